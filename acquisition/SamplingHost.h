@@ -26,79 +26,74 @@ public:
     virtual CProjectState& GetProject() = 0;
     // Guards the value arrays shared with the views and the files written
     // during a run (the frame's global data lock).
-    virtual platform::CriticalSection& GetDataLock() { return g_csData; }
+    virtual platform::CriticalSection& GetDataLock() = 0;
 
     // Sampling-parameter bar: the validated record (false when the bar
     // refuses its inputs), showing a record again, enabling its inputs.
-    virtual bool GetSampleSettings(SampleSettings& settings) {
-        settings = GetProject().m_SampleSettings;
-        return true;
-    }
-    virtual void ShowSampleSettings(const SampleSettings&) {}
-    virtual void EnableSampleInputs(bool) {}
-    virtual void EnableChannelBar(bool) {}
+    virtual bool GetSampleSettings(SampleSettings& settings) = 0;
+    virtual void ShowSampleSettings(const SampleSettings&) = 0;
+    virtual void EnableSampleInputs(bool) = 0;
+    virtual void EnableChannelBar(bool) = 0;
     // Channels selected in the channel-parameter bar, in selection order.
-    virtual std::vector<int> GetSelectedChannels() { return {}; }
+    virtual std::vector<int> GetSelectedChannels() = 0;
     // The bar asks the cases for the channel parameters again (WM_USER+1246).
-    virtual void SendChannelParams() {}
+    virtual void SendChannelParams() = 0;
 
     // Project handling.
-    virtual bool ConfirmProjectForSampling() { return true; }
-    virtual void PrepareProject(const std::string&) {}
-    virtual void SetProjectState(int state) { GetProject().m_nProjectState = state; }
-    virtual void WriteProjectFile() {}
-    virtual void WriteDeviceType() {}
-    virtual void SaveChannelParamFile() {}
-    virtual void ResetDataCounters() {}
+    virtual bool ConfirmProjectForSampling() = 0;
+    virtual void PrepareProject(const std::string&) = 0;
+    virtual void SetProjectState(int state) = 0;
+    virtual void WriteProjectFile() = 0;
+    virtual void WriteDeviceType() = 0;
+    virtual void SaveChannelParamFile() = 0;
+    virtual void ResetDataCounters() = 0;
     // Stop rights: false when the operator cancels the verification.
-    virtual bool VerifyStopRights() { return true; }
+    virtual bool VerifyStopRights() = 0;
 
     // Views.
-    virtual void PrepareViewsForSampling() {}
-    virtual void ResetAllViews() {}
-    virtual void ResetViewData(int) {}
-    virtual void ReloadViewData(bool /*append*/) {}
-    virtual void EnsureRealtimeTableView() {}
-    virtual void RefreshTableViews() {}
-    virtual void ShowBalanceTableView() {}
-    virtual void StartResultWorkers(int /*storedCount*/) {}
+    virtual void PrepareViewsForSampling() = 0;
+    virtual void ResetAllViews() = 0;
+    virtual void ResetViewData(int) = 0;
+    virtual void ReloadViewData(bool /*append*/) = 0;
+    virtual void EnsureRealtimeTableView() = 0;
+    virtual void RefreshTableViews() = 0;
+    virtual void ShowBalanceTableView() = 0;
+    virtual void StartResultWorkers(int /*storedCount*/) = 0;
     // Every open curve view updates its rows from..to of the current block.
-    virtual void MarkCurveRows(int /*from*/, int /*to*/) {}
+    virtual void MarkCurveRows(int /*from*/, int /*to*/) = 0;
 
     // Status bar: pane texts and the two data counts.
-    virtual void SetStatusText(int /*pane*/, const std::string&) {}
-    virtual void ShowDataCount(int /*count*/, int /*stored*/, bool /*sampling*/) {}
+    virtual void SetStatusText(int /*pane*/, const std::string&) = 0;
+    virtual void ShowDataCount(int /*count*/, int /*stored*/, bool /*sampling*/) = 0;
 
     // File dialog in a folder; false when cancelled.
     virtual bool ChooseFile(bool /*save*/, const std::string& /*filter*/, const std::string& /*title*/,
-                            const std::string& /*folder*/, std::string& /*path*/) {
-        return false;
-    }
+                            const std::string& /*folder*/, std::string& /*path*/) = 0;
 
     // Remote-data forwarding server.
-    virtual bool IsForwardingOn() { return false; }
-    virtual void QueueForwardValues(const float*, int /*caseCount*/) {}
-    virtual void BroadcastPacket(int /*type*/, std::int32_t /*value*/) {}
-    virtual void StartForwardSender(int /*caseCount*/) {}
-    virtual void StopForwardSender() {}
+    virtual bool IsForwardingOn() = 0;
+    virtual void QueueForwardValues(const float*, int /*caseCount*/) = 0;
+    virtual void BroadcastPacket(int /*type*/, std::int32_t /*value*/) = 0;
+    virtual void StartForwardSender(int /*caseCount*/) = 0;
+    virtual void StopForwardSender() = 0;
 
     // The spectrum windows' graph object: whether it exists, and the hand-over
     // of one analysis block per online channel (frame order).
-    virtual bool HasSpectrumGraph() { return false; }
+    virtual bool HasSpectrumGraph() = 0;
     virtual void FeedSpectrum(int /*blockSize*/, const std::vector<std::vector<float>>& /*buffers*/,
-                              bool /*save*/) {}
+                              bool /*save*/) = 0;
     // At a run's start: the run's parameters go to the graph object, which
     // resets its windows. At its end: the windows re-read and redraw when
     // the graph object holds data.
-    virtual void PassSpectrumRunParams() {}
-    virtual void RefreshSpectrumViews() {}
+    virtual void PassSpectrumRunParams() = 0;
+    virtual void RefreshSpectrumViews() = 0;
 
     // Formula texts of the project's virtual channels, in channel order.
-    virtual std::vector<std::string> GetVirtualChannelFormulas() { return {}; }
+    virtual std::vector<std::string> GetVirtualChannelFormulas() = 0;
 
     // Lead-wire and self-test: the instrument file's test levels (0 first,
     // 1 second) and the progress window.
-    virtual float GetTestLevel(int) { return 0.0f; }
-    virtual void ShowProgressStep(int /*step*/, const std::string&) {}
-    virtual void CloseProgress() {}
+    virtual float GetTestLevel(int) = 0;
+    virtual void ShowProgressStep(int /*step*/, const std::string&) = 0;
+    virtual void CloseProgress() = 0;
 };
