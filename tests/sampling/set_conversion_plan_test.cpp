@@ -44,46 +44,41 @@ protected:
     }
 };
 
-TEST_F(SetConversionPlanTest, EveryChannelKindConvertsAsTheChannelByChannelConversion) {
-    ResetCaseTables();
-    ClearChannelRecords();
-    // Units 3 and 9 online in slots 0 and 1; every channel of both listed.
-    g_CaseSlot[3] = 0;
-    g_CaseSlot[9] = 1;
-    std::mt19937 random(7);
+// Gives channel id the kind's settings and random coefficients.
+void SetUpChannel(int id, const ChannelKind& kind, std::mt19937& random) {
     std::uniform_real_distribution<float> coefficient(0.5f, 2.0f);
-    g_nChannelCount = 0;
-    for (int unit : {3, 9}) {
-        for (int c = 0; c < CHANNELS_PER_MODULE; ++c) {
-            const int id = unit * CHANNELS_PER_MODULE + c;
-            const ChannelKind& kind = kKinds[(id * 5) % std::size(kKinds)];
-            ChannelParamRecord& p = g_ChannelParams[id];
-            p.nMeasureType = kind.type;
-            p.nBridgeType = kind.bridge;
-            p.fScaleDivisor = kind.divisor;
-            p.fCorrectionSlope = coefficient(random);
-            p.fCorrectionOffset = coefficient(random) - 1.0f;
-            p.fGaugeFactor = 2.0f;
-            p.fGaugeResistance = 120.0f;
-            p.nBridgeVoltage = 2;
-            g_ChannelState[id].nCompChannel = kind.compChannel < 0 ? -1 : unit * 16 + kind.compChannel;
-            g_ChannelState[id].fPulsesPerRev = 60.0f;
-            g_ChannelState[id].fSpeedRatio = 1.0f;
-            g_ChannelList[g_nChannelCount++] = id;
-        }
-    }
+    ChannelParamRecord& p = g_ChannelParams[id];
+    p.nMeasureType = kind.type;
+    p.nBridgeType = kind.bridge;
+    p.fScaleDivisor = kind.divisor;
+    p.fCorrectionSlope = coefficient(random);
+    p.fCorrectionOffset = coefficient(random) - 1.0f;
+    p.fGaugeFactor = 2.0f;
+    p.fGaugeResistance = 120.0f;
+    p.nBridgeVoltage = 2;
+    const int unit = id / CHANNELS_PER_MODULE;
+    g_ChannelState[id].nCompChannel = kind.compChannel < 0 ? -1 : unit * 16 + kind.compChannel;
+    g_ChannelState[id].fPulsesPerRev = 60.0f;
+    g_ChannelState[id].fSpeedRatio = 1.0f;
+}
+
+// Converts 200 sets of random readings, markers and non-finite readings of
+// the listed channels and compares every place and value, bit for bit, with
+// the channel-by-channel conversion.
+void ExpectChannelByChannelResults(std::mt19937& random) {
     std::vector<CaseSampleBlock> set(MAX_CHANNEL_CASE_COUNT);
     std::uniform_real_distribution<float> reading(-9000.0f, 9000.0f);
     const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                              8388609.0f, 8388610.0f, -8388609.0f, 0.0f};
+                              -std::numeric_limits<float>::infinity(), 8388609.0f, 8388610.0f, -8388609.0f,
+                              0.0f, 1e-40f, 3e38f};
     CSetConversionPlan plan;
     plan.Build();
     std::vector<float> buffer(MAX_CHANNEL_COUNT, -1.0f), values(MAX_CHANNEL_COUNT, -1.0f);
     for (int round = 0; round < 200; ++round) {
-        for (int unit : {3, 9}) {
-            for (int c = 0; c < CHANNELS_PER_MODULE; ++c)
-                set[unit].fValues[c] = (round + c) % 7 == 0 ? specials[(round + c) % std::size(specials)]
-                                                             : reading(random);
+        for (int i = 0; i < g_nChannelCount; ++i) {
+            const int id = g_ChannelList[i];
+            set[id / 16].fValues[id % 16] =
+                (round + id) % 7 == 0 ? specials[(round + id) % std::size(specials)] : reading(random);
         }
         plan.Convert(set.data(), buffer.data(), values.data());
         for (int i = 0; i < g_nChannelCount; ++i) {
@@ -99,28 +94,111 @@ TEST_F(SetConversionPlanTest, EveryChannelKindConvertsAsTheChannelByChannelConve
     }
 }
 
+TEST_F(SetConversionPlanTest, EveryChannelKindConvertsAsTheChannelByChannelConversion) {
+    ResetCaseTables();
+    ClearChannelRecords();
+    // Units 3 and 9 online in slots 0 and 1; every channel of both listed.
+    g_CaseSlot[3] = 0;
+    g_CaseSlot[9] = 1;
+    std::mt19937 random(7);
+    g_nChannelCount = 0;
+    for (int unit : {3, 9}) {
+        for (int c = 0; c < CHANNELS_PER_MODULE; ++c) {
+            const int id = unit * CHANNELS_PER_MODULE + c;
+            SetUpChannel(id, kKinds[(id * 5) % std::size(kKinds)], random);
+            g_ChannelList[g_nChannelCount++] = id;
+        }
+    }
+    ExpectChannelByChannelResults(random);
+}
+
+// Whole units of scaled channels convert a unit's run at a time: runs of
+// every length, broken by other kinds, by a gap in the list and by a unit
+// listed backwards, in slots out of the units' order.
+TEST_F(SetConversionPlanTest, RunsOfScaledChannelsConvertAsTheChannelByChannelConversion) {
+    ResetCaseTables();
+    ClearChannelRecords();
+    const int units[] = {7, 2, 40, 255};
+    for (int i = 0; i < 4; ++i)
+        g_CaseSlot[units[i]] = 3 - i;
+    std::mt19937 random(11);
+    g_nChannelCount = 0;
+    for (int unit : units) {
+        for (int c = 0; c < CHANNELS_PER_MODULE; ++c) {
+            const int channel = unit == 40 ? CHANNELS_PER_MODULE - 1 - c : c;
+            const int id = unit * CHANNELS_PER_MODULE + channel;
+            const bool other = (unit == 2 && channel % 5 == 4) || (unit == 255 && channel == 15);
+            SetUpChannel(id, other ? kKinds[6] : kKinds[channel % 4], random);
+            if (unit == 7 && channel == 9)
+                continue; // not listed
+            g_ChannelList[g_nChannelCount++] = id;
+        }
+    }
+    ExpectChannelByChannelResults(random);
+}
+
+// Lists the channels, each a plain voltage channel (value = reading / 1000)
+// where the id is valid, and converts one set of the given readings.
+struct PlainRun {
+    std::vector<float> buffer = std::vector<float>(MAX_CHANNEL_COUNT, -1.0f);
+    std::vector<float> values = std::vector<float>(MAX_CHANNEL_COUNT, -1.0f);
+    std::vector<CaseSampleBlock> set = std::vector<CaseSampleBlock>(MAX_CHANNEL_CASE_COUNT);
+
+    void List(std::initializer_list<int> ids) {
+        g_nChannelCount = 0;
+        for (int id : ids) {
+            if (IsValidChannelId(id)) {
+                g_ChannelParams[id].nMeasureType = MEASURE_VOLTAGE;
+                g_ChannelParams[id].fScaleDivisor = 1.0f;
+                g_ChannelParams[id].fCorrectionSlope = 1.0f;
+            }
+            g_ChannelList[g_nChannelCount++] = id;
+        }
+    }
+    void Convert() {
+        CSetConversionPlan plan;
+        plan.Build();
+        plan.Convert(set.data(), buffer.data(), values.data());
+    }
+};
+
+// Two units in one slot (a damaged slot table): both channels at a place
+// show what it holds after the whole set, the later unit's value.
+TEST_F(SetConversionPlanTest, ChannelsSharingAPlaceShowWhatItHolds) {
+    ResetCaseTables();
+    ClearChannelRecords();
+    g_CaseSlot[4] = 0;
+    g_CaseSlot[5] = 0;
+    PlainRun run;
+    run.List({64, 65, 80, 81});
+    run.set[4].fValues[0] = 1000.0f;
+    run.set[4].fValues[1] = 2000.0f;
+    run.set[5].fValues[0] = 3000.0f;
+    run.set[5].fValues[1] = 4000.0f;
+    run.Convert();
+    const std::vector<float>& buffer = run.buffer;
+    const std::vector<float>& values = run.values;
+    EXPECT_FLOAT_EQ(buffer[0], 3.0f);
+    EXPECT_FLOAT_EQ(buffer[1], 4.0f);
+    for (int id : {64, 80})
+        EXPECT_FLOAT_EQ(values[id], 3.0f) << id;
+    for (int id : {65, 81})
+        EXPECT_FLOAT_EQ(values[id], 4.0f) << id;
+}
+
 TEST_F(SetConversionPlanTest, ChannelsWithoutAPlaceAreLeftAlone) {
     ResetCaseTables();
     ClearChannelRecords();
     g_CaseSlot[1] = 0;
     g_CaseSlot[2] = -1; // offline
-    g_nChannelCount = 0;
-    for (int id : {16, 17, 32, -5, MAX_CHANNEL_COUNT}) {
-        if (IsValidChannelId(id)) {
-            g_ChannelParams[id].nMeasureType = MEASURE_VOLTAGE;
-            g_ChannelParams[id].fScaleDivisor = 1.0f;
-            g_ChannelParams[id].fCorrectionSlope = 1.0f;
-        }
-        g_ChannelList[g_nChannelCount++] = id;
-    }
-    std::vector<CaseSampleBlock> set(MAX_CHANNEL_CASE_COUNT);
-    set[1].fValues[0] = 1000.0f;
-    set[1].fValues[1] = 2000.0f;
-    set[2].fValues[0] = 3000.0f;
-    CSetConversionPlan plan;
-    plan.Build();
-    std::vector<float> buffer(MAX_CHANNEL_COUNT, -1.0f), values(MAX_CHANNEL_COUNT, -1.0f);
-    plan.Convert(set.data(), buffer.data(), values.data());
+    PlainRun run;
+    run.List({16, 17, 32, -5, MAX_CHANNEL_COUNT});
+    run.set[1].fValues[0] = 1000.0f;
+    run.set[1].fValues[1] = 2000.0f;
+    run.set[2].fValues[0] = 3000.0f;
+    run.Convert();
+    const std::vector<float>& buffer = run.buffer;
+    const std::vector<float>& values = run.values;
     EXPECT_FLOAT_EQ(buffer[0], 1.0f);
     EXPECT_FLOAT_EQ(buffer[1], 2.0f);
     EXPECT_FLOAT_EQ(values[17], 2.0f);
