@@ -121,7 +121,11 @@ std::vector<std::uint8_t> CCaseSimulator::BuildTestDataReply(int modules, std::u
 
 std::int32_t CCaseSimulator::SineValue(const SineWave& sine, std::int64_t n) {
     const double phase = 2.0 * M_PI * static_cast<double>(n % sine.period) / sine.period;
-    return static_cast<std::int32_t>(std::lround(sine.amplitude * std::sin(phase)));
+    return sine.offset + static_cast<std::int32_t>(std::lround(sine.amplitude * std::sin(phase)));
+}
+
+std::int32_t CCaseSimulator::SineChannelValue(const SineWave& sine, int channel, std::int64_t n) {
+    return channel == sine.brokenChannel ? kFullScale : SineValue(sine, n);
 }
 
 double CCaseSimulator::CommandedRate(const std::vector<std::uint8_t>& startPayload) {
@@ -186,7 +190,7 @@ void CCaseSimulator::AppendUnit(std::vector<std::uint8_t>& out, int caseNo, int 
     out.push_back(static_cast<std::uint8_t>(slot));
     for (int ch = 0; ch < 16; ++ch)
         Put24(out, values != nullptr ? (*values)[std::size_t(ch)]
-                   : sine.period > 0 ? SineValue(sine, n)
+                   : sine.period > 0 ? SineChannelValue(sine, ch, n)
                                      : Value(caseNo, slot, ch, n));
 }
 

@@ -21,6 +21,8 @@
 struct SineWave {
     int period = 0;
     std::int32_t amplitude = 100000;
+    std::int32_t offset = 0; // the level the wave swings about: a bridge out of balance
+    int brokenChannel = -1;  // a channel of every module that reads full scale: an open gauge
 };
 
 struct CaseSimulatorOptions {
@@ -64,6 +66,9 @@ public:
     // The raw value of a channel in sample n, as streamed (24-bit signed).
     static std::int32_t Value(int caseNo, int slot, int channel, std::int64_t n);
     static std::int32_t SineValue(const SineWave& sine, std::int64_t n);
+    // What a channel streams on the wave: its value, or full scale on the broken channel.
+    static std::int32_t SineChannelValue(const SineWave& sine, int channel, std::int64_t n);
+    static constexpr std::int32_t kFullScale = 0x7FFFFF;
     // The test readings a lead-wire [8,0] or self-test [8,5] request is
     // answered with: reading 0 is 0 on every channel; reading 1 is
     // kHighReading on channel 3, kLowReading on channel 5, else kTestReading.

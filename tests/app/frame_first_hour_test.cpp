@@ -6,6 +6,8 @@
 // must agree with what the run stored.
 #include "FrameRunFixture.h"
 
+#include "datafiles/ExportTextWriter.h"
+#include "datafiles/SampleFileFormat.h"
 #include "datafiles/SaveDataOptions.h"
 #include "model/ChannelNaming.h"
 #include "model/ValueConversion.h"
@@ -28,6 +30,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,8 +52,11 @@ constexpr int ID_NEXT_BATCH = 32802;
 
 class FrameFirstHourTest : public FrameRunTest {
 protected:
-    // Readings a strain gauge at rest gives: well inside the balance range.
-    SineWave Waveform() const override { return {97, 3000}; }
+    // Readings strain gauges at rest give, about a level the balance takes
+    // away (so a balance that is not applied shows), well inside the balance
+    // range; one gauge a module is open and reads full scale.
+    static constexpr int kBrokenChannel = 5;
+    SineWave Waveform() const override { return {97, 3000, 4000, kBrokenChannel}; }
     // The instrument's bridge voltage: without one a strain channel has no
     // scale and converts every reading to no value, live and stored alike.
     const char* ExtraSettings() const override {
@@ -69,6 +75,61 @@ protected:
         const auto& blocks = m_run.at(channel / 16);
         EXPECT_LT(k, static_cast<int>(blocks.size()));
         return static_cast<float>(ConvertBlockChannelValue(channel, blocks.at(static_cast<std::size_t>(k))));
+    }
+    // The reading a channel gives for wave sample n, as the program takes it.
+    float Reading(int channel, std::int64_t n) const {
+        return -static_cast<float>(CCaseSimulator::SineValue(Waveform(), n)) *
+               static_cast<float>(GetChannelGainFactor(channel));
+    }
+    // True when zero is the reading of the channel at some point of the wave:
+    // what a balance of the gauge at rest takes.
+    bool IsReadingOfTheWave(int channel, std::int32_t zero) const {
+        for (int n = 0; n < Waveform().period; ++n)
+            if (static_cast<std::int32_t>(Reading(channel, n)) == zero)
+                return true;
+        return false;
+    }
+    // The zeros the project's balance file holds, by channel number.
+    static std::vector<std::int32_t> ZerosOnDisk(const std::string& path) {
+        std::vector<std::int32_t> zeros(4096, 0);
+        std::ifstream file(path, std::ios::binary);
+        file.read(reinterpret_cast<char*>(zeros.data()),
+                  std::streamsize(zeros.size() * sizeof(std::int32_t)));
+        EXPECT_TRUE(file) << path;
+        return zeros;
+    }
+    // The text a sampled-data export gives a stored value, as a user reads it.
+    std::string ExportedText(int channel, int k, int decimals) const {
+        const CaseSampleBlock& block = m_run.at(channel / 16).at(static_cast<std::size_t>(k));
+        std::string marker;
+        if (FormatSpecialValue(g_ChannelParams[channel].nMeasureType, block.fValues[channel % 16], marker))
+            return marker;
+        return FixedText(ConvertBlockChannelValue(channel, block), decimals);
+    }
+    // The table's columns fit their texts.
+    static void ExpectColumnsFitTexts(QTableView* grid, const char* when) {
+        const QFontMetrics metrics(grid->font());
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            for (int col = 0; col < grid->model()->columnCount(); ++col) {
+                const QString text = grid->model()->index(row, col).data().toString();
+                EXPECT_GE(grid->columnWidth(col), metrics.horizontalAdvance(text))
+                    << when << ": row " << row << " column " << col << " \"" << text.toStdString() << "\"";
+            }
+    }
+    // Every point a curve model holds is the stored value of its sample.
+    void ExpectCurveHoldsStoredPoints(const CCurveViewModel& m, const char* which) {
+        const std::vector<int> ids = m.GetChannelIDs();
+        ASSERT_FALSE(ids.empty()) << which;
+        EXPECT_GT(m.PointCount(), 0) << which << " is not blank after the stop";
+        for (int c = 0; c < static_cast<int>(ids.size()); ++c)
+            for (int i = 0; i < m.PointCount(); ++i) {
+                const float stored = StoredValue(ids[std::size_t(c)], m.m_nFirstSample + i);
+                EXPECT_EQ(m.PointValue(c, i), stored)
+                    << which << " " << FormatChannelName(ids[std::size_t(c)]) << " point " << i
+                    << " of sample " << m.m_nFirstSample + i;
+                if (m.PointValue(c, i) != stored)
+                    break; // one point tells
+            }
     }
     void AddMark(const char* text) {
         ASSERT_TRUE(m_frame->RunCommand(ID_ADD_SAMPLE_MARK));
@@ -120,14 +181,27 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
     ASSERT_TRUE(m_frame->RunCommand(ID_BALANCE));
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
-    std::vector<int> strain;
+    // The balance takes each gauge's reading at rest; the open gauges stay
+    // unbalanced. The zeros are checked against the wave the cases send and
+    // against the project's balance file, not only against what the program
+    // holds.
+    std::vector<int> strain, broken;
+    const std::vector<std::int32_t> zeros = ZerosOnDisk(m_frame->GetProjectState().GetFilePath(".zer"));
     for (int i = 0; i < g_nChannelCount; ++i) {
         const int id = g_ChannelList[i];
+        const std::int32_t zero = g_ChannelParams[id].nZero;
+        EXPECT_EQ(zeros[std::size_t(id)], zero) << FormatChannelName(id) << ": the balance file";
+        if (id % 16 == kBrokenChannel) {
+            EXPECT_EQ(zero, ZERO_NOT_BALANCED) << FormatChannelName(id) << " reads full scale";
+            broken.push_back(id);
+            continue;
+        }
+        EXPECT_TRUE(IsReadingOfTheWave(id, zero)) << FormatChannelName(id) << " zero " << zero;
         if (g_ChannelParams[id].nMeasureType == MEASURE_STRAIN)
             strain.push_back(id);
-        EXPECT_NE(g_ChannelParams[id].nZero, ZERO_NOT_BALANCED) << FormatChannelName(id);
     }
     ASSERT_FALSE(strain.empty());
+    ASSERT_EQ(broken.size(), std::size(kUnits));
 
     // A continuous run watched in four windows.
     m_frame->GetSampleParamBar()->OnModeClicked(SAMPLE_MODE_CONTINUOUS);
@@ -139,7 +213,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_EQ(CTableViewWidget::TableViews().size(), 2u) << "the balance results and the new table";
     CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().front();
 
-    // 选择观察测点 offers every online channel.
+    // 选择观察测点 offers every channel the balance took.
     int offered = -1;
     curve.runSignalDialog = [&](CDlgPlotSignalSelect& dialog) {
         offered = dialog.Available()->count() + dialog.Chosen()->count();
@@ -148,7 +222,8 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     };
     curve.RefreshWorld();
     ASSERT_TRUE(TriggerContextItem(curve, ID_SELECT_SIGNALS));
-    EXPECT_EQ(offered, g_nChannelCount) << "the signal dialog lists every online channel";
+    EXPECT_EQ(offered, g_nChannelCount - static_cast<int>(broken.size()))
+        << "the signal dialog lists every balanced channel";
 
     const std::size_t boxes = m_boxes.Records().size();
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
@@ -165,6 +240,25 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
         AddMark(text);
         taken.emplace_back(before, newest());
     }
+    // Mid-run the window-count pane counts what the run has taken, and the
+    // table's columns fit what it shows.
+    {
+        const int before = newest() + 1;
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            const QString pane = m_frame->GetPaneText(900);
+            return pane.section(':', 1).toInt() >= before;
+        }));
+        const QString pane = m_frame->GetPaneText(900);
+        EXPECT_LE(pane.section(':', 1).toInt(), newest() + 1) << pane.toStdString();
+        EXPECT_TRUE(pane.startsWith(QString::fromUtf8("当前采集到数据个数:"))) << pane.toStdString();
+        ExpectColumnsFitTexts(CTableViewWidget::TableViews().back()->Grid(), "mid-run");
+    }
+    // A curve window opened mid-run shows the run from its opening or the
+    // stored samples before it: nothing invented for the time it was closed.
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE));
+    ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 2u);
+    CCurveViewWidget& late = *CCurveViewWidget::CurveViews().back();
+    ASSERT_NE(&late, &curve);
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount.load() > 300; }, 30000));
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
@@ -188,13 +282,12 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
             for (const int id : strain) {
                 if (id / 16 != unit)
                     continue;
-                const float reading = -static_cast<float>(CCaseSimulator::SineValue(Waveform(), n)) *
-                                      static_cast<float>(GetChannelGainFactor(id));
-                const float expected =
-                    (reading - static_cast<float>(g_ChannelParams[id].nZero)) * g_ChannelState[id].fScale -
-                    g_fChannelOffset[id];
+                const float expected = (Reading(id, n) - static_cast<float>(zeros[std::size_t(id)])) *
+                                           g_ChannelState[id].fScale -
+                                       g_fChannelOffset[id];
                 ASSERT_EQ(block.fValues[id % 16], expected) << FormatChannelName(id) << " sample " << n;
             }
+            ASSERT_EQ(block.fValues[kBrokenChannel], kUnbalancedValue) << "unit " << unit << " sample " << n;
         }
         // A sample a unit never sent is no reading of 0.
         for (const CaseSampleBlock& block : blocks)
@@ -204,20 +297,8 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     }
 
     // Every open window holds the stored points: none blank, none made up.
-    {
-        const CCurveViewModel& m = curve.Model();
-        const std::vector<int> ids = m.GetChannelIDs();
-        ASSERT_FALSE(ids.empty());
-        EXPECT_GT(m.PointCount(), 0) << "the curve is not blank after the stop";
-        for (int c = 0; c < static_cast<int>(ids.size()); ++c)
-            for (int i = 0; i < m.PointCount(); ++i) {
-                const float stored = StoredValue(ids[std::size_t(c)], m.m_nFirstSample + i);
-                EXPECT_EQ(m.PointValue(c, i), stored) << FormatChannelName(ids[std::size_t(c)]) << " point "
-                                                      << i << " of sample " << m.m_nFirstSample + i;
-                if (m.PointValue(c, i) != stored)
-                    break; // one point tells
-            }
-    }
+    ExpectCurveHoldsStoredPoints(curve.Model(), "the curve");
+    ExpectCurveHoldsStoredPoints(late.Model(), "the curve opened mid-run");
     // The information column gives the values at the end of the history's window.
     {
         const CHistoryViewModel& m = CHistoryViewWidget::HistoryViews().front()->Model();
@@ -225,7 +306,8 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
         const int last = m.m_nFirstSample + m.m_nValidCount - 1;
         for (const HistoryInfoRow& row : m.InfoRows())
             if (row.nChannel >= 0) {
-                EXPECT_FALSE(IsMarkerValue(row.fValue)) << FormatChannelName(row.nChannel);
+                EXPECT_EQ(IsMarkerValue(row.fValue), row.nChannel % 16 == kBrokenChannel)
+                    << FormatChannelName(row.nChannel);
                 EXPECT_EQ(row.fValue, StoredValue(row.nChannel, last)) << FormatChannelName(row.nChannel);
             }
     }
@@ -256,17 +338,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
             EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), shown, 0.5 * std::pow(10.0, -decimals) + 1e-6)
                 << "\"" << cell << "\"";
     }
-    // The table's columns fit their texts.
-    {
-        QTableView* grid = table.Grid();
-        const QFontMetrics metrics(grid->font());
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            for (int col = 0; col < grid->model()->columnCount(); ++col) {
-                const QString text = grid->model()->index(row, col).data().toString();
-                EXPECT_GE(grid->columnWidth(col), metrics.horizontalAdvance(text))
-                    << "row " << row << " column " << col << " \"" << text.toStdString() << "\"";
-            }
-    }
+    ExpectColumnsFitTexts(table.Grid(), "after the stop");
 
     // The marks sit on the samples they were taken on.
     const std::string marks = m_frame->GetProjectState().GetFilePath(".mrk");
@@ -292,18 +364,40 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     }
 
     // Exports hold the stored values under names a spreadsheet program takes.
-    table.runSaveOptionsDialog = [](const TableSavePreset& preset, TableSaveKind, SaveDataOptions& options) {
+    std::vector<int> exported;
+    table.runSaveOptionsDialog = [&](const TableSavePreset& preset, TableSaveKind, SaveDataOptions& options) {
         options = SaveDataOptions{};
         options.nFileLayout = 1;
-        for (int id : preset.items)
+        exported.clear();
+        for (int id : preset.items) {
             options.nChannels[options.nChannelCount++] = id;
+            exported.push_back(id);
+        }
         return true;
     };
     const std::string text = Export(ID_TABLE_SAVE_TEXT, "beam1_text");
     ASSERT_FALSE(text.empty());
+    ASSERT_FALSE(exported.empty());
     const std::vector<std::string> lines = GbkLines(text);
     ASSERT_EQ(lines.size(), 2u + static_cast<std::size_t>(stored));
-    EXPECT_EQ(lines[2].find("未平衡"), std::string::npos) << lines[2];
+    // Every exported cell is the stored value of its row's sample, markers
+    // as the views show them.
+    for (int k = 0; k < stored; ++k) {
+        std::vector<std::string> cells;
+        for (const QString& cell : QString::fromStdString(lines[std::size_t(2 + k)]).split('\t'))
+            cells.push_back(cell.trimmed().toStdString());
+        while (!cells.empty() && cells.back().empty())
+            cells.pop_back();
+        ASSERT_GE(cells.size(), exported.size()) << "row " << k;
+        const std::size_t first = cells.size() - exported.size();
+        for (std::size_t c = 0; c < exported.size(); ++c) {
+            const std::string& cell = cells[first + c];
+            const std::size_t dot = cell.find('.');
+            const int decimals = dot == std::string::npos ? 0 : static_cast<int>(cell.size() - dot - 1);
+            ASSERT_EQ(cell, ExportedText(exported[c], k, decimals))
+                << FormatChannelName(exported[c]) << " row " << k;
+        }
+    }
     const std::string workbook = Export(ID_TABLE_SAVE_EXCEL, "beam1_book");
     EXPECT_EQ(platform::ExtensionOf(workbook), ".xlsx") << workbook;
     EXPECT_GT(platform::FileSize(workbook), 0);
