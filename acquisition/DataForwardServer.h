@@ -80,6 +80,11 @@ public:
     // could never be sent and is not queued. The blocks of one call are
     // copied together and made into packets on the sender's thread.
     int QueueDataBlocks(int nModules, const std::int32_t* pModules, int nSampleCount, const float* pValues);
+    // Whether blocks queued now would be sent: the sender runs, a client is
+    // connected and the queue has room.
+    bool WantsDataBlocks() const {
+        return m_bSendRun.load() && m_nClients.load() > 0 && m_nQueuedBlocks.load() <= kMaxQueuedBlocks;
+    }
     // Keeps the two values and empties the block queue.
     void SetForwardFormat(std::int32_t nFirst, std::int32_t nSecond);
     // Shuts down every client connection; their threads then remove them.
@@ -136,7 +141,7 @@ private:
     std::atomic<std::uint16_t> m_nListenPort{0};
     std::int32_t m_nForwardFormat[2] = {0, 0};
 
-    platform::TcpListener m_listener; // used by the listening thread only while it runs
+    platform::TcpListener m_listener;  // used by the listening thread only while it runs
     platform::WakeSignal m_listenWake; // the stop, or a client's thread ended
     std::thread m_listenThread;
     std::thread m_outputThread;

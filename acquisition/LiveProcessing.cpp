@@ -382,9 +382,14 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     // spectrum at every set, otherwise only as the batch's last set left them.
     const bool softwareSpectrum = g_bSoftwareSpectrum && settings.nAnalysisMode == 1;
     const bool valuesByIdEachSet = !m_VirtualPrograms.empty() || softwareSpectrum;
+    // A set that is neither forwarded, nor read by channel, nor the batch's
+    // last (the one the windows read whole) is converted only where it is
+    // checked or drawn.
+    SelectCheckedPlaces(drawnPlaces);
     std::array<std::int32_t, 3> lastCounters{};
     bool announced = false;
     for (int i = 0; i < n; ++i) {
+        const bool forward = !m_bTriggerMode && m_pHost->WantsForwardValues();
         {
             // The windows read the current set, the status record and the
             // digital words under this lock.
@@ -395,8 +400,12 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                 m_ConversionPlan.Convert(m_CurrentSet.data(), m_LiveValues.data(), m_ChannelValues.data());
             } else {
                 ReadDigitalWords();
-                m_ConversionPlan.Convert(perUnit, i, m_CurrentSet.data(), m_LiveValues.data(),
-                                         valuesByIdEachSet || i + 1 == n ? m_ChannelValues.data() : nullptr);
+                const bool byId = valuesByIdEachSet || i + 1 == n;
+                if (byId || forward)
+                    m_ConversionPlan.Convert(perUnit, i, m_CurrentSet.data(), m_LiveValues.data(),
+                                             byId ? m_ChannelValues.data() : nullptr);
+                else
+                    m_ConversionPlan.ConvertSelected(perUnit, i, m_CurrentSet.data(), m_LiveValues.data());
             }
             std::copy(m_DigitalWords, m_DigitalWords + 8, m_LiveValues.begin() + MAX_CHANNEL_COUNT);
         }
@@ -418,7 +427,7 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
             }
             continue;
         }
-        if (m_pHost->IsForwardingOn())
+        if (forward)
             m_pHost->QueueForwardValues(m_LiveValues.data(), g_nCaseCount);
         EvaluateVirtualChannels(m_LiveVirtual);
         m_alarms.CheckBatchSet(m_LiveValues.data());
@@ -474,6 +483,21 @@ void CSamplingControl::RefreshConversionPlan() {
     std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
     m_ConversionPlan.Build();
     m_nPlanBuilt = now;
+}
+
+void CSamplingControl::SelectCheckedPlaces(const CLiveViewDemand::Places& drawn) {
+    m_CheckedPlaces.clear();
+    for (const std::int32_t id : m_alarms.GetWatchedChannels()) {
+        const int slot = g_CaseSlot[id / CHANNELS_PER_MODULE];
+        if (slot >= 0 && slot < MAX_CASE_COUNT)
+            m_CheckedPlaces.push_back(slot * CHANNELS_PER_MODULE + id % CHANNELS_PER_MODULE);
+    }
+    if (drawn != nullptr)
+        m_CheckedPlaces.insert(m_CheckedPlaces.end(), drawn->begin(), drawn->end());
+    std::sort(m_CheckedPlaces.begin(), m_CheckedPlaces.end());
+    m_CheckedPlaces.erase(std::unique(m_CheckedPlaces.begin(), m_CheckedPlaces.end()), m_CheckedPlaces.end());
+    if (m_CheckedPlaces != m_ConversionPlan.GetSelectedPlaces())
+        m_ConversionPlan.SelectPlaces(m_CheckedPlaces);
 }
 
 void CSamplingControl::ShowLiveSets() {

@@ -342,6 +342,9 @@ private:
     // Builds the batches' conversion plan when a run begins, and again when
     // it was built a while ago.
     void RefreshConversionPlan();
+    // Chooses the places every set has converted, read or not: the watched
+    // channels' and the drawn ones'.
+    void SelectCheckedPlaces(const CLiveViewDemand::Places& drawn);
     void TimedStep(int n, const CaseSampleBlock* const* perUnit);
     void CopySample(int index, const CaseSampleBlock* const* perUnit);
     void FillChannelValues();
@@ -387,6 +390,7 @@ private:
     CLiveSetQueue m_liveSets;
     LiveShownSet m_ShowingSet;            // user-interface thread
     CSetConversionPlan m_ConversionPlan;  // the second stage of a batch's sets
+    std::vector<int> m_CheckedPlaces;     // the processing thread's: the places SelectCheckedPlaces chose
     std::atomic<bool> m_bPlanStale{true}; // set at a run's start
     std::int64_t m_nPlanBuilt = 0;        // clock ms of the plan's last build
     static constexpr std::int64_t kPlanRecheckMs = 1000;

@@ -79,6 +79,9 @@ public:
 
     // Remote-data forwarding server.
     virtual bool IsForwardingOn() = 0;
+    // Whether a set queued now would be forwarded: a client takes the data
+    // and the queue has room (a set that finds it full is not forwarded).
+    virtual bool WantsForwardValues() = 0;
     virtual void QueueForwardValues(const float*, int /*caseCount*/) = 0;
     virtual void BroadcastPacket(int /*type*/, std::int32_t /*value*/) = 0;
     virtual void StartForwardSender(int /*caseCount*/) = 0;

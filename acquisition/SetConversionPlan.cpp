@@ -103,35 +103,55 @@ void CSetConversionPlan::Build() {
     m_bSharedPlaces = shared;
     // The runs follow from the entries alone: the same entries as the last
     // batch's keep its runs.
-    if (m_NextEntries == m_Entries && !m_Runs.empty())
+    if (m_NextEntries == m_Entries && !m_All.runs.empty())
         return;
     m_Entries.swap(m_NextEntries);
-    BuildRuns();
+    BuildRuns(
+        m_Entries, [](const Entry&) { return true; }, m_All);
+    BuildSelectedRuns();
 }
 
-void CSetConversionPlan::BuildRuns() {
-    m_Runs.clear();
-    m_Factor.clear();
-    m_Slope.clear();
-    m_Offset.clear();
-    for (const Entry& e : m_Entries) {
+void CSetConversionPlan::SelectPlaces(const std::vector<int>& places) {
+    m_SelectedPlaces = places;
+    BuildSelectedRuns();
+}
+
+void CSetConversionPlan::BuildSelectedRuns() {
+    BuildRuns(
+        m_Entries,
+        [this](const Entry& e) {
+            return std::binary_search(m_SelectedPlaces.begin(), m_SelectedPlaces.end(), e.position);
+        },
+        m_Selected);
+}
+
+template <typename Keep>
+void CSetConversionPlan::BuildRuns(const std::vector<Entry>& entries, Keep keep, RunTable& table) {
+    std::vector<Run>& runs = table.runs;
+    runs.clear();
+    table.factor.clear();
+    table.slope.clear();
+    table.offset.clear();
+    for (const Entry& e : entries) {
+        if (!keep(e))
+            continue;
         const int channel = e.id % CHANNELS_PER_MODULE;
         const bool reciprocal = e.linear && HasExactReciprocal(e.divisor);
         const bool corrected = !(e.slope == 1.0f && e.offset == 0.0f);
-        Run* last = m_Runs.empty() ? nullptr : &m_Runs.back();
+        Run* last = runs.empty() ? nullptr : &runs.back();
         const bool extends = e.linear && last && last->linear && last->unit == e.unit &&
                              last->channel + last->count == channel && last->reciprocal == reciprocal &&
                              last->corrected == corrected;
         if (extends) {
             ++last->count;
         } else {
-            m_Runs.push_back({e.unit, channel, 1, e.position, e.id, static_cast<int>(m_Factor.size()),
-                              e.linear, reciprocal, corrected});
+            runs.push_back({e.unit, channel, 1, e.position, e.id, static_cast<int>(table.factor.size()),
+                            e.linear, reciprocal, corrected});
         }
         if (e.linear) {
-            m_Factor.push_back(reciprocal ? 1.0 / e.divisor * 0.001 : e.divisor);
-            m_Slope.push_back(e.slope);
-            m_Offset.push_back(e.offset);
+            table.factor.push_back(reciprocal ? 1.0 / e.divisor * 0.001 : e.divisor);
+            table.slope.push_back(e.slope);
+            table.offset.push_back(e.offset);
         }
     }
 }
@@ -141,17 +161,18 @@ void CSetConversionPlan::Convert(const CaseSampleBlock* set, float* buffer, floa
     if (m_bSharedPlaces)
         ConvertEntries(blockOf, buffer, values);
     else
-        ConvertRuns(blockOf, buffer, values);
+        ConvertRuns(m_All, blockOf, buffer, values);
 }
 
-void CSetConversionPlan::Convert(const CaseSampleBlock* const* perUnit, int index,
-                                 const CaseSampleBlock* missing, float* buffer, float* values) const {
-    // The units' blocks lie in as many places as there are cases' batches,
-    // too many for the processor to see the pattern: each unit's block of a
-    // later set is asked for ahead (a hint, never a read, so past the end
-    // of a run it does no harm).
+namespace {
+
+// The units' blocks lie in as many places as there are cases' batches,
+// too many for the processor to see the pattern: each unit's block of a
+// later set is asked for ahead (a hint, never a read, so past the end
+// of a run it does no harm).
+auto BatchBlockOf(const CaseSampleBlock* const* perUnit, int index, const CaseSampleBlock* missing) {
     constexpr int kAhead = 4;
-    const auto blockOf = [perUnit, index, missing](int unit) -> const CaseSampleBlock& {
+    return [perUnit, index, missing](int unit) -> const CaseSampleBlock& {
         const CaseSampleBlock* blocks = perUnit[unit];
         if (blocks == nullptr)
             return missing[unit];
@@ -160,10 +181,26 @@ void CSetConversionPlan::Convert(const CaseSampleBlock* const* perUnit, int inde
         __builtin_prefetch(ahead + sizeof(CaseSampleBlock) - 1);
         return blocks[index];
     };
+}
+
+} // namespace
+
+void CSetConversionPlan::Convert(const CaseSampleBlock* const* perUnit, int index,
+                                 const CaseSampleBlock* missing, float* buffer, float* values) const {
+    const auto blockOf = BatchBlockOf(perUnit, index, missing);
     if (m_bSharedPlaces)
         ConvertEntries(blockOf, buffer, values);
     else
-        ConvertRuns(blockOf, buffer, values);
+        ConvertRuns(m_All, blockOf, buffer, values);
+}
+
+void CSetConversionPlan::ConvertSelected(const CaseSampleBlock* const* perUnit, int index,
+                                         const CaseSampleBlock* missing, float* buffer) const {
+    // Places shared by two channels are settled entry by entry over the whole set.
+    if (m_bSharedPlaces)
+        Convert(perUnit, index, missing, buffer, nullptr);
+    else
+        ConvertRuns(m_Selected, BatchBlockOf(perUnit, index, missing), buffer, nullptr);
 }
 
 template <typename BlockOf>
@@ -187,8 +224,8 @@ void CSetConversionPlan::ConvertEntries(BlockOf blockOf, float* buffer, float* v
 }
 
 template <typename BlockOf>
-void CSetConversionPlan::ConvertRuns(BlockOf blockOf, float* buffer, float* values) const {
-    for (const Run& run : m_Runs) {
+void CSetConversionPlan::ConvertRuns(const RunTable& table, BlockOf blockOf, float* buffer, float* values) {
+    for (const Run& run : table.runs) {
         const CaseSampleBlock& block = blockOf(run.unit);
         if (!run.linear) {
             const float raw = block.fValues[run.channel];
@@ -205,8 +242,8 @@ void CSetConversionPlan::ConvertRuns(BlockOf blockOf, float* buffer, float* valu
                                  ? (run.corrected ? ConvertRun<true, true> : ConvertRun<true, false>)
                                  : (run.corrected ? ConvertRun<false, true> : ConvertRun<false, false>);
         const auto first = static_cast<std::size_t>(run.first);
-        convert(run.count, block.fValues + run.channel, m_Factor.data() + first, m_Slope.data() + first,
-                m_Offset.data() + first, buffer + run.position);
+        convert(run.count, block.fValues + run.channel, table.factor.data() + first,
+                table.slope.data() + first, table.offset.data() + first, buffer + run.position);
         if (values != nullptr)
             std::copy_n(buffer + run.position, run.count, values + run.id);
     }

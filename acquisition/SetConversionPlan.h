@@ -26,6 +26,15 @@ public:
     // values (null) only buffer is written.
     void Convert(const CaseSampleBlock* const* perUnit, int index, const CaseSampleBlock* missing,
                  float* buffer, float* values) const;
+    // The places (sorted, each once) a set that nothing else reads must
+    // still have converted: the watched channels', the drawn ones'. They
+    // hold through later builds until chosen again.
+    void SelectPlaces(const std::vector<int>& places);
+    const std::vector<int>& GetSelectedPlaces() const { return m_SelectedPlaces; }
+    // Converts only the selected places of sample `index` into buffer, as
+    // Convert does; every other place keeps what it held.
+    void ConvertSelected(const CaseSampleBlock* const* perUnit, int index, const CaseSampleBlock* missing,
+                         float* buffer) const;
 
 private:
     struct Entry {
@@ -56,17 +65,27 @@ private:
         bool reciprocal;
         bool corrected;
     };
-    void BuildRuns();
+    // The runs of a list of entries and their coefficients.
+    struct RunTable {
+        std::vector<Run> runs;
+        std::vector<double> factor;
+        std::vector<float> slope;
+        std::vector<float> offset;
+    };
+    // keep(entry) tells whether the entry belongs to the table.
+    template <typename Keep>
+    static void BuildRuns(const std::vector<Entry>& entries, Keep keep, RunTable& table);
+    void BuildSelectedRuns();
     // blockOf(unit) gives the unit's block of the set.
     template <typename BlockOf> void ConvertEntries(BlockOf blockOf, float* buffer, float* values) const;
-    template <typename BlockOf> void ConvertRuns(BlockOf blockOf, float* buffer, float* values) const;
+    template <typename BlockOf>
+    static void ConvertRuns(const RunTable& table, BlockOf blockOf, float* buffer, float* values);
 
     std::vector<Entry> m_Entries;
     std::vector<Entry> m_NextEntries; // the entries a build reads, before they are taken
-    std::vector<Run> m_Runs;
-    std::vector<double> m_Factor;
-    std::vector<float> m_Slope;
-    std::vector<float> m_Offset;
+    RunTable m_All;
+    RunTable m_Selected;
+    std::vector<int> m_SelectedPlaces;
     // Two listed channels share a place (a damaged slot table): both then
     // show what the place holds after the whole set, entry by entry.
     bool m_bSharedPlaces = false;

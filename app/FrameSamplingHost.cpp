@@ -173,6 +173,11 @@ bool CFrameSamplingHost::IsForwardingOn() {
     return m_frame.GetRemoteServer() != nullptr;
 }
 
+bool CFrameSamplingHost::WantsForwardValues() {
+    const CDataForwardServer* server = m_frame.GetRemoteServer();
+    return server != nullptr && server->WantsDataBlocks();
+}
+
 void CFrameSamplingHost::QueueForwardValues(const float* values, int caseCount) {
     // The value buffer holds 16 values a case slot, in the order of the case list.
     if (CDataForwardServer* server = m_frame.GetRemoteServer())

@@ -64,6 +64,7 @@ public:
 
     // IRemoteCommandHost and SamplingHost alike.
     bool IsForwardingOn() override;
+    bool WantsForwardValues() override;
 
     // IRemoteCommandHost.
     bool IsRemoteRequest() override;

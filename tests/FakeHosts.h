@@ -82,6 +82,7 @@ struct FakeSamplingHost : SamplingHost {
         return false;
     }
     bool IsForwardingOn() override { return false; }
+    bool WantsForwardValues() override { return IsForwardingOn(); }
     void QueueForwardValues(const float*, int) override {}
     void BroadcastPacket(int, std::int32_t) override {}
     void StartForwardSender(int) override {}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -268,3 +269,50 @@ TEST_F(SetConversionPlanTest, ChannelsWithoutAPlaceAreLeftAlone) {
 }
 
 } // namespace
+
+// A set converted only at its selected places gives there, bit for bit,
+// what the whole conversion gives, and leaves every other place as it was;
+// the selection holds through a build that changes the channels.
+TEST_F(SetConversionPlanTest, ASelectedConversionConvertsTheChosenPlacesOnly) {
+    ResetCaseTables();
+    ClearChannelRecords();
+    g_CaseSlot[3] = 1;
+    g_CaseSlot[9] = 0;
+    std::mt19937 random(11);
+    g_nChannelCount = 0;
+    for (int unit : {3, 9})
+        for (int c = 0; c < CHANNELS_PER_MODULE; ++c) {
+            const int id = unit * CHANNELS_PER_MODULE + c;
+            SetUpChannel(id, kKinds[(id * 3) % std::size(kKinds)], random);
+            g_ChannelList[g_nChannelCount++] = id;
+        }
+    std::vector<CaseSampleBlock> blocks(MAX_CHANNEL_CASE_COUNT);
+    std::uniform_real_distribution<float> reading(-9000.0f, 9000.0f);
+    for (int unit : {3, 9})
+        for (float& v : blocks[std::size_t(unit)].fValues)
+            v = reading(random);
+    std::vector<const CaseSampleBlock*> perUnit(MAX_CHANNEL_CASE_COUNT, nullptr);
+    for (int unit : {3, 9})
+        perUnit[std::size_t(unit)] = &blocks[std::size_t(unit)];
+    const std::vector<CaseSampleBlock> missing(MAX_CHANNEL_CASE_COUNT);
+
+    CSetConversionPlan plan;
+    plan.Build();
+    const std::vector<int> selected{0, 3, 4, 5, 15, 16, 17, 30};
+    plan.SelectPlaces(selected);
+    for (const char* step : {"first build", "after a change"}) {
+        std::vector<float> whole(MAX_CHANNEL_COUNT, -1.0f), chosen(MAX_CHANNEL_COUNT, -1.0f);
+        plan.Convert(perUnit.data(), 0, missing.data(), whole.data(), nullptr);
+        plan.ConvertSelected(perUnit.data(), 0, missing.data(), chosen.data());
+        for (int place = 0; place < 2 * CHANNELS_PER_MODULE; ++place) {
+            const bool isSelected = std::find(selected.begin(), selected.end(), place) != selected.end();
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(chosen[std::size_t(place)]),
+                      std::bit_cast<std::uint32_t>(isSelected ? whole[std::size_t(place)] : -1.0f))
+                << step << ", place " << place;
+        }
+        // Unit 3's channels all become voltage channels with one divisor.
+        for (int c = 0; c < CHANNELS_PER_MODULE; ++c)
+            SetUpChannel(3 * CHANNELS_PER_MODULE + c, kKinds[0], random);
+        plan.Build();
+    }
+}
