@@ -1,6 +1,8 @@
 // Reading and building the controller network-parameter blocks.
 #include "acquisition/ControllerNetParams.h"
 
+#include "model/FieldTexts.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +59,7 @@ void BuildControllerSetBlock1(const ControllerNetFields& f, std::uint8_t out[kCo
     std::memset(out, 0, kControllerSetBlock1Size);
     ParseDottedOctets(f.strGateway, out + 3);
     ParseDottedOctets(f.strSubnetMask, out + 7);
-    // Two characters a byte, at most six, until fewer than two remain.
-    for (std::size_t i = 0; i < 6 && 2 * i + 2 <= f.strMac.size(); ++i)
-        out[11 + i] = static_cast<std::uint8_t>(std::strtoul(f.strMac.substr(2 * i, 2).c_str(), nullptr, 16));
+    ParseMacText(f.strMac, out + 11); // a refused text leaves the six bytes zero
     ParseDottedOctets(f.strAddress, out + 17);
 }
 

@@ -23,7 +23,8 @@ constexpr int kControllerSetBlock2Size = 13;
 
 // The shown fields of a reported block.
 ControllerNetFields ReadControllerBlock(const std::uint8_t block[kControllerBlockSize]);
-// Gateway, mask, MAC and address (bytes 0-2 zero).
+// Gateway, mask, MAC and address (bytes 0-2 zero). A MAC text that
+// ParseMacText refuses gives six zero bytes: callers refuse it first.
 void BuildControllerSetBlock1(const ControllerNetFields& fields, std::uint8_t out[kControllerSetBlock1Size]);
 // Port, destination address, destination port and work mode (bytes 0-3 zero).
 void BuildControllerSetBlock2(const ControllerNetFields& fields, std::uint8_t out[kControllerSetBlock2Size]);

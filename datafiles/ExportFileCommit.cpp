@@ -2,6 +2,7 @@
 // and the message of a failed write.
 #include "datafiles/ExportFileCommit.h"
 
+#include "datafiles/RawFile.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -38,8 +39,23 @@ bool CommitExportFile(const std::string& temp, const std::string& target) {
     return false;
 }
 
-void ReportExportWriteFailure(const std::string& target, const std::string& caption) {
+bool WriteExportFile(const std::string& target, std::string_view bytes) {
+    const std::string temp = ClaimExportTempPath(target);
+    if (temp.empty())
+        return false;
+    CRawFile file;
+    bool ok = file.Open(temp.c_str(), CRawFile::kWrite | CRawFile::kCreate) != 0 &&
+              file.WriteAll(bytes.data(), std::int64_t(bytes.size()));
+    file.Close();
+    if (!ok) {
+        platform::DeleteFile(temp);
+        return false;
+    }
+    return CommitExportFile(temp, target);
+}
+
+void ReportExportWriteFailure(const std::string& target, const std::string& caption, const char* unfinished) {
     platform::MessageBox(
-        platform::Format("文件%s写入失败（磁盘空间不足或无法写入），导出未完成。", target.c_str()), caption,
-        platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        platform::Format("文件%s写入失败（磁盘空间不足或无法写入），%s。", target.c_str(), unfinished),
+        caption, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }

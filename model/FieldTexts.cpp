@@ -64,6 +64,15 @@ bool ParsePositiveNumberText(const std::string& text, float& value) {
     return true;
 }
 
+bool ParseMacText(const std::string& text, std::uint8_t out[6]) {
+    if (text.size() != 12 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    const auto nibble = [](char ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; };
+    for (int i = 0; i < 6; ++i)
+        out[i] = static_cast<std::uint8_t>(nibble(text[2 * i]) * 16 + nibble(text[2 * i + 1]));
+    return true;
+}
+
 std::string InvalidAddressMessage(const std::string& field) {
     return field + "不正确，请输入以“.”分隔的四个0到255之间的整数！";
 }
@@ -74,4 +83,8 @@ std::string InvalidPortMessage(const std::string& field) {
 
 std::string InvalidPositiveNumberMessage(const std::string& field) {
     return field + "不正确，请输入大于0的数值！";
+}
+
+std::string InvalidMacMessage(const std::string& field) {
+    return field + "不正确，请输入12位十六进制数字（如001A2B3C4D5E）！";
 }

@@ -4,6 +4,7 @@
 // meant (an octet of 999 wrapped, a coefficient of "abc" read as 0).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Exactly four dot-separated decimal numbers of 0-255, without leading zeros.
@@ -16,7 +17,12 @@ bool ParsePortText(const std::string& text, int& port);
 // the float it is sent as.
 bool ParsePositiveNumberText(const std::string& text, float& value);
 
+// A MAC address as the controller dialog shows it: exactly twelve hex
+// digits (either case), no separators or blanks; out gets the six bytes.
+bool ParseMacText(const std::string& text, std::uint8_t out[6]);
+
 // "<field>不正确，..." for each kind of field.
 std::string InvalidAddressMessage(const std::string& field);
 std::string InvalidPortMessage(const std::string& field);
 std::string InvalidPositiveNumberMessage(const std::string& field);
+std::string InvalidMacMessage(const std::string& field);

@@ -174,7 +174,7 @@ void CDlgControllerNetParam::OnSet() {
     }
     const ControllerNetFields fields = TakeFields();
     // An octet out of range would go out wrapped and could leave the
-    // controller unreachable: nothing is sent until all four are addresses.
+    // controller unreachable: nothing is sent until every field is sound.
     const std::pair<const char*, const std::string*> addresses[] = {{"网关IP地址", &fields.strGateway},
                                                                     {"子网掩码", &fields.strSubnetMask},
                                                                     {"IP地址", &fields.strAddress},
@@ -184,6 +184,13 @@ void CDlgControllerNetParam::OnSet() {
             Warn(InvalidAddressMessage(label));
             return;
         }
+    // A MAC typed with separators or a typo would go out as bytes nobody
+    // meant (the controller then answers on another address).
+    std::uint8_t mac[6];
+    if (!ParseMacText(fields.strMac, mac)) {
+        Warn(InvalidMacMessage("MAC地址"));
+        return;
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::uint8_t first[kControllerSetBlock1Size];
     BuildControllerSetBlock1(fields, first);

@@ -50,9 +50,10 @@ TEST(ControllerNetParams, EditedTextsBuildTheirBytes) {
         std::vector<std::uint8_t> bytes; // 11..16 of the first block
     };
     const Case macs[] = {
-        {"00112233445", {0x00, 0x11, 0x22, 0x33, 0x44, 0}}, // 11 characters: five bytes
-        {"0011223344556677", {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}},
-        {"", {0, 0, 0, 0, 0, 0}},
+        {"0a1B2c3D4e5F", {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}},
+        // Not twelve hex digits: no half-read bytes (the dialog refuses these).
+        {"00112233445", {0, 0, 0, 0, 0, 0}},
+        {"AA:BB:CC:DD:EE:FF", {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : macs) {
         ControllerNetFields f;

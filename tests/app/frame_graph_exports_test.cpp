@@ -4,10 +4,12 @@
 // holds every stored sample. What was written is named in the status bar,
 // the table window's picture too.
 #include "FrameRunFixture.h"
+#include "SmallDisk.h"
 
 #include "datafiles/ExportTestSupport.h"
 #include "datafiles/SaveDataOptions.h"
 #include "model/RunFlags.h"
+#include "platform/Files.h"
 #include "project/OpenViewCounters.h"
 #include "views/bar/BarViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QImage>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -145,6 +148,49 @@ TEST_F(FrameGraphExportsTest, TheTableWindowsPictureIsNamedInTheStatusBar) {
     item->trigger();
     EXPECT_FALSE(QImage(QString::fromStdString(m_scratch.File(m_exportName))).isNull());
     EXPECT_EQ(m_frame->GetStatusText().toStdString(), "已保存位图文件: " + m_scratch.File(m_exportName));
+}
+
+// A picture of each window onto a full disk fails by the file's name and
+// leaves no empty picture behind; an older picture of that name is kept.
+TEST_F(FrameGraphExportsTest, PicturesOnAFullDiskFailByNameAndLeaveNoFile) {
+    SmallDisk disk(1 << 20);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "no private tmpfs here";
+    m_frame->SetFileChooser(
+        [&](bool save, const std::string&, const std::string&, const std::string&, std::string& path) {
+            path = disk.File(m_exportName);
+            return save;
+        });
+    std::ofstream(disk.File("bar.bmp")) << "older picture";
+    ASSERT_TRUE(disk.FillLeaving(16 * 1024));
+    const struct {
+        int window;
+        int command;
+        const char* name;
+    } pictures[] = {
+        {ID_NEW_TABLE_WINDOW, ID_TABLE_SAVE_BITMAP, "table.bmp"},
+        {ID_NEW_REALTIME_WINDOW, ID_SAVE_AS_BITMAP, "curve.bmp"},
+        {ID_NEW_HISTORY_WINDOW, ID_SAVE_AS_BITMAP, "history.bmp"},
+        {ID_NEW_BAR_WINDOW, ID_SAVE_AS_BITMAP, "bar.bmp"},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(m_frame->RunCommand(p.window));
+        m_exportName = p.name;
+        const std::size_t before = m_boxes.Records().size();
+        QAction* item = MenuItem("文件", p.command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        const auto records = m_boxes.Records();
+        ASSERT_EQ(records.size(), before + 1) << "one message";
+        EXPECT_NE(records.back().text.find(disk.File(p.name)), std::string::npos) << records.back().text;
+    }
+    std::vector<std::string> left;
+    for (const platform::FolderEntry& entry : platform::ListFolder(disk.File("")))
+        left.push_back(entry.name);
+    EXPECT_EQ(left, (std::vector<std::string>{"bar.bmp", "filler"}));
+    EXPECT_EQ(exporttest::ReadText(disk.File("bar.bmp")), "older picture");
 }
 
 // Print and print preview of the File menu serve the active graph window as

@@ -6,6 +6,7 @@
 #include "ModalDialogSupport.h"
 
 #include "app/MainFrameLinkDialogs.h"
+#include "model/AppSettings.h"
 #include "model/FieldTexts.h"
 #include "model/HighSpeedChannels.h"
 #include "panels/channels/DlgHighSpeedChannel.h"
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <set>
 
 namespace {
@@ -74,10 +76,11 @@ TEST_F(FrameLinkDialogsTest, NetworkParametersReadAndWriteAController) {
     const std::vector<std::string> controllers = m_shell->GetConnections().GetConnectedAddresses();
     const std::string first = controllers[0];
     std::string shownAddress;
+    bool macEnabled = true;
     WhenModal<CDlgControllerNetParam>([&](CDlgControllerNetParam& dialog) {
         shownAddress = Control<QLineEdit>(dialog, 1423)->text().toStdString();
         Control<QLineEdit>(dialog, 1420)->setText("10.1.1.1");
-        Control<QLineEdit>(dialog, 1045)->setText("00112233445"); // 11 characters: five bytes
+        macEnabled = Control<QLineEdit>(dialog, 1045)->isEnabled();
         Click(dialog, 1);
         Click(dialog, 2);
     });
@@ -89,8 +92,9 @@ TEST_F(FrameLinkDialogsTest, NetworkParametersReadAndWriteAController) {
     const auto writes2 = Commands(simulator, 0xF2);
     ASSERT_EQ(writes1.size(), 1u);
     ASSERT_EQ(writes2.size(), 1u);
+    EXPECT_FALSE(macEnabled) << "SoftwareMAC is off";
     std::vector<std::uint8_t> expect1 = {2,   0xF1, 0, 10,   1,    1,    1,    255, 255,
-                                         255, 0,    0, 0x11, 0x22, 0x33, 0x44, 0};
+                                         255, 0,    0, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
     for (const char* octet = first.c_str(); expect1.size() < 21; octet = std::strchr(octet, '.') + 1)
         expect1.push_back(static_cast<std::uint8_t>(std::atoi(octet)));
     EXPECT_EQ(writes1[0], expect1);
@@ -142,6 +146,65 @@ TEST_F(FrameLinkDialogsTest, NetworkParametersRefuseAMistypedAddressAndSendNothi
     }
     const auto texts = BoxTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "网络参数已修改，请重启仪器及软件应用新参数！"), 0);
+}
+
+// With SoftwareMAC on the MAC is the user's to type: twelve hex digits
+// go out as six bytes; anything else is refused by name and nothing is sent.
+TEST_F(FrameLinkDialogsTest, NetworkParametersTakeATypedMacOnlyWhenWhole) {
+    g_bSoftwareMAC = true;
+    const std::unique_ptr<bool, void (*)(bool*)> restore(&g_bSoftwareMAC, [](bool* on) { *on = false; });
+    const struct {
+        const char* text;
+        std::vector<std::uint8_t> bytes; // empty: refused
+    } cases[] = {
+        {"AA:BB:CC:DD:EE:FF", {}},
+        {"zzzzzzzzzzzz", {}},
+        {"00112233445", {}},
+        {"0011223344556", {}},
+        {"", {}},
+        {"AA-BB-CC-DD-EE-FF", {}},
+        {" 0011223344556", {}},
+        {"00112233445 ", {}},
+        {"0x1122334455", {}},
+        {"00112233445g", {}},
+        {"00112233445５", {}},
+        {"0a1B2c3D4e5F", {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}},
+        {"FFEEDDCCBBAA", {0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA}},
+    };
+    const std::string first = m_shell->GetConnections().GetConnectedAddresses()[0];
+    CCaseSimulator& simulator = Simulator(first);
+    std::vector<std::string> outcomes;
+    bool macEnabled = false;
+    WhenModal<CDlgControllerNetParam>([&](CDlgControllerNetParam& dialog) {
+        auto* mac = Control<QLineEdit>(dialog, 1045);
+        macEnabled = mac->isEnabled();
+        for (const auto& c : cases) {
+            const std::size_t sent = Commands(simulator, 0xF1).size();
+            mac->setText(QString::fromUtf8(c.text));
+            Click(dialog, 1);
+            const auto writes = Commands(simulator, 0xF1);
+            std::string outcome = m_boxes.Records().empty() ? "" : m_boxes.Records().back().text;
+            if (writes.size() != sent)
+                outcome += " sent " + std::to_string(writes.size() - sent);
+            if (!c.bytes.empty() && writes.size() == sent + 1) {
+                EXPECT_EQ(std::vector<std::uint8_t>(writes.back().begin() + 11, writes.back().begin() + 17),
+                          c.bytes)
+                    << c.text;
+                EXPECT_EQ(mac->text().toStdString(), QString::fromUtf8(c.text).toUpper().toStdString())
+                    << "the block the controller answered is shown";
+            }
+            outcomes.push_back(outcome);
+        }
+        Click(dialog, 2);
+    });
+    ASSERT_TRUE(m_frame->RunCommand(ID_NETWORK_SETTING));
+    EXPECT_TRUE(macEnabled);
+    ASSERT_EQ(outcomes.size(), std::size(cases));
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+        EXPECT_EQ(outcomes[i],
+                  cases[i].bytes.empty() ? InvalidMacMessage("MAC地址") : "设置网络参数成功！ sent 1")
+            << cases[i].text;
+    EXPECT_EQ(Commands(simulator, 0xF2).size(), 2u) << "only the good MACs reach the second block";
 }
 
 TEST_F(FrameLinkDialogsTest, ASilentControllerShowsNoStaleValues) {

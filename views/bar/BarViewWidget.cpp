@@ -8,6 +8,7 @@
 #include "model/ChannelNaming.h"
 #include "views/bar/BarWorldFromApp.h"
 #include "views/bar/PropSheetBarGraph.h"
+#include "views/shared/BitmapFile.h"
 #include "views/shared/GraphPaintTools.h"
 #include "views/shared/StoredDataSave.h"
 #include "views/shared/TableAlarm.h"
@@ -277,7 +278,7 @@ int CBarViewWidget::OnExport(TableSaveKind kind) {
 }
 
 bool CBarViewWidget::SaveBitmap(const std::string& path) {
-    return !path.empty() && RenderImage().save(QString::fromStdString(path), "BMP");
+    return !path.empty() && SaveBitmapFile(RenderImage(), path);
 }
 
 void CBarViewWidget::SaveLayout(const std::string& file, int index) const {

@@ -3,6 +3,7 @@
 // paper by the painter's scale, so the view's fonts and boxes never change.
 #include "views/curve/CurvePrintLayout.h"
 #include "views/curve/CurveViewWidget.h"
+#include "views/shared/PrintedFile.h"
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -68,11 +69,12 @@ int PrintViewPictures(QPrinter& printer, const PageSetupValues& setup,
     if (views.empty())
         return 0;
     QPainter painter;
-    if (!painter.begin(&printer))
+    CPrintedFile output(printer);
+    if (!output.Begin(painter))
         return 0;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     PaintPrintedPage(painter, QRect(QPoint(0, 0), page.size()), printer.resolution() / 25.4, setup, views);
-    return painter.end() ? 1 : 0;
+    return output.End(painter) ? 1 : 0;
 }
 
 void RunPrintCommand(QWidget* parent, bool preview, const PageSetupValues& setup,

@@ -5,10 +5,12 @@
 #include "views/curve/CurveViewWidget.h"
 
 #include "datafiles/DataFileAccess.h"
+#include "datafiles/ExportFileCommit.h"
 #include "model/AppSettings.h"
 #include "model/NumberTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "views/shared/BitmapFile.h"
 #include "views/shared/StoredDataSave.h"
 
 #include <QApplication>
@@ -40,7 +42,7 @@ QImage CCurveViewWidget::GrabImage() {
 }
 
 bool CCurveViewWidget::SaveBitmap(const std::string& path) {
-    return !path.empty() && GrabImage().save(QString::fromStdString(path), "BMP");
+    return !path.empty() && SaveBitmapFile(GrabImage(), path);
 }
 
 void RunSaveAsBitmap(QWidget* parent, const ExportFileQuestion& ask,
@@ -61,7 +63,7 @@ void RunSaveAsBitmap(QWidget* parent, const ExportFileQuestion& ask,
             path += ".bmp";
     }
     if (!save(path))
-        platform::MessageBox("保存位图文件失败!", g_strAppTitle, platform::MB_OK | platform::MB_ICONERROR);
+        ReportExportWriteFailure(path, g_strAppTitle);
     else if (context != nullptr && context->reportWritten)
         context->reportWritten("位图文件", path);
 }

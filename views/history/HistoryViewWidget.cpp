@@ -10,6 +10,7 @@
 #include "views/curve/MarkerDrawer.h"
 #include "views/curve/StoredCursorEdit.h"
 #include "views/history/PropHistoryViewSheet.h"
+#include "views/shared/BitmapFile.h"
 #include "views/shared/EnvelopePainter.h"
 #include "views/shared/GraphPaintTools.h"
 #include "views/shared/StoredDataSave.h"
@@ -499,7 +500,7 @@ void CHistoryViewWidget::OnEditData() {
 }
 
 bool CHistoryViewWidget::SaveBitmap(const std::string& path) {
-    return !path.empty() && RenderImage().save(QString::fromStdString(path), "BMP");
+    return !path.empty() && SaveBitmapFile(RenderImage(), path);
 }
 
 void CHistoryViewWidget::OnSaveAsBitmap() {

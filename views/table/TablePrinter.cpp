@@ -1,6 +1,7 @@
 // Printing of the table view's grid.
 #include "views/table/TablePrinter.h"
 
+#include "views/shared/PrintedFile.h"
 #include "views/shared/TablePrintLayout.h"
 
 #include <QFont>
@@ -99,7 +100,8 @@ int PrintTableGrid(const TableGrid& grid, const PageSetupValues& setup, QPrinter
     if (pages == 0 || printer.widthMM() <= 0 || printer.heightMM() <= 0)
         return 0;
     QPainter painter;
-    if (!painter.begin(&printer))
+    CPrintedFile output(printer);
+    if (!output.Begin(painter))
         return 0;
     const double pxX = double(printer.width()) / printer.widthMM();
     const double pxY = double(printer.height()) / printer.heightMM();
@@ -108,6 +110,5 @@ int PrintTableGrid(const TableGrid& grid, const PageSetupValues& setup, QPrinter
             printer.newPage();
         DrawTablePage(painter, grid, setup, page, pxX, pxY);
     }
-    painter.end();
-    return pages;
+    return output.End(painter) ? pages : 0;
 }

@@ -8,6 +8,7 @@
 
 #include "views/curve/CurveViewWidget.h"
 #include "views/shared/AlarmSoundPlayer.h"
+#include "views/shared/BitmapFile.h"
 #include "views/shared/DlgPageSetup.h"
 #include "views/table/DlgTableProperty.h"
 #include "views/table/TableCellPainter.h"
@@ -463,5 +464,5 @@ int CTableViewWidget::SaveData(TableSaveKind kind) {
 
 bool CTableViewWidget::SaveBitmap(const QString& path) {
     repaint();
-    return grab().save(path, "BMP");
+    return SaveBitmapFile(grab().toImage(), path.toStdString());
 }
