@@ -60,7 +60,6 @@ void CCaseLink::MakeBuffers() {
     std::call_once(m_buffersMade, [this] {
         std::lock_guard<std::mutex> lock(m_hMutex);
         m_reply.assign(kBufferSize, 0);
-        m_scratch.assign(kBufferSize, 0);
     });
 }
 
@@ -69,6 +68,16 @@ void CCaseLink::MakeAssembly() {
         std::lock_guard<std::mutex> lock(m_csReceive);
         m_assembly.assign(kAssemblySize, 0);
     });
+}
+
+std::size_t CCaseLink::GetBufferBytes() {
+    std::size_t bytes = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_hMutex);
+        bytes += m_reply.capacity();
+    }
+    std::lock_guard<std::mutex> lock(m_csReceive);
+    return bytes + m_assembly.capacity();
 }
 
 void CCaseLink::Attach(platform::TcpStream&& stream, const std::string& address) {
@@ -169,6 +178,8 @@ std::int64_t CCaseLink::GetTotalBytes() {
 }
 
 void CCaseLink::AppendReply(const std::uint8_t* bytes, int length, bool trim) {
+    if (length <= 0)
+        return;
     MakeBuffers();
     std::lock_guard<std::mutex> lock(m_hMutex);
     m_nTotalBytes += length;
@@ -210,11 +221,11 @@ void CCaseLink::TrimReplyBuffer() {
 }
 
 int CCaseLink::ReceiveAll() {
-    MakeBuffers();
+    std::uint8_t bytes[kReceiveChunk];
     for (;;) {
-        const int n = m_socket.Receive(m_scratch.data(), m_scratch.size(), 0);
+        const int n = m_socket.Receive(bytes, sizeof bytes, 0);
         if (n > 0) {
-            AppendReply(m_scratch.data(), n, true);
+            AppendReply(bytes, n, true);
             continue;
         }
         if (n == 0 || n == platform::kSocketError)
@@ -224,9 +235,9 @@ int CCaseLink::ReceiveAll() {
 }
 
 void CCaseLink::Drain() {
-    MakeBuffers();
+    std::uint8_t bytes[kReceiveChunk];
     int n = 0;
-    while ((n = m_socket.Receive(m_scratch.data(), m_scratch.size(), 0)) > 0) {
+    while ((n = m_socket.Receive(bytes, sizeof bytes, 0)) > 0) {
     }
     if (n == 0 || n == platform::kSocketError)
         m_bPeerClosed = true;

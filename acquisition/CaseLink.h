@@ -187,6 +187,8 @@ public:
     // and, when asked, removes the echo records in front of the reply.
     void AppendReply(const std::uint8_t* bytes, int length, bool trim);
     const std::uint8_t* GetReplyBuffer() const { return m_reply.data(); }
+    // Bytes the link holds in its reply and assembly buffers.
+    std::size_t GetBufferBytes();
     int GetReplyBytes();
     std::int64_t GetTotalBytes();
     const std::uint8_t* GetModuleReply() const { return m_moduleReply; }
@@ -394,9 +396,11 @@ private:
     // Received since the last reset: a run's replies can pass 2 GB.
     std::int64_t m_nTotalBytes = 0;
     std::int32_t m_nThirdCount = 0;
-    std::vector<std::uint8_t> m_scratch;
-    // The reply buffers are made at the first exchange, the assembly buffer
-    // at the first run, so that a connection that never speaks costs little.
+    // The reply buffer is made when the first reply bytes come, the assembly
+    // buffer at the first run: a connection that never speaks costs nothing
+    // however often a search asks it. A read takes what the reply buffer
+    // could hold, on the reading thread's stack.
+    static constexpr int kReceiveChunk = kBufferSize;
     std::once_flag m_buffersMade, m_assemblyMade;
     void MakeBuffers();
     void MakeAssembly();

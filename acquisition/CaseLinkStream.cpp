@@ -154,9 +154,12 @@ int CCaseLink::ProcessRawQueue() {
     // before one parse: they make one batch. Only a block that would not fit
     // is parsed apart.
     int handled = 0;
+    std::size_t next = 0;
+    // Every stop looks at every link: one that never ran keeps no assembly buffer.
+    if (!m_rawQueue.PeekHeadSize(next))
+        return 0;
     MakeAssembly();
     std::lock_guard<std::mutex> lock(m_csReceive);
-    std::size_t next = 0;
     while (m_rawQueue.PeekHeadSize(next)) {
         if (handled > 0 && m_nAssembly + static_cast<long long>(next) > kAssemblySize)
             ParseAssembly();

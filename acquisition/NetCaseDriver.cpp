@@ -468,9 +468,14 @@ int CNetCaseDriver::SendModuleCmdF2(const std::string& address, platform::HWND w
 }
 
 int CNetCaseDriver::SetChannelParams(const std::vector<int>& channels) {
-    // Each link gets the channels of its case, numbered within the case.
+    // Each link gets the channels of its case, numbered within the case. A
+    // connection that holds no modules never answered as a case: an unmapped
+    // one would share case 0's number, and a peer that reads nothing would
+    // hold the download up at every send once its buffers are full.
     int result = 1;
     for (auto& link : SnapshotLinks()) {
+        if (link->GetModuleCount() == 0)
+            continue;
         std::vector<int> own;
         for (int c : channels) {
             if (c / 128 == link->GetCaseNo())
@@ -531,7 +536,7 @@ int CNetCaseDriver::ReadSelfTestData(CaseSampleBlock* first, CaseSampleBlock* se
 // ---- Management threads ------------------------------------------------------
 
 CNetCaseDriver::ManageList CNetCaseDriver::StartCaseThreads(platform::UINT message,
-                                                            std::uint32_t firstPostDelay) {
+                                                            std::uint32_t firstPostDelay, bool casesOnly) {
     ManageList threads;
     std::string indices;
     {
@@ -541,6 +546,8 @@ CNetCaseDriver::ManageList CNetCaseDriver::StartCaseThreads(platform::UINT messa
                       TimeText().c_str());
         Trace("Sample", line);
         for (std::size_t i = 0; i < m_links.size(); ++i) {
+            if (casesOnly && m_links[i]->GetModuleCount() == 0)
+                continue;
             indices += std::to_string(i + 1) + " ";
             auto thread = std::make_unique<CManageThread>();
             if (!thread->Start())
@@ -599,7 +606,11 @@ int CNetCaseDriver::ReadChannelInfo() {
     // while the cases answer, and written once when all have, instead of
     // once for every channel.
     platform::ProfileWriteDeferral oneWrite;
-    ManageList threads = StartCaseThreads(CManageThread::kReadChannelInfo, 0);
+    // Only the links that answered the search as cases hold modules whose
+    // channels can be read. A connection that never answered would have no
+    // reply to wait for: each would hold the read up for the whole delay
+    // (DelayChanInfo, 10 s by default) on a thread of its own.
+    ManageList threads = StartCaseThreads(CManageThread::kReadChannelInfo, 0, true);
     WaitCaseThreads(threads, static_cast<std::uint32_t>(m_pHost->GetDelayChanInfo()) * 2, 20);
     return 1;
 }

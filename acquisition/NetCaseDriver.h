@@ -159,7 +159,8 @@ private:
     std::vector<std::shared_ptr<CCaseLink>> SnapshotLiveLinks();
     void RelinkCase(std::size_t index, const std::shared_ptr<CCaseLink>& link);
     void SendAddress(platform::UINT message, const std::string& address);
-    ManageList StartCaseThreads(platform::UINT message, std::uint32_t firstPostDelay);
+    // One thread a link (casesOnly: a link that holds modules) with the operation.
+    ManageList StartCaseThreads(platform::UINT message, std::uint32_t firstPostDelay, bool casesOnly = false);
     void WaitCaseThreads(ManageList& threads, std::uint32_t maximum, std::uint32_t step);
     void NetworkThread();
     void ProcessingThread();

@@ -403,6 +403,61 @@ TEST_F(NetCaseLoopbackTest, HeldSilentConnectionsStayBounded) {
     EXPECT_EQ(comm->GetCaseNumberConflict(), 0);
 }
 
+// Searches while connections are held that never say a word: each search
+// stops them and asks them for their case information, and nothing else (no
+// channel information, whose read would wait the whole delay for each of
+// them, nor the channel parameters of case 0), and none of them keeps a
+// buffer or a thread from it, however many searches ask.
+TEST_F(NetCaseLoopbackTest, SilentPeersGetNothingButTheSearchAndKeepNothingFromIt) {
+    Connect({{"127.0.0.2", 0, 2}});
+    constexpr int kPeers = 6;
+    constexpr int kSearches = 3;
+    std::vector<platform::TcpStream> peers(kPeers);
+    std::vector<std::string> addresses;
+    for (int i = 0; i < kPeers; ++i) {
+        addresses.push_back("127.0.1." + std::to_string(i + 1));
+        ASSERT_TRUE(peers[static_cast<std::size_t>(i)].Connect("127.0.0.1", comm->GetDriver().GetListenPort(),
+                                                               3000, addresses.back()));
+        ASSERT_TRUE(PumpUntil([&] { return comm->GetDriver().FindLinkByAddress(addresses.back()) >= 0; }));
+    }
+    const int threadsBefore = CountEntries("/proc/self/task");
+    for (int search = 0; search < kSearches; ++search) {
+        // The search command stops the cases first.
+        EXPECT_EQ(comm->StopSampling(), 1);
+        ASSERT_EQ(comm->FindCases(), 2);
+        comm->ReadChannelInfo();
+        EXPECT_EQ(comm->SetChannelParams({0, 1, 17}), 1);
+    }
+    EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore) << "no search leaves a thread behind";
+    EXPECT_EQ(host.packets.size(), 32u) << "the case's channels were read";
+
+    CCaseProtocol3& encoder = *comm->GetProtocol();
+    const auto built = [&](int length) {
+        return std::vector<std::uint8_t>(encoder.GetCommandBuffer(), encoder.GetCommandBuffer() + length);
+    };
+    const std::vector<std::uint8_t> stop = built(encoder.BuildSampleStopCmd());
+    const std::vector<std::uint8_t> request = built(encoder.BuildCaseInfoRequest());
+    for (int i = 0; i < kPeers; ++i) {
+        auto link = comm->GetDriver().GetLink(comm->GetDriver().FindLinkByAddress(addresses[i]));
+        ASSERT_NE(link, nullptr) << addresses[i];
+        EXPECT_EQ(link->GetBufferBytes(), 0u) << addresses[i];
+        std::vector<std::uint8_t> received;
+        std::uint8_t bytes[4096];
+        for (int n; (n = peers[static_cast<std::size_t>(i)].Receive(bytes, sizeof bytes, 0)) > 0;)
+            received.insert(received.end(), bytes, bytes + n);
+        // A search: the stop, then three tries of the case-information request.
+        const std::size_t search = stop.size() + 3 * request.size();
+        ASSERT_EQ(received.size(), search * kSearches) << addresses[i];
+        for (std::size_t at = 0; at < received.size(); at += search) {
+            EXPECT_TRUE(std::equal(stop.begin(), stop.end(), received.begin() + at)) << addresses[i];
+            for (int ask = 0; ask < 3; ++ask)
+                EXPECT_TRUE(std::equal(request.begin(), request.end(),
+                                       received.begin() + at + stop.size() + ask * request.size()))
+                    << addresses[i];
+        }
+    }
+}
+
 TEST_F(NetCaseLoopbackTest, NoLinkedCaseFindsNothing) {
     EXPECT_EQ(comm->FindCases(), 0);
 }
