@@ -245,10 +245,14 @@ void CCaseLink::StoreSamples(CaseSampleBlock* blocks, int bytes) {
 }
 
 CCaseLink::SlotRuns CCaseLink::LayOutRuns(std::vector<CaseSampleBlock>& storage, int samples) const {
-    // Grown only: every block is written before it is read.
+    // Grown only: every block is written before it is read, so the blocks
+    // it held are not moved along, and it grows with room for larger
+    // batches (spares of every size come back from the queue).
     const std::size_t size = static_cast<std::size_t>(m_nModules) * static_cast<std::size_t>(samples);
-    if (storage.size() < size)
-        storage.resize(size);
+    if (storage.size() < size) {
+        storage.clear();
+        storage.resize(std::bit_ceil(size));
+    }
     SlotRuns runs;
     runs.samples = samples;
     runs.stride = static_cast<std::size_t>(samples);

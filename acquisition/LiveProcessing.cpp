@@ -345,8 +345,11 @@ LiveShownSet CSamplingControl::MakeShownSet(platform::UINT message,
     return set;
 }
 
-void CSamplingControl::ProcessBatch(int n, const CaseSampleBlock* const* perUnit) {
-    if (!ProcessBatchSets(n, perUnit))
+void CSamplingControl::ProcessBatch(int n, const CaseSampleBlock* const* perUnit, bool cycleEnds) {
+    if (!ProcessBatchSets(n, perUnit, cycleEnds))
+        return;
+    // The windows hear of a cycle once, with its newest set.
+    if (!cycleEnds && !m_viewDemand.EverySet())
         return;
     if (platform::IsUiThread())
         ShowLiveSets();
@@ -359,7 +362,7 @@ void CSamplingControl::ProcessBatch(int n, const CaseSampleBlock* const* perUnit
     }
 }
 
-bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* perUnit) {
+bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* perUnit, bool cycleEnds) {
     // Every set is converted, checked, forwarded and counted here, on
     // whichever thread delivers the batch; nothing here waits for the
     // windows, which take the sets for drawing when they can.
@@ -368,7 +371,9 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
         return false;
     const SampleSettings& settings = m_pHost->GetProject().m_SampleSettings;
     const int mode = settings.nSampleMode;
-    const int firstAnnounced = m_AnnounceCounters[0] + 1;
+    // The rows a cycle's shown set marks begin at the cycle's first set.
+    const int firstAnnounced =
+        m_nCycleFirstAnnounced > 0 ? m_nCycleFirstAnnounced : m_AnnounceCounters[0] + 1;
     static const std::string waitingForTrigger = "正在等待触发......";
     if (m_bTriggerMode)
         Notify(kStatusText, reinterpret_cast<platform::WPARAM>(&waitingForTrigger), 0);
@@ -390,6 +395,8 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     bool announced = false;
     for (int i = 0; i < n; ++i) {
         const bool forward = !m_bTriggerMode && m_pHost->WantsForwardValues();
+        // The newest set of the delivery cycle, which the windows read whole.
+        const bool newest = cycleEnds && i + 1 == n;
         {
             // The windows read the current set, the status record and the
             // digital words under this lock.
@@ -400,7 +407,7 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                 m_ConversionPlan.Convert(m_CurrentSet.data(), m_LiveValues.data(), m_ChannelValues.data());
             } else {
                 ReadDigitalWords();
-                const bool byId = valuesByIdEachSet || i + 1 == n;
+                const bool byId = valuesByIdEachSet || newest;
                 if (byId || forward)
                     m_ConversionPlan.Convert(perUnit, i, m_CurrentSet.data(), m_LiveValues.data(),
                                              byId ? m_ChannelValues.data() : nullptr);
@@ -440,8 +447,7 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
         lastCounters = counters;
         announced = true;
         if (everySetShown)
-            m_BatchShown.push_back(
-                MakeShownSet(kContinuousSample, counters, i + 1 < n ? drawnPlaces : nullptr));
+            m_BatchShown.push_back(MakeShownSet(kContinuousSample, counters, newest ? nullptr : drawnPlaces));
         const std::int64_t statusTime = NowMs();
         if (statusTime - m_nLastStatus >= kStatusIntervalMs) {
             Notify(kSampleStatus, static_cast<platform::WPARAM>(mode), 0);
@@ -453,13 +459,14 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                 m_liveSets.PushSpectrum(TakeFftBlock());
         }
     }
-    if (!m_bTriggerMode && n > 0) {
-        // The current set is the batch's last, as the windows read it.
+    if (!m_bTriggerMode && n > 0 && cycleEnds) {
+        // The current set is the cycle's last, as the windows read it.
         std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
         CopySample(n - 1, perUnit);
     }
-    if (announced && !everySetShown)
+    if (announced && !everySetShown && cycleEnds)
         m_BatchShown.push_back(MakeShownSet(kContinuousSample, lastCounters));
+    m_nCycleFirstAnnounced = m_BatchShown.empty() && !m_bTriggerMode ? firstAnnounced : 0;
     // The batch's alarm lines are in the log before the next batch comes.
     m_alarms.WriteLog();
     int from = 0, to = 0;
@@ -574,7 +581,8 @@ void CSamplingControl::TimedStep(int n, const CaseSampleBlock* const* perUnit) {
     platform::SendMessage(m_hFrame, kBatchDone, 0, 0);
 }
 
-void CSamplingControl::HandleSets(platform::UINT message, int n, const CaseSampleBlock* const* perUnit) {
+void CSamplingControl::HandleSets(platform::UINT message, int n, const CaseSampleBlock* const* perUnit,
+                                  bool cycleEnds) {
     if (n < 1 || !perUnit || !g_bSampling.load())
         return;
     const bool paused = g_bSamplePaused.load() != 0;
@@ -585,7 +593,7 @@ void CSamplingControl::HandleSets(platform::UINT message, int n, const CaseSampl
         break;
     case kSampleBatch:
         if (!paused)
-            ProcessBatch(n, perUnit);
+            ProcessBatch(n, perUnit, cycleEnds);
         break;
     case kSampleSingle:
         AverageSamples(n, perUnit);

@@ -60,6 +60,9 @@ public:
     static constexpr int kSystemChannels = 4096;
     static constexpr int kMaxSetsPerCycle = 50;
     static constexpr int kModuleCount = 512;
+    // Added to a continuous delivery's count (wParam) when more stretches of
+    // the same cycle follow it: the cycle's newest set comes with the last.
+    static constexpr platform::WPARAM kMoreStretches = platform::WPARAM(1) << 30;
     // Connections that have not answered as a case (a port scanner, a health
     // probe, a case not searched yet): at most this many are kept, the
     // longest connected giving way to a new one, and one that leaves a case

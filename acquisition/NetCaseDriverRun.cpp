@@ -315,7 +315,8 @@ void CNetCaseDriver::DeliverCycle() {
         const int count = m_Cuts[cut + 1] - from;
         StretchArrays(from, arrays);
         if (!whole) {
-            platform::SendMessage(target, message, static_cast<platform::WPARAM>(count),
+            const platform::WPARAM more = cut + 2 < m_Cuts.size() ? kMoreStretches : 0;
+            platform::SendMessage(target, message, static_cast<platform::WPARAM>(count) | more,
                                   reinterpret_cast<platform::LPARAM>(arrays));
             continue;
         }

@@ -276,6 +276,7 @@ public:
     std::int32_t m_bStoring = 1; // the trigger switches it in trigger mode
     std::atomic<std::int32_t> m_nBatchCounter{0};
     std::atomic<std::int32_t> m_AnnounceCounters[3]{};
+    int m_nCycleFirstAnnounced = 0; // the processing thread's: the cycle's first set while no set was shown
     std::int64_t m_nEventReference = 0; // clock ms
     std::int64_t m_nStartMark = 0;      // high-resolution counter
     std::int64_t m_nLastTimedTick = 0;  // clock ms of the last timed step
@@ -334,11 +335,14 @@ private:
     // The set in process for the windows: whole, or only the places given.
     LiveShownSet MakeShownSet(platform::UINT message, const std::array<std::int32_t, 3>& counters,
                               const CLiveViewDemand::Places& places = nullptr);
-    void HandleSets(platform::UINT message, int n, const CaseSampleBlock* const* perUnit);
-    void ProcessBatch(int n, const CaseSampleBlock* const* perUnit);
+    // cycleEnds: false when more of the same delivery cycle follows (a
+    // continuous run's stretch): its last set is then not the newest.
+    void HandleSets(platform::UINT message, int n, const CaseSampleBlock* const* perUnit,
+                    bool cycleEnds = true);
+    void ProcessBatch(int n, const CaseSampleBlock* const* perUnit, bool cycleEnds = true);
     // The checks, counts and stores of the batch's sets; false when the run
     // does not take sets now.
-    bool ProcessBatchSets(int n, const CaseSampleBlock* const* perUnit);
+    bool ProcessBatchSets(int n, const CaseSampleBlock* const* perUnit, bool cycleEnds);
     // Builds the batches' conversion plan when a run begins, and again when
     // it was built a while ago.
     void RefreshConversionPlan();

@@ -266,6 +266,7 @@ void CSamplingControl::OnStopSample() {
     }
     m_nContinuousCount = 0;
     m_AnnounceCounters[0] = 0;
+    m_nCycleFirstAnnounced = 0;
     m_nBatchCounter = 0;
     SendText("正在停止采集，请稍候......");
     m_pHost->WriteProjectFile();
@@ -438,8 +439,9 @@ bool CSamplingControl::HandleMessage(platform::UINT message, platform::WPARAM wP
     case kSampleSingle:
     case kSampleTimed:
     case kSampleDigital:
-        HandleSets(message, static_cast<int>(wParam),
-                   reinterpret_cast<const CaseSampleBlock* const*>(lParam));
+        HandleSets(message, static_cast<int>(wParam & ~CNetCaseDriver::kMoreStretches),
+                   reinterpret_cast<const CaseSampleBlock* const*>(lParam),
+                   (wParam & CNetCaseDriver::kMoreStretches) == 0);
         return true;
     case kDownloadParams:
         if (wParam)

@@ -15,6 +15,7 @@ struct DriverTestOwner : platform::MessageTarget {
     struct Delivery {
         platform::UINT message;
         std::vector<std::vector<CaseSampleBlock>> arrays; // 512 arrays of count blocks
+        bool moreStretches = false;                       // more of the cycle follows
     };
     std::mutex mutex; // guards every record below
     std::vector<Delivery> deliveries;
@@ -28,9 +29,10 @@ struct DriverTestOwner : platform::MessageTarget {
         std::lock_guard<std::mutex> lock(mutex);
         if (message >= 0x867 && message <= 0x86B) {
             auto* const* arrays = reinterpret_cast<const CaseSampleBlock* const*>(lParam);
-            Delivery delivery{message, {}};
+            const platform::WPARAM count = wParam & ~CNetCaseDriver::kMoreStretches;
+            Delivery delivery{message, {}, (wParam & CNetCaseDriver::kMoreStretches) != 0};
             for (int i = 0; i < CNetCaseDriver::kModuleCount; ++i)
-                delivery.arrays.emplace_back(arrays[i], arrays[i] + wParam);
+                delivery.arrays.emplace_back(arrays[i], arrays[i] + count);
             deliveries.push_back(std::move(delivery));
         } else if (message == CNetCaseDriver::kCaseLinked) {
             linkedAddresses.push_back(*reinterpret_cast<const std::string*>(lParam));

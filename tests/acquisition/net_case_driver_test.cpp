@@ -142,7 +142,11 @@ TEST_F(NetCaseDriverTest, BatchesEndingApartDeliverEverySetInOrder) {
     Feed(*b, 1, 1, 5, 3);
     EXPECT_EQ(driver.ProcessCycle(), 8);
     EXPECT_EQ(driver.ProcessCycle(), 0) << "the delivered sets are taken from the queues";
-    EXPECT_EQ(owner.deliveries.size(), 3u) << "sets 0-2, 3-4 and 5-7";
+    ASSERT_EQ(owner.deliveries.size(), 3u) << "sets 0-2, 3-4 and 5-7";
+    EXPECT_EQ((std::vector<bool>{owner.deliveries[0].moreStretches, owner.deliveries[1].moreStretches,
+                                 owner.deliveries[2].moreStretches}),
+              (std::vector<bool>{true, true, false}))
+        << "only the cycle's last stretch brings its newest set";
     std::vector<int> first, second, third;
     for (const auto& d : owner.deliveries) {
         for (std::size_t s = 0; s < d.arrays[0].size(); ++s) {
