@@ -58,6 +58,10 @@ void CSamplingControl::FillChannelValues() {
     }
 }
 
+void CSamplingControl::NoteShownValues(const float* values) {
+    m_liveMaxima.Add(values, std::clamp(g_nCaseCount, 0, MAX_CASE_COUNT) * 16);
+}
+
 void CSamplingControl::AverageSamples(int n, const CaseSampleBlock* const* perUnit) {
     if (n < 1 || !perUnit)
         return;
@@ -209,6 +213,8 @@ void CSamplingControl::ProcessSampleSet(bool announce) {
         m_bValuesMeasured = true;
         FillChannelValues();
         UpdateTagTable(m_ValueBuffer.data());
+        if (announce)
+            NoteShownValues(m_ValueBuffer.data());
     }
     if (m_pHost->IsForwardingOn())
         m_pHost->QueueForwardValues(m_ValueBuffer.data(), g_nCaseCount);
@@ -397,6 +403,8 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                 ReadDigitalWords();
                 m_ConversionPlan.Convert(perUnit, i, m_CurrentSet.data(), m_LiveValues.data(),
                                          valuesByIdEachSet || i + 1 == n ? m_ChannelValues.data() : nullptr);
+                // Every set of a continuous run is announced, whichever the views take.
+                NoteShownValues(m_LiveValues.data());
             }
             std::copy(m_DigitalWords, m_DigitalWords + 8, m_LiveValues.begin() + MAX_CHANNEL_COUNT);
         }
@@ -413,6 +421,11 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                         CountStoredSet(m_LiveVirtual);
                 }
                 m_bTriggerArmed = 0;
+                {
+                    // The views are announced the triggered sets only.
+                    std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
+                    NoteShownValues(m_LiveValues.data());
+                }
                 m_BatchShown.push_back(MakeShownSet(kNewSampleSet, CountAnnouncedSet()));
                 Notify(kSampleStatus, 1, 0);
             }
