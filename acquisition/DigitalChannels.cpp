@@ -356,6 +356,7 @@ void CSamplingControl::MergeDigitalSample(int n, const CaseSampleBlock* const* p
                 break;
             m_bValuesMeasured = true;
             FillChannelValues();
+            NoteShownValues(m_ValueBuffer.data());
         }
         m_Status = StatusRecordNow(settings.szSampleStatus);
         const auto counters = CountAnnouncedSet();

@@ -58,6 +58,12 @@ void CSamplingControl::FillChannelValues() {
     }
 }
 
+void CSamplingControl::NoteShownValues(const float* values) {
+    // Only the places a bar view shows: with none open, nothing to gather.
+    if (const CLiveViewDemand::Places places = m_viewDemand.GetMaximumPlaces())
+        m_liveMaxima.Add(values, *places);
+}
+
 void CSamplingControl::AverageSamples(int n, const CaseSampleBlock* const* perUnit) {
     if (n < 1 || !perUnit)
         return;
@@ -209,6 +215,8 @@ void CSamplingControl::ProcessSampleSet(bool announce) {
         m_bValuesMeasured = true;
         FillChannelValues();
         UpdateTagTable(m_ValueBuffer.data());
+        if (announce)
+            NoteShownValues(m_ValueBuffer.data());
     }
     if (m_pHost->IsForwardingOn())
         m_pHost->QueueForwardValues(m_ValueBuffer.data(), g_nCaseCount);
@@ -390,7 +398,7 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     // A set that is neither forwarded, nor read by channel, nor the batch's
     // last (the one the windows read whole) is converted only where it is
     // checked or drawn.
-    SelectCheckedPlaces(drawnPlaces);
+    SelectCheckedPlaces(drawnPlaces, m_viewDemand.GetMaximumPlaces());
     std::array<std::int32_t, 3> lastCounters{};
     bool announced = false;
     for (int i = 0; i < n; ++i) {
@@ -413,6 +421,8 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                                              byId ? m_ChannelValues.data() : nullptr);
                 else
                     m_ConversionPlan.ConvertSelected(perUnit, i, m_CurrentSet.data(), m_LiveValues.data());
+                // Every set of a continuous run is announced, whichever the views take.
+                NoteShownValues(m_LiveValues.data());
             }
             std::copy(m_DigitalWords, m_DigitalWords + 8, m_LiveValues.begin() + MAX_CHANNEL_COUNT);
         }
@@ -429,6 +439,11 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                         CountStoredSet(m_LiveVirtual);
                 }
                 m_bTriggerArmed = 0;
+                {
+                    // The views are announced the triggered sets only.
+                    std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
+                    NoteShownValues(m_LiveValues.data());
+                }
                 m_BatchShown.push_back(MakeShownSet(kNewSampleSet, CountAnnouncedSet()));
                 Notify(kSampleStatus, 1, 0);
             }
@@ -492,15 +507,17 @@ void CSamplingControl::RefreshConversionPlan() {
     m_nPlanBuilt = now;
 }
 
-void CSamplingControl::SelectCheckedPlaces(const CLiveViewDemand::Places& drawn) {
+void CSamplingControl::SelectCheckedPlaces(const CLiveViewDemand::Places& drawn,
+                                           const CLiveViewDemand::Places& maximum) {
     m_CheckedPlaces.clear();
     for (const std::int32_t id : m_alarms.GetWatchedChannels()) {
         const int slot = g_CaseSlot[id / CHANNELS_PER_MODULE];
         if (slot >= 0 && slot < MAX_CASE_COUNT)
             m_CheckedPlaces.push_back(slot * CHANNELS_PER_MODULE + id % CHANNELS_PER_MODULE);
     }
-    if (drawn != nullptr)
-        m_CheckedPlaces.insert(m_CheckedPlaces.end(), drawn->begin(), drawn->end());
+    for (const CLiveViewDemand::Places& places : {drawn, maximum})
+        if (places != nullptr)
+            m_CheckedPlaces.insert(m_CheckedPlaces.end(), places->begin(), places->end());
     std::sort(m_CheckedPlaces.begin(), m_CheckedPlaces.end());
     m_CheckedPlaces.erase(std::unique(m_CheckedPlaces.begin(), m_CheckedPlaces.end()), m_CheckedPlaces.end());
     if (m_CheckedPlaces != m_ConversionPlan.GetSelectedPlaces())
@@ -553,6 +570,7 @@ void CSamplingControl::ShowLiveSets() {
 void CSamplingControl::UpdateLiveViewDemand() {
     const bool everySet = m_pHost->ViewsDrawEverySet();
     m_viewDemand.Update(everySet, everySet ? m_pHost->EverySetPlaces() : std::vector<int>{}, kValueWords);
+    m_viewDemand.UpdateMaximumPlaces(m_pHost->MaximumPlaces(), MAX_CHANNEL_COUNT);
     m_ShowingPlaces = m_viewDemand.GetPlaces();
 }
 

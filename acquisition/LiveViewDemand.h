@@ -25,9 +25,14 @@ public:
 
     bool EverySet() const;
     Places GetPlaces() const;
+    // The places whose highest values the bar views show: every set counts
+    // there, whichever the windows take (null when no bar view is open).
+    void UpdateMaximumPlaces(std::vector<int> places, int valueWords);
+    Places GetMaximumPlaces() const;
 
 private:
     mutable std::mutex m_mutex; // guards the members below
     bool m_bEverySet = true;
     Places m_pPlaces;
+    Places m_pMaximumPlaces;
 };

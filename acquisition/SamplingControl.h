@@ -8,6 +8,7 @@
 #include "acquisition/DigitalInterface.h"
 #include "acquisition/DigitalMeterPort.h"
 #include "acquisition/DigitalParamFile.h"
+#include "acquisition/LiveMaxima.h"
 #include "acquisition/LiveProcessingQueue.h"
 #include "acquisition/SamplingHost.h"
 #include "acquisition/SamplingMessages.h"
@@ -247,6 +248,10 @@ public:
     // False from a run's start until a set of it has reached the value
     // buffer: the buffer then holds nothing measured. Read under the data lock.
     bool HasMeasuredValues() const { return m_bValuesMeasured; }
+    // The highest value of each place of the value buffer over the sets the
+    // views were announced since the last take (see CLiveMaxima::Take).
+    // Called under the data lock.
+    bool TakeLiveMaxima(std::vector<float>& out) { return m_liveMaxima.Take(out); }
     // The status record of the last stored set.
     const SampleStatusRecord& GetStatusRecord() const { return m_Status; }
     const float* GetChannelValues() const { return m_ChannelValues.data(); }
@@ -347,11 +352,13 @@ private:
     // it was built a while ago.
     void RefreshConversionPlan();
     // Chooses the places every set has converted, read or not: the watched
-    // channels' and the drawn ones'.
-    void SelectCheckedPlaces(const CLiveViewDemand::Places& drawn);
+    // channels', the drawn ones' and those whose maxima are shown.
+    void SelectCheckedPlaces(const CLiveViewDemand::Places& drawn, const CLiveViewDemand::Places& maximum);
     void TimedStep(int n, const CaseSampleBlock* const* perUnit);
     void CopySample(int index, const CaseSampleBlock* const* perUnit);
     void FillChannelValues();
+    // A set announced to the views counts towards their maxima; under the data lock.
+    void NoteShownValues(const float* values);
     void AfterZerosChanged();
     bool ReadZeroFile(const std::string& path, bool text);
     std::string ZerosFolder() const;
@@ -383,6 +390,7 @@ private:
     platform::Event m_hLinkSampleEvent{true, false}; // manual reset: stays set until a set is taken
     std::vector<float> m_ValueBuffer;                // 4096 values then 8 digital words
     bool m_bValuesMeasured = false;                  // see HasMeasuredValues; under the data lock
+    CLiveMaxima m_liveMaxima{MAX_CHANNEL_COUNT};     // under the data lock
     std::vector<float> m_ChannelValues;
     // A continuous run's sets are processed on the case driver's thread,
     // which never waits for the windows; the windows take them afterwards.

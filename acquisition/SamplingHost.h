@@ -66,6 +66,8 @@ public:
     // The value-buffer places (channel places, then the 8 digital words)
     // that those views read.
     virtual std::vector<int> EverySetPlaces() = 0;
+    // The value-buffer places whose highest values the open views show.
+    virtual std::vector<int> MaximumPlaces() = 0;
     // Every open curve view updates its rows from..to of the current block.
     virtual void MarkCurveRows(int /*from*/, int /*to*/) = 0;
 

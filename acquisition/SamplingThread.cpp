@@ -169,6 +169,7 @@ void CSamplingControl::OnStartSample() {
         std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
         std::fill(m_ValueBuffer.begin(), m_ValueBuffer.end(), 0.0f);
         m_bValuesMeasured = false;
+        m_liveMaxima.Clear();
     }
     std::fill(m_LiveValues.begin(), m_LiveValues.end(), 0.0f);
     m_liveSets.Clear();

@@ -17,6 +17,7 @@
 #include "project/ChannelParamFile.h"
 #include "project/OpenViewCounters.h"
 #include "project/ProjectFile.h"
+#include "views/bar/BarViewWidget.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
 #include "views/shared/DlgRightsVerify.h"
@@ -144,6 +145,16 @@ bool CFrameSamplingHost::ViewsDrawEverySet() {
 
 std::vector<int> CFrameSamplingHost::EverySetPlaces() {
     return m_frame.LiveDrawnPlaces();
+}
+
+std::vector<int> CFrameSamplingHost::MaximumPlaces() {
+    // The bar views' measured channels, at their units' slots.
+    std::vector<int> places;
+    for (CBarViewWidget* view : CBarViewWidget::BarViews())
+        for (const int id : view->Model().BarIds())
+            if (IsValidChannelId(id) && g_CaseSlot[id / 16] >= 0)
+                places.push_back(g_CaseSlot[id / 16] * 16 + id % 16);
+    return places;
 }
 
 void CFrameSamplingHost::MarkCurveRows(int from, int to) {

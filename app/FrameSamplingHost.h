@@ -65,6 +65,7 @@ public:
     // IRemoteCommandHost and SamplingHost alike.
     bool IsForwardingOn() override;
     bool WantsForwardValues() override;
+    std::vector<int> MaximumPlaces() override;
 
     // IRemoteCommandHost.
     bool IsRemoteRequest() override;

@@ -404,9 +404,13 @@ private:
     void SetupHistoryView(CChildFrame* child);
     void FeedHistoryViews(const std::int32_t* counters);
     // The bar views' side (MainFrameBarViews.cpp): their setup, the newest
-    // sample set after the tables, and fresh buffers with the bars cleared.
+    // sample set after the tables, the maxima of every set, and fresh
+    // buffers with the bars cleared.
     void SetupBarView(CChildFrame* child);
     void FeedBarViews();
+    // Every open bar view takes the maxima of the sets processed since the
+    // last take; a view opened afterwards starts from the sets after it.
+    void TakeBarMaxima();
 
 public:
     void ResetBarViews();

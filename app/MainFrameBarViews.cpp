@@ -1,5 +1,6 @@
 // The main frame's side of the bar views: what each one reads of the frame,
-// and the newest sample set handed to every open one after the tables.
+// the newest sample set handed to every open one after the tables, and the
+// maxima of the sets they were not shown.
 // Ahead of any Qt header, which defines "slots" as a macro that the data-file headers use as a name.
 #include "acquisition/SamplingControl.h"
 
@@ -36,6 +37,8 @@ void CMainFrame::FeedBarViews() {
     const float* values = m_pSampling->GetValueBuffer();
     // The acquisition writes the current converted set under this lock.
     std::lock_guard<platform::CriticalSection> lock(g_csData);
+    // The bars show the newest set, but their maxima are those of every set.
+    TakeBarMaxima();
     const int last = std::max(m_pSampling->m_nRunStoredCount - 1, 0);
     for (CBarViewWidget* view : views) {
         view->ReceiveData(1, values);
@@ -48,6 +51,16 @@ void CMainFrame::FeedBarViews() {
     }
 }
 
+void CMainFrame::TakeBarMaxima() {
+    // The acquisition gathers the maxima under this lock.
+    std::lock_guard<platform::CriticalSection> lock(g_csData);
+    std::vector<float> maxima;
+    if (!m_pSampling || !m_pSampling->TakeLiveMaxima(maxima))
+        return;
+    for (CBarViewWidget* view : CBarViewWidget::BarViews())
+        view->RaiseMaxima(maxima.data());
+}
+
 void CMainFrame::ResetBarViews() {
     std::lock_guard<platform::CriticalSection> lock(g_csData);
     for (CBarViewWidget* view : CBarViewWidget::BarViews()) {
@@ -57,4 +70,8 @@ void CMainFrame::ResetBarViews() {
         view->AllocDataBuffer();
         view->RefreshValues(0);
     }
+    // Nor do the sets before count towards the cleared maxima.
+    std::vector<float> before;
+    if (m_pSampling)
+        m_pSampling->TakeLiveMaxima(before);
 }

@@ -139,8 +139,14 @@ void CMainFrame::RegisterSamplingMessages() {
     // The calibrator link, which would take the sets it is offered, is not
     // part of this frame yet: a set offered is not taken. The lead-wire and
     // self-test results go to their windows (MainFrameTestDialogs.cpp).
-    for (const platform::UINT message : {kBatchDone, kLinkZeroSet, kLinkSampleSet, kLinkRunEnded})
+    for (const platform::UINT message : {kLinkZeroSet, kLinkSampleSet, kLinkRunEnded})
         OnMessage(message, nothing);
+    // The views have taken the sets processed so far: the bars' maxima
+    // follow them, the last ones of a run included.
+    OnMessage(kBatchDone, [this](platform::WPARAM, platform::LPARAM) {
+        TakeBarMaxima();
+        return platform::LRESULT(0);
+    });
     // The table views take every set and, in a continuous run, its slower
     // refresh; the curve views take every set page by page, the history
     // views after them; the bar views follow the tables.

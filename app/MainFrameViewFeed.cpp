@@ -59,7 +59,9 @@ void CMainFrame::ReloadViewData(int storedCount) {
     // A window opened during the run took the project as it was then, with
     // nothing stored: it holds the stored run now, as one opened after it.
     // A continuous run fed the tables and bars only now and then: they end
-    // on the run's last set, as a feed of every set would have left them.
+    // on the run's last set, as a feed of every set would have left them,
+    // and the bars with the maxima of every set.
+    TakeBarMaxima();
     for (CChildFrame* child : GetChildFramesFrontFirst()) {
         CQV7411N_NewFrameDoc* doc = child->GetDocument();
         doc->SetStoredData(true);

@@ -129,6 +129,10 @@ CChildFrame* CMainFrame::OpenDataWindow(int viewType, bool withData, int layoutI
     if (viewType < VIEW_TYPE_HISTORY || viewType > VIEW_TYPE_BAR) {
         return nullptr;
     }
+    // The open bar views take the maxima of the sets so far; a new one
+    // starts with the sets after its opening.
+    if (viewType == VIEW_TYPE_BAR)
+        TakeBarMaxima();
     auto* child = new CChildFrame(this, viewType);
     m_pMdiArea->addSubWindow(child);
     if (withData) {

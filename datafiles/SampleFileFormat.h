@@ -4,6 +4,7 @@
 
 #include "model/CaseSampleBlock.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,10 @@ inline int IsSpecialValue(float value) {
     if (value >= -kOverflowLimit && value <= kOverflowLimit)
         return 0;
     return value == kNotBalanced || value == kThirdMarker || value == kNoValue;
+}
+// A reading that is shown as no number: a marker, or not a finite number.
+inline bool IsNotAValue(float value) {
+    return !std::isfinite(value) || IsSpecialValue(value) != 0;
 }
 // Sets text for a marker (and for an overflow unless noOverflowText);
 // returns 1 when it set a text, 0 when the caller formats the number.

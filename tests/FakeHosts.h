@@ -83,6 +83,7 @@ struct FakeSamplingHost : SamplingHost {
     }
     bool IsForwardingOn() override { return false; }
     bool WantsForwardValues() override { return IsForwardingOn(); }
+    std::vector<int> MaximumPlaces() override { return {}; }
     void QueueForwardValues(const float*, int) override {}
     void BroadcastPacket(int, std::int32_t) override {}
     void StartForwardSender(int) override {}

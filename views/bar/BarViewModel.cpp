@@ -9,14 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-bool IsMarker(float value) {
-    return !std::isfinite(value) || IsSpecialValue(value) != 0;
-}
-
-} // namespace
-
 CBarViewModel::CBarViewModel() {
     for (int i = 0; i < kMaxBars; ++i)
         m_Ids[std::size_t(i)] = i;
@@ -63,6 +55,35 @@ void CBarViewModel::ReceiveData(int kind, const float* values, int caseCount) {
     std::copy(values, values + count, m_Buffer.begin());
 }
 
+int CBarViewModel::PlaceOf(int bar, const BarWorld& world, std::size_t count) const {
+    const int id = m_Ids[std::size_t(bar)];
+    const int slot = world.table.SlotOf(id / 16);
+    const std::size_t place = std::size_t(slot) * 16 + std::size_t(id % 16);
+    return slot < 0 || place >= count ? -1 : int(place);
+}
+
+bool CBarViewModel::Raise(std::size_t bar, float value) {
+    // A marker is no maximum.
+    if (IsNotAValue(value) || (m_HasMaximum[bar] && !(value > m_Maximum[bar])))
+        return false;
+    m_Maximum[bar] = value;
+    m_HasMaximum[bar] = true;
+    return true;
+}
+
+bool CBarViewModel::RaiseMaxima(const float* maxima, int caseCount, const BarWorld& world) {
+    if (m_Buffer.empty() || maxima == nullptr)
+        return false;
+    const std::size_t count = std::min(m_Buffer.size(), std::size_t(std::max(caseCount, 0)) * 16);
+    bool raised = false;
+    for (int i = 0; i < m_nBarCount; ++i) {
+        const int place = PlaceOf(i, world, count);
+        if (place >= 0 && Raise(std::size_t(i), maxima[place]))
+            raised = true;
+    }
+    return raised;
+}
+
 bool CBarViewModel::RefreshValues(int newData, const BarWorld& world) {
     if (m_Buffer.empty())
         return false;
@@ -73,21 +94,15 @@ bool CBarViewModel::RefreshValues(int newData, const BarWorld& world) {
             m_HasValue[b] = m_HasMaximum[b] = false;
         } else if (i < m_nBarCount) {
             // A channel without a place in the set shows no value.
-            const int id = m_Ids[b];
-            const int slot = world.table.SlotOf(id / 16);
-            const std::size_t place = std::size_t(slot) * 16 + std::size_t(id % 16);
-            if (slot < 0 || place >= m_Buffer.size()) {
+            const int place = PlaceOf(i, world, m_Buffer.size());
+            if (place < 0) {
                 m_HasValue[b] = false;
                 continue;
             }
-            const float value = m_Buffer[place];
+            const float value = m_Buffer[std::size_t(place)];
             m_Current[b] = value;
-            // A marker is neither a value nor a maximum.
-            m_HasValue[b] = !IsMarker(value);
-            if (m_HasValue[b] && (!m_HasMaximum[b] || value > m_Maximum[b])) {
-                m_Maximum[b] = value;
-                m_HasMaximum[b] = true;
-            }
+            m_HasValue[b] = !IsNotAValue(value);
+            Raise(b, value);
         }
         const int id = m_Ids[b];
         m_FullScale[b] =
@@ -220,8 +235,8 @@ void CBarViewModel::LoadLayout(const std::string& file, int index, const BarWorl
             m_Ids[b] = id;
             m_Current[b] = readFloat(platform::Format("BarData%d", kept));
             m_Maximum[b] = readFloat(platform::Format("BarValMax%d", kept));
-            m_HasValue[b] = !IsMarker(m_Current[b]);
-            m_HasMaximum[b] = !IsMarker(m_Maximum[b]);
+            m_HasValue[b] = !IsNotAValue(m_Current[b]);
+            m_HasMaximum[b] = !IsNotAValue(m_Maximum[b]);
         }
         m_nBarCount = std::max(kept, 1);
         if (kept == 0)

@@ -75,6 +75,10 @@ public:
     // 0 clears every bar; 1 takes each bar's value from the buffer and
     // raises its maximum. False without a buffer.
     bool RefreshValues(int newData, const BarWorld& world);
+    // Raises each bar's maximum to the highest value of its channel in the
+    // sets gathered for the view (16 places per online unit, as the buffer;
+    // -inf where a place had no value), shown or not; true when one rose.
+    bool RaiseMaxima(const float* maxima, int caseCount, const BarWorld& world);
     float Current(int bar) const { return m_Current[std::size_t(bar)]; }
     float Maximum(int bar) const { return m_Maximum[std::size_t(bar)]; }
     float FullScale(int bar) const { return m_FullScale[std::size_t(bar)]; }
@@ -99,6 +103,12 @@ public:
     BarColours m_Colours;
 
 private:
+    // The place of a bar's channel among count values of a set, or -1 when
+    // the channel's unit is not online or lies beyond them.
+    int PlaceOf(int bar, const BarWorld& world, std::size_t count) const;
+    // True when the value raised the bar's maximum.
+    bool Raise(std::size_t bar, float value);
+
     int m_nBarCount = 1;
     std::array<int, kMaxBars> m_Ids{};
     std::array<float, kMaxBars> m_Current{};

@@ -138,6 +138,11 @@ bool CBarViewWidget::RefreshValues(int newData) {
     return done;
 }
 
+void CBarViewWidget::RaiseMaxima(const float* maxima) {
+    if (m_model.RaiseMaxima(maxima, int(m_world.table.caseList.size()), m_world))
+        viewport()->update();
+}
+
 bool CBarViewWidget::LoadBatchData(int sample) {
     const TableWorld& table = m_world.table;
     if (!m_model.HasBuffer() || table.channelTable == nullptr || sample < 0 || sample >= table.nStoredCount)

@@ -45,6 +45,9 @@ public:
     void ReceiveData(int kind, const float* values);
     // 0 clears the bars; 1 takes the buffer's values. False without a buffer.
     bool RefreshValues(int newData);
+    // The maxima gathered over the sets since the last hand-over (16 places
+    // per online unit): a bar whose maximum rises is drawn again.
+    void RaiseMaxima(const float* maxima);
     // The stored sample set at the sample into the buffer; false when it cannot be read.
     bool LoadBatchData(int sample);
 

@@ -1,0 +1,129 @@
+// The bar views' maxima in a continuous run against two simulated cases
+// while the window thread stalls: the bars are shown the newest set now and
+// then, yet each maximum is the highest stored value of its channel since
+// the window opened, after the stop and after the project is opened again.
+#include "FrameRunFixture.h"
+
+#include "datafiles/SampleFileFormat.h"
+#include "model/ChannelNaming.h"
+#include "model/ValueConversion.h"
+#include "views/bar/BarViewWidget.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <thread>
+
+namespace {
+
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_START_SAMPLE = 32788;
+constexpr int ID_STOP_SAMPLE = 32791;
+constexpr int ID_NEW_BAR = 32881;
+
+class FrameBarMaximaTest : public FrameRunTest {
+protected:
+    // Fast enough that a stall of the window thread outlasts the cases' queues.
+    double StreamRate() const override { return 1000.0; }
+
+    // The sets the run has stored so far, as its processing counts them.
+    std::int64_t StoredSets() const { return m_frame->GetSampling().m_nRunStoredCount.load(); }
+
+    // The highest engineering value of a channel over the stored sets from
+    // the first on; -inf when none holds a value.
+    float StoredMaximum(int channel, std::int64_t first) {
+        auto [unit, unread] = m_run.try_emplace(channel / 16);
+        if (unread)
+            unit->second = ReadBlocks(m_frame->GetProjectState().GetCaseFilePath(channel / 16, ".dat"));
+        const std::vector<CaseSampleBlock>& blocks = unit->second;
+        float maximum = -std::numeric_limits<float>::infinity();
+        for (std::size_t k = static_cast<std::size_t>(first); k < blocks.size(); ++k) {
+            if (blocks[k].nHeader < 0)
+                continue; // a sample the case never sent
+            const auto value = static_cast<float>(ConvertBlockChannelValue(channel, blocks[k]));
+            if (!IsNotAValue(value))
+                maximum = std::max(maximum, value);
+        }
+        return maximum;
+    }
+
+    // Every bar of the view holds the highest stored value of its channel
+    // since the set the view opened at, which lies between first and last.
+    void ExpectStoredMaxima(const CBarViewModel& bars, std::int64_t first, std::int64_t last,
+                            const char* when) {
+        ASSERT_GE(bars.BarCount(), 48) << "every channel of the three units";
+        for (int bar = 0; bar < bars.BarCount(); ++bar) {
+            const int id = bars.BarId(bar);
+            const float expected = StoredMaximum(id, first);
+            // The view opened at a set the test knows only within a range: the
+            // run's values repeat, and every set of that range leaves the same maximum.
+            ASSERT_EQ(StoredMaximum(id, last), expected) << FormatChannelName(id);
+            EXPECT_TRUE(bars.HasMaximum(bar)) << when << ": " << FormatChannelName(id);
+            EXPECT_EQ(bars.Maximum(bar), expected) << when << ": " << FormatChannelName(id);
+        }
+    }
+
+    std::map<int, std::vector<CaseSampleBlock>> m_run;
+};
+
+TEST_F(FrameBarMaximaTest, TheMaximaAreThoseOfEveryStoredSetSinceTheWindowOpened) {
+    FindCasesAndPrepareProject();
+    // The project keeps the channels' divisor as their sensitivity: the
+    // reopened project converts its stored values as the run did.
+    for (int i = 0; i < g_nChannelCount; ++i)
+        g_ChannelParams[g_ChannelList[i]].fSensitivity = 1.0f;
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(StreamRate()));
+    // One window opened before the run, one during it.
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= 300; }));
+    const std::int64_t beforeOpening = StoredSets();
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+    const std::int64_t afterOpening = StoredSets();
+    ASSERT_EQ(CBarViewWidget::BarViews().size(), 2u);
+    CBarViewModel& before = CBarViewWidget::BarViews()[0]->Model();
+    CBarViewModel& during = CBarViewWidget::BarViews()[1]->Model();
+    // The window thread is busy for three seconds, as while a dialog builds
+    // its lists: the cases stream three thousand sets meanwhile.
+    ProcessEventsUntil([] { return false; }, 300);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ProcessEventsUntil([] { return false; }, 500);
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_GT(m_frame->GetProjectState().m_nTotalDataCount, afterOpening + 2048)
+        << "two of the values' cycles after the second window opened";
+
+    ExpectStoredMaxima(before, 0, 0, "opened before the run");
+    ExpectStoredMaxima(during, beforeOpening, afterOpening + 1, "opened during the run");
+    // Channel 15 of every unit reads below zero: its maximum is below zero too.
+    std::map<int, float> shown;
+    for (int bar = 0; bar < before.BarCount(); ++bar) {
+        shown[before.BarId(bar)] = before.Maximum(bar);
+        if (before.BarId(bar) % 16 == 15)
+            EXPECT_LT(before.Maximum(bar), 0.0f) << FormatChannelName(before.BarId(bar));
+    }
+
+    // Closed and opened again, the project's windows give back the maxima
+    // as the layout file keeps them ("%f").
+    const int barCount = before.BarCount();
+    const std::string project = m_frame->GetProjectState().GetFilePath(".dap");
+    m_frame->GetProjectHandler().CloseProject();
+    ASSERT_TRUE(CBarViewWidget::BarViews().empty());
+    m_app->GetProjectFileDialog().SetChooser(
+        [project](bool, const std::string&, const std::string&) { return project; });
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+    ASSERT_EQ(CBarViewWidget::BarViews().size(), 2u);
+    for (CBarViewWidget* view : CBarViewWidget::BarViews()) {
+        const CBarViewModel& bars = view->Model();
+        ASSERT_EQ(bars.BarCount(), barCount);
+        for (int bar = 0; bar < bars.BarCount(); ++bar) {
+            const int id = bars.BarId(bar);
+            const float kept = std::strtof(platform::Format("%f", double(shown.at(id))).c_str(), nullptr);
+            EXPECT_TRUE(bars.HasMaximum(bar)) << FormatChannelName(id);
+            EXPECT_EQ(bars.Maximum(bar), kept) << FormatChannelName(id);
+        }
+    }
+}
+
+} // namespace
