@@ -120,12 +120,21 @@ void CSamplingControl::OnStartSample() {
     if (!StopAcquisition() && !m_bRemoteRequest)
         platform::MessageBox("启动采样出现异常，请检查设备网络连接状态。", g_strAppTitle,
                              platform::MB_OK | platform::MB_ICONWARNING);
+    // An opened project takes no run until the continue test has found its
+    // cases: the start goes to a new project. Given up, the start leaves the
+    // opened project open, so that it can still be continued.
+    const int openedState = project.m_nProjectState;
+    const std::string openedFile = project.GetFilePath(".dap");
     if (project.m_nProjectState == PROJECT_OPENED)
         project.m_nProjectState = PROJECT_NONE;
     m_pHost->PrepareViewsForSampling();
     if (!m_bRemoteRequest) {
-        if (!m_pHost->ConfirmProjectForSampling())
+        if (!m_pHost->ConfirmProjectForSampling()) {
+            if (openedState == PROJECT_OPENED && project.m_nProjectState == PROJECT_NONE &&
+                project.GetFilePath(".dap") == openedFile)
+                project.m_nProjectState = PROJECT_OPENED;
             return;
+        }
     } else {
         const std::string root = project.m_strProgramFolder + "/Projects";
         project.m_strProjectRoot = root;

@@ -17,6 +17,7 @@
 #include "model/RunFlags.h"
 #include "model/SampleSettings.h"
 #include "panels/bars/SampleParamBar.h"
+#include "panels/run/DlgSampleLabel.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,25 @@ protected:
         m_frame->GetProjectState().m_SampleSettings = settings;
         m_frame->GetSampleParamBar()->SetSampleSettings(settings);
         m_frame->GetSampleParamBar()->InitControls();
+    }
+
+    // 启动采样; the texts of the boxes it showed.
+    std::vector<std::string> Start() {
+        const std::size_t before = m_boxes.Records().size();
+        EXPECT_TRUE(m_frame->RunCommand(32788));
+        std::vector<std::string> texts;
+        const auto records = m_boxes.Records();
+        for (std::size_t i = before; i < records.size(); ++i)
+            texts.push_back(records[i].text);
+        return texts;
+    }
+    // 添加采样标记 with the text typed into its dialog.
+    void AddMark(const char* text) {
+        ASSERT_TRUE(m_frame->RunCommand(32920));
+        CDlgSampleLabel* label = m_frame->GetSampleLabel();
+        ASSERT_TRUE(label->isVisible());
+        label->findChild<QPlainTextEdit*>("label")->setPlainText(QString::fromUtf8(text));
+        label->accept();
     }
 
     // The run has completed and its thread has ended.

@@ -7,6 +7,7 @@
 
 #include "acquisition/DataForwardServer.h"
 #include "acquisition/RemotePacket.h"
+#include "acquisition/SamplingMessages.h"
 #include "model/ValueConversion.h"
 #include "platform/Socket.h"
 
@@ -195,6 +196,85 @@ TEST_F(FrameRemoteTest, AStopRightAfterAStartEndsTheRunAndTheNextStartStores) {
         ExpectSimulatorValues(blocks[0], unit);
     }
     expectCasesStopped();
+    EXPECT_EQ(m_boxes.Records().size(), boxes) << "nothing waits for a click";
+}
+
+// Holds the sampling thread at one of its start's status texts while a
+// client's stop reaches the frame: the stop lands inside the start, at a
+// point chosen, not at one a delay happens to hit.
+class StopInsideTheStart : public platform::MessageDispatcher {
+public:
+    StopInsideTheStart(PacketCollector& client, std::string text)
+        : m_inner(platform::GetMessageDispatcher()), m_client(client), m_text(std::move(text)) {
+        platform::SetMessageDispatcher(this);
+    }
+    ~StopInsideTheStart() override { platform::SetMessageDispatcher(m_inner); }
+    StopInsideTheStart(const StopInsideTheStart&) = delete;
+    StopInsideTheStart& operator=(const StopInsideTheStart&) = delete;
+
+    bool IsUiThread() const override { return m_inner->IsUiThread(); }
+    void Post(platform::HWND hWnd, platform::UINT message, platform::WPARAM wParam,
+              platform::LPARAM lParam) override {
+        m_inner->Post(hWnd, message, wParam, lParam);
+    }
+    // On the sampling thread: the user-interface thread is free meanwhile
+    // to take the client's stop; the start goes on once the stop is done.
+    platform::LRESULT SendFromOtherThread(platform::HWND hWnd, platform::UINT message,
+                                          platform::WPARAM wParam, platform::LPARAM lParam) override {
+        if (message == sampling_msg::kStatusText && wParam != 0 && !m_bStopped.load() &&
+            *reinterpret_cast<const std::string*>(wParam) == m_text) {
+            m_bStopped = m_client.Send("QVDAS_STOPSAMPLE");
+            for (int waited = 0; waited < 10000 && g_bSampling.load() != 0; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m_bStopHandled = g_bSampling.load() == 0;
+        }
+        return m_inner->SendFromOtherThread(hWnd, message, wParam, lParam);
+    }
+    bool StopHandledInside() const { return m_bStopped.load() && m_bStopHandled.load(); }
+
+private:
+    platform::MessageDispatcher* m_inner;
+    PacketCollector& m_client;
+    const std::string m_text;
+    std::atomic<bool> m_bStopped{false};
+    std::atomic<bool> m_bStopHandled{false};
+};
+
+// A client's stop that arrives while the start is going out to the cases:
+// before the start is sent, and once every case has taken it but before the
+// run counts as started. The run ends and says so, every case that was
+// started is stopped again, and nothing asks.
+TEST_F(FrameRemoteTest, AStopInsideTheStartLeavesNoCaseStreaming) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
+    UseVoltageConversion();
+    const std::size_t boxes = m_boxes.Records().size();
+    for (const int mode : {SAMPLE_MODE_SINGLE, SAMPLE_MODE_CONTINUOUS}) {
+        SetRunSettings(mode, 1, 0);
+        for (const char* at : {"启动采集......", "采集开始"}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", stop at \"" + at + "\"");
+            const std::size_t from = m_client.Count();
+            bool stoppedInside = false;
+            {
+                StopInsideTheStart stop(m_client, at);
+                ASSERT_TRUE(m_client.Send("QVDAS_STARTSAMPLE"));
+                ReceivedPacket started;
+                ASSERT_TRUE(m_client.WaitFor(
+                    [](const ReceivedPacket& p) { return p.IsReply(kRemoteStartSample); }, started, from));
+                EXPECT_EQ(started.IntAt(0), 1);
+                ASSERT_TRUE(WaitRunCompleted());
+                stoppedInside = stop.StopHandledInside();
+            }
+            EXPECT_TRUE(stoppedInside) << "the stop was handled while the start went on";
+            ReceivedPacket ended;
+            ASSERT_TRUE(m_client.WaitFor([](const ReceivedPacket& p) { return p.IsReply(kRemoteStopSample); },
+                                         ended, from))
+                << "the run's end is told";
+            EXPECT_EQ(ended.IntAt(0), 1);
+            ExpectCasesLeftStopped(m_simulators,
+                                   [](std::uint32_t ms) { ProcessEventsUntil([] { return false; }, ms); });
+        }
+    }
     EXPECT_EQ(m_boxes.Records().size(), boxes) << "nothing waits for a click";
 }
 

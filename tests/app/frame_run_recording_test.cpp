@@ -6,21 +6,17 @@
 
 #include "model/ValueConversion.h"
 #include "panels/bars/SampleParamBar.h"
-#include "panels/run/DlgSampleLabel.h"
 #include "project/SampleMarks.h"
 #include "views/table/TableData.h"
 #include "views/table/TableViewWidget.h"
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
 
 namespace {
 
 constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_START_SAMPLE = 32788;
 constexpr int ID_STOP_SAMPLE = 32791;
 constexpr int ID_BALANCE = 32792;
-constexpr int ID_ADD_SAMPLE_MARK = 32920;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_NEW_CURVE_WINDOW = 32774;
 constexpr int ID_DATA_NEXT_BATCH = 32802;
@@ -42,30 +38,12 @@ protected:
     }
     // The user's click on a mode button of the sampling bar.
     void ChooseMode(int mode) { m_frame->GetSampleParamBar()->OnModeClicked(mode); }
-    // 启动采样; the boxes it showed.
-    std::vector<std::string> Start() {
-        const std::size_t before = m_boxes.Records().size();
-        EXPECT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-        std::vector<std::string> texts;
-        const auto records = m_boxes.Records();
-        for (std::size_t i = before; i < records.size(); ++i)
-            texts.push_back(records[i].text);
-        return texts;
-    }
     // A continuous run until the frame has taken count samples, then 停止采样.
     void RunUntilStop(int count) {
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return m_frame->GetSampling().m_nContinuousCount.load() >= count; }));
         ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
         ASSERT_TRUE(WaitRunCompleted());
-    }
-    // 添加采样标记 with the text typed into its dialog.
-    void AddMark(const char* text) {
-        ASSERT_TRUE(m_frame->RunCommand(ID_ADD_SAMPLE_MARK));
-        CDlgSampleLabel* label = m_frame->GetSampleLabel();
-        ASSERT_TRUE(label->isVisible());
-        label->findChild<QPlainTextEdit*>("label")->setPlainText(QString::fromUtf8(text));
-        label->accept();
     }
     std::int64_t UnitFileSize(int unit) {
         return platform::FileSize(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"));

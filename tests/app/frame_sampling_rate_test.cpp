@@ -3,6 +3,8 @@
 // says, so that every time axis is true.
 #include "FrameRunFixture.h"
 
+#include "datafiles/SampleFileFormat.h"
+
 #include <QElapsedTimer>
 
 namespace {
@@ -12,19 +14,23 @@ constexpr int ID_STOP_SAMPLE = 32791;
 
 class FrameSamplingRateTest : public FrameRunTest {
 protected:
-    // Three frequency levels as the shipped instrument description has them.
+    // Frequency levels as the shipped instrument description has them: the
+    // three below the cases' lowest rate, which keep every step-th set of
+    // it, and two at or above it.
     const char* ExtraSettings() const override {
-        return "[SampleFrequency]\nFrequencyLevelCount=3\n"
+        return "[SampleFrequency]\nFrequencyLevelCount=5\n"
                "Frequency0=1,1Hz,001\nParaCode0=1\nDataRatio0=100\nPackageRatio0=1\nDataThrow0=2\n"
-               "Frequency1=10,10Hz,004\nParaCode1=4\nDataRatio1=10\nPackageRatio1=1\nDataThrow1=2\n"
-               "Frequency2=50,50Hz,006\nParaCode2=6\nDataRatio2=2\nPackageRatio2=5\nDataThrow2=4\n";
+               "Frequency1=2,2Hz,002\nParaCode1=2\nDataRatio1=50\nPackageRatio1=1\nDataThrow1=2\n"
+               "Frequency2=5,5Hz,003\nParaCode2=3\nDataRatio2=20\nPackageRatio2=1\nDataThrow2=2\n"
+               "Frequency3=10,10Hz,004\nParaCode3=4\nDataRatio3=10\nPackageRatio3=1\nDataThrow3=2\n"
+               "Frequency4=50,50Hz,006\nParaCode4=6\nDataRatio4=2\nPackageRatio4=5\nDataThrow4=4\n";
     }
     bool FollowCommandedRate() const override { return true; }
 };
 
 TEST_F(FrameSamplingRateTest, AContinuousRunStoresTheCommandedRate) {
     Search();
-    for (const float hz : {1.0f, 10.0f, 50.0f}) {
+    for (const float hz : {1.0f, 2.0f, 5.0f, 10.0f, 50.0f}) {
         SCOPED_TRACE(hz);
         const std::string name = "Rate" + std::to_string(static_cast<int>(hz));
         ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(
@@ -54,6 +60,21 @@ TEST_F(FrameSamplingRateTest, AContinuousRunStoresTheCommandedRate) {
         const double expected = hz * seconds;
         EXPECT_GE(stored, expected * 0.6 - 1.0) << stored << " sets in " << seconds << " s";
         EXPECT_LE(stored, expected * 1.4 + 1.0) << stored << " sets in " << seconds << " s";
+        // The stored time line: consecutive sets are one step of the
+        // cases' stream apart, whatever the clock did meanwhile.
+        const std::int64_t step = hz < 10.0f ? std::llround(10.0f / hz) : 1;
+        for (const int unit : kUnits) {
+            const auto blocks = ReadBlocks(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"));
+            std::vector<std::int64_t> indexes;
+            for (const CaseSampleBlock& block : blocks) {
+                if (IsSpecialValue(block.fValues[0]))
+                    break; // the padding after a case that stopped first
+                indexes.push_back(SimulatedSampleIndex(block, unit, kZero, kScale));
+            }
+            ASSERT_GE(indexes.size(), 2u) << "unit " << unit;
+            for (std::size_t i = 1; i < indexes.size(); ++i)
+                ASSERT_EQ(indexes[i] - indexes[i - 1], step) << "unit " << unit << ", set " << i;
+        }
     }
 }
 

@@ -1,0 +1,152 @@
+// A test goes on in a project opened again: 继续测试 finds the project's own
+// cases, the next start appends to what is stored, and the earlier run's
+// sets, marks and counts stay as they were.
+#include "FrameRunFixture.h"
+
+#include "datafiles/SampleFileFormat.h"
+#include "project/SampleMarks.h"
+
+#include <limits>
+
+namespace {
+
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_CONTINUE_TEST = 32829;
+constexpr int ID_STOP_SAMPLE = 32791;
+
+class FrameContinueTest : public FrameRunTest {
+protected:
+    // The project file dialog answers path, whatever it is asked.
+    void AnswerFileDialog(const std::string& path) {
+        m_app->GetProjectFileDialog().SetChooser(
+            [path](bool, const std::string&, const std::string&) { return path; });
+    }
+    int Newest() { return m_frame->GetSampling().m_nRunStoredCount.load() - 1; }
+    // 添加采样标记 once the run has stored more than after sets; the samples
+    // of this run the mark may sit on (newest before and after it).
+    std::pair<int, int> AddMarkAfter(int after, const char* text) {
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Newest() > after; }));
+        const int before = Newest();
+        AddMark(text);
+        return {before, Newest()};
+    }
+    void StopAfter(int count) {
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount.load() >= count; }));
+        ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+        ASSERT_TRUE(WaitRunCompleted());
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    std::string UnitFile(int unit, const char* suffix) {
+        return m_scratch.File("Projects/beam1/beam1_" + std::to_string(unit) + suffix);
+    }
+};
+
+// A run in beam1, then beam1 opened again: a start as it stands is given up
+// at the new-project dialog and leaves the project open; the continue-test
+// command finds the same cases, and the next continuous start asks to
+// append. The new sets follow the stored ones, which keep every
+// byte; a mark taken during the appended run sits on its own sample, after
+// the earlier run's; the counts give the whole project.
+TEST_F(FrameContinueTest, AReopenedProjectGoesOnWithItsOwnCases) {
+    Search();
+    AnswerFileDialog(m_scratch.File("Projects/beam1"));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_EQ(Start(), std::vector<std::string>{});
+    const std::pair<int, int> firstMark = AddMarkAfter(5, "load 1");
+    StopAfter(60);
+    const int earlier = m_frame->GetProjectState().m_nTotalDataCount;
+    ASSERT_GE(earlier, 60);
+    std::map<std::string, std::string> kept;
+    for (const int unit : kUnits)
+        for (const char* suffix : {".dat", ".stu"})
+            kept[UnitFile(unit, suffix)] = Bytes(UnitFile(unit, suffix));
+
+    const std::string projectFile = m_scratch.File("Projects/beam1/beam1.dap");
+    AnswerFileDialog(projectFile);
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+    EXPECT_EQ(m_frame->GetPaneText(901), QString::fromUtf8("当前项目数据总数:%1").arg(earlier));
+
+    // Started as it stands, the opened project asks for a new one; given up,
+    // the start leaves the opened project as it was.
+    std::vector<std::string> titles;
+    m_app->GetProjectFileDialog().SetChooser([&titles](bool, const std::string& title, const std::string&) {
+        titles.push_back(title);
+        return std::string();
+    });
+    EXPECT_EQ(Start(), std::vector<std::string>{});
+    EXPECT_EQ(titles, std::vector<std::string>{"新建项目"});
+    EXPECT_FALSE(IsRunActive());
+    EXPECT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+
+    QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
+    ASSERT_NE(continueTest, nullptr);
+    ASSERT_TRUE(continueTest->isEnabled()) << "继续测试 in the opened project";
+    m_boxes.QueueAnswer(platform::IDYES); // the found cases, and their parameters sent
+    const std::size_t boxesBefore = m_boxes.Records().size();
+    continueTest->trigger();
+    ASSERT_EQ(m_boxes.Records().size(), boxesBefore + 1);
+    EXPECT_EQ(m_boxes.Records().back().text.rfind("找到如下机箱", 0), 0u) << m_boxes.Records().back().text;
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_CONFIRMED);
+    UseVoltageConversion();
+
+    m_boxes.QueueAnswer(platform::IDYES);
+    const std::vector<std::string> asked = Start();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << asked[0];
+    ASSERT_TRUE(IsRunActive());
+    const std::pair<int, int> secondMark = AddMarkAfter(5, "load 2");
+    StopAfter(30);
+
+    const int appended = m_frame->GetSampling().m_nRunStoredCount.load();
+    const int total = m_frame->GetProjectState().m_nTotalDataCount;
+    EXPECT_GE(total, earlier + appended);
+    EXPECT_EQ(m_frame->GetPaneText(901), QString::fromUtf8("当前项目数据总数:%1").arg(total));
+    for (const int unit : kUnits) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        const std::string dat = UnitFile(unit, ".dat");
+        const std::string stu = UnitFile(unit, ".stu");
+        EXPECT_TRUE(Bytes(dat).starts_with(kept[dat])) << "the earlier sets unchanged";
+        EXPECT_TRUE(Bytes(stu).starts_with(kept[stu])) << "the earlier status records unchanged";
+        EXPECT_EQ(platform::FileSize(dat), std::int64_t{total} * 68);
+        EXPECT_EQ(platform::FileSize(stu), std::int64_t{total} * 32);
+        const auto blocks = ReadBlocks(dat);
+        ASSERT_GE(blocks.size(), static_cast<std::size_t>(earlier + appended));
+        // The appended run's sets, in the order the case sent them, then
+        // the padding of a case that stopped before another.
+        std::int64_t previous = -1;
+        int sent = 0;
+        for (std::size_t i = static_cast<std::size_t>(earlier); i < blocks.size(); ++i) {
+            if (IsSpecialValue(blocks[i].fValues[0])) {
+                EXPECT_EQ(blocks[i].nHeader, unit) << "set " << i;
+                previous = std::numeric_limits<std::int64_t>::max();
+                continue;
+            }
+            ExpectSimulatorValues(blocks[i], unit);
+            const std::int64_t n = SimulatedSampleIndex(blocks[i], unit, kZero, kScale);
+            EXPECT_GT(n, previous) << "set " << i;
+            previous = n;
+            ++sent;
+        }
+        EXPECT_GE(sent, 25);
+    }
+
+    const std::string marks = m_scratch.File("Projects/beam1/beam1.mrk");
+    ASSERT_EQ(GetSampleMarkCount(marks), 2);
+    const std::vector<int> at = ReadSampleMarkIndexes(marks, 2);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_GE(at[0], firstMark.first);
+    EXPECT_LE(at[0], firstMark.second);
+    EXPECT_GE(at[1], earlier + secondMark.first) << "after the earlier run's sets";
+    EXPECT_LE(at[1], earlier + secondMark.second);
+    EXPECT_EQ(ReadSampleMarkText(marks, at[0]), "load 1");
+    EXPECT_EQ(ReadSampleMarkText(marks, at[1]), "load 2");
+}
+
+} // namespace
