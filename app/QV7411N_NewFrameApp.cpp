@@ -188,7 +188,11 @@ void CQV7411N_NewFrameApp::OnFileNewProject() {
                                                   name)) {
         return;
     }
-    frame.GetProjectHandler().PrepareProject(platform::JoinPath(folder, name + ".dap"));
+    const std::string projectFile = platform::JoinPath(folder, name + ".dap");
+    // The frame has no window of the project yet: the status line says
+    // that it was made and where.
+    if (frame.GetProjectHandler().PrepareProject(projectFile) != 0)
+        frame.SetStatusText(QString::fromStdString("已新建项目: " + projectFile));
 }
 
 bool CQV7411N_NewFrameApp::OpenProject(const std::string& projectFile) {
