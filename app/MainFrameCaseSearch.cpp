@@ -316,7 +316,7 @@ void CMainFrameCaseSearch::Install() {
 }
 
 void CMainFrameCaseSearch::CreateWindows() {
-    // A pane under the data windows' area: the frame's layout gives it its
+    // A pane below the data windows' area: the frame's layout gives it its
     // own room, so it covers none of the views' content or the bars'
     // controls; its title names it and its close button removes it.
     m_pModuleInfoPane = new QDockWidget(QString::fromUtf8("模块信息"), &m_frame);
@@ -327,8 +327,9 @@ void CMainFrameCaseSearch::CreateWindows() {
     m_pModuleInfo->SetArea(nullptr);
     m_pModuleInfoPane->setWidget(m_pModuleInfo);
     m_frame.addDockWidget(Qt::BottomDockWidgetArea, m_pModuleInfoPane);
+    // Beside the channel pane, so that the data windows lose no height to it.
     if (QDockWidget* channels = m_frame.GetPane(IDR_PANE_CHANNEL_PARAM))
-        m_frame.splitDockWidget(channels, m_pModuleInfoPane, Qt::Vertical);
+        m_frame.splitDockWidget(channels, m_pModuleInfoPane, Qt::Horizontal);
     m_pModuleInfoPane->hide();
     m_pModuleInfoPane->installEventFilter(this);
     m_pFaultAlert = new CDlgModuleFaultAlert(&m_frame);

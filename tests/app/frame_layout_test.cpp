@@ -108,7 +108,9 @@ TEST_F(FrameLayoutTest, ModuleWindowCoversNeitherTheDataViewsNorAnyControl) {
             SCOPED_TRACE(size.width());
             ResizeFrame(size);
             const QRect shown = GlobalRect(info);
-            EXPECT_EQ(shown.height(), 98); // three lines
+            // Every line whole, at a readable size.
+            EXPECT_GE(info->GetTextPixelSize(), 14);
+            EXPECT_TRUE(GlobalRect(pane).contains(shown));
             EXPECT_FALSE(GlobalRect(m_frame->GetMdiArea()->viewport()).intersects(shown))
                 << "the data views keep their whole area";
             for (QWidget* control : BarControls())
