@@ -84,6 +84,8 @@ void CDlgModuleInfo::Place() {
     if (m_pArea == nullptr) {
         int widest = 0;
         m_nPixelSize = FitPixelSize(width(), widest);
+        // Never so narrow that a line is cut: at worst the smallest text.
+        setMinimumWidth(std::max(kCharWidth, widest * kSmallestPixelSize / kLinePitch + 1));
         setFixedHeight(HeightAt(m_nPixelSize));
         return;
     }
