@@ -72,8 +72,11 @@ std::string CCaseConnections::BuildModuleInfoText() {
                                          [&](const CaseTableRecord& r) { return r.strAddress == address; });
         if (record != table.end()) {
             char line[64];
-            std::snprintf(line, sizeof line, "  机箱: %02d  模块:", record->nCaseNo + 1);
+            std::snprintf(line, sizeof line, "  机箱: %02d", record->nCaseNo + 1);
             text += line;
+            // Until the case search has found its modules, a case names none.
+            if (record->nModules > 0)
+                text += "  模块:";
             for (int k = 0; k < record->nModules && k < 8; ++k) {
                 std::snprintf(line, sizeof line, " %02d", record->nModuleSlot[k] + 1);
                 text += line;

@@ -527,6 +527,10 @@ private:
     std::int64_t m_tStartTime = 0;
 
     FileChooser m_fileChooser;
+    // The folder the last export went to: the next export's dialog opens
+    // there, as a dialog that keeps the current directory would (empty: the
+    // project folder).
+    std::string m_strExportFolder;
     std::map<platform::UINT, MessageHandler> m_messageHandlers;
     std::map<int, CommandHandler> m_commandHandlers;
     std::map<int, UpdateHandler> m_updateHandlers;

@@ -204,8 +204,10 @@ public:
         return m_shell.m_pModuleInfo && m_shell.m_pModuleInfo->isVisible();
     }
     void SetModuleInfoText(const std::string& text) override {
-        if (m_shell.m_pModuleInfo)
+        if (m_shell.m_pModuleInfo) {
             m_shell.m_pModuleInfo->SetInfoText(QString::fromStdString(text));
+            m_shell.ShowModuleInfoPane();
+        }
     }
     std::vector<CaseTableRecord> GetCaseTable() override {
         auto* net = dynamic_cast<CNetComm*>(m_frame.GetCommBase());
@@ -290,8 +292,8 @@ void CMainFrameCaseSearch::Install() {
     CreateWindows();
     // The module window comes back as the user left it.
     m_bModuleWindowFlag = AppRegistryProfile().GetProfileInt("System", kModuleWindowKey, 1) != 0 ? 1 : 0;
-    // A child of the frame: it shows with the frame.
-    m_pModuleInfo->setVisible(m_bModuleWindowFlag != 0);
+    // A pane of the frame: it shows with the frame, once it has lines.
+    ShowModuleInfoPane();
     RegisterCommands();
     RegisterMessages();
     for (QAction* item : m_frame.menuBar()->actions()) {
@@ -314,13 +316,22 @@ void CMainFrameCaseSearch::Install() {
 }
 
 void CMainFrameCaseSearch::CreateWindows() {
-    // Over the data windows' area, beside the bars and panes: it covers none
-    // of their controls, moves with the frame and stays under its dialogs.
-    QMdiArea* client = m_frame.GetMdiArea();
-    m_pModuleInfo = new CDlgModuleInfo(client != nullptr ? static_cast<QWidget*>(client) : &m_frame);
-    if (client != nullptr)
-        m_pModuleInfo->SetArea(client->viewport());
-    m_pModuleInfo->hide();
+    // A pane below the data windows' area: the frame's layout gives it its
+    // own room, so it covers none of the views' content or the bars'
+    // controls; its title names it and its close button removes it.
+    m_pModuleInfoPane = new QDockWidget(QString::fromUtf8("模块信息"), &m_frame);
+    m_pModuleInfoPane->setObjectName("ModuleInfoPane");
+    m_pModuleInfoPane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    m_pModuleInfoPane->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    m_pModuleInfo = new CDlgModuleInfo(m_pModuleInfoPane);
+    m_pModuleInfo->SetArea(nullptr);
+    m_pModuleInfoPane->setWidget(m_pModuleInfo);
+    m_frame.addDockWidget(Qt::BottomDockWidgetArea, m_pModuleInfoPane);
+    // Beside the channel pane, so that the data windows lose no height to it.
+    if (QDockWidget* channels = m_frame.GetPane(IDR_PANE_CHANNEL_PARAM))
+        m_frame.splitDockWidget(channels, m_pModuleInfoPane, Qt::Horizontal);
+    m_pModuleInfoPane->hide();
+    m_pModuleInfoPane->installEventFilter(this);
     m_pFaultAlert = new CDlgModuleFaultAlert(&m_frame);
     m_pFaultAlert->hide();
 }
@@ -337,6 +348,25 @@ bool CMainFrameCaseSearch::IsTimerActive(int id) const {
 
 void CMainFrameCaseSearch::OnTimer(int id) {
     m_timers.OnTimer(id);
+}
+
+void CMainFrameCaseSearch::ShowModuleInfoPane() {
+    // Nothing to say before the first case links: no empty pane.
+    const bool show = m_bModuleWindowFlag != 0 && !m_pModuleInfo->GetInfoText().trimmed().isEmpty();
+    m_pModuleInfo->setVisible(show);
+    m_pModuleInfoPane->setVisible(show);
+}
+
+void CMainFrameCaseSearch::SetModuleWindowFlag(int flag) {
+    m_bModuleWindowFlag = flag;
+    AppRegistryProfile().WriteProfileInt("System", kModuleWindowKey, m_bModuleWindowFlag);
+}
+
+bool CMainFrameCaseSearch::eventFilter(QObject* watched, QEvent* event) {
+    // The pane's close button is the same choice as the menu command's.
+    if (watched == m_pModuleInfoPane && event->type() == QEvent::Close)
+        SetModuleWindowFlag(0);
+    return QObject::eventFilter(watched, event);
 }
 
 QString CMainFrameCaseSearch::GetModuleInfoText() const {
@@ -437,11 +467,10 @@ void CMainFrameCaseSearch::RegisterCommands() {
         ID_SHOW_MODULE_INFO,
         [this] {
             const bool show = !m_pModuleInfo->isVisible();
-            m_pModuleInfo->setVisible(show);
-            m_bModuleWindowFlag = show ? 1 : 0;
-            AppRegistryProfile().WriteProfileInt("System", kModuleWindowKey, m_bModuleWindowFlag);
+            SetModuleWindowFlag(show ? 1 : 0);
             if (show)
                 m_connections.RefreshModuleInfo();
+            ShowModuleInfoPane();
         },
         state(ID_SHOW_MODULE_INFO));
     const auto toggleBar = [this](int index) {

@@ -21,6 +21,7 @@ class CDlgModuleFaultAlert;
 class CDlgModuleInfo;
 class CMainFrame;
 class QDialog;
+class QDockWidget;
 class QEvent;
 class QMenu;
 class QTimer;
@@ -60,6 +61,10 @@ public:
     FrameCommandState CollectCommandState() const;
     void PruneMenu(QMenu* menu);
     CDlgModuleInfo* GetModuleInfoWindow() const { return m_pModuleInfo; }
+    // The pane that holds it: shown while the module-window flag is set and
+    // there are lines to show.
+    QDockWidget* GetModuleInfoPane() const { return m_pModuleInfoPane; }
+    void ShowModuleInfoPane();
     // The window's lines, joined by "\n".
     QString GetModuleInfoText() const;
     CDlgModuleFaultAlert* GetFaultAlertWindow() const { return m_pFaultAlert; }
@@ -81,6 +86,9 @@ private:
     void RegisterCommands();
     void RegisterMessages();
     void CreateWindows();
+    // Sets and saves the user's choice to see the module information.
+    void SetModuleWindowFlag(int flag);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ApplyStyle(int style);
     void OnToggleSpectrum();
     void OnPageSetup();
@@ -97,6 +105,7 @@ private:
     QTimer* m_pWaitTimer = nullptr;
     QTimer* m_pDetectTimer = nullptr;
     CDlgModuleInfo* m_pModuleInfo = nullptr;
+    QDockWidget* m_pModuleInfoPane = nullptr;
     CDlgModuleFaultAlert* m_pFaultAlert = nullptr;
     std::function<bool(QDialog&)> m_pageSetupRunner;
 };

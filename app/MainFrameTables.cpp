@@ -149,10 +149,12 @@ void CMainFrame::RefreshTableViews() {
 int CMainFrame::AskExportFileName(int type, std::string& folder, std::string& title, std::string& extension) {
     const ExportFileType fileType = FileTypeOf(type);
     std::string path;
-    if (!ChooseFile(true, fileType.filter, "另存为", m_project.m_strProjectFolder, path))
+    const std::string& start = m_strExportFolder.empty() ? m_project.m_strProjectFolder : m_strExportFolder;
+    if (!ChooseFile(true, fileType.filter, "另存为", start, path))
         return 0;
     const std::size_t slash = path.rfind('/');
     folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    m_strExportFolder = folder;
     title = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = title.rfind('.');
     extension = dot == std::string::npos ? fileType.extension : title.substr(dot + 1);

@@ -2,6 +2,7 @@
 #include "app/QV7411N_NewFrameApp.h"
 
 #include "app/MainFrame.h"
+#include "app/ProgramVersion.h"
 #include "model/AppSettings.h"
 #include "model/RunFlags.h"
 #include "platform/Files.h"
@@ -187,7 +188,11 @@ void CQV7411N_NewFrameApp::OnFileNewProject() {
                                                   name)) {
         return;
     }
-    frame.GetProjectHandler().PrepareProject(platform::JoinPath(folder, name + ".dap"));
+    const std::string projectFile = platform::JoinPath(folder, name + ".dap");
+    // The frame has no window of the project yet: the status line says
+    // that it was made and where.
+    if (frame.GetProjectHandler().PrepareProject(projectFile) != 0)
+        frame.SetStatusText(QString::fromStdString("已新建项目: " + projectFile));
 }
 
 bool CQV7411N_NewFrameApp::OpenProject(const std::string& projectFile) {
@@ -246,8 +251,7 @@ void CQV7411N_NewFrameApp::OnAppAbout() {
     QMessageBox about(m_pMainFrame.get());
     about.setWindowTitle("关于");
     about.setIconPixmap(m_pMainFrame->windowIcon().pixmap(32, 32));
-    // The program's version, as its version resource would give it.
-    const FileVersionInfo version{1, 0, 0, 0};
+    const FileVersionInfo version = ProgramFileVersion();
     about.setText(QString::fromStdString(GetVersionCaption(&version)));
     about.addButton("确定", QMessageBox::AcceptRole);
     about.exec();

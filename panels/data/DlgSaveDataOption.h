@@ -67,6 +67,7 @@ private:
     QListWidgetItem* AddItem(QListWidget* list, const QString& text, int kind, int number);
     void FillPointLists(int source);
     void FillGroupLists();
+    void ChooseRemembered();
     void ApplyControlState();
     void MoveItems(QListWidget* from, QListWidget* to, bool all);
     void AfterMove();

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -112,6 +113,10 @@ void CDlgStorageRule::BuildControls() {
     m_pList->setObjectName("paths");
     m_pItemEditor = Edit("pathEditor", m_pList->viewport());
     m_pBrowse = Button("...", "browse", m_pList->viewport());
+    // The list gets its width only when the dialog is laid out, after the
+    // editor was first placed; its rows move when it scrolls.
+    m_pList->viewport()->installEventFilter(this);
+    connect(m_pList->verticalScrollBar(), &QScrollBar::valueChanged, this, &CDlgStorageRule::PositionEditor);
     pathLayout->addWidget(m_pList);
     auto* buttons = new QVBoxLayout;
     QPushButton* add = Button("新建", "newPath", paths);
@@ -286,13 +291,31 @@ void CDlgStorageRule::PlaceEditor() {
         m_pBrowse->hide();
         return;
     }
-    const QRect rect = m_pList->visualItemRect(item);
+    m_pItemEditor->setText(item->text());
+    PositionEditor();
+    m_pItemEditor->show();
+    m_pBrowse->show();
+}
+
+void CDlgStorageRule::PositionEditor() {
+    const QListWidgetItem* item = m_pList->item(m_edit.Current());
+    if (item == nullptr)
+        return;
+    // A row spans the viewport; its own rectangle may still be that of the
+    // last layout while the viewport is being resized.
+    const QRect row = m_pList->visualItemRect(item);
+    const QRect rect(0, row.top(), m_pList->viewport()->width(), row.height());
     m_pItemEditor->setGeometry(rect.left(), rect.top(), std::max(rect.width() - kBrowseWidth, 0),
                                rect.height());
     m_pBrowse->setGeometry(rect.right() - kBrowseWidth + 1, rect.top(), kBrowseWidth, rect.height());
-    m_pItemEditor->setText(item->text());
-    m_pItemEditor->show();
-    m_pBrowse->show();
+}
+
+bool CDlgStorageRule::eventFilter(QObject* watched, QEvent* event) {
+    // A size the viewport takes while it is still hidden sends no resize
+    // event of its own; the show follows it.
+    if (watched == m_pList->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        PositionEditor();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgStorageRule::CommitEditor() {

@@ -40,6 +40,8 @@ public slots:
 protected:
     // Enter and Escape do not close the dialog.
     void keyPressEvent(QKeyEvent* event) override;
+    // Keeps the in-place editor over its row when the list is laid out or resized.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -47,6 +49,7 @@ private:
     void ShowNameParts();
     void ShowList();
     void PlaceEditor();
+    void PositionEditor();
     void CommitEditor();
     void Warn(const std::string& text);
 

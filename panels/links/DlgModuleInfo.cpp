@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -62,29 +63,52 @@ void CDlgModuleInfo::SetInfoText(const QString& text) {
     update();
 }
 
+int CDlgModuleInfo::FitPixelSize(int width, int& widest) const {
+    // As wide as the longest line, so that no module is cut off: when the
+    // width is smaller, the text shrinks (never below a readable size).
+    const QFontMetrics metrics(InfoFont());
+    widest = kCharWidth;
+    for (const QString& line : Lines(m_strText))
+        widest = std::max(widest, metrics.horizontalAdvance(line) + 4);
+    if (widest > width && width > 0)
+        return std::max(kSmallestPixelSize, kLinePitch * width / widest);
+    return kLinePitch;
+}
+
+int CDlgModuleInfo::HeightAt(int pixelSize) const {
+    const int lineBreaks = static_cast<int>(m_strText.count(QLatin1Char('\n')));
+    return HeightForText(m_strText) - (kLinePitch - pixelSize) * (lineBreaks + 1);
+}
+
 void CDlgModuleInfo::Place() {
+    if (m_pArea == nullptr) {
+        int widest = 0;
+        m_nPixelSize = FitPixelSize(width(), widest);
+        // Never so narrow that a line is cut: at worst the smallest text.
+        setMinimumWidth(std::max(kCharWidth, widest * kSmallestPixelSize / kLinePitch + 1));
+        setFixedHeight(HeightAt(m_nPixelSize));
+        return;
+    }
     QWidget* parent = parentWidget();
     if (parent == nullptr)
         return;
     QRect area = parent->rect();
-    if (m_pArea != nullptr && m_pArea != parent)
+    if (m_pArea != parent)
         area = QRect(m_pArea->mapTo(parent, QPoint(0, 0)), m_pArea->size());
     area.adjust(kMargin, kMargin, -kMargin, -kMargin);
-    // As wide as the longest line, so that no module is cut off: when the
-    // area is narrower, the text shrinks (never below a readable size).
-    const QFontMetrics metrics(InfoFont());
-    int widest = kCharWidth;
-    for (const QString& line : Lines(m_strText))
-        widest = std::max(widest, metrics.horizontalAdvance(line) + 4);
-    m_nPixelSize = kLinePitch;
-    if (widest > area.width() && area.width() > 0)
-        m_nPixelSize = std::max(kSmallestPixelSize, kLinePitch * area.width() / widest);
-    const int lineBreaks = static_cast<int>(m_strText.count(QLatin1Char('\n')));
-    const int height = HeightForText(m_strText) - (kLinePitch - m_nPixelSize) * (lineBreaks + 1);
+    int widest = 0;
+    m_nPixelSize = FitPixelSize(area.width(), widest);
+    const int height = HeightAt(m_nPixelSize);
     const int width = widest * m_nPixelSize / kLinePitch;
     QRect frame(area.left(), area.bottom() - height + 1, width, height);
     setGeometry(frame & area);
     raise();
+}
+
+void CDlgModuleInfo::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_pArea == nullptr)
+        Place();
 }
 
 void CDlgModuleInfo::DrawInfoText(const QString& text) {

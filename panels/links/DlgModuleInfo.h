@@ -1,7 +1,8 @@
 // The borderless panel "模块信息" that shows the network module information
 // text, one line a module link; a line with "!" is drawn red. It is a child
-// of the main window: it moves with it, stays inside the area it is given
-// (the frame's client area) and never covers a dialog.
+// of the main window: it moves with it and never covers a dialog. Given an
+// area, it stands bottom-left inside it; without one, its container lays it
+// out and it asks for the height of its lines.
 #pragma once
 
 #include <QPointer>
@@ -20,6 +21,7 @@ public:
 
     // The widget whose rectangle it stands in (a descendant of its parent,
     // or the parent itself); it follows that widget's size and place.
+    // nullptr: its container places it.
     void SetArea(QWidget* area);
     // Stores the text and sizes the window for it.
     void SetInfoText(const QString& text);
@@ -37,12 +39,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Bottom-left in its area, growing upward with its lines; the text
     // shrinks until its longest line fits the area's width, and the window
     // is cut to the area when the area is still smaller.
     void Place();
+    // The text size at which the longest line fits the width; the width the
+    // text wants at full size comes back in widest.
+    int FitPixelSize(int width, int& widest) const;
+    int HeightAt(int pixelSize) const;
 
     QString m_strText;
     QPointer<QWidget> m_pArea;

@@ -73,34 +73,58 @@ protected:
     }
 };
 
-TEST_F(FrameLayoutTest, ModuleWindowStaysInTheClientAreaClearOfEveryControl) {
+TEST_F(FrameLayoutTest, ModuleWindowCoversNeitherTheDataViewsNorAnyControl) {
+    CDlgModuleInfo* info = m_shell->GetModuleInfoWindow();
+    QDockWidget* pane = m_shell->GetModuleInfoPane();
+    ResizeFrame(kStationSizes[0]);
+    // Before the search the linked cases are named without modules.
+    for (const QString& line : m_shell->GetModuleInfoText().split('\n', Qt::SkipEmptyParts))
+        EXPECT_FALSE(line.trimmed().endsWith(QString::fromUtf8("模块:"))) << line.toStdString();
+    // No empty box when there is nothing to say.
+    const QString linked = info->GetInfoText();
+    info->SetInfoText("");
+    m_shell->ShowModuleInfoPane();
+    EXPECT_FALSE(pane->isVisible());
+    info->SetInfoText(linked);
+    m_shell->ShowModuleInfoPane();
+
     Search(); // two cases: two lines of module information
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
-    CDlgModuleInfo* info = m_shell->GetModuleInfoWindow();
     if (!info->isVisible()) {
         ASSERT_TRUE(m_frame->RunCommand(ID_SHOW_MODULE_INFO));
     }
     ASSERT_TRUE(info->isVisible());
     EXPECT_EQ(m_shell->GetModuleInfoText().count('\n'), 2) << m_shell->GetModuleInfoText().toStdString();
-    // A child of the frame, never a window of its own above its dialogs.
-    EXPECT_FALSE(info->isWindow());
+    // Part of the frame, never a window of its own above its dialogs; its
+    // title says what it is.
+    EXPECT_FALSE(pane->isFloating());
     EXPECT_EQ(info->window(), m_frame);
+    EXPECT_EQ(pane->windowTitle().toStdString(), "模块信息");
     EXPECT_EQ(CDlgModuleInfo::InfoFont().pixelSize(), 32);
-    for (const QSize& size : kStationSizes) {
-        SCOPED_TRACE(size.width());
-        ResizeFrame(size);
-        const QRect shown = GlobalRect(info);
-        EXPECT_EQ(shown.height(), 98); // three lines
-        EXPECT_TRUE(GlobalRect(m_frame->GetMdiArea()->viewport()).contains(shown));
-        for (QWidget* control : BarControls())
-            EXPECT_FALSE(GlobalRect(control).intersects(shown))
-                << control->metaObject()->className() << " " << control->objectName().toStdString();
-        // It moves with the frame.
-        const QPoint before = info->mapToGlobal(QPoint(0, 0)) - m_frame->mapToGlobal(QPoint(0, 0));
-        m_frame->move(m_frame->pos() + QPoint(40, 30));
-        Settle();
-        EXPECT_EQ(info->mapToGlobal(QPoint(0, 0)) - m_frame->mapToGlobal(QPoint(0, 0)), before);
+    for (bool samplePaneOpen : {true, false}) {
+        if (m_frame->GetPane(IDR_PANE_SAMPLE_PARAM)->isVisible() != samplePaneOpen)
+            ASSERT_TRUE(m_frame->RunCommand(ID_SAMPLE_PARAM_PANE));
+        for (const QSize& size : kStationSizes) {
+            SCOPED_TRACE(size.width());
+            ResizeFrame(size);
+            const QRect shown = GlobalRect(info);
+            // Every line whole, at a readable size.
+            EXPECT_GE(info->GetTextPixelSize(), 14);
+            EXPECT_TRUE(GlobalRect(pane).contains(shown));
+            EXPECT_FALSE(GlobalRect(m_frame->GetMdiArea()->viewport()).intersects(shown))
+                << "the data views keep their whole area";
+            for (QWidget* control : BarControls())
+                EXPECT_FALSE(GlobalRect(control).intersects(shown))
+                    << control->metaObject()->className() << " " << control->objectName().toStdString();
+        }
     }
+    // Its close button is the menu command's choice, kept for the next start.
+    pane->close();
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_FALSE(m_frame->QueryCommandState(ID_SHOW_MODULE_INFO).m_bChecked);
+    EXPECT_EQ(m_shell->m_bModuleWindowFlag, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_SHOW_MODULE_INFO));
+    EXPECT_TRUE(info->isVisible());
 }
 
 TEST_F(FrameLayoutTest, EveryToolBarCommandHasItsOwnButtonAtStationSizes) {

@@ -64,4 +64,26 @@ TEST_F(FrameSaveOptionsTest, DecimationWithoutAStepIsRefusedAndNothingIsExported
     EXPECT_FALSE(std::filesystem::exists(exported));
 }
 
+TEST_F(FrameSaveOptionsTest, TheExportDialogOpensInTheFolderLastUsed) {
+    FindCasesAndPrepareProject();
+    std::vector<std::string> offered;
+    const std::string other = m_scratch.File("else");
+    std::vector<std::string> answers{m_scratch.File("one.txt"), "", other + "/two.mat", ""};
+    std::size_t next = 0;
+    m_frame->SetFileChooser(
+        [&](bool, const std::string&, const std::string&, const std::string& folder, std::string& path) {
+            offered.push_back(folder);
+            path = answers[next++];
+            return !path.empty();
+        });
+    std::string folder, title, extension;
+    EXPECT_EQ(m_frame->AskExportFileName(0, folder, title, extension), 1);
+    EXPECT_EQ(m_frame->AskExportFileName(3, folder, title, extension), 0) << "cancelled";
+    EXPECT_EQ(m_frame->AskExportFileName(3, folder, title, extension), 1);
+    EXPECT_EQ(m_frame->AskExportFileName(2, folder, title, extension), 0);
+    EXPECT_EQ(offered,
+              (std::vector<std::string>{m_frame->GetProjectState().m_strProjectFolder,
+                                        m_scratch.ProgramFolder(), m_scratch.ProgramFolder(), other}));
+}
+
 } // namespace

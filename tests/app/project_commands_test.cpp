@@ -65,6 +65,8 @@ TEST_F(ProjectCommandsTest, NewProjectRefusesLongNamesThenPreparesTheChosenFolde
     EXPECT_EQ(project.m_strProjectName, std::string(60, 'b'));
     EXPECT_EQ(project.m_strProjectFolder, root + "/" + std::string(60, 'b'));
     EXPECT_TRUE(platform::FolderExists(project.m_strProjectFolder));
+    EXPECT_EQ(m_frame->GetStatusText().toStdString(),
+              "已新建项目: " + project.m_strProjectFolder + "/" + project.m_strProjectName + ".dap");
 }
 
 TEST_F(ProjectCommandsTest, CancelledNewProjectChangesNothing) {
@@ -73,6 +75,7 @@ TEST_F(ProjectCommandsTest, CancelledNewProjectChangesNothing) {
     m_app->OnFileNewProject();
     EXPECT_EQ(m_titles.size(), 1u);
     EXPECT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_NONE);
+    EXPECT_FALSE(m_frame->GetStatusText().contains(QString::fromUtf8("新建项目")));
 }
 
 TEST_F(ProjectCommandsTest, RecentProjectWhoseFileIsGoneLeavesTheList) {

@@ -59,7 +59,7 @@ protected:
         if (m_script > 0) {
             for (pid_t pid : ProcessesOf(m_bin / "qv_case_sim"))
                 kill(pid, SIGKILL);
-            for (pid_t pid : ProcessesOf(ProgramFolder() / "QV74xx"))
+            for (pid_t pid : Programs())
                 kill(pid, SIGKILL);
             kill(m_script, SIGKILL);
             int status = 0;
@@ -67,7 +67,8 @@ protected:
         }
     }
 
-    void StartScript() {
+    void StartScript() { StartScript(m_script); }
+    void StartScript(pid_t& pid) {
         std::vector<std::string> env{"QV_BIN=" + m_bin.string(), "XDG_DATA_HOME=" + m_tmp.string()};
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -88,9 +89,19 @@ protected:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        const int result = posix_spawnp(&m_script, "bash", &actions, nullptr, argv, envp.data());
+        const int result = posix_spawnp(&pid, "bash", &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_EQ(result, 0);
+    }
+
+    // The programs started from the folder; a running one whose file a later
+    // start linked anew shows as deleted.
+    std::vector<pid_t> Programs() const {
+        const fs::path program = ProgramFolder() / "QV74xx";
+        std::vector<pid_t> pids = ProcessesOf(program);
+        for (pid_t pid : ProcessesOf(program.string() + " (deleted)"))
+            pids.push_back(pid);
+        return pids;
     }
 
     // The program folder the script keeps under the data folder.
@@ -119,7 +130,7 @@ protected:
 
     // Ends the program as a user closes it; the script ends with it.
     void EndProgram() {
-        for (pid_t pid : ProcessesOf(ProgramFolder() / "QV74xx"))
+        for (pid_t pid : Programs())
             kill(pid, SIGTERM);
         int status = 0;
         ASSERT_TRUE(WaitExited(m_script, status, std::chrono::seconds(30)));
@@ -176,6 +187,29 @@ TEST_F(RunScriptTest, SimulateStartsTheProgramBesideTwoCasesThatItsSearchFinds) 
     EXPECT_TRUE(fs::exists(project));
     EndProgram();
     EXPECT_TRUE(fs::exists(project));
+}
+
+TEST_F(RunScriptTest, ASecondStartThatTheRunningProgramRefusesStartsNoCases) {
+    StartScript();
+    ASSERT_NE(WaitForProgram(), nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ProcessesOf(m_bin / "qv_case_sim").size() == 2; }, 30000));
+    const pid_t running = Programs().at(0);
+
+    pid_t second = -1;
+    StartScript(second);
+    ASSERT_GT(second, 0);
+    // The refused program waits on its message; by then the script has made
+    // its choice about the cases.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Programs().size() == 2; }, 30000));
+    EXPECT_EQ(ProcessesOf(m_bin / "qv_case_sim").size(), 2u) << "only the running program's cases";
+    for (pid_t pid : Programs())
+        if (pid != running)
+            kill(pid, SIGKILL);
+    int status = 0;
+    EXPECT_TRUE(WaitExited(second, status, std::chrono::seconds(30)));
+    EXPECT_EQ(Programs(), std::vector<pid_t>{running});
+    EXPECT_EQ(ProcessesOf(m_bin / "qv_case_sim").size(), 2u) << "the running program keeps its cases";
+    EndProgram();
 }
 
 } // namespace

@@ -144,6 +144,11 @@ TEST(ProjectDocumentTest, OpeningByCommandTakesTheProjectTotalAndCutsTheWindow) 
     live.OnOpenDocument("");
     EXPECT_FALSE(live.IsStoredData());
     EXPECT_EQ(live.GetTotal(), 256);
+    EXPECT_TRUE(live.IsCommandEnabled(ID_DATA_NEXT_BATCH));
+    // No project: the window's reset size is no data to step through.
+    host.state = 0;
+    for (int id : {ID_DATA_NEXT_BATCH, ID_DATA_LAST})
+        EXPECT_FALSE(live.IsCommandEnabled(id)) << id;
 }
 
 TEST(ProjectDocumentTest, LayoutWindowIsSavedPerKindAndClampedWhenLoaded) {

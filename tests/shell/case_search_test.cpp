@@ -222,4 +222,20 @@ TEST_F(ShellSearchTest, ADetectionWithDataAsksFirstUnlessRemote) {
     EXPECT_EQ(BoxTexts().size(), 1u) << "only the refused question";
 }
 
+TEST(ModuleInfoText, ACaseWhoseModulesAreNotFoundYetNamesNone) {
+    struct Host : FakeCaseConnectionsHost {
+        std::vector<CaseTableRecord> table;
+        std::string text;
+        CCommBase* GetComm() override { return nullptr; }
+        std::vector<CaseTableRecord> GetCaseTable() override { return table; }
+        void SetModuleInfoText(const std::string& t) override { text = t; }
+    } host;
+    host.table = {{0, 0, {}, "127.0.0.2"}, {1, 2, {0, 3}, "127.0.0.3"}};
+    CCaseConnections connections(&host);
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.9"})
+        connections.OnCaseLinkConnected(address);
+    EXPECT_EQ(host.text,
+              "IP: 127.0.0.2  机箱: 01\r\nIP: 127.0.0.3  机箱: 02  模块: 01 04\r\nIP: 127.0.0.9\r\n");
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // The alarm-sound player, the version caption and the history view's markers.
+#include "app/ProgramVersion.h"
 #include "views/curve/MarkerDrawer.h"
 #include "views/shared/AlarmSoundPlayer.h"
 
@@ -57,6 +58,16 @@ TEST(VersionCaption, ShowsThreeNumbersAndThePackedDate) {
     FileVersionInfo version{7, 4, 12, static_cast<std::uint16_t>((9 << 10) | (11 << 6) | 23)};
     EXPECT_EQ(GetVersionCaption(&version), "QV静态测试系统 V7.4.12(91123)");
     EXPECT_EQ(GetVersionCaption(nullptr), "");
+}
+
+TEST(VersionCaption, ComesFromTheBuildsVersionAndDate) {
+    const FileVersionInfo version = ProgramFileVersion();
+    const std::string caption = GetVersionCaption(&version);
+    EXPECT_EQ(caption.rfind("QV静态测试系统 V" QV_EXPECTED_VERSION "(", 0), 0u) << caption;
+    const int month = (version.nDate >> 6) & 0x0F;
+    const int day = version.nDate & 0x3F;
+    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << caption;
+    EXPECT_EQ(PackVersionDate(2026, 12, 11), (26 << 10) | (12 << 6) | 11);
 }
 
 TEST(MarkerDrawer, DrawsTheCursorLineAndArrowsScaled) {

@@ -40,6 +40,7 @@ CImportantPointDlg::CImportantPointDlg(QWidget* parent) : QDialog(parent), m_slo
     for (int row = 0; row < kPoints; ++row)
         for (int column = 0; column < 3; ++column)
             m_pGrid->setItem(row, column, new QTableWidgetItem);
+    FitGridToColumns();
     layout->addWidget(m_pGrid);
     m_pEditor = new QComboBox(m_pGrid->viewport());
     m_pEditor->hide();
@@ -52,6 +53,28 @@ CImportantPointDlg::CImportantPointDlg(QWidget* parent) : QDialog(parent), m_slo
             ChooseChannel(m_nEditRow, m_pEditor->itemData(index).toInt());
         m_pEditor->hide();
     });
+}
+
+void CImportantPointDlg::FitGridToColumns() {
+    // Each column fits its heading and its longest usual text: a channel
+    // name, a short description, a value of a full scale with decimals.
+    const QFontMetrics metrics = m_pGrid->fontMetrics();
+    QHeaderView* header = m_pGrid->horizontalHeader();
+    const char* samples[3] = {"00-00-00", "测点描述文字", "-1000000.000"};
+    int columns = 0;
+    for (int column = 0; column < 3; ++column) {
+        const int width = std::max(header->sectionSizeHint(column),
+                                   metrics.horizontalAdvance(QString::fromUtf8(samples[column])) + 16);
+        m_pGrid->setColumnWidth(column, width);
+        columns += width;
+    }
+    header->setStretchLastSection(true);
+    // The window opens showing every column and all five rows, so neither
+    // scroll bar covers a heading or a value.
+    QHeaderView* rows = m_pGrid->verticalHeader();
+    const int frame = 2 * m_pGrid->frameWidth();
+    m_pGrid->setMinimumSize(rows->sizeHint().width() + columns + frame,
+                            header->sizeHint().height() + kPoints * rows->defaultSectionSize() + frame);
 }
 
 void CImportantPointDlg::SetChannels(std::array<int, kPoints>* channels) {

@@ -33,6 +33,7 @@ public:
     QString ValueText(int row) const;
 
 private:
+    void FitGridToColumns();
     void ShowRow(int row);
     void OpenEditor(int row, int column);
 

@@ -107,6 +107,29 @@ TEST_F(StorageRuleDialogTest, RefusalsKeepTheDialogOpenAndOkReturnsTheRule) {
     EXPECT_FLOAT_EQ(out.fTrigValue, 2.5f);
 }
 
+TEST_F(StorageRuleDialogTest, EditorCoversTheCurrentRowWithTheButtonAtItsRightEnd) {
+    Open(SAMPLE_MODE_SINGLE);
+    dialog.resize(480, 520);
+    dialog.show();
+    auto* list = Find<QListWidget>("paths");
+    auto* editor = Find<QLineEdit>("pathEditor");
+    auto* browse = Find<QPushButton>("browse");
+    const auto expectOverRow = [&](int row) {
+        const QRect item = list->visualItemRect(list->item(row));
+        const int width = list->viewport()->width();
+        EXPECT_EQ(editor->geometry(), QRect(0, item.top(), width - browse->width(), item.height()))
+            << "row " << row;
+        EXPECT_EQ(browse->geometry().right(), width - 1) << "row " << row;
+        EXPECT_EQ(browse->geometry().top(), item.top()) << "row " << row;
+    };
+    expectOverRow(0);
+    EXPECT_EQ(editor->text(), "/data");
+    list->setCurrentRow(1);
+    expectOverRow(1);
+    dialog.resize(640, 520);
+    expectOverRow(1);
+}
+
 TEST_F(StorageRuleDialogTest, EnterAndEscapeLeaveItOpen) {
     Open(SAMPLE_MODE_SINGLE);
     dialog.show();

@@ -8,6 +8,7 @@
 #include "views/curve/ImportantPointDlg.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,23 @@ TEST(ImportantPointDialog, RowsShowTheChosenChannelsCurrentValues) {
     std::vector<float> many(600 * 16, 1.0f);
     dialog.UpdateValues(many.data(), 600);
     EXPECT_EQ(dialog.ValueText(0), "1.000");
+}
+
+TEST(ImportantPointDialog, OpensShowingEveryColumnAndRowWhole) {
+    EnsureViewsTestApp();
+    std::array<int, CImportantPointDlg::kPoints> channels{-1, -1, -1, -1, -1};
+    CImportantPointDlg dialog;
+    dialog.SetChannels(&channels);
+    dialog.show();
+    const QTableWidget* grid = dialog.Grid();
+    const QHeaderView* header = grid->horizontalHeader();
+    EXPECT_LE(header->length(), grid->viewport()->width()) << "no horizontal scroll bar";
+    EXPECT_LE(grid->verticalHeader()->length(), grid->viewport()->height()) << "all five rows";
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        const QString heading = grid->horizontalHeaderItem(column)->text();
+        EXPECT_GE(header->sectionSize(column), grid->fontMetrics().horizontalAdvance(heading))
+            << heading.toStdString();
+    }
 }
 
 } // namespace
