@@ -239,7 +239,6 @@ void CDlgSaveDataOption::OnInitDialog() {
     m_nPointSource = 0;
     if (m_nItemKind == kPoints) {
         FillPointLists(0);
-        ChooseRemembered();
     } else if (m_nItemKind == kRosetteGroups || m_nItemKind == kResidualGroups) {
         FillGroupLists();
         m_options.nFileLayout = 1;
@@ -248,7 +247,6 @@ void CDlgSaveDataOption::OnInitDialog() {
         m_chosen->clear();
         for (const SaveOptionSources::Named& d : m_sources.digitalChannels)
             AddItem(m_available, ToQ(d.strName), kDigital, d.nNumber);
-        ChooseRemembered();
     }
 
     m_pointSource[0]->setChecked(true);
@@ -275,33 +273,10 @@ void CDlgSaveDataOption::OnInitDialog() {
     if (m_nExportKind == kSpreadsheet) {
         m_standardExcel->setChecked(false);
         m_standardExcel->hide();
-    } else if (m_nExportKind == kMatlab) {
-        // A workspace file has no spreadsheet layout; the record keeps its flag.
-        m_standardExcel->hide();
     } else {
         m_standardExcel->setChecked(m_options.bStandardExcel != 0);
     }
     AfterMove();
-}
-
-// The channels of the last save from this view come back chosen, in their
-// order, as far as the lists still offer them.
-void CDlgSaveDataOption::ChooseRemembered() {
-    const auto choose = [this](bool digital, int number) {
-        for (int row = 0; row < m_available->count(); ++row) {
-            const QListWidgetItem* item = m_available->item(row);
-            if ((item->data(kKindRole).toInt() == kDigital) == digital &&
-                item->data(kNumberRole).toInt() == number) {
-                m_chosen->addItem(m_available->takeItem(row));
-                return;
-            }
-        }
-    };
-    if (m_nItemKind == kPoints)
-        for (int i = 0; i < m_options.ChannelCount(); ++i)
-            choose(false, m_options.nChannels[i]);
-    for (int i = 0; i < m_options.DigitalCount(); ++i)
-        choose(true, m_options.nDigitalChannels[i]);
 }
 
 // The enabled state of every control from the kinds and the current choices.

@@ -67,7 +67,6 @@ private:
     QListWidgetItem* AddItem(QListWidget* list, const QString& text, int kind, int number);
     void FillPointLists(int source);
     void FillGroupLists();
-    void ChooseRemembered();
     void ApplyControlState();
     void MoveItems(QListWidget* from, QListWidget* to, bool all);
     void AfterMove();

@@ -118,26 +118,6 @@ TEST_F(SaveDataOptionDialogTest, ChosenPointsFillTheChannelAndDigitalLists) {
     EXPECT_EQ(options.nFileLayout, 1);
 }
 
-TEST_F(SaveDataOptionDialogTest, TheLastChoiceComesBackChosen) {
-    auto first = Open(CDlgSaveDataOption::kText, CDlgSaveDataOption::kPoints);
-    Choose(*first, {"01-01-02", "压力", "01-01-01"});
-    first->accept();
-    ASSERT_EQ(first->result(), QDialog::Accepted);
-    SaveDataOptions remembered = first->GetOptions();
-
-    auto again = Open(CDlgSaveDataOption::kMatlab, CDlgSaveDataOption::kPoints, remembered);
-    EXPECT_EQ(Texts(Find<QListWidget>(*again, "chosen")), (QStringList{"01-01-01", "01-01-02", "压力"}));
-    EXPECT_EQ(Texts(Find<QListWidget>(*again, "available")), (QStringList{"虚拟1:平均", "位移"}));
-    again->accept();
-    EXPECT_EQ(again->result(), QDialog::Accepted) << "a first OK saves the same channels";
-    EXPECT_EQ(again->GetOptions().nChannelCount, 2);
-
-    // A channel the view no longer shows is simply not chosen.
-    displayed = {1};
-    auto fewer = Open(CDlgSaveDataOption::kText, CDlgSaveDataOption::kPoints, remembered);
-    EXPECT_EQ(Texts(Find<QListWidget>(*fewer, "chosen")), (QStringList{"01-01-02", "压力"}));
-}
-
 TEST_F(SaveDataOptionDialogTest, AVirtualChannelForcesOneFileWithoutDecimationUntilRemoved) {
     SaveDataOptions options;
     options.nFileLayout = 0;
@@ -250,7 +230,6 @@ TEST_F(SaveDataOptionDialogTest, MatlabAndSpreadsheetExportsOfferNoColumnsOrDeci
     EXPECT_EQ(matlab->GetOptions().bRelativeTime, 0);
     EXPECT_EQ(matlab->GetOptions().bDecimate, 0);
     EXPECT_EQ(matlab->GetOptions().bStandardExcel, 1);
-    EXPECT_TRUE(Find<QCheckBox>(*matlab, "standardExcel")->isHidden());
 
     auto sheet = Open(CDlgSaveDataOption::kSpreadsheet, CDlgSaveDataOption::kPoints, options);
     EXPECT_TRUE(Find<QCheckBox>(*sheet, "relativeTime")->isChecked());
