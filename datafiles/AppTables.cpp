@@ -43,6 +43,13 @@ void CAppChannelTable::ConvertBlockReadings(int channel, const CaseSampleBlock* 
     });
 }
 
+void CAppChannelTable::ConvertBlockValues(int channel, const CaseSampleBlock* blocks, std::size_t stride,
+                                          int place, int n, double* out) const {
+    ConvertEachBlockReading(blocks, stride, place, n, out, [&](const CaseSampleBlock& block) {
+        return ::ConvertBlockChannelValue(channel, block);
+    });
+}
+
 double CAppChannelTable::ConvertRawToValue(int channel, float raw) const {
     return ::ConvertRawToValue(channel, raw);
 }

@@ -15,6 +15,8 @@ public:
     double ConvertBlockChannelValue(int channel, const CaseSampleBlock& block) const override;
     void ConvertBlockReadings(int channel, const CaseSampleBlock* blocks, std::size_t stride, int place,
                               int n, float* out) const override;
+    void ConvertBlockValues(int channel, const CaseSampleBlock* blocks, std::size_t stride, int place, int n,
+                            double* out) const override;
     double ConvertRawToValue(int channel, float raw) const override;
     ChannelParamView GetChannelParam(int channel) const override;
 };

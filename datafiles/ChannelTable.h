@@ -15,15 +15,16 @@ struct ChannelParamView {
     float fModulus = 0.0f; // GPa
 };
 
-// The loop of IChannelTable::ConvertBlockReadings with the conversion a
-// table's own, so that the table's override can inline it.
-template <typename Convert>
-void ConvertEachBlockReading(const CaseSampleBlock* blocks, std::size_t stride, int place, int n, float* out,
+// The loop of IChannelTable::ConvertBlockReadings (float out) and
+// ConvertBlockValues (double out) with the conversion a table's own, so that
+// the table's override can inline it.
+template <typename Value, typename Convert>
+void ConvertEachBlockReading(const CaseSampleBlock* blocks, std::size_t stride, int place, int n, Value* out,
                              Convert convert) {
     for (int k = 0; k < n; ++k) {
         const CaseSampleBlock& block = blocks[std::size_t(k) * stride];
         const float raw = block.fValues[place];
-        out[k] = IsSpecialValue(raw) ? raw : float(convert(block));
+        out[k] = IsSpecialValue(raw) ? Value(raw) : Value(convert(block));
     }
 }
 
@@ -38,6 +39,14 @@ public:
     // chunk, which a table can serve without a dispatch a value.
     virtual void ConvertBlockReadings(int channel, const CaseSampleBlock* blocks, std::size_t stride,
                                       int place, int n, float* out) const {
+        ConvertEachBlockReading(blocks, stride, place, n, out, [&](const CaseSampleBlock& block) {
+            return ConvertBlockChannelValue(channel, block);
+        });
+    }
+    // The same chunk as ConvertBlockChannelValue gives it, not narrowed to a
+    // float: the values the text exports print and the MATLAB export writes.
+    virtual void ConvertBlockValues(int channel, const CaseSampleBlock* blocks, std::size_t stride, int place,
+                                    int n, double* out) const {
         ConvertEachBlockReading(blocks, stride, place, n, out, [&](const CaseSampleBlock& block) {
             return ConvertBlockChannelValue(channel, block);
         });

@@ -47,6 +47,12 @@ public:
     // The values are the sink's to copy before it returns.
     int ReadChannelChunks(const std::string& path, const std::vector<int>& channels, std::int64_t first,
                           int count, const ColumnChunkSink& take) const;
+    // The same chunks in double precision, each value as the channel
+    // table's ConvertBlockChannelValue gives it (a marker as its reading):
+    // what the text exports print, for writers that keep doubles.
+    using ValueChunkSink = std::function<void(std::size_t index, int offset, const double* values, int n)>;
+    int ReadChannelValueChunks(const std::string& path, const std::vector<int>& channels, std::int64_t first,
+                               int count, const ValueChunkSink& take) const;
     // One raw frame (nCaseCount blocks) into the caller's buffer.
     int ReadFrame(const std::string& path, int sample, void* frame) const;
     // All sixteen channels of one unit: out[k][j] for sample first + k.
@@ -93,11 +99,23 @@ public:
 
 private:
     // Where the column readers put their values: the caller's columns, or a
-    // sink handed each chunk.
+    // sink handed each chunk in single or in double precision.
     struct ColumnTarget {
         float* const* out;
         const ColumnChunkSink* take;
+        const ValueChunkSink* takeValues = nullptr;
     };
+    // Buffers of a chunk of one channel for the sinks.
+    struct ColumnScratch {
+        std::vector<float> readings;
+        std::vector<double> values;
+    };
+    // Converts `converted` blocks (stride apart, reading at place) of
+    // channels[i] for the samples from first + done on, fills the rest of
+    // the n samples with the no-value marker and hands them to the target.
+    void PutColumn(const ColumnTarget& target, ColumnScratch& scratch, std::size_t i, int channel,
+                   const CaseSampleBlock* blocks, std::size_t stride, int place, int converted, int n,
+                   int done) const;
     int ReadColumns(const std::string& path, const std::vector<int>& channels, std::int64_t first, int count,
                     const ColumnTarget& target) const;
     int ReadColumnsSingle(const std::string& path, const std::vector<int>& channels, std::int64_t first,

@@ -33,6 +33,28 @@ int ReadRecords(CRawFile& file, std::int64_t first, int count, std::int64_t size
 
 } // namespace
 
+void CDataFileAccess::PutColumn(const ColumnTarget& target, ColumnScratch& scratch, std::size_t i,
+                                int channel, const CaseSampleBlock* blocks, std::size_t stride, int place,
+                                int converted, int n, int done) const {
+    if (target.takeValues) {
+        scratch.values.resize(std::max<std::size_t>(scratch.values.size(), std::size_t(n)));
+        double* column = scratch.values.data();
+        if (converted > 0)
+            m_channels.ConvertBlockValues(channel, blocks, stride, place, converted, column);
+        std::fill(column + converted, column + n, double(kNoValue));
+        (*target.takeValues)(i, done, column, n);
+        return;
+    }
+    if (!target.out)
+        scratch.readings.resize(std::max<std::size_t>(scratch.readings.size(), std::size_t(n)));
+    float* column = target.out ? target.out[i] + done : scratch.readings.data();
+    if (converted > 0)
+        m_channels.ConvertBlockReadings(channel, blocks, stride, place, converted, column);
+    FillNoValue(column + converted, n - converted);
+    if (!target.out)
+        (*target.take)(i, done, column, n);
+}
+
 int CDataFileAccess::ReadColumnsSingle(const std::string& path, const std::vector<int>& channels,
                                        std::int64_t first, int count, const ColumnTarget& target) const {
     CRawFile file;
@@ -42,19 +64,14 @@ int CDataFileAccess::ReadColumnsSingle(const std::string& path, const std::vecto
     const int cases = m_layout.nCaseCount;
     const int chunkFrames = ColumnChunkLength(count, frameSize);
     std::vector<CaseSampleBlock> chunk(std::size_t(std::max(cases, 1)) * std::size_t(chunkFrames));
-    std::vector<float> scratch(target.out ? 0 : std::size_t(chunkFrames));
+    ColumnScratch scratch;
     for (int done = 0; done < count;) {
         const int n = std::min(chunkFrames, count - done);
         const int got = frameSize > 0 ? ReadRecords(file, first + done, n, frameSize, chunk.data()) : 0;
         for (std::size_t i = 0; i < channels.size(); ++i) {
             const int slot = m_layout.SlotOfChannel(channels[i]);
-            float* column = target.out ? target.out[i] + done : scratch.data();
-            const int converted = slot >= 0 ? got : 0;
-            m_channels.ConvertBlockReadings(channels[i], chunk.data() + std::max(slot, 0), std::size_t(cases),
-                                            channels[i] % 16, converted, column);
-            FillNoValue(column + converted, n - converted);
-            if (!target.out)
-                (*target.take)(i, done, column, n);
+            PutColumn(target, scratch, i, channels[i], chunk.data() + std::max(slot, 0), std::size_t(cases),
+                      channels[i] % 16, slot >= 0 ? got : 0, n, done);
         }
         done += n;
     }
@@ -65,16 +82,12 @@ int CDataFileAccess::ReadColumnsSingle(const std::string& path, const std::vecto
 void CDataFileAccess::ReadColumnsPerCase(const std::string& path, const std::vector<int>& channels,
                                          std::int64_t first, int count, const ColumnTarget& target) const {
     const int chunkLength = ColumnChunkLength(count, sizeof(CaseSampleBlock));
-    std::vector<float> scratch(target.out ? 0 : std::size_t(chunkLength));
+    ColumnScratch scratch;
     // A channel of no unit is never read: its column holds no value.
     const auto noValues = [&](std::size_t i) {
-        for (int done = 0; done < count; done += chunkLength) {
-            const int n = std::min(chunkLength, count - done);
-            float* column = target.out ? target.out[i] + done : scratch.data();
-            FillNoValue(column, n);
-            if (!target.out)
-                (*target.take)(i, done, column, n);
-        }
+        for (int done = 0; done < count; done += chunkLength)
+            PutColumn(target, scratch, i, channels[i], nullptr, 1, 0, 0, std::min(chunkLength, count - done),
+                      done);
     };
     std::map<int, std::vector<std::size_t>> byUnit;
     for (std::size_t i = 0; i < channels.size(); ++i) {
@@ -97,11 +110,7 @@ void CDataFileAccess::ReadColumnsPerCase(const std::string& path, const std::vec
                     m_layout.channelPos.size() > std::size_t(channel) && m_layout.channelPos[channel] >= 0
                         ? m_layout.channelPos[channel] % 16
                         : channel % 16;
-                float* column = target.out ? target.out[i] + done : scratch.data();
-                m_channels.ConvertBlockReadings(channel, chunk.data(), 1, pos, got, column);
-                FillNoValue(column + got, n - got);
-                if (!target.out)
-                    (*target.take)(i, done, column, n);
+                PutColumn(target, scratch, i, channel, chunk.data(), 1, pos, got, n, done);
             }
             done += n;
         }
@@ -128,6 +137,11 @@ int CDataFileAccess::ReadChannelColumns(const std::string& path, const std::vect
 int CDataFileAccess::ReadChannelChunks(const std::string& path, const std::vector<int>& channels,
                                        std::int64_t first, int count, const ColumnChunkSink& take) const {
     return ReadColumns(path, channels, first, count, ColumnTarget{nullptr, &take});
+}
+
+int CDataFileAccess::ReadChannelValueChunks(const std::string& path, const std::vector<int>& channels,
+                                            std::int64_t first, int count, const ValueChunkSink& take) const {
+    return ReadColumns(path, channels, first, count, ColumnTarget{nullptr, nullptr, &take});
 }
 
 int CDataFileAccess::ReadChannelRange(const std::string& path, int channel, int first, int last,

@@ -40,8 +40,17 @@ std::string BlankTimeCells(const SaveDataOptions& options) {
     return cells;
 }
 
-void AppendRelative(std::string& out, double milliseconds, int decimals) {
-    AppendCell(out, std::isfinite(milliseconds) ? FixedText(milliseconds * 0.001, decimals) : "", kTimeWidth);
+void AppendRelative(ExportRow& row, double milliseconds, int decimals) {
+    if (std::isfinite(milliseconds))
+        row.Number(milliseconds * 0.001, decimals, kTimeWidth);
+    else
+        row.Text("", kTimeWidth);
+}
+
+std::string RowText(const ExportRow& row) {
+    std::string out;
+    AppendRowText(out, row);
+    return out;
 }
 
 } // namespace
@@ -94,14 +103,21 @@ std::string FormatExportHeader(const ExportContext& context, const SaveDataOptio
     return line;
 }
 
+void AppendRowPrefixCells(ExportRow& row, const SaveDataOptions& options, double milliseconds,
+                          const SampleStatusRecord& record) {
+    if (options.bRelativeTime)
+        AppendRelative(row, milliseconds, 2);
+    if (options.bAbsoluteTime)
+        row.Text(RecordTimeText(record), kTimeWidth);
+    if (options.bSampleStatus)
+        row.Text(RecordLabelText(record), kStatusWidth);
+}
+
 void AppendRowPrefix(std::string& out, const SaveDataOptions& options, double milliseconds,
                      const SampleStatusRecord& record) {
-    if (options.bRelativeTime)
-        AppendRelative(out, milliseconds, 2);
-    if (options.bAbsoluteTime)
-        AppendCell(out, RecordTimeText(record), kTimeWidth);
-    if (options.bSampleStatus)
-        AppendCell(out, RecordLabelText(record), kStatusWidth);
+    ExportRow row;
+    AppendRowPrefixCells(row, options, milliseconds, record);
+    AppendRowText(out, row);
 }
 
 std::string FormatRowPrefix(const SaveDataOptions& options, double milliseconds,
@@ -111,17 +127,22 @@ std::string FormatRowPrefix(const SaveDataOptions& options, double milliseconds,
     return out;
 }
 
-std::string FormatDecimatedRowPrefix(const SaveDataOptions& options, double milliseconds,
-                                     const std::string& timeText) {
+void AppendDecimatedRowPrefixCells(ExportRow& row, const SaveDataOptions& options, double milliseconds,
+                                   const std::string& timeText) {
     std::string head;
     std::string rest;
     SplitTimeStampFraction(timeText, head, rest);
-    std::string out;
     if (options.bRelativeTime)
-        AppendRelative(out, milliseconds, 1);
+        AppendRelative(row, milliseconds, 1);
     if (options.bAbsoluteTime)
-        AppendCell(out, head, kTimeWidth);
+        row.Text(head, kTimeWidth);
     if (options.bSampleStatus)
-        AppendCell(out, rest, kStatusWidth);
-    return out;
+        row.Text(rest, kStatusWidth);
+}
+
+std::string FormatDecimatedRowPrefix(const SaveDataOptions& options, double milliseconds,
+                                     const std::string& timeText) {
+    ExportRow row;
+    AppendDecimatedRowPrefixCells(row, options, milliseconds, timeText);
+    return RowText(row);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "datafiles/ExportContext.h"
+#include "datafiles/ExportRow.h"
 #include "datafiles/SampleFileFormat.h"
 #include "datafiles/SaveDataOptions.h"
 
@@ -20,11 +21,16 @@ std::string FormatSingleExportHeader(const SaveDataOptions& options, const std::
 // time that is not a number, or a record without a date, leaves its column blank.
 void AppendRowPrefix(std::string& out, const SaveDataOptions& options, double milliseconds,
                      const SampleStatusRecord& record);
+// The same columns as cells: the relative time a number, the others texts.
+void AppendRowPrefixCells(ExportRow& row, const SaveDataOptions& options, double milliseconds,
+                          const SampleStatusRecord& record);
 std::string FormatRowPrefix(const SaveDataOptions& options, double milliseconds,
                             const SampleStatusRecord& record);
 // The same columns of a decimated row from a time text, split after its seconds.
 std::string FormatDecimatedRowPrefix(const SaveDataOptions& options, double milliseconds,
                                      const std::string& timeText);
+void AppendDecimatedRowPrefixCells(ExportRow& row, const SaveDataOptions& options, double milliseconds,
+                                   const std::string& timeText);
 
 // "%d-%d-%d %02d:%02d:%02d" of the record; empty for a record without a date.
 std::string RecordTimeText(const SampleStatusRecord& record);

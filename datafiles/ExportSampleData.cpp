@@ -6,6 +6,7 @@
 #include "datafiles/ExportPaths.h"
 #include "datafiles/ExportRelativeTime.h"
 #include "datafiles/ExportRunReader.h"
+#include "datafiles/ExportTableWriter.h"
 #include "datafiles/ExportTextWriter.h"
 #include "model/ChannelNaming.h"
 #include "platform/Files.h"
@@ -33,7 +34,7 @@ private:
                   const std::vector<int>& channels, bool allInOne);
     bool WriteRows(const std::vector<int>& channels, bool digital);
     bool WriteDecimatedRows(const std::vector<int>& channels, bool remainder);
-    void AppendRealValue(std::string& row, int channel, const CaseSampleBlock& block) const;
+    void AppendRealValue(int channel, const CaseSampleBlock& block);
 
     const ExportContext& m_context;
     const SaveDataOptions& m_options;
@@ -42,14 +43,18 @@ private:
     int m_decimals;
     std::string m_folder;
     std::string m_extension;
-    CExportTextWriter m_writer;
-    std::string m_row;
+    bool m_bWorkbook = false;
+    CExportTableWriter m_writer;
+    ExportRow m_row;
 };
 
 int CSampleDataExport::Run(int fileType) {
     std::string title;
     if (!m_context.askExportFileName || !m_context.askExportFileName(fileType, m_folder, title, m_extension))
         return 0;
+    m_bWorkbook = fileType == 1;
+    if (m_bWorkbook)
+        m_extension = WorkbookExtension(m_extension);
     // A run stored in one file must have it; per-unit runs read what exists.
     if (!m_context.layout.bPerCaseFiles && !platform::FileExists(m_context.dataPath))
         return 0;
@@ -66,7 +71,7 @@ int CSampleDataExport::WriteFile(const std::string& path, const std::string& hea
                                  const std::string& description, const std::vector<int>& channels,
                                  bool allInOne) {
     PrepareOutputFile(path);
-    if (!m_writer.Open(path, m_context.strAppTitle))
+    if (!m_writer.Open(path, m_context.strAppTitle, m_bWorkbook))
         return 0;
     m_writer.WriteLine(heading);
     m_writer.WriteLine(m_options.bDescription ? description : "");
@@ -110,14 +115,14 @@ int CSampleDataExport::OneFile(const std::string& title) {
     return WriteFile(m_folder + "/" + title + "." + m_extension, heading, description, channels, true);
 }
 
-void CSampleDataExport::AppendRealValue(std::string& row, int channel, const CaseSampleBlock& block) const {
+void CSampleDataExport::AppendRealValue(int channel, const CaseSampleBlock& block) {
     std::string marker;
     const float raw = block.fValues[channel % 16];
     // Only strain channels (type 0) show an overflow as text.
     if (FormatSpecialValue(m_context.channels.GetChannelParam(channel).nMeasureType, raw, marker))
-        AppendCell(row, marker, kValueWidth);
+        m_row.Text(marker, kValueWidth);
     else
-        AppendValueCell(row, m_context.channels.ConvertBlockChannelValue(channel, block), m_decimals);
+        m_row.Number(m_context.channels.ConvertBlockChannelValue(channel, block), m_decimals);
 }
 
 bool CSampleDataExport::WriteRows(const std::vector<int>& channels, bool digital) {
@@ -151,25 +156,25 @@ bool CSampleDataExport::WriteRows(const std::vector<int>& channels, bool digital
         for (int k = 0; k < chunk.count; ++k) {
             const std::int64_t sample = chunk.first + k;
             const SampleStatusRecord& record = chunk.records[std::size_t(k)];
-            m_row.clear();
+            m_row.Clear();
             // The relative time is worked out only for its column: a
             // record's local time costs a time-zone conversion.
-            AppendRowPrefix(m_row, m_options,
-                            m_options.bRelativeTime ? clock.Milliseconds(sample, record) : 0.0, record);
+            AppendRowPrefixCells(m_row, m_options,
+                                 m_options.bRelativeTime ? clock.Milliseconds(sample, record) : 0.0, record);
             for (std::size_t c = 0; c < channels.size(); ++c) {
                 if (IsExportedMeasureChannel(channels[c])) {
-                    AppendRealValue(m_row, channels[c], chunk.blocks[source[c]][std::size_t(k)]);
+                    AppendRealValue(channels[c], chunk.blocks[source[c]][std::size_t(k)]);
                 } else if (sample < reader.VirtualHeld(source[c])) {
-                    AppendValueCell(m_row, chunk.virtualValues[source[c]][std::size_t(k)], m_decimals);
+                    m_row.Number(chunk.virtualValues[source[c]][std::size_t(k)], m_decimals);
                 } else {
-                    AppendCell(m_row, "", kValueWidth);
+                    m_row.Text("", kValueWidth);
                 }
             }
             for (int position : positions)
-                AppendValueCell(
-                    m_row, k < chunk.digitalHeld ? chunk.digital[std::size_t(k)][std::size_t(position)] : 0.0,
-                    m_decimals);
-            m_writer.WriteLine(m_row);
+                m_row.Number(k < chunk.digitalHeld ? chunk.digital[std::size_t(k)][std::size_t(position)]
+                                                   : 0.0,
+                             m_decimals);
+            m_writer.WriteRow(m_row);
         }
     }
     return true;
@@ -189,12 +194,13 @@ bool CSampleDataExport::WriteDecimatedRows(const std::vector<int>& channels, boo
         reader.ReadGroup(groups[g].start, groups[g].length, values, record);
         if (g == 0)
             clock.SetReference(record);
-        m_row = FormatDecimatedRowPrefix(
-            m_options, m_options.bRelativeTime ? clock.Milliseconds(groups[g].start, record) : 0.0,
+        m_row.Clear();
+        AppendDecimatedRowPrefixCells(
+            m_row, m_options, m_options.bRelativeTime ? clock.Milliseconds(groups[g].start, record) : 0.0,
             m_options.bAbsoluteTime || m_options.bSampleStatus ? RecordTimeText(record) : std::string());
         for (double value : values)
-            AppendValueCell(m_row, value, m_decimals);
-        m_writer.WriteLine(m_row);
+            m_row.Number(value, m_decimals);
+        m_writer.WriteRow(m_row);
     }
     return true;
 }

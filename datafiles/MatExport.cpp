@@ -43,19 +43,20 @@ struct MatLibrary {
 };
 
 // A stored marker is no measured value: MATLAB's own "missing" takes its
-// place. The markers are told by their bit patterns and the NaN put in by a
-// mask, so that the compiler converts a chunk a vector at a time (a branch,
-// or a float comparison that might trap, keeps it to one value at a time).
-void ToMatValues(const float* values, int n, double* out) {
-    constexpr auto notBalanced = std::bit_cast<std::uint32_t>(kNotBalanced);
-    constexpr auto thirdMarker = std::bit_cast<std::uint32_t>(kThirdMarker);
-    constexpr auto noValue = std::bit_cast<std::uint32_t>(kNoValue);
+// place. The values come as the text export prints them, in double
+// precision; a marker comes as its reading widened to a double. The markers
+// are told by their bit patterns and the NaN put in by a mask, so that the
+// compiler converts a chunk a vector at a time (a branch, or a float
+// comparison that might trap, keeps it to one value at a time).
+void ToMatValues(const double* values, int n, double* out) {
+    constexpr auto notBalanced = std::bit_cast<std::uint64_t>(double(kNotBalanced));
+    constexpr auto thirdMarker = std::bit_cast<std::uint64_t>(double(kThirdMarker));
+    constexpr auto noValue = std::bit_cast<std::uint64_t>(double(kNoValue));
     constexpr auto nan = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN());
     for (int k = 0; k < n; ++k) {
-        const auto reading = std::bit_cast<std::uint32_t>(values[k]);
-        const auto value = std::bit_cast<std::uint64_t>(double(values[k]));
+        const auto value = std::bit_cast<std::uint64_t>(values[k]);
         const std::uint64_t marker =
-            -std::uint64_t((reading == notBalanced) | (reading == thirdMarker) | (reading == noValue));
+            -std::uint64_t((value == notBalanced) | (value == thirdMarker) | (value == noValue));
         out[k] = std::bit_cast<double>((value & ~marker) | (nan & marker));
     }
 }
@@ -112,12 +113,13 @@ bool CMatFileWriter::WritePieces(void* file, const std::vector<int>& channels) {
         const int rows = std::min(piece, m_count - done);
         // Each chunk goes to its channel's column of the piece while it is
         // still in the cache.
-        const auto take = [&values, rows](std::size_t index, int offset, const float* column, int length) {
+        const auto take = [&values, rows](std::size_t index, int offset, const double* column, int length) {
             ToMatValues(column, length, values.data() + index * std::size_t(rows) + std::size_t(offset));
         };
         // Samples past the run's end read as no value; a run that cannot be
         // read holds none.
-        if (!access.ReadChannelChunks(m_context.dataPath, channels, std::int64_t(m_first) + done, rows, take))
+        if (!access.ReadChannelValueChunks(m_context.dataPath, channels, std::int64_t(m_first) + done, rows,
+                                           take))
             std::fill(values.begin(), values.end(), std::numeric_limits<double>::quiet_NaN());
         if (!m_library.append(file, values.data(), rows))
             return false;

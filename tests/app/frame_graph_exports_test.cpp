@@ -6,14 +6,20 @@
 #include "FrameRunFixture.h"
 #include "SmallDisk.h"
 
+#include "app/DataViews.h"
 #include "datafiles/ExportTestSupport.h"
 #include "datafiles/SaveDataOptions.h"
+#include "libs/excelexport/WorkbookReader.h"
+#include "libs/excelexport/XlsxCommon.h"
 #include "model/RunFlags.h"
+#include "model/ValueConversion.h"
 #include "platform/Files.h"
 #include "project/OpenViewCounters.h"
 #include "views/bar/BarViewWidget.h"
+#include "views/curve/CurveViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
 #include "views/table/TableData.h"
+#include "views/table/TableViewWidget.h"
 
 #include <QAction>
 #include <QImage>
@@ -84,9 +90,79 @@ protected:
         EXPECT_EQ(ExportedLines(), 2u + kStored);
     }
 
+    // "另存为Excel文件" of the active window (the table window's own item or
+    // the graph windows'): a workbook whose rows below the two heading rows
+    // are the stored samples, each channel's cell its stored engineering
+    // value as a number with the window's decimals, or a marker's text.
+    template <class Widget>
+    void ExpectWorkbookOfStoredValues(Widget& view, int command, const std::string& name) {
+        AnswerSaveOptions(view);
+        m_offered.clear();
+        m_exportName = name + ".xlsx";
+        QAction* item = MenuItem("文件", command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        ASSERT_FALSE(m_offered.empty());
+        const ReadWorkbook book = ReadBack(m_scratch.File(m_exportName));
+        ASSERT_TRUE(book.ok) << "not a workbook: " << book.error;
+        ASSERT_EQ(book.sheets.size(), 1u);
+        const auto& cells = book.sheets[0].cells;
+        EXPECT_EQ(cells.size(), m_offered.size() * kStored) << "no headings asked, nothing else";
+        for (std::size_t c = 0; c < m_offered.size(); ++c) {
+            const int channel = m_offered[c];
+            const std::vector<CaseSampleBlock> blocks =
+                ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(channel / 16) + ".dat"));
+            ASSERT_EQ(blocks.size(), std::size_t(kStored));
+            for (int s = 0; s < kStored; ++s) {
+                const std::string cellName = excelexport::CellName(3 + s, std::int64_t(c) + 1);
+                const auto it = cells.find(cellName);
+                ASSERT_NE(it, cells.end()) << cellName;
+                const ReadCell& cell = it->second;
+                if (blocks[std::size_t(s)].fValues[channel % 16] == kNotBalanced) {
+                    EXPECT_EQ(cell.kind, 's') << cellName;
+                    EXPECT_EQ(cell.text, "未平衡") << cellName;
+                    continue;
+                }
+                ASSERT_EQ(cell.kind, 'n') << cellName << " " << cell.text;
+                const std::size_t point = cell.format.find('.');
+                const int decimals = point == std::string::npos ? 0 : int(cell.format.size() - point - 1);
+                EXPECT_EQ(cell.format, excelexport::FixedNumberFormat(decimals)) << cellName;
+                EXPECT_EQ(cell.number,
+                          excelexport::RoundedValue(ConvertBlockChannelValue(channel, blocks[std::size_t(s)]),
+                                                    decimals))
+                    << cellName << " channel " << channel << " sample " << s;
+            }
+        }
+    }
+
     std::string m_exportName;
     std::vector<int> m_offered;
 };
+
+// From a history, a curve and a table window, "另存为Excel文件" writes a
+// workbook of the stored values; a stored marker stays its text.
+TEST_F(FrameGraphExportsTest, TheWorkbookCommandWritesTheStoredValuesFromEachWindow) {
+    // Every channel of unit 0 holds the unbalanced marker at sample 4.
+    {
+        std::fstream file(m_scratch.File("Projects/Run/Run_0.dat"),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        CaseSampleBlock block{};
+        file.seekg(4 * std::streamoff(sizeof block));
+        ASSERT_TRUE(file.read(reinterpret_cast<char*>(&block), sizeof block));
+        std::fill(std::begin(block.fValues), std::end(block.fValues), kNotBalanced);
+        file.seekp(4 * std::streamoff(sizeof block));
+        ASSERT_TRUE(file.write(reinterpret_cast<const char*>(&block), sizeof block));
+    }
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    ExpectWorkbookOfStoredValues(*CHistoryViewWidget::HistoryViews().front(), ID_SAVE_AS_EXCEL, "history");
+    EXPECT_EQ(m_frame->GetStatusText().toStdString(), "已保存Excel文件: " + m_scratch.File("history.xlsx"));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    ExpectWorkbookOfStoredValues(*CCurveViewWidget::CurveViews().front(), ID_SAVE_AS_EXCEL, "curve");
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+    ASSERT_NE(m_frame->GetActiveTableView(), nullptr);
+    ExpectWorkbookOfStoredValues(*m_frame->GetActiveTableView()->GetTable(), ID_TABLE_SAVE_EXCEL, "table");
+}
 
 TEST_F(FrameGraphExportsTest, TheHistoryWindowExportsFromItsMenuAndTheFileMenu) {
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));

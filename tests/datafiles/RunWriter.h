@@ -24,7 +24,8 @@ inline float RawValue(int unit, int channel, std::int64_t sample) {
     return float((unit * 16 + channel) * 1000 + int(sample % 1000));
 }
 
-// Converts a reading to half its value; parameters per channel.
+// Converts a reading to half its value (or by the factor a test sets);
+// parameters per channel.
 class HalfChannelTable final : public IChannelTable {
 public:
     double ConvertBlockChannelValue(int channel, const CaseSampleBlock& block) const override {
@@ -36,13 +37,14 @@ public:
             return ConvertBlockChannelValue(channel, block);
         });
     }
-    double ConvertRawToValue(int, float raw) const override { return double(raw) * 0.5; }
+    double ConvertRawToValue(int, float raw) const override { return double(raw) * factor; }
     ChannelParamView GetChannelParam(int channel) const override {
         const auto it = params.find(channel);
         return it == params.end() ? defaultParam : it->second;
     }
     ChannelParamView defaultParam{0, 1, 0, 0.3f, 200.0f};
     std::map<int, ChannelParamView> params;
+    double factor = 0.5;
 };
 
 // A fresh folder under the system's temporary folder, removed at the end.

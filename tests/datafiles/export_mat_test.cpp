@@ -1,6 +1,8 @@
 // MATLAB export through libQVMat32.so, loaded by name from the program
 // folder; the files are read back with libmatio and with scipy.
 #include "ExportTestSupport.h"
+#include "datafiles/ExportSampleData.h"
+#include "datafiles/ExportTextWriter.h"
 #include "datafiles/MatExport.h"
 #include "libs/qvmat/ScipyMat.h"
 
@@ -171,6 +173,45 @@ TEST_F(MatExport, PiecesAcrossChunkEdgesInBothArrangements) {
                     none ? std::nan("") : RawValue(channel / 16, channel % 16, sample) * 0.5;
                 ASSERT_PRED2(Same, data.values[k * kCount + std::size_t(i)], expected)
                     << "channel " << channel << ", sample " << sample;
+            }
+        }
+    }
+}
+
+// A conversion whose values a float cannot hold: stored -2006 becomes
+// -2005.99991976, which a float rounds a whole step away (-2005.99987793).
+// The matrix holds the values the text export prints, in both arrangements.
+TEST_F(MatExport, ValuesAreTheTextExportsNotRoundedToFloat) {
+    const std::vector<int> channels = {1, 17};
+    for (const bool perUnit : {false, true}) {
+        SCOPED_TRACE(perUnit ? "per unit" : "one file");
+        RunSpec spec{dir.Path(), perUnit ? "units" : "single", {0, 1}, 40, perUnit};
+        spec.overrides[{0, 3}] = {{1, -2006.0f}};
+        spec.overrides[{1, 9}] = {{1, kNotBalanced}};
+        ExportContext& ctx = Context(spec);
+        table.factor = 1.0 - 4e-8;
+        ASSERT_EQ(SaveMatFile(ctx, Options(channels, 1), 0, 40), 1);
+        SaveDataOptions text = Options(channels, 1);
+        ASSERT_EQ(ExportSampleData(ctx, 0, text, 0, 40, 9), 1);
+        const MatMatrix data = ReadMatrix(Out("exp.mat"), "data");
+        const std::vector<std::string> lines = ReadLines(Out("exp.txt"));
+        ASSERT_EQ(data.rows, 40u);
+        ASSERT_EQ(data.columns, 2u);
+        ASSERT_EQ(lines.size(), 42u);
+        EXPECT_EQ(data.values[3], -2006.0 * table.factor);
+        EXPECT_NE(data.values[3], double(float(-2006.0 * table.factor)));
+        for (std::size_t k = 0; k < channels.size(); ++k) {
+            for (int i = 0; i < 40; ++i) {
+                const double value = data.values[k * 40 + std::size_t(i)];
+                const std::string cell = Cells(lines[std::size_t(i) + 2]).at(k);
+                if (cell == "未平衡") {
+                    EXPECT_TRUE(std::isnan(value)) << channels[k] << "/" << i;
+                    continue;
+                }
+                const double raw =
+                    channels[k] == 1 && i == 3 ? -2006.0 : RawValue(channels[k] / 16, channels[k] % 16, i);
+                ASSERT_EQ(value, raw * table.factor) << channels[k] << "/" << i;
+                ASSERT_EQ(FixedText(value, 9), cell) << channels[k] << "/" << i;
             }
         }
     }
