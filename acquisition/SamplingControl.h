@@ -295,6 +295,8 @@ private:
     // Counts one more announced set; the copy goes to the views with the message.
     std::array<std::int32_t, 3> CountAnnouncedSet();
     void SendStatus(int kind, const SampleProgressRecord* record = nullptr);
+    // The status of the run's mode, after a pause or a resume.
+    void ShowRunStatus();
     // A progress text for the status bar's pane (0 unless told).
     void SendText(const std::string& text, int pane = 0);
     void Log(const std::string& text);

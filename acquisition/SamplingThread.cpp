@@ -30,6 +30,9 @@ void ResetRunFlags() {
 }
 
 namespace {
+// Pane 0 once a run is over, however it ended: one state, one name.
+constexpr const char* kStoppedText = "采样停止";
+
 std::int64_t SteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -99,6 +102,7 @@ void CSamplingControl::OnStartSample() {
     if (g_bSamplePaused.load()) {
         g_bSampling = 1;
         g_bSamplePaused = 0;
+        ShowRunStatus();
         return;
     }
     if (m_bThreadRunning.load() || m_bBalanceRunning.load())
@@ -251,6 +255,14 @@ void CSamplingControl::OnPauseSample() {
     m_bCanStartSample = paused;
     if (CCommBase* comm = m_pHost->GetComm())
         comm->PauseSampling(paused);
+    ShowRunStatus();
+}
+
+void CSamplingControl::ShowRunStatus() {
+    // A paused continuous or event run sends no status of its own until it
+    // goes on: the pane names a pause and a resume at once.
+    if (g_bSampling.load())
+        OnSampleStatus(m_pHost->GetProject().m_SampleSettings.nSampleMode, nullptr);
 }
 
 void CSamplingControl::OnStopSample() {
@@ -348,7 +360,7 @@ void CSamplingControl::OnSampleComplete() {
     m_bRemoteRequest = 0;
     m_bRemoteRun = 0;
     Log("采样完成处理结束");
-    SendText("采集结束");
+    SendText(kStoppedText);
 }
 
 void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* record) {
@@ -390,11 +402,10 @@ void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* reco
         default:
             break;
         }
-    } else if (kind == 0) {
-        if (record)
-            m_pHost->SetStatusText(3, record->szText);
     } else {
-        pane0 = "采样停止";
+        if (kind == 0 && record)
+            m_pHost->SetStatusText(3, record->szText);
+        pane0 = kStoppedText;
     }
     if (g_bSamplePaused.load())
         pane0 = "采样暂停";

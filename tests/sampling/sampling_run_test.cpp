@@ -40,7 +40,7 @@ TEST_F(SamplingLoopbackTest, ATimedRunOfThreeStoresThreeConvertedSetsAndComplete
         EXPECT_EQ(simulator->CountCommands(8, 3), 1);
         EXPECT_EQ(simulator->CountCommands(11, 1), 2);
     }
-    EXPECT_TRUE(host.SawText("采集结束"));
+    EXPECT_TRUE(host.SawText("采样停止"));
     EXPECT_EQ(frame.Count(kNewSampleSet), 3);
     std::lock_guard<std::mutex> lock(frame.mutex);
     EXPECT_EQ(frame.statusKinds.back(), SAMPLE_MODE_TIMED);
@@ -119,7 +119,7 @@ TEST_F(SamplingLoopbackTest, AFailureBoxDoesNotHoldTheRun) {
     ASSERT_TRUE(completed);
     ASSERT_EQ(box.texts, std::vector<std::string>{"采集数据失败!"});
     EXPECT_TRUE(box.endedWhileShown) << "the run waited for the box";
-    EXPECT_TRUE(host.SawText("采集结束"));
+    EXPECT_TRUE(host.SawText("采样停止"));
 }
 
 // A Stop while a run starts: before its loop runs, while the loop sets the
@@ -274,7 +274,8 @@ TEST(SamplingStatusTest, PaneTextsByKindAndFlags) {
         {1, 0, 3, -9, "事件采样中......   ", nullptr},
         {1, 0, 4, -9, "平衡采样中......", nullptr},
         {1, 1, 2, -9, "采样暂停", nullptr},
-        {0, 0, 0, -2, "", " "},
+        {0, 0, 0, -2, "采样停止", " "},
+        {0, 0, 0, -9, "采样停止", nullptr},
         {0, 0, 1, -9, "采样停止", nullptr},
         {1, 0, 9, -9, "", nullptr},
     };
