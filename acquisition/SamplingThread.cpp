@@ -30,9 +30,6 @@ void ResetRunFlags() {
 }
 
 namespace {
-// Pane 0 once a run is over, however it ended: one state, one name.
-constexpr const char* kStoppedText = "采样停止";
-
 std::int64_t SteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -279,7 +276,7 @@ void CSamplingControl::OnStopSample() {
     m_nContinuousCount = 0;
     m_AnnounceCounters[0] = 0;
     m_nBatchCounter = 0;
-    SendText("正在停止采集，请稍候......");
+    SendText(kStoppingText);
     m_pHost->WriteProjectFile();
     // While the loop starts the acquisition, a stop sent from here could
     // overtake its start: the loop stops the cases once its start is out.
