@@ -4,6 +4,7 @@
 
 #include "model/ChannelNaming.h"
 #include "model/ChannelRecords.h"
+#include "model/ProjectState.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -134,7 +135,10 @@ bool CQV7411N_NewFrameDoc::IsCommandEnabled(int id) const {
     const int actual = m_nNowDataCount;
     const bool needsTwo =
         m_nViewType == VIEW_TYPE_HISTORY || m_nViewType == VIEW_TYPE_BAR || IsRealTimeCurve();
-    const bool forwardOk = left < m_nTotal - 1 && idle && (!needsTwo || actual >= 2);
+    // Without a project there is no batch to go on to, whatever total the
+    // window was last given.
+    const bool forwardOk = m_pHost->GetProjectState() != PROJECT_NONE && left < m_nTotal - 1 && idle &&
+                           (!needsTwo || actual >= 2);
     const bool zoomOk = (m_nViewType == VIEW_TYPE_HISTORY && wanted >= 3) || IsDistribution();
     const bool xy = m_nViewType == VIEW_TYPE_CURVE && m_nShowGraphType == CURVE_DISPLAY_XY;
     switch (id) {
