@@ -34,12 +34,12 @@ bool CSamplingControl::WaitSampleData(CaseSampleBlock* destination, int timeoutM
 }
 
 int CSamplingControl::StopAcquisition() {
-    SendText("采集停止中......");
+    SendText(kStoppingText);
     Log("发采样停止命令");
     CCommBase* comm = m_pHost->GetComm();
     const int result = comm ? comm->StopSampling() : 0;
     g_bLinkBusy = 0;
-    SendText("采集停止");
+    SendText(kStoppedText);
     return result;
 }
 

@@ -301,6 +301,13 @@ private:
     // Counts one more announced set; the copy goes to the views with the message.
     std::array<std::int32_t, 3> CountAnnouncedSet();
     void SendStatus(int kind, const SampleProgressRecord* record = nullptr);
+    // The status pane's one name for a stopping and for a stopped
+    // acquisition, whichever path stops it (the user, a run's own end, a
+    // balance, the stop before a start).
+    static constexpr const char* kStoppingText = "正在停止采集，请稍候......";
+    static constexpr const char* kStoppedText = "采样停止";
+    // The status of the run's mode, after a pause or a resume.
+    void ShowRunStatus();
     // A progress text for the status bar's pane (0 unless told).
     void SendText(const std::string& text, int pane = 0);
     void Log(const std::string& text);

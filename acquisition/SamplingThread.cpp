@@ -99,6 +99,7 @@ void CSamplingControl::OnStartSample() {
     if (g_bSamplePaused.load()) {
         g_bSampling = 1;
         g_bSamplePaused = 0;
+        ShowRunStatus();
         return;
     }
     if (m_bThreadRunning.load() || m_bBalanceRunning.load())
@@ -261,6 +262,14 @@ void CSamplingControl::OnPauseSample() {
     m_bCanStartSample = paused;
     if (CCommBase* comm = m_pHost->GetComm())
         comm->PauseSampling(paused);
+    ShowRunStatus();
+}
+
+void CSamplingControl::ShowRunStatus() {
+    // A paused continuous or event run sends no status of its own until it
+    // goes on: the pane names a pause and a resume at once.
+    if (g_bSampling.load())
+        OnSampleStatus(m_pHost->GetProject().m_SampleSettings.nSampleMode, nullptr);
 }
 
 void CSamplingControl::OnStopSample() {
@@ -278,7 +287,7 @@ void CSamplingControl::OnStopSample() {
     m_AnnounceCounters[0] = 0;
     m_nCycleFirstAnnounced = 0;
     m_nBatchCounter = 0;
-    SendText("正在停止采集，请稍候......");
+    SendText(kStoppingText);
     m_pHost->WriteProjectFile();
     // While the loop starts the acquisition, a stop sent from here could
     // overtake its start: the loop stops the cases once its start is out.
@@ -359,7 +368,7 @@ void CSamplingControl::OnSampleComplete() {
     m_bRemoteRequest = 0;
     m_bRemoteRun = 0;
     Log("采样完成处理结束");
-    SendText("采集结束");
+    SendText(kStoppedText);
 }
 
 void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* record) {
@@ -401,11 +410,10 @@ void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* reco
         default:
             break;
         }
-    } else if (kind == 0) {
-        if (record)
-            m_pHost->SetStatusText(3, record->szText);
     } else {
-        pane0 = "采样停止";
+        if (kind == 0 && record)
+            m_pHost->SetStatusText(3, record->szText);
+        pane0 = kStoppedText;
     }
     if (g_bSamplePaused.load())
         pane0 = "采样暂停";

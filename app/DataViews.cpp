@@ -57,6 +57,11 @@ void CDataViewBase::ReloadDataWindow() {
     update();
 }
 
+void CDataViewBase::ShowDataCountInStatusBar() const {
+    if (m_pDocument != nullptr)
+        m_pDocument->ShowDataCount();
+}
+
 void CDataViewBase::OpenDataCorrection() {
     std::vector<int> channels(g_MeasChanList,
                               g_MeasChanList + std::clamp(g_nMeasChanCount, 0, MAX_CHANNEL_COUNT));
@@ -259,6 +264,11 @@ void CQV7411N_NewFrameView::ViewClosing() {
     CDataViewBase::ViewClosing();
 }
 
+void CQV7411N_NewFrameView::ShowDataCountInStatusBar() const {
+    if (m_pCurve != nullptr && GetDocument() != nullptr)
+        GetDocument()->ShowDataCount(m_pCurve->Model().PointCount());
+}
+
 void CQV7411N_NewFrameView::OnInitialUpdate() {
     CQV7411N_NewFrameDoc* doc = GetDocument();
     if (m_pCurve == nullptr || doc == nullptr)
@@ -353,6 +363,11 @@ void CHistoryView::ViewClosing() {
     if (m_pHistory != nullptr)
         m_pHistory->Unregister();
     CDataViewBase::ViewClosing();
+}
+
+void CHistoryView::ShowDataCountInStatusBar() const {
+    if (m_pHistory != nullptr && GetDocument() != nullptr)
+        GetDocument()->ShowDataCount(m_pHistory->Model().m_nValidCount);
 }
 
 void CHistoryView::OnInitialUpdate() {

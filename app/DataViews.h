@@ -31,6 +31,9 @@ public:
     // The window is closing: the view no longer counts as open.
     virtual void ViewClosing();
     CQV7411N_NewFrameDoc* GetDocument() const { return m_pDocument; }
+    // The window's own count in the status bar's count panes: by default
+    // its document's window or batch.
+    virtual void ShowDataCountInStatusBar() const;
 
     void ReloadDataWindow() override;
     void ZoomDistribution(bool zoomIn) override {}
@@ -104,6 +107,8 @@ public:
     std::vector<TitleSignal> GetTitleSignals() const override;
     void SaveLayout(const std::string& file, int index) const override;
     void LoadLayout(const std::string& file, int index) override;
+    // The curve's point count.
+    void ShowDataCountInStatusBar() const override;
     // A closing window is fed no more.
     void ViewClosing() override;
     void SetExportSettings(const ViewExportSettings& settings);
@@ -130,6 +135,8 @@ public:
     void OpenPropertySheet() override;
     void SaveLayout(const std::string& file, int index) const override;
     void LoadLayout(const std::string& file, int index) override;
+    // The history's valid sample count.
+    void ShowDataCountInStatusBar() const override;
     void ViewClosing() override;
     void SetExportSettings(const ViewExportSettings& settings);
 

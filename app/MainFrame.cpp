@@ -197,6 +197,12 @@ bool CMainFrame::IsRunActive() const {
 }
 
 void CMainFrame::ShowDataCountInStatusBar(int kind, int count, int total, bool acquiring) {
+    // Once a run is over, its count gives way to the active window's own:
+    // the run's last status comes after the views have taken its data.
+    if (kind == 5 && !acquiring && !IsRunActive()) {
+        ShowActiveDataCount();
+        return;
+    }
     // Outside a run the project's total is what its files hold, whatever
     // total a window was last given.
     if (!acquiring && kind != 5)
@@ -207,7 +213,10 @@ void CMainFrame::ShowDataCountInStatusBar(int kind, int count, int total, bool a
 }
 
 void CMainFrame::ShowActiveDataCount() {
-    if (CChildFrame* child = GetActiveChildFrame())
+    CChildFrame* child = GetActiveChildFrame();
+    if (child != nullptr && child->GetActiveView() != nullptr)
+        child->GetActiveView()->ShowDataCountInStatusBar();
+    else if (child != nullptr)
         child->GetDocument()->ShowDataCount();
     else
         ShowDataCountInStatusBar(VIEW_TYPE_HISTORY, 0, m_project.m_nTotalDataCount, false);

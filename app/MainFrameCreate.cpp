@@ -69,6 +69,11 @@ std::string PlacementFilePath() {
 bool CMainFrame::OnCreate() {
     m_pMdiArea = new QMdiArea(this);
     setCentralWidget(m_pMdiArea);
+    // Outside a run the count panes belong to the window in front.
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window != nullptr && !IsRunActive())
+            ShowActiveDataCount();
+    });
     m_pProgressThread = std::make_unique<CShowDetailWinThread>();
     if (m_pProgressThread->InitInstance()) {
         m_pProgressSink = m_pProgressThread->GetProgressSink();

@@ -104,8 +104,11 @@ void CQV7411N_NewFrameDoc::SetViewDataWindow(int left, int wanted, int actual) {
 
 void CQV7411N_NewFrameDoc::ShowDataCount() const {
     const bool batchKind = m_nViewType == VIEW_TYPE_TABLE || m_nViewType == VIEW_TYPE_BAR;
-    m_pHost->ShowDataCountInStatusBar(m_nViewType, batchKind ? m_nScreenDataLeft + 1 : m_nNowDataCount,
-                                      m_nTotal, false);
+    ShowDataCount(batchKind ? m_nScreenDataLeft + 1 : m_nNowDataCount);
+}
+
+void CQV7411N_NewFrameDoc::ShowDataCount(int count) const {
+    m_pHost->ShowDataCountInStatusBar(m_nViewType, count, m_nTotal, false);
 }
 
 bool CQV7411N_NewFrameDoc::IsHistoryOrCurve() const {

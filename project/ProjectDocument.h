@@ -94,6 +94,8 @@ public:
     void SetViewDataWindow(int left, int wanted, int actual);
     // Shows the window's sample count (batch number for tables and bars) in the status bar.
     void ShowDataCount() const;
+    // Shows a count the view keeps itself (a curve's points, a history's valid samples).
+    void ShowDataCount(int count) const;
     bool IsCommandEnabled(int id) const;
     // Runs a document command when it is enabled; false otherwise.
     bool OnCommand(int id);

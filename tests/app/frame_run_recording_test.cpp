@@ -4,6 +4,11 @@
 // shows afterwards.
 #include "FrameRunFixture.h"
 
+#include "app/ChildFrame.h"
+#include "app/DataViews.h"
+#include "views/curve/CurveViewWidget.h"
+#include "views/history/HistoryViewWidget.h"
+
 #include "model/ValueConversion.h"
 #include "panels/bars/SampleParamBar.h"
 #include "project/SampleMarks.h"
@@ -11,6 +16,10 @@
 #include "views/table/TableViewWidget.h"
 
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <set>
 
 namespace {
 
@@ -18,7 +27,10 @@ constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_STOP_SAMPLE = 32791;
 constexpr int ID_BALANCE = 32792;
 constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_NEW_HISTORY_WINDOW = 32773;
 constexpr int ID_NEW_CURVE_WINDOW = 32774;
+constexpr int ID_NEW_TABLE_WINDOW = 32775;
+constexpr int ID_NEW_BAR_WINDOW = 32881;
 constexpr int ID_DATA_NEXT_BATCH = 32802;
 
 class FrameRunRecordingTest : public FrameRunTest {
@@ -180,6 +192,58 @@ TEST_F(FrameRunRecordingTest, TheCountPanesGiveWhatTheProjectHolds) {
     EXPECT_TRUE(m_frame->GetPaneText(900).startsWith(QString::fromUtf8("当前窗口数据个数:")))
         << m_frame->GetPaneText(900).toStdString();
     EXPECT_EQ(m_frame->GetPaneText(901), total);
+}
+
+// What the first count pane gives for a window: a curve window its points,
+// a history window its valid samples, a table or bar window its batch.
+std::string OwnCountText(QMdiSubWindow* window) {
+    auto* child = qobject_cast<CChildFrame*>(window);
+    if (child == nullptr)
+        return std::string();
+    CDataViewBase* view = child->GetActiveView();
+    if (auto* curve = qobject_cast<CQV7411N_NewFrameView*>(view))
+        return "当前窗口数据个数:" + std::to_string(curve->GetCurve()->Model().PointCount());
+    if (auto* history = qobject_cast<CHistoryView*>(view))
+        return "当前窗口数据个数:" + std::to_string(history->GetHistory()->Model().m_nValidCount);
+    return "当前窗口数据批次:" + std::to_string(child->GetDocument()->m_nScreenDataLeft + 1);
+}
+
+// Outside a run the count panes give the active window's own count and the
+// project's total: once a run has stopped, for whichever window the user
+// brings to the front, and for the project opened again.
+TEST_F(FrameRunRecordingTest, TheCountPanesFollowTheActiveWindow) {
+    Search();
+    NewProject("panes");
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    for (const int id : {ID_NEW_BAR_WINDOW, ID_NEW_TABLE_WINDOW, ID_NEW_HISTORY_WINDOW, ID_NEW_CURVE_WINDOW})
+        ASSERT_TRUE(m_frame->RunCommand(id)) << id;
+    ASSERT_EQ(Start(), std::vector<std::string>{});
+    RunUntilStop(300);
+    QMdiArea* area = m_frame->GetMdiArea();
+    const std::string total =
+        "当前项目数据总数:" + std::to_string(m_frame->GetProjectState().m_nTotalDataCount);
+    const auto expectActiveWindowCounts = [&](const char* when) {
+        ASSERT_NE(area->activeSubWindow(), nullptr) << when;
+        EXPECT_EQ(m_frame->GetPaneText(900).toStdString(), OwnCountText(area->activeSubWindow())) << when;
+        EXPECT_EQ(m_frame->GetPaneText(901).toStdString(), total) << when;
+        std::set<std::string> kinds;
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            area->setActiveSubWindow(window);
+            kinds.insert(OwnCountText(window).substr(0, OwnCountText(window).find(':')));
+            EXPECT_EQ(m_frame->GetPaneText(900).toStdString(), OwnCountText(window))
+                << when << ": " << window->windowTitle().toStdString();
+            EXPECT_EQ(m_frame->GetPaneText(901).toStdString(), total) << when;
+        }
+        EXPECT_EQ(kinds.size(), 2u) << when << ": windows of both count kinds";
+    };
+    expectActiveWindowCounts("after the stop");
+
+    m_frame->GetProjectHandler().CloseProject();
+    const std::string projectFile = m_scratch.File("Projects/panes/panes.dap");
+    m_app->GetProjectFileDialog().SetChooser(
+        [projectFile](bool, const std::string&, const std::string&) { return projectFile; });
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+    expectActiveWindowCounts("opened again");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Runs through the frame's own commands against two simulated cases: the
-// commands follow the run's state, a timed run stores its sets in the
-// project, and the case search keeps out of a running run.
+// commands and the status pane follow the run's state, a timed run stores
+// its sets in the project, and the case search keeps out of a running run.
 #include "FrameRunFixture.h"
 
 #include "acquisition/LeadWireSelfTest.h"
@@ -82,6 +82,35 @@ TEST_F(FrameSamplingTest, PauseHoldsTheRunUntilStopFromTheMenu) {
     EXPECT_GE(m_frame->GetProjectState().m_nTotalDataCount, 5);
     EXPECT_EQ(ReadBlocks(m_scratch.File("Projects/Run/Run_8.dat")).size(),
               static_cast<std::size_t>(m_frame->GetProjectState().m_nTotalDataCount));
+}
+
+// The status pane names each state of a run one way: running and paused as
+// the run's status says, and once over "采样停止", whether the user stopped
+// it or it ended by itself.
+TEST_F(FrameSamplingTest, TheStatusPaneNamesEachStateOfARunOneWay) {
+    Search();
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    const auto status = [&] { return m_frame->GetStatusText().toStdString(); };
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 5; }));
+    EXPECT_EQ(status(), "连续采样中......");
+    ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
+    EXPECT_EQ(status(), "采样暂停");
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE)); // resumes
+    EXPECT_EQ(status(), "连续采样中......");
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(status(), "采样停止") << "stopped by the user";
+
+    auto now = std::make_shared<std::atomic<std::int64_t>>(100000);
+    m_frame->GetSampling().SetClock([now] { return now->fetch_add(4000); });
+    for (const int mode : {SAMPLE_MODE_TIMED, SAMPLE_MODE_SINGLE}) {
+        SetRunSettings(mode, 10, 2);
+        ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE)) << mode;
+        ASSERT_TRUE(WaitRunCompleted()) << mode;
+        EXPECT_EQ(status(), "采样停止") << "mode " << mode << " ended by itself";
+    }
 }
 
 TEST_F(FrameSamplingTest, TheCaseSearchKeepsOutOfARunningRun) {

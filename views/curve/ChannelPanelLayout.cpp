@@ -91,6 +91,34 @@ int UnitColumnRight(const ChannelPanelFields& f, const IPanelMetrics& m) {
     return f.rcClient.left;
 }
 
+// The pixel of grid line i of count along a side from `from` to `to`: the
+// plot's edges for the first and the last, where the frame is drawn.
+int GridLinePixel(int from, int to, int i, int count) {
+    return from + int(std::lround(double(i) * (to - from) / count));
+}
+
+// How the scale labels of one axis are drawn: the share of the font's size
+// and the step between labelled grid lines.
+struct LabelPlan {
+    double scale = 1.0;
+    int stride = 1;
+};
+
+// Every grid line carries its label at full size when they fit; closer
+// lines take smaller labels, down to the smallest readable size; only then
+// is every stride-th line labelled, the stride dividing the grid count so
+// that the labelled lines stay evenly spaced and both ends keep theirs.
+template <class Fits> LabelPlan PlanLabels(int count, double largest, Fits fits) {
+    for (int stride = 1; stride <= count; ++stride) {
+        if (count % stride != 0)
+            continue;
+        for (double scale = largest; scale > kMinLabelScale - 1e-9; scale -= 0.05)
+            if (fits(scale, stride))
+                return {scale, stride};
+    }
+    return {std::min(largest, kMinLabelScale), count};
+}
+
 void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
                   ChannelPanelDrawing& d) {
     const int n = o.m_nYGridCount;
@@ -99,95 +127,109 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     const PlotRect& p = f.rcPlot;
     const int h = m.TextHeight(kFontYScale);
     const int avg = m.AverageCharWidth(kFontYScale);
-    const int height = p.bottom - p.top;
     const int leftmost = UnitColumnRight(f, m) + 2;
     const YLabels labels = FittedYLabels(o, m, p.left - avg - leftmost);
-    const double scale = labels.scale;
-    int previousBottom = p.top;
-    for (int i = 0; i <= n; ++i) {
+    // Each label is centred on its line, kept inside the client.
+    const auto top = [&](int i, int height) {
+        const int y = GridLinePixel(p.top, p.bottom, i, n) - height / 2;
+        return std::clamp(y, f.rcClient.top, std::max(f.rcClient.top, f.rcClient.bottom - height));
+    };
+    const auto scaledHeight = [h](double scale) { return std::max(int(h * scale), 1); };
+    const LabelPlan plan = PlanLabels(n, labels.scale, [&](double scale, int stride) {
+        const int height = scaledHeight(scale);
+        for (int i = stride; i <= n; i += stride)
+            if (top(i, height) < top(i - stride, height) + height)
+                return false;
+        return true;
+    });
+    const int height = scaledHeight(plan.scale);
+    for (int i = 0; i <= n; i += plan.stride) {
         const std::string& text = labels.texts[std::size_t(i)];
-        const int tickY = p.top + 1 + int(std::lround(double(i) * height / n));
-        int y = tickY - h / 2;
-        if (i == 0) {
-            y = p.top + 1;
-        } else if (i == n) {
-            y = p.bottom - h - 1;
-        } else if (y < previousBottom || y + h > p.bottom - h || (i == 1 && y < p.top + h)) {
-            continue;
-        }
+        const int lineY = GridLinePixel(p.top, p.bottom, i, n);
         // (length + 1) average widths left of the plot, never into it when the
         // digits are wider than the average, and never over the unit column.
-        const int width = int(labels.widths[std::size_t(i)] * scale);
+        const int width = int(labels.widths[std::size_t(i)] * plan.scale);
         const int x = std::max(
-            p.left - std::max(int((platform::Utf8ToGbk(text).size() + 1) * avg * scale), width + avg),
+            p.left - std::max(int((platform::Utf8ToGbk(text).size() + 1) * avg * plan.scale), width + avg),
             leftmost);
-        d.texts.push_back({kFontYScale, o.m_clrYScale, x, y, text, scale});
-        d.ticks.push_back({{p.left - 3, tickY, p.left + 1, tickY + 1}, false});
-        previousBottom = y + h;
+        d.texts.push_back({kFontYScale, o.m_clrYScale, x, top(i, height), text, plan.scale});
+        d.ticks.push_back({{p.left - 3, lineY, p.left + 1, lineY + 1}, false});
+    }
+}
+
+void LayoutDistributionScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o,
+                             const IPanelMetrics& m, ChannelPanelDrawing& d) {
+    const PlotRect& p = f.rcPlot;
+    const int count = int(f.distributionIds.size());
+    if (count < 1)
+        return;
+    const double step = count > 1 ? double(p.right - p.left) / (count - 1) : 0.0;
+    const bool every = count < 8;
+    const int stride = every ? 1 : count / 8 + 1;
+    int previousEnd = p.left - 1;
+    for (int j = 0; j < count; j += stride) {
+        const int id = f.distributionIds[std::size_t(j)];
+        std::string text;
+        if (id >= kFirstDigitalChannel)
+            text = platform::Format("数字:%d", id - 4223);
+        else if (id >= kFirstVirtualChannel)
+            text = platform::Format(every ? "虚拟:%d" : "虚:%d", id - 4095);
+        else
+            text = FormatChannelName(id);
+        const int w = m.TextWidth(kFontXScale, text);
+        const int anchor = p.left + int(std::lround(j * step));
+        const int x = j == count - 1 && count > 1 ? p.right - w : anchor;
+        if (x < previousEnd)
+            continue;
+        d.texts.push_back({kFontXScale, o.m_clrXScale, x, p.bottom + 3, text});
+        d.ticks.push_back({{anchor, p.bottom, anchor + 2, p.bottom + 2}, true});
+        previousEnd = x + w;
     }
 }
 
 void LayoutXScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
-                  const CurveWorld& world, ChannelPanelDrawing& d) {
-    const PlotRect& p = f.rcPlot;
-    const int width = p.right - p.left;
-    const int top = p.bottom + 3;
+                  ChannelPanelDrawing& d) {
     if (f.nGraphKind == 2) {
-        const int count = int(f.distributionIds.size());
-        if (count < 1)
-            return;
-        const double step = count > 1 ? double(width) / (count - 1) : 0.0;
-        const bool every = count < 8;
-        const int stride = every ? 1 : count / 8 + 1;
-        int previousEnd = p.left - 1;
-        for (int j = 0; j < count; j += stride) {
-            const int id = f.distributionIds[std::size_t(j)];
-            std::string text;
-            if (id >= kFirstDigitalChannel)
-                text = platform::Format("数字:%d", id - 4223);
-            else if (id >= kFirstVirtualChannel)
-                text = platform::Format(every ? "虚拟:%d" : "虚:%d", id - 4095);
-            else
-                text = FormatChannelName(id);
-            const int w = m.TextWidth(kFontXScale, text);
-            const int anchor = p.left + int(std::lround(j * step));
-            const int x = j == count - 1 && count > 1 ? p.right - w : anchor;
-            if (x < previousEnd)
-                continue;
-            d.texts.push_back({kFontXScale, o.m_clrXScale, x, top, text});
-            d.ticks.push_back({{anchor, p.bottom, anchor + 2, p.bottom + 2}, true});
-            previousEnd = x + w;
-        }
+        LayoutDistributionScale(f, o, m, d);
         return;
     }
     const int n = o.m_nXGridCount;
     if (n < 1)
         return;
+    const PlotRect& p = f.rcPlot;
     const bool seconds = o.m_nXShowType == 1;
     const int precision = f.nGraphKind == 1 && !seconds ? 0 : o.m_nXPrecision;
-    // Neighbouring labels keep a blank between them, or they read as one number.
-    const int gap = std::max(m.TextWidth(kFontXScale, " "), 1);
-    int previousEnd = p.left;
+    std::vector<std::string> texts;
+    std::vector<int> widths;
     for (int i = 0; i <= n; ++i) {
         double value = o.m_fXmin + i * (double(o.m_fXmax) - o.m_fXmin) / n;
         if (seconds)
             value *= f.fXStep;
-        const std::string text = Decimal(precision, value);
-        const int w = m.TextWidth(kFontXScale, text);
-        const int anchor = p.left + int(std::lround(double(i) * width / n));
-        int x = anchor - w / 2;
-        if (i == 0) {
-            x = p.left + 1;
-        } else if (i == n) {
-            x = p.right - 1 - w;
-        } else if (x < previousEnd + gap || x + w + gap > p.right - w) {
-            continue;
-        }
-        d.texts.push_back({kFontXScale, o.m_clrXScale, x, top, text});
-        d.ticks.push_back({{anchor, p.bottom, anchor + 2, p.bottom + 3}, true});
-        previousEnd = x + w;
+        texts.push_back(Decimal(precision, value));
+        widths.push_back(m.TextWidth(kFontXScale, texts.back()));
     }
-    (void)world;
+    // The first label starts at its line, the last ends at it, the others
+    // are centred on theirs; neighbours keep a blank between them, or they
+    // read as one number.
+    const int blank = std::max(m.TextWidth(kFontXScale, " "), 1);
+    const auto left = [&](int i, double scale) {
+        const int anchor = GridLinePixel(p.left, p.right, i, n);
+        const int w = int(widths[std::size_t(i)] * scale);
+        return i == 0 ? anchor + 1 : i == n ? anchor - 1 - w : anchor - w / 2;
+    };
+    const LabelPlan plan = PlanLabels(n, 1.0, [&](double scale, int stride) {
+        const int gap = std::max(int(blank * scale), 1);
+        for (int i = stride; i <= n; i += stride)
+            if (left(i, scale) < left(i - stride, scale) + int(widths[std::size_t(i - stride)] * scale) + gap)
+                return false;
+        return true;
+    });
+    for (int i = 0; i <= n; i += plan.stride) {
+        const int anchor = GridLinePixel(p.left, p.right, i, n);
+        d.texts.push_back({kFontXScale, o.m_clrXScale, left(i, plan.scale), p.bottom + 3,
+                           texts[std::size_t(i)], plan.scale});
+        d.ticks.push_back({{anchor, p.bottom, anchor + 2, p.bottom + 3}, true});
+    }
 }
 
 // The X unit goes centred under the X labels when the margin below the plot
@@ -213,7 +255,7 @@ void PlaceXUnit(const ChannelPanelFields& f, const CGraphDisplayOptions& o, cons
     std::vector<std::size_t> covered;
     for (std::size_t i = firstLabel; i < d.texts.size(); ++i) {
         const PanelText& label = d.texts[i];
-        const int right = label.x + m.TextWidth(label.font, label.text);
+        const int right = label.x + int(m.TextWidth(label.font, label.text) * label.scale);
         if (right + gap > x && label.x < x + w + gap)
             covered.push_back(i);
     }
@@ -268,13 +310,13 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
     const PlotRect& p = f.rcPlot;
     if (f.bGridShown && o.m_nXGridCount > 0) {
         for (int i = 1; i < o.m_nXGridCount; ++i) {
-            const int x = p.left + int(std::lround(double(i) * (p.right - p.left) / o.m_nXGridCount));
+            const int x = GridLinePixel(p.left, p.right, i, o.m_nXGridCount);
             d.grid.push_back({x, p.top, x, p.bottom, true});
         }
     }
     if (f.bGridShown && o.m_nYGridCount > 0) {
         for (int i = 1; i < o.m_nYGridCount; ++i) {
-            const int y = p.top + int(std::lround(double(i) * (p.bottom - p.top) / o.m_nYGridCount));
+            const int y = GridLinePixel(p.top, p.bottom, i, o.m_nYGridCount);
             d.grid.push_back({p.left, y, p.right, y, false});
         }
     }
@@ -297,7 +339,7 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
     LayoutYScale(f, o, m, d);
     if (p.bottom < f.rcClient.bottom) {
         const std::size_t firstXLabel = d.texts.size();
-        LayoutXScale(f, o, m, world, d);
+        LayoutXScale(f, o, m, d);
         if (f.bUnitXShown && !f.strUnitX.empty())
             PlaceXUnit(f, o, m, firstXLabel, d);
     }

@@ -1,6 +1,6 @@
 // Where the channel-value painter puts everything of a curve graph that is
-// not a curve: the grid lines, the Y and X scale labels with their ticks and
-// skip rules, the channel label and the unit texts. Plain geometry over a
+// not a curve: the grid lines, the Y and X scale labels with their ticks,
+// the channel label and the unit texts. Plain geometry over a
 // small text-measuring interface, so that it is tested without a window.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The channel-value painter's geometry with fixed text metrics: scale labels
-// with their precision, zero rule and skip rules, the distribution stride,
+// with their precision, zero rule and places, the distribution stride,
 // the label of each channel class, and the curve envelope a repaint draws.
 #include "views/curve/ChannelPanelLayout.h"
 #include "views/curve/CurveWorld.h"
@@ -69,13 +69,106 @@ TEST_F(PanelLayoutTest, GridCountsDecideGridAndLabels) {
         EXPECT_TRUE(line.vertical);
     options.m_nYGridCount = 1;
     EXPECT_EQ(Texts(kFontYScale), (std::vector<std::string>{"1.0", "-1.0"}));
-    // A low plot leaves out the middle labels that would overlap.
+    // Lines closer than the smallest readable label: every other line is
+    // labelled, evenly, both ends among them.
     options.m_nYGridCount = 10;
     fields.rcPlot.bottom = 90;
-    const std::vector<std::string> crowded = Texts(kFontYScale);
-    EXPECT_EQ(crowded.front(), "1.0");
-    EXPECT_EQ(crowded.back(), "-1.0");
-    EXPECT_LT(crowded.size(), 11u);
+    EXPECT_EQ(Texts(kFontYScale), (std::vector<std::string>{"1.0", "0.6", "0.2", "-0.2", "-0.6", "-1.0"}));
+}
+
+// Every grid line carries its label, drawn at its line: a Y label centred
+// on it, an X label centred under it (the first starting at the plot's left
+// edge, the last ending at its right edge), whole and clear of its
+// neighbours, at the window sizes a user works with.
+TEST_F(PanelLayoutTest, EveryGridLineCarriesItsLabelAtItsLine) {
+    struct Case {
+        const char* what;
+        PlotRect plot;
+        float yMax, yMin;
+        int yPrecision;
+        float xMin, xMax;
+        std::vector<std::string> y, x;
+    } cases[] = {
+        {"fixed scale at 1024x768",
+         {90, 30, 660, 273},
+         50000.0f,
+         -50000.0f,
+         1,
+         4173.0f,
+         6213.0f,
+         {"50000.0", "40000.0", "30000.0", "20000.0", "10000.0", "0.0", "-10000.0", "-20000.0", "-30000.0",
+          "-40000.0", "-50000.0"},
+         {"4173", "4377", "4581", "4785", "4989", "5193", "5397", "5601", "5805", "6009", "6213"}},
+        {"automatic scale at 1024x768",
+         {90, 30, 660, 273},
+         5227.78f,
+         -5227.78f,
+         2,
+         0.0f,
+         255.0f,
+         {"5227.78", "4182.22", "3136.67", "2091.11", "1045.56", "0.00", "-1045.56", "-2091.11", "-3136.67",
+          "-4182.22", "-5227.78"},
+         {"0", "26", "51", "76", "102", "128", "153", "178", "204", "230", "255"}},
+        {"a low window",
+         {90, 30, 660, 150},
+         50000.0f,
+         -50000.0f,
+         1,
+         99744.0f,
+         101784.0f,
+         {"50000.0", "40000.0", "30000.0", "20000.0", "10000.0", "0.0", "-10000.0", "-20000.0", "-30000.0",
+          "-40000.0", "-50000.0"},
+         {"99744", "99948", "100152", "100356", "100560", "100764", "100968", "101172", "101376", "101580",
+          "101784"}},
+    };
+    for (const Case& c : cases) {
+        fields.rcClient = {0, 0, c.plot.right + 30, c.plot.bottom + 30};
+        fields.rcPlot = c.plot;
+        options.m_fYmax = c.yMax;
+        options.m_fYmin = c.yMin;
+        options.m_nYPrecision = c.yPrecision;
+        options.m_nYGridCount = 10;
+        options.m_fXmin = c.xMin;
+        options.m_fXmax = c.xMax;
+        options.m_nXGridCount = 10;
+        options.m_nXShowType = 0;
+        std::vector<PanelText> ys, xs;
+        for (const PanelText& t : LayoutChannelPanel(fields, options, FixedMetrics(), world).texts) {
+            if (t.font == kFontYScale)
+                ys.push_back(t);
+            else if (t.font == kFontXScale)
+                xs.push_back(t);
+        }
+        const auto width = [](const PanelText& t) { return int(6 * int(t.text.size()) * t.scale); };
+        const auto height = [](const PanelText& t) { return int(12 * t.scale); };
+        ASSERT_EQ(ys.size(), c.y.size()) << c.what;
+        for (std::size_t i = 0; i < ys.size(); ++i) {
+            const PanelText& t = ys[i];
+            EXPECT_EQ(t.text, c.y[i]) << c.what;
+            const int line = c.plot.top + int(std::lround(i * (c.plot.bottom - c.plot.top) / 10.0));
+            EXPECT_NEAR(t.y + height(t) / 2.0, line, 1.0) << c.what << ": " << t.text;
+            EXPECT_LE(t.x + width(t), c.plot.left) << c.what << ": " << t.text;
+            EXPECT_GE(t.x, 0) << c.what << ": " << t.text;
+            if (i > 0) {
+                EXPECT_GE(t.y, ys[i - 1].y + height(ys[i - 1])) << c.what << ": " << t.text;
+            }
+        }
+        ASSERT_EQ(xs.size(), c.x.size()) << c.what;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const PanelText& t = xs[i];
+            EXPECT_EQ(t.text, c.x[i]) << c.what;
+            const int line = c.plot.left + int(std::lround(i * (c.plot.right - c.plot.left) / 10.0));
+            if (i == 0)
+                EXPECT_EQ(t.x, line + 1) << c.what;
+            else if (i == xs.size() - 1)
+                EXPECT_EQ(t.x + width(t), line - 1) << c.what;
+            else
+                EXPECT_NEAR(t.x + width(t) / 2.0, line, 1.0) << c.what << ": " << t.text;
+            if (i > 0) {
+                EXPECT_GE(t.x, xs[i - 1].x + width(xs[i - 1]) + 4) << c.what << ": " << t.text;
+            }
+        }
+    }
 }
 
 // Wide values: every Y label stands between the unit column and the plot,
@@ -187,7 +280,9 @@ TEST_F(PanelLayoutTest, CrowdedXLabelsKeepABlankBetweenThem) {
                 labels.push_back(&t);
         ASSERT_GE(labels.size(), 2u) << grid << " grid lines";
         for (std::size_t i = 1; i < labels.size(); ++i)
-            EXPECT_GE(labels[i]->x - (labels[i - 1]->x + 6 * int(labels[i - 1]->text.size())), 6)
+            EXPECT_GE(labels[i]->x -
+                          (labels[i - 1]->x + int(6 * int(labels[i - 1]->text.size()) * labels[i]->scale)),
+                      int(6 * labels[i]->scale))
                 << grid << " grid lines: " << labels[i - 1]->text << " and " << labels[i]->text;
     }
 }

@@ -109,29 +109,36 @@ TEST_P(CurveViewWidgetTest, CurvePixelsFollowTheSeriesAndMarkersLeaveGaps) {
         EXPECT_NE(image.pixel(gapX, y), colour) << "y " << y;
 }
 
-// A live page drawn sample by sample onto the cached picture, the screen
-// taking it only now and then, ends as the whole picture painted afresh
-// from the same points: in the first page and in the next.
-TEST(CurveViewLive, ThePageDrawnSampleBySampleLooksAsPaintedWhole) {
-    EnsureViewsTestApp();
-    constexpr int kPage = 64;
+// A time-curve view of channel 0 of one case on the fixed range -range .. range.
+std::unique_ptr<CCurveViewWidget> ChannelZeroView(float range) {
     CurveWorld world;
     world.measChanList = {0};
     world.channelList = {0};
     world.setPosition[0] = 0;
     world.nCaseCount = 1;
-    g_bSampling = 1;
     std::unique_ptr<CCurveViewWidget> view(CCurveViewWidget::Create());
-    view->fillWorld = [&world](CurveWorld& w) { w = world; };
-    view->resize(640, 420);
+    view->fillWorld = [world](CurveWorld& w) { w = world; };
     view->RefreshWorld();
     CCurveViewModel& m = view->Model();
     CurveSignalChoice choice;
     choice.ids = {0};
     m.ApplySignalChoice(choice, world);
     m.m_Options.m_nScareType = 0;
-    m.m_fltOldCoordYMax = 2.0f;
-    m.m_fltOldCoordYMin = -2.0f;
+    m.m_fltOldCoordYMax = range;
+    m.m_fltOldCoordYMin = -range;
+    return view;
+}
+
+// A live page drawn sample by sample onto the cached picture, the screen
+// taking it only now and then, ends as the whole picture painted afresh
+// from the same points: in the first page and in the next.
+TEST(CurveViewLive, ThePageDrawnSampleBySampleLooksAsPaintedWhole) {
+    EnsureViewsTestApp();
+    constexpr int kPage = 64;
+    g_bSampling = 1;
+    const std::unique_ptr<CCurveViewWidget> view = ChannelZeroView(2.0f);
+    view->resize(640, 420);
+    CCurveViewModel& m = view->Model();
     view->PrepareForSampling(kPage);
     view->show();
     std::vector<float> set(4104, 0.0f);
@@ -162,6 +169,53 @@ TEST(CurveViewLive, ThePageDrawnSampleBySampleLooksAsPaintedWhole) {
         }
     }
     g_bSampling = 0;
+}
+
+// The view as a user reads it: at the sizes a curve window has at 1024x768
+// and 1280x800 and in a low window, every Y grid line has its label's ink
+// across it (none half-way to the next line), and every X line its label
+// under it, the first starting and the last ending at the plot's edge.
+TEST(CurveViewAxes, EachGridLineShowsItsLabelAtIt) {
+    EnsureViewsTestApp();
+    const std::unique_ptr<CCurveViewWidget> view = ChannelZeroView(50000.0f);
+    CCurveViewModel& m = view->Model();
+    for (const QSize size : {QSize(688, 300), QSize(944, 340), QSize(520, 200)}) {
+        view->resize(size);
+        const QImage image = view->RenderImage();
+        const PlotRect p = m.GetPlotRect();
+        const QRgb back = ToQColor(m.m_Options.m_clrViewBack).rgb();
+        const auto inkIn = [&](int x1, int x2, int y1, int y2) {
+            for (int y = y1; y <= y2; ++y)
+                for (int x = x1; x <= x2; ++x)
+                    if (image.pixel(x, y) != back)
+                        return true;
+            return false;
+        };
+        const int n = 10;
+        ASSERT_EQ(m.m_Options.m_nYGridCount, n);
+        ASSERT_EQ(m.m_Options.m_nXGridCount, n);
+        const double rowStep = (p.bottom - p.top) / double(n);
+        for (int i = 0; i <= n; ++i) {
+            // The last digits of every Y label stand in this column.
+            const int y = p.top + int(std::lround(i * rowStep));
+            EXPECT_TRUE(inkIn(p.left - 24, p.left - 5, y - 2, y + 2))
+                << size.width() << "x" << size.height() << ": no Y label at line " << i;
+            if (i < n) {
+                const int middle = p.top + int(std::lround((i + 0.5) * rowStep));
+                EXPECT_FALSE(inkIn(p.left - 24, p.left - 5, middle, middle))
+                    << size.width() << "x" << size.height() << ": a Y label half-way below line " << i;
+            }
+        }
+        const double columnStep = (p.right - p.left) / double(n);
+        const int labelTop = p.bottom + 4, labelBottom = p.bottom + 14;
+        for (int i = 0; i <= n; ++i) {
+            const int x = p.left + int(std::lround(i * columnStep));
+            const int from = i == 0 ? x + 1 : i == n ? x - 6 : x - 3;
+            const int to = i == 0 ? x + 6 : i == n ? x - 1 : x + 3;
+            EXPECT_TRUE(inkIn(from, to, labelTop, labelBottom))
+                << size.width() << "x" << size.height() << ": no X label at line " << i;
+        }
+    }
 }
 
 TEST_P(CurveViewWidgetTest, ContextMenuCommandsReachTheView) {
