@@ -784,6 +784,12 @@ void CCaseLink::ReceiveLoop() {
             waitMs = within(waitMs, std::max<long long>(kStreamEndQuietMs - elapsedMs(quietFrom), 0));
         if (lowWater)
             waitMs = within(waitMs, kBatchPauseMs * 3 / 2); // the mark, not the time, paces a steady stream
+        // Samples gathered for the files wait no longer than a piece's time
+        // when the stream pauses: a case that falls silent (and a crash
+        // after it) must not keep them from the files.
+        const int dueMs = dropped ? -1 : GatheredDueInMs();
+        if (dueMs >= 0)
+            waitMs = within(waitMs, dueMs);
         int ready;
         if (m_receiveWake.Handle() < 0) {
             // No wake signal could be made: the loop naps and looks.
@@ -809,6 +815,7 @@ void CCaseLink::ReceiveLoop() {
             // once, and its return (a relink) picks the run up again.
             dropped = true;
             MarkNotAlive();
+            WriteGatheredSamples(); // a closed connection brings no more of them
             const std::string line = "Link lost " + TimeStamp();
             Trace(line);
             WriteLog(m_strAddress, line + "\n");
@@ -829,6 +836,7 @@ void CCaseLink::ReceiveLoop() {
         }
         if (dropped)
             continue;
+        WriteWaitingSamples();
         if (elapsedMs(lastData) >= m_nSilenceLimitMs.load())
             MarkNotAlive();
         if (stopSeen && elapsedMs(quietFrom) >= kStreamEndQuietMs)

@@ -446,8 +446,8 @@ void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSam
     // slow to take it holds up this link's next batch, not this one.
     if (mode == 2 || mode == 3 || mode == 7)
         QueueSampleBlocks(runs, storage);
-    if (store)
-        WriteDueSamples();
+    // Samples gathered before saving was switched off are still written.
+    WriteDueSamples();
 }
 
 void CCaseLink::QueueSampleBlocks(const SlotRuns& runs, CaseSampleQueue::Storage& storage) {
@@ -695,6 +695,19 @@ void CCaseLink::WriteDueSamples() {
 void CCaseLink::WriteGatheredSamples() {
     std::lock_guard<std::mutex> lock(m_csDispatch);
     WriteGatheredLocked();
+}
+
+int CCaseLink::GatheredDueInMs() {
+    std::lock_guard<std::mutex> lock(m_csDispatch);
+    if (m_nGatheredSamples == 0 || m_files.empty())
+        return -1;
+    const double left = m_dGatheredSince + PieceSeconds() - SteadySeconds();
+    return left > 0.0 ? static_cast<int>(std::ceil(left * 1000.0)) : 0;
+}
+
+void CCaseLink::WriteWaitingSamples() {
+    std::lock_guard<std::mutex> lock(m_csDispatch);
+    WriteDueSamples();
 }
 
 void CCaseLink::WriteGatheredLocked(int limit) {
