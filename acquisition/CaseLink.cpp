@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -754,6 +755,7 @@ void CCaseLink::ReceiveLoop() {
         if (on != lowWater && m_socket.SetReceiveLowWater(on ? BatchBytes() : 1))
             lowWater = on;
     };
+    const auto pieceMs = static_cast<long long>(std::ceil(PieceSeconds() * 1000.0));
     bool dropped = false;
     bool stopSeen = false;
     Clock::time_point lastData = Clock::now();
@@ -785,11 +787,11 @@ void CCaseLink::ReceiveLoop() {
         if (lowWater)
             waitMs = within(waitMs, kBatchPauseMs * 3 / 2); // the mark, not the time, paces a steady stream
         // Samples gathered for the files wait no longer than a piece's time
-        // when the stream pauses: a case that falls silent (and a crash
-        // after it) must not keep them from the files.
-        const int dueMs = dropped ? -1 : GatheredDueInMs();
-        if (dueMs >= 0)
-            waitMs = within(waitMs, dueMs);
+        // when the stream pauses (a steady stream has its pieces written as
+        // they fill).
+        const bool holding = !dropped && HoldsGatheredSamples();
+        if (holding)
+            waitMs = within(waitMs, std::max<long long>(pieceMs - elapsedMs(lastData), 0));
         int ready;
         if (m_receiveWake.Handle() < 0) {
             // No wake signal could be made: the loop naps and looks.
@@ -836,7 +838,8 @@ void CCaseLink::ReceiveLoop() {
         }
         if (dropped)
             continue;
-        WriteWaitingSamples();
+        if (holding && elapsedMs(lastData) >= pieceMs)
+            WriteGatheredSamples();
         if (elapsedMs(lastData) >= m_nSilenceLimitMs.load())
             MarkNotAlive();
         if (stopSeen && elapsedMs(quietFrom) >= kStreamEndQuietMs)

@@ -71,8 +71,8 @@ public:
     // second would otherwise spend a fifth of their time in them. A file
     // takes five writes a second at 5,000 samples a second, two at 500 and
     // one every two seconds at 100, and a killed run loses at most a piece
-    // and a batch. A stream that pauses has what it gathered written once it
-    // has waited a piece's time. The files' writes go straight to the system,
+    // and a batch. A stream that pauses for a piece's time has what it
+    // gathered written then. The files' writes go straight to the system,
     // which may cut the one a kill lands in at a page's end: a reopened
     // project trims the cut record. Larger pieces hold a link's reading up for longer when
     // the disk is slow to take them.
@@ -252,13 +252,11 @@ public:
     void OpenCaseFiles();
     // Writes the samples gathered for the per-case files so far.
     void WriteGatheredSamples();
-    // Milliseconds until the samples gathered for the files have waited a
-    // piece's time (PieceSeconds), 0 when they have; -1 when none wait. A
-    // stream that pauses (a silent case) has its samples written then, not
-    // only when the files close.
-    int GatheredDueInMs();
-    // Writes the gathered samples that are due (WriteDueSamples).
-    void WriteWaitingSamples();
+    // Whether samples gathered for the per-case files wait for their write.
+    // The receive loop writes them once the stream has paused for a piece's
+    // time (PieceSeconds): a case that falls silent, and a crash after it,
+    // must not keep them from the files.
+    bool HoldsGatheredSamples();
     void CloseCaseFiles();
 
     // The worker that turns the frames of the frame mode into sample blocks

@@ -697,17 +697,9 @@ void CCaseLink::WriteGatheredSamples() {
     WriteGatheredLocked();
 }
 
-int CCaseLink::GatheredDueInMs() {
+bool CCaseLink::HoldsGatheredSamples() {
     std::lock_guard<std::mutex> lock(m_csDispatch);
-    if (m_nGatheredSamples == 0 || m_files.empty())
-        return -1;
-    const double left = m_dGatheredSince + PieceSeconds() - SteadySeconds();
-    return left > 0.0 ? static_cast<int>(std::ceil(left * 1000.0)) : 0;
-}
-
-void CCaseLink::WriteWaitingSamples() {
-    std::lock_guard<std::mutex> lock(m_csDispatch);
-    WriteDueSamples();
+    return m_nGatheredSamples > 0 && !m_files.empty();
 }
 
 void CCaseLink::WriteGatheredLocked(int limit) {
