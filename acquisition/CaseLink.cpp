@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -765,6 +766,7 @@ void CCaseLink::ReceiveLoop() {
         if (on != lowWater && m_socket.SetReceiveLowWater(on ? BatchBytes() : 1))
             lowWater = on;
     };
+    const auto pieceMs = static_cast<long long>(std::ceil(PieceSeconds() * 1000.0));
     bool dropped = false;
     bool stopSeen = false;
     Clock::time_point lastData = Clock::now();
@@ -795,6 +797,12 @@ void CCaseLink::ReceiveLoop() {
             waitMs = within(waitMs, std::max<long long>(kStreamEndQuietMs - elapsedMs(quietFrom), 0));
         if (lowWater)
             waitMs = within(waitMs, kBatchPauseMs * 3 / 2); // the mark, not the time, paces a steady stream
+        // Samples gathered for the files wait no longer than a piece's time
+        // when the stream pauses (a steady stream has its pieces written as
+        // they fill).
+        const bool holding = !dropped && HoldsGatheredSamples();
+        if (holding)
+            waitMs = within(waitMs, std::max<long long>(pieceMs - elapsedMs(lastData), 0));
         int ready;
         if (m_receiveWake.Handle() < 0) {
             // No wake signal could be made: the loop naps and looks.
@@ -820,6 +828,7 @@ void CCaseLink::ReceiveLoop() {
             // once, and its return (a relink) picks the run up again.
             dropped = true;
             MarkNotAlive();
+            WriteGatheredSamples(); // a closed connection brings no more of them
             const std::string line = "Link lost " + TimeStamp();
             Trace(line);
             WriteLog(m_strAddress, line + "\n");
@@ -840,6 +849,8 @@ void CCaseLink::ReceiveLoop() {
         }
         if (dropped)
             continue;
+        if (holding && elapsedMs(lastData) >= pieceMs)
+            WriteGatheredSamples();
         if (elapsedMs(lastData) >= m_nSilenceLimitMs.load())
             MarkNotAlive();
         if (stopSeen && elapsedMs(quietFrom) >= kStreamEndQuietMs)

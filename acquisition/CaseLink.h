@@ -71,7 +71,10 @@ public:
     // second would otherwise spend a fifth of their time in them. A file
     // takes five writes a second at 5,000 samples a second, two at 500 and
     // one every two seconds at 100, and a killed run loses at most a piece
-    // and a batch. Larger pieces hold a link's reading up for longer when
+    // and a batch. A stream that pauses for a piece's time has what it
+    // gathered written then. The files' writes go straight to the system,
+    // which may cut the one a kill lands in at a page's end: a reopened
+    // project trims the cut record. Larger pieces hold a link's reading up for longer when
     // the disk is slow to take them.
     static constexpr double kFileBatchSeconds = 0.5;
     static constexpr double kFileBatchMaxSeconds = 2.0;
@@ -251,6 +254,11 @@ public:
     void OpenCaseFiles();
     // Writes the samples gathered for the per-case files so far.
     void WriteGatheredSamples();
+    // Whether samples gathered for the per-case files wait for their write.
+    // The receive loop writes them once the stream has paused for a piece's
+    // time (PieceSeconds): a case that falls silent, and a crash after it,
+    // must not keep them from the files.
+    bool HoldsGatheredSamples();
     void CloseCaseFiles();
 
     // The worker that turns the frames of the frame mode into sample blocks

@@ -453,8 +453,8 @@ void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSam
     // slow to take it holds up this link's next batch, not this one.
     if (mode == 2 || mode == 3 || mode == 7)
         QueueSampleBlocks(runs, storage);
-    if (store)
-        WriteDueSamples();
+    // Samples gathered before saving was switched off are still written.
+    WriteDueSamples();
 }
 
 void CCaseLink::QueueSampleBlocks(const SlotRuns& runs, CaseSampleQueue::Storage& storage) {
@@ -702,6 +702,11 @@ void CCaseLink::WriteDueSamples() {
 void CCaseLink::WriteGatheredSamples() {
     std::lock_guard<std::mutex> lock(m_csDispatch);
     WriteGatheredLocked();
+}
+
+bool CCaseLink::HoldsGatheredSamples() {
+    std::lock_guard<std::mutex> lock(m_csDispatch);
+    return m_nGatheredSamples > 0 && !m_files.empty();
 }
 
 void CCaseLink::WriteGatheredLocked(int limit) {

@@ -1,11 +1,13 @@
 // The per-case files of a stored run checked before their sets are counted.
 // A file of noise, a sparse file far longer than the run, or the longer
-// cases of a run cut short by a crash must not set the project's count.
+// cases of a run cut short by a crash must not set the project's count; nor
+// must one case's missing, damaged or shortened file hide the others' sets.
 #include "datafiles/StoredRunCheck.h"
 
 #include "datafiles/SampleFileFormat.h"
 #include "model/ProjectState.h"
 #include "platform/Files.h"
+#include "platform/RecordFile.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -20,11 +22,13 @@ template <class Record> bool ReadFirstRecord(const std::string& path, Record& re
     return static_cast<bool>(file.read(reinterpret_cast<char*>(&record), sizeof record));
 }
 
-// A stored block carries the case's unit number, its module slot (with a
-// sample counter below it), or -1 for a set the case missed.
+// A stored block carries the case's unit number, its module slot (alone
+// from a case of the first version, with a sample counter below it from
+// later ones), or -1 for a set the case missed.
 bool IsBlockOfUnit(const CaseSampleBlock& block, int unit) {
     const std::int32_t header = block.nHeader;
-    return header == -1 || header == unit || (header >= 0 && (header >> 24) == unit % 8);
+    return header == -1 || header == unit || header == unit % 8 ||
+           (header >= 0 && (header >> 24) == unit % 8);
 }
 
 // A time as a date of the years 1900 to 9999, a known status word and a
@@ -35,52 +39,91 @@ bool IsStatusRecord(const SampleStatusRecord& record) {
            std::memchr(record.szLabel, '\0', sizeof record.szLabel) != nullptr;
 }
 
+enum class FileState { Missing, Damaged, Sound };
+
 struct UnitFile {
     std::string path;
-    std::int64_t records = 0; // whole records; 0 when missing or damaged
+    bool data = false; // a sample file (else a status file)
+    FileState state = FileState::Missing;
+    std::int64_t records = 0; // whole records of a sound file
 };
 
 template <class Record, class Check>
-UnitFile Inspect(const std::string& path, Check isSound, std::vector<std::string>& notes) {
-    UnitFile file{path, 0};
+UnitFile Inspect(const std::string& path, bool data, Check isSound, const StoredRunRepair& repair,
+                 std::vector<std::string>& notes) {
+    UnitFile file{path, data};
     const std::int64_t size = platform::FileSize(path);
-    if (size < 0) {
-        notes.push_back(platform::Format("文件%s不存在。", path.c_str()));
+    if (size < 0)
         return file;
-    }
+    constexpr auto kSize = std::int64_t(sizeof(Record));
     Record first{};
-    if (size >= std::int64_t(sizeof(Record)) && (!ReadFirstRecord(path, first) || !isSound(first))) {
-        notes.push_back(platform::Format("文件%s已损坏，其中的数据未使用。", path.c_str()));
+    if (size >= kSize && (!ReadFirstRecord(path, first) || !isSound(first))) {
+        file.state = FileState::Damaged;
+        const std::string aside = repair.keepAside ? repair.keepAside(path) : std::string();
+        notes.push_back(aside.empty() ? platform::Format("文件%s已损坏，其中的数据未使用。", path.c_str())
+                                      : platform::Format("文件%s已损坏，原文件已另存为%s，其中的数据未使用。",
+                                                         path.c_str(), aside.c_str()));
         return file;
     }
-    file.records = size / std::int64_t(sizeof(Record));
+    file.state = FileState::Sound;
+    file.records = size / kSize;
+    const std::int64_t cut = size % kSize;
+    if (cut != 0 && repair.trimCutRecords) {
+        notes.push_back(platform::TrimToWholeRecords(path, kSize, -1)
+                            ? platform::Format("文件%s末尾有不完整的记录（%lld字节），已截去。", path.c_str(),
+                                               static_cast<long long>(cut))
+                            : platform::Format("文件%s末尾有不完整的记录（%lld字节），无法截去。",
+                                               path.c_str(), static_cast<long long>(cut)));
+    }
     return file;
 }
 
 } // namespace
 
-StoredRunCheck CheckCaseRunFiles(const CProjectState& project, const int* units, int count) {
+StoredRunCheck CheckCaseRunFiles(const CProjectState& project, const int* units, int count,
+                                 const StoredRunRepair& repair) {
     StoredRunCheck check;
     std::vector<UnitFile> files;
     for (int i = 0; i < count; ++i) {
         const int unit = units[i];
         files.push_back(Inspect<CaseSampleBlock>(
-            project.GetCaseFilePath(unit, ".dat"),
-            [unit](const CaseSampleBlock& block) { return IsBlockOfUnit(block, unit); }, check.notes));
-        files.push_back(
-            Inspect<SampleStatusRecord>(project.GetCaseFilePath(unit, ".stu"), IsStatusRecord, check.notes));
+            project.GetCaseFilePath(unit, ".dat"), true,
+            [unit](const CaseSampleBlock& block) { return IsBlockOfUnit(block, unit); }, repair,
+            check.notes));
+        files.push_back(Inspect<SampleStatusRecord>(project.GetCaseFilePath(unit, ".stu"), false,
+                                                    IsStatusRecord, repair, check.notes));
     }
+    const auto missing = [](const UnitFile& f) { return f.state == FileState::Missing; };
     // A project that never stored a set has none of its files: nothing is amiss.
-    if (std::all_of(files.begin(), files.end(),
-                    [](const UnitFile& f) { return !platform::FileExists(f.path); })) {
-        check.notes.clear();
+    if (repair.nRecordedSets <= 0 && std::all_of(files.begin(), files.end(), missing))
         return check;
-    }
-    check.nWholeSets = std::min_element(files.begin(), files.end(), [](const UnitFile& a, const UnitFile& b) {
-                           return a.records < b.records;
-                       })->records;
+    std::int64_t longest = -1;
     for (const UnitFile& file : files) {
-        if (file.records > check.nWholeSets)
+        if (file.state == FileState::Missing)
+            check.notes.push_back(
+                file.data ? platform::Format("文件%s不存在，其中的数据显示为无值。", file.path.c_str())
+                          : platform::Format("文件%s不存在。", file.path.c_str()));
+        else if (file.state == FileState::Sound)
+            longest = std::max(longest, file.records);
+    }
+    if (longest < 0)
+        return check;
+    // The sets every case holds, among the files that hold what the project
+    // recorded; a file that holds less lost its end.
+    const std::int64_t recorded = std::min(repair.nRecordedSets, longest);
+    check.nWholeSets = longest;
+    for (const UnitFile& file : files) {
+        if (file.state == FileState::Sound && file.records >= recorded)
+            check.nWholeSets = std::min(check.nWholeSets, file.records);
+    }
+    for (const UnitFile& file : files) {
+        if (file.state != FileState::Sound)
+            continue;
+        if (file.records < check.nWholeSets)
+            check.notes.push_back(platform::Format(
+                "文件%s中只有%lld组数据，少于项目的%lld组，缺少的数据显示为无值。", file.path.c_str(),
+                static_cast<long long>(file.records), static_cast<long long>(check.nWholeSets)));
+        else if (file.records > check.nWholeSets)
             check.notes.push_back(platform::Format(
                 "文件%s中有%lld组数据，多于各机箱都完整保存的%lld组，多出的数据未使用。", file.path.c_str(),
                 static_cast<long long>(file.records), static_cast<long long>(check.nWholeSets)));

@@ -1,6 +1,7 @@
 // Reading and writing balance results in both forms.
 #include "project/BalanceResults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,23 @@ int LoadProjectZeros(const std::string& path, std::string& balanceTime) {
     }
     balanceTime = platform::GbkToUtf8(std::string_view(content).substr(ZERO_BLOCK_SIZE));
     return 1;
+}
+
+bool IsProjectZerosFileSound(const std::string& path) {
+    if (!platform::FileExists(path)) {
+        return true;
+    }
+    const std::int64_t size = platform::FileSize(path);
+    if (size < std::int64_t(ZERO_BLOCK_SIZE) || size > std::int64_t(ZERO_BLOCK_SIZE + kMaxBalanceTimeBytes)) {
+        return false;
+    }
+    std::string content;
+    if (!ReadWholeFile(path, content)) {
+        return false;
+    }
+    // The time is GBK text: no byte of it is a control character.
+    return std::none_of(content.begin() + std::ptrdiff_t(ZERO_BLOCK_SIZE), content.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 int WriteZeroTextFile(const std::string& path, const std::int32_t* values, const std::string& balanceTime) {

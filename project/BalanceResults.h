@@ -14,6 +14,11 @@ int SaveProjectZeros(const std::string& path, const std::string& balanceTime);
 // Reads the binary form into the channel records' zeros and balanceTime. 0
 // (and nothing changed) for a missing, unreadable or short file.
 int LoadProjectZeros(const std::string& path, std::string& balanceTime);
+// True when the binary form is missing, or whole: the zero block and a
+// balance time of at most kMaxBalanceTimeBytes printable bytes. False for
+// noise or a file cut short.
+constexpr std::size_t kMaxBalanceTimeBytes = 256;
+bool IsProjectZerosFileSound(const std::string& path);
 
 // Writes the text form from values (4096 entries), or from the channel
 // records when values is null. 1 on success.

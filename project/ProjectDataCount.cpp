@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "project/SettingsFileCheck.h"
 
 namespace {
 
@@ -29,15 +30,25 @@ int ClampCount(std::int64_t count) {
 } // namespace
 
 int CProjectHandler::GetCaseFilesDataCount(int& count) const {
+    StoredRunRepair look;
+    look.nRecordedSets = m_state.m_nTotalDataCount;
     count = ClampCount(
-        CheckCaseRunFiles(m_state, g_CaseList, std::clamp<int>(g_nCaseCount, 0, MAX_CASE_COUNT)).nWholeSets);
+        CheckCaseRunFiles(m_state, g_CaseList, std::clamp<int>(g_nCaseCount, 0, MAX_CASE_COUNT), look)
+            .nWholeSets);
     return 1;
 }
 
-int CProjectHandler::UpdateStoredDataCount() {
+int CProjectHandler::UpdateStoredDataCount(bool opening) {
     if (g_bPerCaseFiles) {
+        StoredRunRepair repair;
+        repair.nRecordedSets = m_state.m_nTotalDataCount;
+        if (opening) {
+            // The user is told of each file in the opening's message.
+            repair.trimCutRecords = true;
+            repair.keepAside = KeepFileAside;
+        }
         const StoredRunCheck check =
-            CheckCaseRunFiles(m_state, g_CaseList, std::clamp<int>(g_nCaseCount, 0, MAX_CASE_COUNT));
+            CheckCaseRunFiles(m_state, g_CaseList, std::clamp<int>(g_nCaseCount, 0, MAX_CASE_COUNT), repair);
         m_state.m_nTotalDataCount = ClampCount(check.nWholeSets);
         m_notes.insert(m_notes.end(), check.notes.begin(), check.notes.end());
         return 1;

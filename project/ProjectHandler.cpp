@@ -102,16 +102,17 @@ void SaveGroupFiles(const CProjectState& state) {
 
 // A damaged companion file reads as empty settings, which the next save
 // would write over it: the original is moved aside first and the user told.
-void SetAsideIfDamaged(const std::string& path, bool sound, std::vector<std::string>& notes) {
+// opened: what the project takes in its place.
+void SetAsideIfDamaged(const std::string& path, bool sound, std::vector<std::string>& notes,
+                       const char* opened = "该项设置按空打开") {
     if (sound || !platform::FileExists(path)) {
         return;
     }
     const std::string aside = KeepFileAside(path);
-    notes.push_back(aside.empty()
-                        ? platform::Format("文件%s已损坏，且无法另存，该项设置按空打开，保存项目时将被覆盖。",
-                                           path.c_str())
-                        : platform::Format("文件%s已损坏，原文件已另存为%s，该项设置按空打开。", path.c_str(),
-                                           aside.c_str()));
+    notes.push_back(
+        aside.empty()
+            ? platform::Format("文件%s已损坏，且无法另存，%s，保存项目时将被覆盖。", path.c_str(), opened)
+            : platform::Format("文件%s已损坏，原文件已另存为%s，%s。", path.c_str(), aside.c_str(), opened));
 }
 
 // Groups whose gauges are no longer strain channels are dropped by the readers.
@@ -247,7 +248,7 @@ int CProjectHandler::OpenProjectData(const std::string& projectFilePath) {
     if (m_hooks.showSampleSettings) {
         m_hooks.showSampleSettings(m_state.m_SampleSettings);
     }
-    if (!UpdateStoredDataCount()) {
+    if (!UpdateStoredDataCount(true)) {
         return 0;
     }
     if (m_state.m_nTotalDataCount > 0 && m_hooks.ensureSampleDataFiles) {
@@ -273,7 +274,10 @@ int CProjectHandler::OpenProjectData(const std::string& projectFilePath) {
         m_hooks.loadCompanionFiles(m_state);
     }
     Call(m_hooks.rebuildChannelBar);
-    if (m_state.m_bBalanceStatus && LoadProjectZeros(m_state.GetFilePath(".zer"), m_state.m_strBalanceTime)) {
+    const std::string zerosFile = m_state.GetFilePath(".zer");
+    SetAsideIfDamaged(zerosFile, IsProjectZerosFileSound(zerosFile), m_notes,
+                      "平衡结果按通道参数文件中的零点打开");
+    if (m_state.m_bBalanceStatus && LoadProjectZeros(zerosFile, m_state.m_strBalanceTime)) {
         Call(m_hooks.zerosLoaded);
     }
     if (!m_notes.empty()) {

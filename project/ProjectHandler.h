@@ -83,9 +83,12 @@ public:
     // 0 when the user cancelled (or a new project could not be prepared).
     int ConfirmProjectForSampling();
 
-    int UpdateStoredDataCount();
-    // The whole sample sets that every online case holds in both of its
-    // per-case files (a missing or damaged file holds none).
+    // The count from the stored files. Opening, a record cut at a per-case
+    // file's end is trimmed and a damaged per-case file moved aside (".bad"),
+    // each named in the opening's message.
+    int UpdateStoredDataCount(bool opening = false);
+    // The sample sets the project's per-case files hold, as the opening
+    // counts them (nothing on disk is changed).
     int GetCaseFilesDataCount(int& count) const;
 
     int ImportProject(const std::string& folder, const std::string& name);

@@ -1,16 +1,11 @@
 // Command-line front of the case simulator: one simulated acquisition case
 // that connects to a running program, for trying the program without an
 // instrument.
-#include "CaseSimulator.h"
+#include "CaseSimulatorCommandLine.h"
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <thread>
 
 namespace {
@@ -25,69 +20,16 @@ void Usage() {
                          "                   [--counts-per-unit X] [--follow-offset COUNTS]\n");
 }
 
-// Comma-separated gains of channels 0, 1, ...; the rest keep gain 1.
-void ParseGains(const char* text, std::array<double, 16>& gains) {
-    for (std::size_t ch = 0; ch < gains.size() && *text != '\0'; ++ch) {
-        char* end = nullptr;
-        gains[ch] = std::strtod(text, &end);
-        if (end == text)
-            break;
-        text = *end == ',' ? end + 1 : end;
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    CaseSimulatorOptions options;
-    // A case streams at the rate the program commands; --rate fixes one.
-    options.followCommandedRate = true;
-    double silentAfter = -1, dropAfter = -1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) {
-            Usage();
-            return 2;
-        }
-        const char* value = argv[++i];
-        if (arg == "--server")
-            options.serverIp = value;
-        else if (arg == "--port")
-            options.port = static_cast<std::uint16_t>(std::atoi(value));
-        else if (arg == "--local")
-            options.localIp = value;
-        else if (arg == "--case")
-            options.caseNo = std::atoi(value);
-        else if (arg == "--modules")
-            options.modules = std::atoi(value);
-        else if (arg == "--version")
-            options.version = std::atoi(value);
-        else if (arg == "--rate") {
-            options.rate = std::atof(value);
-            options.followCommandedRate = false;
-        } else if (arg == "--sine-period")
-            options.sine.period = std::max(std::atoi(value), 0);
-        else if (arg == "--sine-amplitude")
-            options.sine.amplitude = std::clamp(std::atoi(value), 0, 0x7FFFFF);
-        else if (arg == "--follow")
-            options.follow.outputsFile = value;
-        else if (arg == "--follow-slot")
-            options.follow.slot = std::atoi(value);
-        else if (arg == "--gains")
-            ParseGains(value, options.follow.gains);
-        else if (arg == "--counts-per-unit")
-            options.follow.countsPerUnit = std::atof(value);
-        else if (arg == "--follow-offset")
-            options.follow.offset = std::clamp(std::atoi(value), -0x7FFFFF, 0x7FFFFF);
-        else if (arg == "--silent-after")
-            silentAfter = std::atof(value);
-        else if (arg == "--drop-after")
-            dropAfter = std::atof(value);
-        else {
-            Usage();
-            return 2;
-        }
+    CaseSimulatorCommandLine line;
+    if (!ParseCaseSimulatorCommandLine(argc, argv, line)) {
+        Usage();
+        return 2;
     }
+    const CaseSimulatorOptions& options = line.options;
+    const double silentAfter = line.silentAfter, dropAfter = line.dropAfter;
     std::signal(SIGINT, [](int) { g_stop = 1; });
     std::signal(SIGTERM, [](int) { g_stop = 1; });
 

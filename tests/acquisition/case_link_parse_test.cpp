@@ -408,10 +408,12 @@ TEST_F(CaseLinkParseTest, LinkWithoutModulesRefusesToStart) {
 
 } // namespace
 
-// A run killed while it writes leaves per-case files whose whole records all
-// read back as written, in step: each piece of gathered batches (500 samples
-// at 1,000 a second) reaches a file in one write, the case's units one after
-// the other.
+// A killed run keeps every piece the link has written, as whole records in
+// step: the files take each piece (500 samples at 1,000 a second) in one
+// write of the system, nothing waits in a buffer of the process. The kill
+// comes once the child reports a piece written, while it waits: a kill in
+// the middle of a write may be cut by the system at a page's end, which a
+// reopened project trims.
 TEST_F(CaseLinkParseTest, KilledRunLeavesWholeRecords) {
     const ScratchFolder scratch;
     const std::string folder = scratch.Path();
@@ -423,12 +425,20 @@ TEST_F(CaseLinkParseTest, KilledRunLeavesWholeRecords) {
     SetUpModules(1, 3, 2);
     link.SetCaseDataFile(folder, "run");
     link.SetCaseOption(1, 0);
+    const auto bytes = [&](int unit, const char* extension) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(folder + "/run_" + std::to_string(unit) + extension, ec);
+        return ec ? std::uintmax_t(0) : size;
+    };
 
+    int written[2];
+    ASSERT_EQ(::pipe(written), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         link.OpenCaseFiles();
-        for (std::int64_t counter = 0;; counter += 50) {
+        // Samples fed: 2,050 is past four pieces and 50 samples into the next.
+        for (std::int64_t counter = 0; counter < 2050; counter += 50) {
             Bytes stream;
             for (int n = 0; n < 50; ++n)
                 for (int slot = 0; slot < 3; ++slot)
@@ -436,47 +446,39 @@ TEST_F(CaseLinkParseTest, KilledRunLeavesWholeRecords) {
             Feed(stream);
             PopAll();
         }
+        const char done = 1;
+        (void)!::write(written[1], &done, 1);
+        for (;;)
+            ::pause();
     }
-    // The files grow during the run, a piece at a time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto written = [&] {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(folder + "/run_10.dat", ec);
-        return ec ? 0 : size;
-    };
-    while (written() < 68 * 2000 && std::chrono::steady_clock::now() < deadline)
-        ::usleep(1000);
+    ::close(written[1]);
+    char done = 0;
+    EXPECT_EQ(::read(written[0], &done, 1), 1) << "the child reports its pieces written";
+    ::close(written[0]);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    std::int64_t first = -1;
+    // Four whole pieces at least (the rest of what was fed may have waited a
+    // piece's time on a slow machine), the same in every file.
+    const std::uintmax_t held = bytes(8, ".dat") / sizeof(CaseSampleBlock);
+    EXPECT_GE(held, std::uintmax_t(4 * kPiece));
+    EXPECT_LE(held, 2050u);
     for (int slot = 0; slot < 3; ++slot) {
-        std::ifstream dat(folder + "/run_" + std::to_string(8 + slot) + ".dat", std::ios::binary);
+        const int unit = 8 + slot;
+        EXPECT_EQ(bytes(unit, ".dat"), held * sizeof(CaseSampleBlock)) << unit;
+        EXPECT_EQ(bytes(unit, ".stu"), held * sizeof(SampleStatusRecord)) << unit;
+        std::ifstream dat(folder + "/run_" + std::to_string(unit) + ".dat", std::ios::binary);
         CaseSampleBlock block;
-        std::int64_t n = 0;
-        for (; dat.read(reinterpret_cast<char*>(&block), sizeof block); ++n) {
+        for (std::int64_t n = 0; dat.read(reinterpret_cast<char*>(&block), sizeof block); ++n) {
             ASSERT_EQ(block.nHeader, slot * 16777216 + n) << "record " << n;
             ASSERT_EQ(block.fValues[15], static_cast<float>(CCaseSimulator::Value(1, slot, 15, n)));
         }
-        EXPECT_GE(n, 2000) << "every piece is in its file once written";
-        if (first < 0)
-            first = n;
-        // The kill may fall between the units' writes of a piece.
-        EXPECT_LE(first - n, kPiece) << "unit " << 8 + slot;
-        EXPECT_GE(first - n, 0) << "unit " << 8 + slot;
-        EXPECT_EQ(std::filesystem::file_size(folder + "/run_" + std::to_string(8 + slot) + ".dat"),
-                  std::uintmax_t(n) * sizeof block);
-        std::ifstream stu(folder + "/run_" + std::to_string(8 + slot) + ".stu", std::ios::binary);
+        std::ifstream stu(folder + "/run_" + std::to_string(unit) + ".stu", std::ios::binary);
         SampleStatusRecord record;
-        std::int64_t r = 0;
-        for (; stu.read(reinterpret_cast<char*>(&record), sizeof record); ++r)
+        for (std::int64_t r = 0; stu.read(reinterpret_cast<char*>(&record), sizeof record); ++r)
             ASSERT_EQ(std::string(record.szLabel).size(), 19u) << "record " << r;
-        // The kill may fall between a piece's two writes: the status file is
-        // at most that piece behind.
-        EXPECT_LE(n - r, kPiece);
-        EXPECT_GE(n - r, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "acquisition/NetComm.h"
 
 #include "CaseSimulator.h"
+#include "CaseSimulatorCommandLine.h"
 #include "DriverTestOwner.h"
 #include "FakeChannelSource.h"
 #include "LinkTestHost.h"
@@ -63,11 +64,13 @@ protected:
         ASSERT_TRUE(
             PumpUntil([&] { return comm->GetDriver().GetLinkCount() == static_cast<int>(cases.size()); }));
     }
-    void StartSimulators(const std::vector<SimulatedCase>& cases, double rate = 100.0) {
+    void WriteMap(const std::vector<SimulatedCase>& cases) {
         std::ofstream map(host.programFolder + "/MapCfg.ini");
         for (const auto& c : cases)
             map << "[" << c.address << "]\r\nMapID=" << c.mapId << "\r\n";
-        map.close();
+    }
+    void StartSimulators(const std::vector<SimulatedCase>& cases, double rate = 100.0) {
+        WriteMap(cases);
         for (const auto& c : cases) {
             CaseSimulatorOptions options;
             options.port = comm->GetDriver().GetListenPort();
@@ -469,7 +472,9 @@ TEST_F(NetCaseLoopbackTest, StoringStopsAndResumesWithTheSavingSwitch) {
     ASSERT_TRUE(PumpUntil([&] { return FileSize(1, ".dat") >= 100 * 68; }));
 
     comm->SetCaseDataSaving(0);
-    platform::PumpMessagesFor(400); // a batch on its way as the switch went
+    // A batch on its way as the switch went, and the samples gathered
+    // before it, which reach the files once they have waited a piece's time.
+    platform::PumpMessagesFor(static_cast<std::uint32_t>(CCaseLink::kFileBatchSeconds * 1000) + 700);
     const auto whenOff = FileSize(1, ".dat");
     const std::int64_t sentWhenOff = simulators[0]->GetSamplesSent();
     ASSERT_TRUE(PumpUntil([&] { return simulators[0]->GetSamplesSent() >= sentWhenOff + 500; }));
@@ -507,6 +512,66 @@ TEST_F(NetCaseLoopbackTest, EverySampleACaseSentBeforeTheStopReachedItIsStored) 
             EXPECT_EQ(last.nHeader, slot * 16777216 + sent - 1);
         }
     }
+}
+
+// A case that falls silent mid-run: what it sent before reaches its files
+// once the stream has paused for a piece's time (2 s at 100 samples a
+// second), while the run goes on, not only when the files close.
+TEST_F(NetCaseLoopbackTest, ASilentCaseHasWhatItSentWrittenAfterAPieceTime) {
+    Connect({{"127.0.0.2", 0, 2}});
+    ASSERT_EQ(comm->FindCases(), 2);
+    StartStoringRun(100.0f);
+    // Past a whole piece, so that less than a piece is left gathered.
+    ASSERT_TRUE(PumpUntil([&] { return simulators[0]->GetSamplesSent() >= 250; }));
+    simulators[0]->SetSilent(true);
+    platform::PumpMessagesFor(200); // a batch on its way as it fell silent
+    const std::int64_t sent = simulators[0]->GetSamplesSent();
+    for (int module : {0, 1}) {
+        EXPECT_TRUE(PumpUntil([&] { return FileSize(module, ".dat") == std::uintmax_t(sent) * 68; }, 8000))
+            << module << ": " << FileSize(module, ".dat") / 68 << " of " << sent;
+        EXPECT_EQ(FileSize(module, ".stu"), std::uintmax_t(sent) * 32) << module;
+    }
+    EXPECT_EQ(simulators[0]->GetSamplesSent(), sent);
+    comm->StopSampling();
+}
+
+// The shipped simulator program streams at the rate each start command asks
+// for, as a case does, unless its command line fixes one.
+TEST_F(NetCaseLoopbackTest, TheSimulatorProgramFollowsTheCommandedRateUnlessGivenOne) {
+    WriteMap({{"127.0.0.2", 0, 1}, {"127.0.0.3", 1, 1}});
+    const std::string port = std::to_string(comm->GetDriver().GetListenPort());
+    struct Case {
+        std::vector<const char*> args;
+        double rate; // of the stream
+    };
+    // The test source asks for a data ratio of 3: a third of the base rate.
+    const Case cases[] = {
+        {{"qv_case_sim", "--port", port.c_str(), "--local", "127.0.0.2", "--case", "0", "--modules", "1"},
+         CCaseSimulator::kBaseRate / 3},
+        {{"qv_case_sim", "--port", port.c_str(), "--local", "127.0.0.3", "--case", "1", "--modules", "1",
+          "--rate", "250"},
+         250.0},
+    };
+    for (const Case& c : cases) {
+        CaseSimulatorCommandLine line;
+        ASSERT_TRUE(ParseCaseSimulatorCommandLine(static_cast<int>(c.args.size()), c.args.data(), line));
+        simulators.push_back(std::make_unique<CCaseSimulator>(line.options));
+        simulators.back()->Start();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return comm->GetDriver().GetLinkCount() == 2; }));
+    ASSERT_EQ(comm->FindCases(), 2);
+    StartRun(100.0f, false);
+    for (std::size_t i = 0; i < simulators.size(); ++i) {
+        ASSERT_TRUE(PumpUntil([&] { return simulators[i]->IsStreaming(); })) << i;
+        EXPECT_DOUBLE_EQ(simulators[i]->GetStreamRate(), cases[i].rate) << i;
+    }
+    comm->StopSampling();
+
+    CaseSimulatorCommandLine line;
+    const char* lone[] = {"qv_case_sim", "--rate"};
+    EXPECT_FALSE(ParseCaseSimulatorCommandLine(2, lone, line));
+    const char* unknown[] = {"qv_case_sim", "--speed", "5"};
+    EXPECT_FALSE(ParseCaseSimulatorCommandLine(3, unknown, line));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // unit files stop growing while the run goes on, and grow again.
 #include "FrameRunFixture.h"
 
+#include "acquisition/CaseLink.h"
+
 #include <filesystem>
 
 namespace {
@@ -24,14 +26,24 @@ TEST_F(FrameSavingSwitchTest, NotStoringHoldsTheUnitFilesAndStoringGrowsThemAgai
     };
     CSamplingControl& sampling = m_frame->GetSampling();
 
+    const auto sets = [&sampling] { return sampling.m_nContinuousCount.load(); };
+    // A case link writes a piece of the run once it holds the samples of
+    // kFileBatchMaxSeconds at most (200 at 100 samples a second), and what
+    // it gathered once that has waited as long.
+    const int pieceSets = static_cast<int>(100 * CCaseLink::kFileBatchMaxSeconds);
+
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     ASSERT_TRUE(ProcessEventsUntil([&] { return size() >= 20 * 68; }, 15000));
     ASSERT_TRUE(m_frame->RunCommand(ID_NO_SAVE_REALTIME_DATA));
-    ProcessEventsUntil([] { return false; }, 400); // a batch on its way as the switch went
+    // The samples gathered before the switch, and a batch on its way as it
+    // went, reach the file within a piece's sets (and a batch's).
+    const std::int32_t setsAtSwitch = sets();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sets() >= setsAtSwitch + pieceSets + 50; }, 15000));
     const std::uintmax_t whenOff = size();
-    const std::int32_t setsWhenOff = sampling.m_nContinuousCount.load();
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return sampling.m_nContinuousCount.load() >= setsWhenOff + 50; }, 15000))
+    const std::int32_t setsWhenOff = sets();
+    // Two pieces' sets: a file that still took the run's samples would
+    // have grown by a piece at least.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sets() >= setsWhenOff + 2 * pieceSets; }, 20000))
         << "the run goes on";
     EXPECT_EQ(size(), whenOff);
 
