@@ -2,13 +2,15 @@
 // own commands against two simulated cases streaming at their own rate: find
 // the cases, a new project, balance, a continuous run watched in a curve, a
 // history, a bar and a table window, two marks, stop, browse the batches,
-// export, close and open the project again. What the user sees and keeps
-// must agree with what the run stored.
+// export, close and open the project again and go on with it. What the user
+// sees and keeps must agree with what the run stored.
 #include "FrameRunFixture.h"
+#include "libs/excelexport/WorkbookReader.h"
 
 #include "datafiles/ExportTextWriter.h"
 #include "datafiles/SampleFileFormat.h"
 #include "datafiles/SaveDataOptions.h"
+#include "libs/excelexport/XlsxCommon.h"
 #include "model/ChannelNaming.h"
 #include "model/ValueConversion.h"
 #include "panels/run/DlgSampleLabel.h"
@@ -28,9 +30,12 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include <matio.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +44,7 @@ namespace {
 
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_CONTINUE_TEST = 32829;
 constexpr int ID_START_SAMPLE = 32788;
 constexpr int ID_STOP_SAMPLE = 32791;
 constexpr int ID_BALANCE = 32792;
@@ -63,6 +69,24 @@ protected:
         return "[BridgeVoltage]\nBridgeVoltageCount=0\nBridgeVoltage0=2,2V=002\n";
     }
 
+    // The MATLAB export's "data" matrix (rows by columns, column after
+    // column); empty unless it has that shape.
+    static std::vector<double> ReadMatData(const std::string& path, int rows, int columns) {
+        std::vector<double> values;
+        mat_t* file = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+        if (file == nullptr)
+            return values;
+        if (matvar_t* variable = Mat_VarRead(file, "data")) {
+            if (variable->rank == 2 && variable->class_type == MAT_C_DOUBLE &&
+                variable->dims[0] == std::size_t(rows) && variable->dims[1] == std::size_t(columns)) {
+                const auto* data = static_cast<const double*>(variable->data);
+                values.assign(data, data + std::size_t(rows) * std::size_t(columns));
+            }
+            Mat_VarFree(variable);
+        }
+        Mat_Close(file);
+        return values;
+    }
     // The blocks of every unit as the run stored them.
     std::map<int, std::vector<CaseSampleBlock>> StoredRun() {
         std::map<int, std::vector<CaseSampleBlock>> run;
@@ -382,6 +406,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_EQ(lines.size(), 2u + static_cast<std::size_t>(stored));
     // Every exported cell is the stored value of its row's sample, markers
     // as the views show them.
+    std::size_t valueColumn = 0; // the first value's column, from 0
     for (int k = 0; k < stored; ++k) {
         std::vector<std::string> cells;
         for (const QString& cell : QString::fromStdString(lines[std::size_t(2 + k)]).split('\t'))
@@ -390,6 +415,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
             cells.pop_back();
         ASSERT_GE(cells.size(), exported.size()) << "row " << k;
         const std::size_t first = cells.size() - exported.size();
+        valueColumn = first;
         for (std::size_t c = 0; c < exported.size(); ++c) {
             const std::string& cell = cells[first + c];
             const std::size_t dot = cell.find('.');
@@ -398,12 +424,46 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
                 << FormatChannelName(exported[c]) << " row " << k;
         }
     }
+    // The workbook holds each of those cells where the text has it: a
+    // number that prints as the text does, or the marker's text.
     const std::string workbook = Export(ID_TABLE_SAVE_EXCEL, "beam1_book");
     EXPECT_EQ(platform::ExtensionOf(workbook), ".xlsx") << workbook;
-    EXPECT_GT(platform::FileSize(workbook), 0);
+    {
+        const ReadWorkbook book = ReadBack(workbook);
+        ASSERT_TRUE(book.ok) << "not a workbook: " << book.error;
+        ASSERT_FALSE(book.sheets.empty());
+        const auto& cells = book.sheets[0].cells;
+        for (int k = 0; k < stored; ++k)
+            for (std::size_t c = 0; c < exported.size(); ++c) {
+                const std::string name = excelexport::CellName(3 + k, std::int64_t(valueColumn + c) + 1);
+                const auto it = cells.find(name);
+                ASSERT_NE(it, cells.end()) << name;
+                const ReadCell& cell = it->second;
+                const std::size_t point = cell.format.find('.');
+                const int decimals = point == std::string::npos ? 0 : int(cell.format.size() - point - 1);
+                const std::string shown = cell.kind == 'n' ? FixedText(cell.number, decimals) : cell.text;
+                ASSERT_EQ(shown, ExportedText(exported[c], k, decimals))
+                    << name << ": " << FormatChannelName(exported[c]) << " row " << k;
+            }
+    }
+    // The MATLAB matrix holds every stored value as the text export
+    // converts it, and no value where the run stored a marker.
     const std::string matlab = Export(ID_TABLE_SAVE_MATLAB, "beam1_mat");
     EXPECT_EQ(platform::ExtensionOf(matlab), ".mat") << matlab;
-    EXPECT_GT(platform::FileSize(matlab), 0);
+    {
+        const std::vector<double> data = ReadMatData(matlab, stored, static_cast<int>(exported.size()));
+        ASSERT_EQ(data.size(), std::size_t(stored) * exported.size());
+        for (std::size_t c = 0; c < exported.size(); ++c)
+            for (int k = 0; k < stored; ++k) {
+                const CaseSampleBlock& block = m_run.at(exported[c] / 16).at(std::size_t(k));
+                const double value = data[c * std::size_t(stored) + std::size_t(k)];
+                if (IsSpecialValue(block.fValues[exported[c] % 16]))
+                    ASSERT_TRUE(std::isnan(value)) << FormatChannelName(exported[c]) << " row " << k;
+                else
+                    ASSERT_EQ(value, ConvertBlockChannelValue(exported[c], block))
+                        << FormatChannelName(exported[c]) << " row " << k;
+            }
+    }
 
     // Closed and opened again, the project gives back what it stored.
     m_frame->GetProjectHandler().CloseProject();
@@ -416,6 +476,66 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     for (const int id : strain)
         EXPECT_NE(g_ChannelParams[id].nZero, ZERO_NOT_BALANCED) << "the balance reopens with the project";
     EXPECT_EQ(ReadSampleMarkIndexes(m_frame->GetProjectState().GetFilePath(".mrk"), 2), marked);
+
+    // 继续测试 in the reopened project: the cases are found again, the next
+    // start asks to append, and the new sets follow the stored ones, which
+    // stay as they were, with a third mark after them.
+    std::map<int, std::string> kept;
+    for (const int unit : kUnits) {
+        std::ifstream file(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"), std::ios::binary);
+        kept[unit].assign(std::istreambuf_iterator<char>(file), {});
+    }
+    QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
+    ASSERT_NE(continueTest, nullptr);
+    ASSERT_TRUE(continueTest->isEnabled()) << "继续测试 in the reopened project";
+    m_boxes.QueueAnswer(platform::IDYES);
+    continueTest->trigger();
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_CONFIRMED);
+    m_boxes.QueueAnswer(platform::IDYES);
+    const std::size_t asked = m_boxes.Records().size();
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_EQ(m_boxes.Records().size(), asked + 1);
+    EXPECT_EQ(m_boxes.Records().back().text.rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u)
+        << m_boxes.Records().back().text;
+    ASSERT_TRUE(IsRunActive());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return newest() >= 50; }, 30000));
+    const int before = newest();
+    AddMark("荷载 3");
+    const int after = newest();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return newest() >= after + 100; }, 30000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const int totalNow = m_frame->GetProjectState().m_nTotalDataCount;
+    ASSERT_GT(totalNow, stored + 100);
+    EXPECT_EQ(m_frame->GetPaneText(901), QString::fromUtf8("当前项目数据总数:%1").arg(totalNow));
+    m_run = StoredRun();
+    for (const auto& [unit, blocks] : m_run) {
+        std::ifstream file(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_TRUE(bytes.starts_with(kept[unit])) << "unit " << unit << ": the earlier sets unchanged";
+        ASSERT_EQ(static_cast<int>(blocks.size()), totalNow) << "unit " << unit;
+        for (std::size_t k = std::size_t(stored); k < blocks.size(); ++k) {
+            const CaseSampleBlock& block = blocks[k];
+            if (block.nHeader < 0 || IsPadding(block, unit))
+                continue;
+            const std::int64_t n = block.nHeader & 0xFFFFFF;
+            for (const int id : strain)
+                if (id / 16 == unit)
+                    ASSERT_EQ(block.fValues[id % 16],
+                              (Reading(id, n) - static_cast<float>(zeros[std::size_t(id)])) *
+                                      g_ChannelState[id].fScale -
+                                  g_fChannelOffset[id])
+                        << FormatChannelName(id) << " appended set " << k;
+        }
+    }
+    const std::string allMarks = m_frame->GetProjectState().GetFilePath(".mrk");
+    ASSERT_EQ(GetSampleMarkCount(allMarks), 3);
+    const std::vector<int> three = ReadSampleMarkIndexes(allMarks, 3);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(std::vector<int>(three.begin(), three.begin() + 2), marked);
+    EXPECT_GE(three[2], stored + before) << "the appended run's mark after the earlier run's sets";
+    EXPECT_LE(three[2], stored + after);
+    EXPECT_EQ(ReadSampleMarkText(allMarks, three[2]), "荷载 3");
 }
 
 } // namespace
