@@ -59,12 +59,23 @@ public:
 
     // Starts the cases against the program's case port; false when one
     // could not be started.
-    bool Start(int cases, int modules, double rate, unsigned port) {
+    bool Start(int cases, int modules, double rate, unsigned port,
+               const std::vector<std::string>& extra = {}) {
         const std::string simulator = ProgramFolder() + "/qv_case_sim";
         for (int i = 0; i < cases; ++i) {
-            if (!Spawn({simulator, "--port", std::to_string(port), "--local", CaseAddress(i), "--case",
-                        std::to_string(i), "--modules", std::to_string(modules), "--rate",
-                        std::to_string(rate)}))
+            std::vector<std::string> args{simulator,
+                                          "--port",
+                                          std::to_string(port),
+                                          "--local",
+                                          CaseAddress(i),
+                                          "--case",
+                                          std::to_string(i),
+                                          "--modules",
+                                          std::to_string(modules),
+                                          "--rate",
+                                          std::to_string(rate)};
+            args.insert(args.end(), extra.begin(), extra.end());
+            if (!Spawn(args))
                 return false;
         }
         return true;
