@@ -184,6 +184,10 @@ class Bench:
         if "--fixed-rate" in help_text:
             self.simulator_args.append("--fixed-rate")
         self.program_folder = self.make_program_folder()
+        self.program_files = set(os.listdir(self.program_folder))
+        for name in self.program_files:
+            if name.endswith((".INI", ".dap")):
+                shutil.copy(os.path.join(self.program_folder, name), self.work)
 
     def make_program_folder(self):
         folder = os.path.join(self.work, "program")
@@ -265,10 +269,16 @@ class Bench:
                     XDG_CONFIG_HOME=private)
 
     def program(self, mode):
-        shutil.rmtree(os.path.join(self.program_folder, "Projects", "NetCtrl"), ignore_errors=True)
+        # Every start as the first: what an earlier start left (its project,
+        # balance, layout and settings, its user settings) goes.
+        shutil.rmtree(os.path.join(self.work, "user"), ignore_errors=True)
         for name in os.listdir(self.program_folder):
-            if name.endswith(".LYT"):
-                os.remove(os.path.join(self.program_folder, name))
+            if name not in self.program_files:
+                path = os.path.join(self.program_folder, name)
+                shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+        for name in self.program_files:
+            if name.endswith((".INI", ".dap")):
+                shutil.copy(os.path.join(self.work, name), self.program_folder)
         log = open(os.path.join(self.work, "program.log"), "w")
         program = subprocess.Popen([os.path.join(self.program_folder, "QV74xx")], env=self.env(), stdout=log,
                                    stderr=subprocess.STDOUT)
@@ -281,7 +291,15 @@ class Bench:
             units = struct.unpack_from("<I", found)[0] if len(found) >= 4 else 0
             if units != self.args.cases * self.args.modules:
                 raise RuntimeError(f"the search found {units} units")
-            client.command("QVDAS_BALANCE", BALANCE, timeout=300.0)
+            # A balance asked while the search still reads the channels is
+            # not taken up: asked again until it answers.
+            for attempt in range(10):
+                try:
+                    client.command("QVDAS_BALANCE", BALANCE, timeout=30.0)
+                    break
+                except RuntimeError:
+                    if attempt == 9:
+                        raise
             time.sleep(2.0)
             started = client.command("QVDAS_STARTSAMPLE", START)
             if struct.unpack_from("<I", started)[0] != 1:
@@ -319,6 +337,10 @@ class Bench:
                 client = RemoteClient()
             client.command("QVDAS_STOPSAMPLE", STOP)
             return core, sets
+        except Exception:
+            # What the program showed when it did not answer.
+            subprocess.run(["import", "-window", "root", os.path.join(self.work, "failure.png")], env=self.env())
+            raise
         finally:
             if client is not None:
                 client.close()
