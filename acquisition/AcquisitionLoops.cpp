@@ -232,6 +232,7 @@ void CSamplingControl::BalanceAcquisitionThread() {
         // No zeros from an empty set: the channels keep the zeros they had.
         RestoreAllZeros();
         SendStatus(4);
+        platform::SendMessage(m_hFrame, kBalanceFailed, 0, 0);
     }
     m_bGndBalanceRequest = 0;
 }

@@ -100,6 +100,13 @@ void CSamplingControl::CompleteBalance() {
     }
 }
 
+void CSamplingControl::OnBalanceFailed() {
+    // A remote client that asked for the balance is told it failed.
+    if (m_pHost->IsForwardingOn() && m_bRemoteRequest)
+        m_pHost->BroadcastPacket(3, 0);
+    m_bRemoteRequest = 0;
+}
+
 void CSamplingControl::OnBalanceRequest(int value) {
     if (value < 0)
         return;

@@ -195,6 +195,10 @@ private:
     platform::CriticalSection m_csLinks; // guards m_links and every walk over it
     std::vector<std::shared_ptr<CCaseLink>> m_links;
     ManageList m_startThreads; // guarded by m_stopMutex
+    // The cases whose sample a request has taken so far (by case number):
+    // the sampling thread's, between RequestSampleData and the poll that
+    // completes the set.
+    std::vector<char> m_PolledCases;
     // One stop at a time: the user's stop and the run loop's own end may
     // meet, and both walk the start threads and close the same files.
     std::mutex m_stopMutex;

@@ -116,18 +116,26 @@ void CNetCaseDriver::PauseSampling() {
 void CNetCaseDriver::RequestSampleData() {
     for (auto& link : SnapshotLinks())
         link->ClearLatestSamples();
+    m_PolledCases.assign(CCaseLink::kMaxCaseNo + 1, 0);
 }
 
 bool CNetCaseDriver::PollSampleData(CaseSampleBlock blocks[kModuleCount]) {
+    // The cases' samples come at their own times (an averaged one every few
+    // seconds at a low rate): a case's sample, once taken, stays in the set
+    // while the others are awaited, rather than wait again for all at once.
+    if (m_PolledCases.size() != static_cast<std::size_t>(CCaseLink::kMaxCaseNo + 1))
+        m_PolledCases.assign(CCaseLink::kMaxCaseNo + 1, 0);
     bool all = true;
     for (auto& link : SnapshotLinks()) {
         if (link->GetModuleCount() == 0)
             continue;
         const int caseNo = link->GetCaseNo();
-        if (caseNo < 0 || caseNo > CCaseLink::kMaxCaseNo)
+        if (caseNo < 0 || caseNo > CCaseLink::kMaxCaseNo || m_PolledCases[static_cast<std::size_t>(caseNo)])
             continue;
         CaseSampleBlock latest[8];
-        if (!link->GetLatestSample(latest))
+        if (link->GetLatestSample(latest))
+            m_PolledCases[static_cast<std::size_t>(caseNo)] = 1;
+        else
             all = false;
         std::int32_t list[CCaseLink::kMaxModules];
         const int modules = link->CopyModuleList(list);

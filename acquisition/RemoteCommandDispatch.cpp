@@ -70,7 +70,12 @@ platform::LRESULT CRemoteCommandDispatch::OnRemoteCommand(platform::WPARAM code)
             break;
         }
         m_host.SetRemoteRequest(true);
-        m_host.Balance();
+        // A balance refused before it began (no cases yet, one already
+        // running) has nobody to report it: the client gets its answer.
+        if (!m_host.Balance() && m_host.IsRemoteRequest()) {
+            Reply(kRemoteBalance, 0);
+            m_host.SetRemoteRequest(false);
+        }
         break;
     case kRemoteStartSample:
         RunStartSample();

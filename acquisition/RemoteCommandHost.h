@@ -23,7 +23,9 @@ public:
 
     // The user commands: case search, balance, start and stop of a run.
     virtual void DetectCase() = 0;
-    virtual void Balance() = 0;
+    // Balance returns whether the balance acquisition started; one that
+    // started reports its end itself.
+    virtual bool Balance() = 0;
     virtual void StartSample() = 0;
     virtual void StopSample() = 0;
 

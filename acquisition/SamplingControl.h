@@ -177,6 +177,7 @@ public:
     // takes back its zero and zero-set value from before the request; the
     // flag is cleared.
     void OnBalanceDone();
+    void OnBalanceFailed();
     void CompleteBalance();
     void OnExportZeros();
     void OnImportZeros();

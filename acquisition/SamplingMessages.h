@@ -38,6 +38,7 @@ constexpr UINT kStoreMergedBlock = WM_USER + 1239; // wParam n, lParam per-posit
 constexpr UINT kBalanceDone = WM_USER + 1241;
 constexpr UINT kResendChannelParams = WM_USER + 1246;
 constexpr UINT kBalanceDataReady = WM_USER + 1247;
+constexpr UINT kBalanceFailed = WM_USER + 1248;
 constexpr UINT kLinkZeroSet = WM_USER + 1279;   // the handler returns 1 when it took the set
 constexpr UINT kLinkSampleSet = WM_USER + 1280; // likewise
 constexpr UINT kLinkRunEnded = WM_USER + 1281;  // wParam: the run's message

@@ -478,6 +478,9 @@ bool CSamplingControl::HandleMessage(platform::UINT message, platform::WPARAM wP
     case kBalanceDone:
         OnBalanceDone();
         return true;
+    case kBalanceFailed:
+        OnBalanceFailed();
+        return true;
     case kBalanceFinished:
         m_pHost->ShowBalanceTableView();
         CompleteBalance();

@@ -250,9 +250,8 @@ void CFrameSamplingHost::DetectCase() {
         shell->GetSearch().OnDetectCase();
 }
 
-void CFrameSamplingHost::Balance() {
-    if (m_pSampling != nullptr)
-        m_pSampling->OnBalance();
+bool CFrameSamplingHost::Balance() {
+    return m_pSampling != nullptr && m_pSampling->OnBalance();
 }
 
 void CFrameSamplingHost::StartSample() {

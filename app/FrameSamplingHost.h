@@ -73,7 +73,7 @@ public:
     bool IsRunActive() override;
     bool CanStartSample() override;
     void DetectCase() override;
-    void Balance() override;
+    bool Balance() override;
     void StartSample() override;
     void StopSample() override;
     void GetCurrentValues(std::vector<float>& values) override;

@@ -292,14 +292,14 @@ class Bench:
             if units != self.args.cases * self.args.modules:
                 raise RuntimeError(f"the search found {units} units")
             # A balance asked while the search still reads the channels is
-            # not taken up: asked again until it answers.
+            # refused (answered 0): asked again until it balances.
             for attempt in range(10):
-                try:
-                    client.command("QVDAS_BALANCE", BALANCE, timeout=30.0)
+                balanced = client.command("QVDAS_BALANCE", BALANCE, timeout=60.0)
+                if struct.unpack_from("<I", balanced)[0] == 4:
                     break
-                except RuntimeError:
-                    if attempt == 9:
-                        raise
+                if attempt == 9:
+                    raise RuntimeError("the balance failed")
+                time.sleep(1.0)
             time.sleep(2.0)
             started = client.command("QVDAS_STARTSAMPLE", START)
             if struct.unpack_from("<I", started)[0] != 1:

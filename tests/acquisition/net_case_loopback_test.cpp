@@ -514,6 +514,41 @@ TEST_F(NetCaseLoopbackTest, EverySampleACaseSentBeforeTheStopReachedItIsStored) 
     }
 }
 
+// The cases' samples come at their own times: a set asked for is complete
+// once every case has sent one since the request, though never all at once.
+TEST_F(NetCaseLoopbackTest, ARequestedSetKeepsEachCasesSampleWhileTheOthersAreAwaited) {
+    const std::vector<SimulatedCase> cases = {{"127.0.0.2", 0, 2}, {"127.0.0.3", 1, 1}};
+    Connect(cases);
+    ASSERT_EQ(comm->FindCases(), 3);
+    StartRun(100.0f, false);
+    ASSERT_TRUE(PumpUntil([&] { return simulators[1]->GetSamplesSent() >= 20; }));
+    CaseSampleBlock unset{};
+    unset.nHeader = -1;
+    std::vector<CaseSampleBlock> set(CNetCaseDriver::kModuleCount, unset);
+    simulators[1]->SetSilent(true);
+    platform::PumpMessagesFor(300);
+    comm->RequestSampleData();
+    ASSERT_TRUE(PumpUntil([&] {
+        comm->PollSampleData(set.data());
+        return set[0].nHeader >= 0 && set[1].nHeader >= 0;
+    }));
+    EXPECT_EQ(set[8].fValues[0], kNoValue) << "the silent case has sent nothing since the request";
+    simulators[0]->SetSilent(true);
+    platform::PumpMessagesFor(300);
+    simulators[1]->SetSilent(false);
+    EXPECT_TRUE(PumpUntil([&] { return comm->PollSampleData(set.data()); }));
+    const auto expectSent = [&](int caseNo, int slot) {
+        const CaseSampleBlock& block = set[static_cast<std::size_t>(caseNo * 8 + slot)];
+        const std::int64_t n = block.nHeader & 0xFFFFFF;
+        EXPECT_EQ(block.nHeader, slot * 16777216 + n);
+        EXPECT_EQ(block.fValues[3], static_cast<float>(CCaseSimulator::Value(caseNo, slot, 3, n)));
+    };
+    expectSent(0, 0);
+    expectSent(0, 1); // kept from the poll that took it
+    expectSent(1, 0);
+    comm->StopSampling();
+}
+
 // A case that falls silent mid-run: what it sent before reaches its files
 // once the stream has paused for a piece's time (2 s at 100 samples a
 // second), while the run goes on, not only when the files close.

@@ -8,6 +8,7 @@
 #include "acquisition/DataForwardServer.h"
 #include "acquisition/RemotePacket.h"
 #include "acquisition/SamplingMessages.h"
+#include "model/AppSettings.h"
 #include "model/ValueConversion.h"
 #include "platform/Socket.h"
 
@@ -64,6 +65,25 @@ protected:
 
     PacketCollector m_client;
 };
+
+// A balance that gets no readings fails, and the client is told so rather
+// than left waiting; the next one, with the case streaming, balances.
+TEST_F(FrameRemoteTest, ABalanceThatFailsIsAnsweredAsFailed) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    const int delay = g_nDelayDataGet;
+    g_nDelayDataGet = 300;
+    m_simulators[0]->SetSilent(true);
+    const ReceivedPacket failed = Command("QVDAS_BALANCE", kRemoteBalance);
+    ASSERT_EQ(failed.payload.size(), 4u);
+    EXPECT_EQ(failed.IntAt(0), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
+    EXPECT_EQ(m_frame->GetSampling().m_bRemoteRequest, 0);
+
+    m_simulators[0]->SetSilent(false);
+    g_nDelayDataGet = delay;
+    EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), 4);
+}
 
 TEST_F(FrameRemoteTest, AClientFindsBalancesRunsReadsAndStops) {
     ASSERT_NE(m_frame->GetRemoteServer(), nullptr);

@@ -103,6 +103,7 @@ struct FakeFrameHost : IRemoteCommandHost {
     bool bRunning = false;
     bool bCanStart = true;
     bool bForwarding = true;
+    bool bBalanceStarts = true; // false: the balance is refused before it begins
     std::vector<std::int32_t> foundUnits{0, 9}; // empty: the search ends without a report
     std::vector<float> currentValues;
     // What the Start command does: a full start, a resume of a paused run
@@ -122,10 +123,13 @@ struct FakeFrameHost : IRemoteCommandHost {
         if (!foundUnits.empty())
             dispatch->ReportCasesFound(foundUnits);
     }
-    void Balance() override {
+    bool Balance() override {
         ++nBalances;
         bRemoteSeen = bRemote;
+        if (!bBalanceStarts)
+            return false;
         dispatch->ReportBalanceDone();
+        return true;
     }
     void StartSample() override {
         ++nStarts;

@@ -87,6 +87,11 @@ TEST_F(RemoteCommandDispatchTest, CommandsThatCannotRunAnswerAtOnce) {
     ExpectReply(Command("QVDAS_STOPSAMPLE"), 5, {1});
     EXPECT_EQ(0, host.nBalances + host.nStarts + host.nDetects + host.nStops);
     EXPECT_FALSE(host.bRemote);
+    // Refused by the balance itself: answered all the same.
+    host.bBalanceStarts = false;
+    ExpectReply(Command("QVDAS_BALANCE"), 3, {0});
+    EXPECT_EQ(1, host.nBalances);
+    EXPECT_FALSE(host.bRemote);
 }
 
 TEST_F(RemoteCommandDispatchTest, SearchThatFindsNothingStillAnswersAndClearsTheFlag) {
