@@ -22,10 +22,18 @@ int CAlarmEvaluation::BuildAlarmChannelList() {
     // Lines still waiting go out under the header of the list they were made for.
     m_log->WriteOut(m_Watched);
     m_Watched.clear();
+    m_WatchedPlaces.clear();
     for (int i = 0; i < g_nChannelCount && i < MAX_CHANNEL_COUNT; ++i) {
         const int id = g_ChannelList[i];
-        if (IsValidChannelId(id) && g_ChannelState[id].bPresent && g_AlarmTable[id].bEnabled)
-            m_Watched.push_back(id);
+        if (!IsValidChannelId(id) || !g_ChannelState[id].bPresent || !g_AlarmTable[id].bEnabled)
+            continue;
+        m_Watched.push_back(id);
+        // Where the set holds the channel: the cases' slots stay as they are
+        // while a run goes on (a search is refused then).
+        const int slot = g_CaseSlot[id / 16];
+        const int position = slot * 16 + id % 16;
+        m_WatchedPlaces.push_back(slot >= 0 && slot < MAX_CASE_COUNT && position < MAX_CHANNEL_COUNT ? position
+                                                                                                    : -1);
     }
     return static_cast<int>(m_Watched.size());
 }
@@ -35,16 +43,11 @@ bool CAlarmEvaluation::EvaluateAlarms(const float* values, std::vector<AlarmEntr
         return false;
     alarmList.clear();
     bool result = false;
-    for (const std::int32_t id : m_Watched) {
-        // Watched ids are valid channel ids: never negative.
-        const auto channel = static_cast<std::uint32_t>(id);
-        const int slot = g_CaseSlot[channel / 16];
-        if (slot < 0 || slot >= MAX_CASE_COUNT)
+    for (std::size_t k = 0; k < m_Watched.size(); ++k) {
+        const int position = m_WatchedPlaces[k];
+        if (position < 0)
             continue;
-        const int position = slot * 16 + static_cast<int>(channel % 16);
-        if (position >= MAX_CHANNEL_COUNT)
-            continue;
-        const AlarmRecord& record = g_AlarmTable[id];
+        const AlarmRecord& record = g_AlarmTable[m_Watched[k]];
         const float v = values[position];
         // A channel not balanced or without a value has no level to compare
         // (asked only of a value that would raise an alarm: most do not).

@@ -74,6 +74,7 @@ public:
 private:
     mutable std::mutex m_resultMutex; // guards m_AlarmList and m_bAlarmState against their readers
     std::vector<std::int32_t> m_Watched;
+    std::vector<int> m_WatchedPlaces; // by watched channel: its place in a set, -1 for none
     std::vector<AlarmEntry> m_AlarmList;
     bool m_bAlarmState = false;
     std::unique_ptr<CAlarmEvaluationLog> m_log;

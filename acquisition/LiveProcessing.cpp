@@ -359,11 +359,20 @@ void CSamplingControl::ProcessBatch(int n, const CaseSampleBlock* const* perUnit
     // The windows hear of a cycle once, with its newest set.
     if (!cycleEnds && !m_viewDemand.EverySet())
         return;
-    if (platform::IsUiThread())
-        ShowLiveSets();
-    else if (m_liveSets.RequestShow())
-        platform::PostMessage(m_hFrame, kShowLiveSets, 0, 0);
+    // A cycle's notice wakes the window thread: in a continuous run notices
+    // come no closer than the views' paints need, and the sets of the
+    // cycles between wait in the queue for the next one, every one of them
+    // kept for the views that draw each set (the driver's idle cycle, a
+    // pause and the run's end show them at once).
     const std::int64_t now = NowMs();
+    const bool spaced = m_pHost->GetProject().m_SampleSettings.nSampleMode == SAMPLE_MODE_CONTINUOUS &&
+                        !m_bTriggerMode && now - m_nLastShowPosted < kShowSpacingMs;
+    if (platform::IsUiThread()) {
+        ShowLiveSets();
+    } else if (!spaced && m_liveSets.RequestShow()) {
+        m_nLastShowPosted = now;
+        platform::PostMessage(m_hFrame, kShowLiveSets, 0, 0);
+    }
     if (now - m_nLastRefresh >= 500) {
         Notify(kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[0]), 0);
         m_nLastRefresh = now;

@@ -2,6 +2,8 @@
 // assembles sample sets from all links, and the link watchdog.
 #include "acquisition/NetCaseDriver.h"
 
+#include "acquisition/SamplingMessages.h"
+
 #include "platform/DebugLog.h"
 #include "platform/Time.h"
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -182,6 +185,7 @@ void CNetCaseDriver::ProcessingThread() {
     Clock::time_point lastSkipLog = Clock::now() - std::chrono::seconds(1);
     std::int64_t loggedSkipped = 0;
     std::uint64_t seen = m_pSampleSignal->Generation();
+    bool delivering = false;
     while (!m_bStopProcessingThread.load()) {
         if (g_bStopProcessing.load() != 1) {
             seen = m_pSampleSignal->WaitPast(seen, Clock::now() + kLongestSleep);
@@ -190,6 +194,12 @@ void CNetCaseDriver::ProcessingThread() {
         const Clock::time_point cycleStart = Clock::now();
         seen = m_pSampleSignal->Generation();
         const int delivered = ProcessCycle();
+        // The windows hear of a busy run's cycles spaced out; once the sets
+        // stop coming they take at once whatever still waits for them.
+        if (delivered > 0)
+            delivering = true;
+        else if (std::exchange(delivering, false))
+            platform::PostMessage(m_hOwner, sampling_msg::kShowLiveSets, 0, 0);
         const Clock::time_point now = Clock::now();
         const std::int64_t skipped = GetSkippedSets();
         if (skipped < loggedSkipped)

@@ -287,6 +287,10 @@ public:
     std::int64_t m_nStartMark = 0;      // high-resolution counter
     std::int64_t m_nLastTimedTick = 0;  // clock ms of the last timed step
     std::int64_t m_nLastRefresh = 0;    // clock ms of the last view refresh
+    // Clock ms of the last notice to the window thread, and the least time
+    // between two (a view paints ten times a second at most).
+    std::int64_t m_nLastShowPosted = 0;
+    static constexpr std::int64_t kShowSpacingMs = 40;
     // Clock ms of the last status of a continuous run: the status panes
     // change four times a second, as often as a changing count can be
     // read, not at the sampling rate (each change repaints the status bar).

@@ -262,6 +262,9 @@ void CSamplingControl::OnPauseSample() {
     m_bCanStartSample = paused;
     if (CCommBase* comm = m_pHost->GetComm())
         comm->PauseSampling(paused);
+    // The views show the newest set processed before the pause.
+    if (paused)
+        ShowLiveSets();
     ShowRunStatus();
 }
 

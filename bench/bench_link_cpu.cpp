@@ -51,7 +51,7 @@ struct SetCounter : platform::MessageTarget {
     std::atomic<long long> sets{0};
     platform::LRESULT WindowProc(platform::UINT message, platform::WPARAM wParam, platform::LPARAM) override {
         if (message >= 0x867 && message <= 0x86B)
-            sets += static_cast<long long>(wParam);
+            sets += static_cast<long long>(wParam & ~CNetCaseDriver::kMoreStretches);
         return 0;
     }
 };

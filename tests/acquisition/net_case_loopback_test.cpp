@@ -526,7 +526,7 @@ TEST_F(NetCaseLoopbackTest, ARequestedSetKeepsEachCasesSampleWhileTheOthersAreAw
     unset.nHeader = -1;
     std::vector<CaseSampleBlock> set(CNetCaseDriver::kModuleCount, unset);
     simulators[1]->SetSilent(true);
-    platform::PumpMessagesFor(300);
+    platform::PumpMessagesFor(1500); // what it sent before has arrived
     comm->RequestSampleData();
     ASSERT_TRUE(PumpUntil([&] {
         comm->PollSampleData(set.data());

@@ -311,6 +311,7 @@ TEST_F(LiveProcessingTest, TheSetsBeforeABatchsLastCarryThePlacesTheViewsDrawAnd
 
     // The views change while a batch waits for them: its sets made for the
     // views as they were are passed over, its last (whole) set is shown.
+    platform::Sleep(CSamplingControl::kShowSpacingMs);
     batchFromDriver(3, 20.0f);
     host.drawnPlaces = std::vector<int>{17};
     seen.clear();
@@ -321,6 +322,7 @@ TEST_F(LiveProcessingTest, TheSetsBeforeABatchsLastCarryThePlacesTheViewsDrawAnd
     EXPECT_EQ(seen[0].other, value(81, 122.0f));
 
     // The next batch carries the places the views read now.
+    platform::Sleep(CSamplingControl::kShowSpacingMs);
     batchFromDriver(3, 30.0f);
     seen.clear();
     platform::PumpMessages();
@@ -328,6 +330,23 @@ TEST_F(LiveProcessingTest, TheSetsBeforeABatchsLastCarryThePlacesTheViewsDrawAnd
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(seen[std::size_t(i)].other, value(81, 130.0f + static_cast<float>(i))) << "set " << i;
     EXPECT_EQ(control->m_nContinuousCount, 9) << "every set is processed";
+
+    // A batch close behind the one before waits for the next notice (the
+    // driver's, once its sets stop coming), and every one of its sets is drawn.
+    platform::Sleep(CSamplingControl::kShowSpacingMs);
+    seen.clear();
+    batchFromDriver(2, 40.0f);
+    platform::PumpMessages();
+    ASSERT_EQ(seen.size(), 2u);
+    seen.clear();
+    batchFromDriver(2, 50.0f);
+    platform::PumpMessages();
+    EXPECT_TRUE(seen.empty()) << "no notice within the spacing";
+    platform::PostMessage(frame.GetSafeHwnd(), kShowLiveSets, 0, 0);
+    platform::PumpMessages();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].counter, 13);
+    EXPECT_EQ(seen[1].other, value(81, 151.0f));
 }
 
 TEST_F(LiveProcessingTest, AVirtualChannelOfABatchReadsEachSetsOwnValues) {
