@@ -23,6 +23,7 @@ int CAlarmEvaluation::BuildAlarmChannelList() {
     m_log->WriteOut(m_Watched);
     m_Watched.clear();
     m_WatchedPlaces.clear();
+    ++m_nWatchedVersion;
     for (int i = 0; i < g_nChannelCount && i < MAX_CHANNEL_COUNT; ++i) {
         const int id = g_ChannelList[i];
         if (!IsValidChannelId(id) || !g_ChannelState[id].bPresent || !g_AlarmTable[id].bEnabled)

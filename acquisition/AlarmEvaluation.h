@@ -61,6 +61,10 @@ public:
                       platform::CriticalSection* lock);
 
     const std::vector<std::int32_t>& GetWatchedChannels() const { return m_Watched; }
+    // Where the watched channels lie in a set (-1 for none), and a number
+    // that changes each time the list is built.
+    const std::vector<int>& GetWatchedPlaces() const { return m_WatchedPlaces; }
+    std::uint64_t GetWatchedVersion() const { return m_nWatchedVersion; }
     // The channels in alarm and the state of the last evaluated set.
     std::vector<AlarmEntry> GetAlarmList() const {
         std::lock_guard<std::mutex> lock(m_resultMutex);
@@ -75,6 +79,7 @@ private:
     mutable std::mutex m_resultMutex; // guards m_AlarmList and m_bAlarmState against their readers
     std::vector<std::int32_t> m_Watched;
     std::vector<int> m_WatchedPlaces; // by watched channel: its place in a set, -1 for none
+    std::uint64_t m_nWatchedVersion = 1;
     std::vector<AlarmEntry> m_AlarmList;
     bool m_bAlarmState = false;
     std::unique_ptr<CAlarmEvaluationLog> m_log;

@@ -518,12 +518,17 @@ void CSamplingControl::RefreshConversionPlan() {
 
 void CSamplingControl::SelectCheckedPlaces(const CLiveViewDemand::Places& drawn,
                                            const CLiveViewDemand::Places& maximum) {
+    // The same alarm list and views as the batch before: the same places.
+    if (m_alarms.GetWatchedVersion() == m_nCheckedVersion && drawn == m_CheckedDrawn &&
+        maximum == m_CheckedMaximum)
+        return;
+    m_nCheckedVersion = m_alarms.GetWatchedVersion();
+    m_CheckedDrawn = drawn;
+    m_CheckedMaximum = maximum;
     m_CheckedPlaces.clear();
-    for (const std::int32_t id : m_alarms.GetWatchedChannels()) {
-        const int slot = g_CaseSlot[id / CHANNELS_PER_MODULE];
-        if (slot >= 0 && slot < MAX_CASE_COUNT)
-            m_CheckedPlaces.push_back(slot * CHANNELS_PER_MODULE + id % CHANNELS_PER_MODULE);
-    }
+    for (const int place : m_alarms.GetWatchedPlaces())
+        if (place >= 0)
+            m_CheckedPlaces.push_back(place);
     for (const CLiveViewDemand::Places& places : {drawn, maximum})
         if (places != nullptr)
             m_CheckedPlaces.insert(m_CheckedPlaces.end(), places->begin(), places->end());

@@ -415,6 +415,9 @@ private:
     LiveShownSet m_ShowingSet;            // user-interface thread
     CSetConversionPlan m_ConversionPlan;  // the second stage of a batch's sets
     std::vector<int> m_CheckedPlaces;     // the processing thread's: the places SelectCheckedPlaces chose
+    // What they were chosen for: the alarm list's version and the views' places.
+    std::uint64_t m_nCheckedVersion = 0;
+    CLiveViewDemand::Places m_CheckedDrawn, m_CheckedMaximum;
     std::atomic<bool> m_bPlanStale{true}; // set at a run's start
     std::int64_t m_nPlanBuilt = 0;        // clock ms of the plan's last build
     static constexpr std::int64_t kPlanRecheckMs = 1000;

@@ -309,6 +309,9 @@ class Bench:
                 client = None
             if mode == "views":
                 self.views(program.pid)
+                if self.args.keep:  # what the views showed, to look at
+                    subprocess.run(["import", "-window", "root", os.path.join(self.work, "views.png")],
+                                   env=self.env())
             time.sleep(self.args.settle)
             folder = os.path.join(self.program_folder, "Projects", "NetCtrl")
             blocks, cpu, wall = stored_blocks(folder), cpu_seconds(program.pid), time.monotonic()
