@@ -359,6 +359,8 @@ private:
 
     // Data windows (MainFrameWindows.cpp).
     void RegisterWindowCommands();
+    // Runs 数据编辑 in the active curve or history window, or sets its state.
+    void RouteEditDataCommand(CCmdUI* ui);
     void RegisterTableCommands();
     void OnNewDataWindow(int viewType);
     void RouteDocumentCommand(int id);

@@ -7,11 +7,11 @@
 #include "acquisition/DataForwardServer.h"
 #include "acquisition/NetComm.h"
 #include "acquisition/SamplingControl.h"
+#include "app/DataViews.h"
 #include "app/FrameThemes.h"
 #include "app/MainFrame.h"
 #include "app/MdiTabMenu.h"
 #include "app/MenuPruning.h"
-#include "app/PageSetupDialog.h"
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
 #include "model/ChannelDefaults.h"
@@ -25,6 +25,8 @@
 #include "platform/RegistryProfile.h"
 #include "platform/Time.h"
 #include "project/OpenViewCounters.h"
+#include "views/shared/DlgPageSetup.h"
+#include "views/table/TableViewWidget.h"
 
 #include <QAction>
 #include <QDialog>
@@ -435,11 +437,18 @@ void CMainFrameCaseSearch::ApplyStyle(int style) {
 }
 
 void CMainFrameCaseSearch::OnPageSetup() {
+    // The active table keeps page settings of its own; every other printout
+    // takes the frame's, kept in the layout file.
+    if (CTableView* table = m_frame.GetActiveTableView()) {
+        table->GetTable()->ShowPageSetup();
+        return;
+    }
     const std::string layout = m_frame.GetDocumentLayoutFile();
     LoadPrintParam(layout, m_PrintParams);
-    CPageSetupDialog dialog(m_PrintParams, &m_frame);
-    if (m_pageSetupRunner ? m_pageSetupRunner(dialog) : dialog.exec() == QDialog::Accepted) {
-        m_PrintParams = dialog.GetParameters();
+    CDlgPageSetup dialog(&m_frame);
+    dialog.SetValues(ToPageSetupValues(m_PrintParams));
+    if (dialog.exec() == QDialog::Accepted) {
+        m_PrintParams = FromPageSetupValues(dialog.GetValues());
         SavePrintParam(layout, m_PrintParams);
     }
 }

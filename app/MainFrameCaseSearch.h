@@ -74,8 +74,6 @@ public:
     int m_nStyle = 2;
     int m_nSaveRealtimeData = 1;
     PrintParameters m_PrintParams;
-    // Tests answer the page-setup dialog; true for OK.
-    void SetPageSetupRunner(std::function<bool(QDialog&)> runner) { m_pageSetupRunner = std::move(runner); }
 
 private:
     class SearchHost;
@@ -107,7 +105,6 @@ private:
     CDlgModuleInfo* m_pModuleInfo = nullptr;
     QDockWidget* m_pModuleInfoPane = nullptr;
     CDlgModuleFaultAlert* m_pFaultAlert = nullptr;
-    std::function<bool(QDialog&)> m_pageSetupRunner;
 };
 
 // The frame's one-line hookup: creates the shell as the frame's child and installs it.

@@ -98,16 +98,7 @@ void CMainFrame::OnStoredRunEdited(int count) {
 PageSetupValues CMainFrame::CurrentPageSetup() const {
     PrintParameters print;
     LoadPrintParam(GetDocumentLayoutFile(), print);
-    PageSetupValues setup;
-    setup.strHeader = print.strHeaderContent;
-    setup.strFooter = print.strFootContent;
-    setup.fHeaderHeight = print.fltHeaderHeight;
-    setup.fFooterHeight = print.fltFootHeight;
-    setup.fTopMargin = print.fltMarginTop;
-    setup.fBottomMargin = print.fltMarginDown;
-    setup.fLeftMargin = print.fltMarginLeft;
-    setup.fRightMargin = print.fltMarginRight;
-    return setup;
+    return ToPageSetupValues(print);
 }
 
 void CMainFrame::SetupCurveView(CChildFrame* child) {

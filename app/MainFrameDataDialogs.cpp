@@ -35,10 +35,12 @@ void CMainFrame::RegisterDataDialogCommands() {
 void CMainFrame::OnImportantPoints() {
     if (m_pImportantPointDlg == nullptr) {
         m_pImportantPointDlg = new CImportantPointDlg(this);
-        // Empty until the next sample set.
         m_pImportantPointDlg->SetChannels(&m_ImportantPoints);
     }
     m_pImportantPointDlg->setVisible(!m_pImportantPointDlg->isVisible());
+    // The values of the current set at once, not at the next one.
+    if (m_pImportantPointDlg->isVisible())
+        UpdateImportantPoints();
 }
 
 void CMainFrame::UpdateImportantPoints() {
@@ -53,8 +55,14 @@ void CMainFrame::UpdateImportantPoints() {
         // The acquisition writes the current set under this lock.
         std::lock_guard<platform::CriticalSection> lock(g_csData);
         const CaseSampleBlock* set = m_pSampling->GetCurrentSet();
-        for (int slot = 0; slot < cases; ++slot)
-            std::copy_n(set[slot].fValues, 16, values.begin() + std::ptrdiff_t(slot) * 16);
+        // A unit without a block in the set has no value to show.
+        for (int slot = 0; slot < cases; ++slot) {
+            const auto first = values.begin() + std::ptrdiff_t(slot) * 16;
+            if (set[slot].nHeader < 0)
+                std::fill_n(first, 16, kNoValue);
+            else
+                std::copy_n(set[slot].fValues, 16, first);
+        }
     }
     m_pImportantPointDlg->UpdateValues(values.data(), cases);
 }

@@ -89,7 +89,7 @@ void CMainFrame::CreateMenus() {
     QMenu* saveAs = file->addMenu("另存为(&A)");
     AddItems(saveAs, {32830, 32847, 32887, 32846});
     connect(saveAs, &QMenu::aboutToShow, this, [this, saveAs] { UpdateMenu(saveAs); });
-    AddItems(file, {kSeparator, 32819, 57607, 57609, kSeparator});
+    AddItems(file, {kSeparator, 32819, 57606, 57607, 57609, kSeparator});
     for (int n = 0; n < RECENT_PROJECT_COUNT; ++n) {
         MakeAction(ID_FILE_MRU_FIRST + n, QString())->setVisible(false);
         file->addAction(GetAction(ID_FILE_MRU_FIRST + n));
@@ -101,6 +101,7 @@ void CMainFrame::CreateMenus() {
     addMenu("数据(&D)",
             {32800, 32801, 32802, 32803, kSeparator, 32809, 32810,      kSeparator, 32799, 32804, 32805,
              32806, 32807, 32818, 32859, 32861,      32854, kSeparator, 32853,      32844, 32837, 32839});
+    addMenu("处理(&E)", {32840});
     addMenu("控制(&C)", {32794, kSeparator, 32792, 32841, 32842,      32949, 32950, kSeparator,
                          32788, 32789,      32791, 32920, kSeparator, 32866, 32868, kSeparator,
                          32905, 32906,      32915, 32916, kSeparator, 32948});

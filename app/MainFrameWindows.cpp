@@ -10,7 +10,10 @@
 #include "model/AppSettings.h"
 #include "platform/Message.h"
 #include "project/OpenViewCounters.h"
+#include "model/RunFlags.h"
 #include "views/curve/CurveViewWidget.h"
+#include "views/history/HistoryViewWidget.h"
+#include "views/shared/PrintSetup.h"
 #include "views/table/TableViewWidget.h"
 
 #include <QDockWidget>
@@ -37,6 +40,9 @@ bool IsTableModeCommand(int id) {
 // The graph commands of the data menu and the browsing bar, which the active
 // spectrum or curve window handles.
 const int kGraphCommands[] = {32806, 32807, 32818, 32839, 32848};
+
+// The framework's print set-up.
+constexpr int ID_FILE_PRINT_SETUP = 57606;
 
 // Close commands of the child-window tab menu.
 constexpr int ID_CLOSE_CHILD_WINDOW = 32912;
@@ -83,6 +89,13 @@ void CMainFrame::RegisterWindowCommands() {
             id, [this, id] { RouteGraphCommand(id, nullptr); },
             [this, id](CCmdUI& ui) { RouteGraphCommand(id, &ui); });
     }
+    // 数据编辑 edits the stored data of the active curve or history window.
+    OnCommand(
+        ID_EDIT_DATA, [this] { RouteEditDataCommand(nullptr); },
+        [this](CCmdUI& ui) { RouteEditDataCommand(&ui); });
+    OnCommand(
+        ID_FILE_PRINT_SETUP, [this] { RunPrintSetupDialog(this); },
+        [](CCmdUI& ui) { ui.Enable(!::IsRunActive()); });
     const auto hasActiveChild = [this](CCmdUI& ui) { ui.Enable(GetActiveChildFrame() != nullptr); };
     OnCommand(
         ID_CLOSE_CHILD_WINDOW, [this] { OnCloseChildWindow(); }, hasActiveChild);
@@ -105,6 +118,24 @@ void CMainFrame::RouteGraphCommand(int id, CCmdUI* ui) {
     }
     ui->Enable(curve != nullptr && curve->IsCommandEnabled(id));
     ui->SetCheck(curve != nullptr && curve->IsCommandChecked(id));
+}
+
+void CMainFrame::RouteEditDataCommand(CCmdUI* ui) {
+    const CChildFrame* child = GetActiveChildFrame();
+    QWidget* view = child != nullptr ? child->GetActiveView() : nullptr;
+    CCurveViewWidget* curve = nullptr;
+    if (auto* curveView = qobject_cast<CQV7411N_NewFrameView*>(view))
+        curve = curveView->GetCurve();
+    CHistoryViewWidget* history = GetActiveHistoryView();
+    if (ui == nullptr) {
+        if (curve != nullptr)
+            curve->OnCommand(ID_EDIT_DATA);
+        else if (history != nullptr)
+            history->OnCommand(ID_EDIT_DATA);
+        return;
+    }
+    ui->Enable((curve != nullptr && curve->IsCommandEnabled(ID_EDIT_DATA)) ||
+               (history != nullptr && history->IsCommandEnabled(ID_EDIT_DATA)));
 }
 
 void CMainFrame::EnableMDITabs(bool enable) {

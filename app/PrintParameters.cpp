@@ -48,6 +48,32 @@ void LoadPrintParam(const std::string& projectPath, PrintParameters& params) {
     params.strHeaderContent = platform::GetPrivateProfileString(kSection, "strHeaderContent", "", file);
 }
 
+PageSetupValues ToPageSetupValues(const PrintParameters& params) {
+    PageSetupValues setup;
+    setup.strHeader = params.strHeaderContent;
+    setup.strFooter = params.strFootContent;
+    setup.fHeaderHeight = params.fltHeaderHeight;
+    setup.fFooterHeight = params.fltFootHeight;
+    setup.fTopMargin = params.fltMarginTop;
+    setup.fBottomMargin = params.fltMarginDown;
+    setup.fLeftMargin = params.fltMarginLeft;
+    setup.fRightMargin = params.fltMarginRight;
+    return setup;
+}
+
+PrintParameters FromPageSetupValues(const PageSetupValues& values) {
+    PrintParameters params;
+    params.strHeaderContent = values.strHeader;
+    params.strFootContent = values.strFooter;
+    params.fltHeaderHeight = values.fHeaderHeight;
+    params.fltFootHeight = values.fFooterHeight;
+    params.fltMarginTop = values.fTopMargin;
+    params.fltMarginDown = values.fBottomMargin;
+    params.fltMarginLeft = values.fLeftMargin;
+    params.fltMarginRight = values.fRightMargin;
+    return params;
+}
+
 void TogglePagingByCase(PagingFlags& flags, int onlineCaseCount) {
     if (onlineCaseCount <= 0) {
         flags.bByCase = 0;

@@ -3,6 +3,8 @@
 // controller address.
 #pragma once
 
+#include "views/shared/PageSetupValues.h"
+
 #include <string>
 
 struct PrintParameters {
@@ -21,6 +23,9 @@ std::string PrintParameterFile(const std::string& projectPath);
 // Section "PrintParameters" of that file.
 void SavePrintParam(const std::string& projectPath, const PrintParameters& params);
 void LoadPrintParam(const std::string& projectPath, PrintParameters& params);
+// The same values as the page-setup dialog and the printing views take them.
+PageSetupValues ToPageSetupValues(const PrintParameters& params);
+PrintParameters FromPageSetupValues(const PageSetupValues& values);
 
 // The two paging flags; turning one on turns the other off.
 struct PagingFlags {

@@ -16,6 +16,7 @@
 #include "project/SampleMarks.h"
 #include "views/curve/CurveMarks.h"
 #include "views/curve/CurveViewWidget.h"
+#include "views/curve/CursorEditDlg.h"
 #include "views/curve/DataCorrectDlg.h"
 #include "views/curve/ImportantPointDlg.h"
 #include "views/history/HistoryViewWidget.h"
@@ -245,7 +246,7 @@ TEST_F(FrameCurveCommandsTest, TheImportantPointWindowFollowsARun) {
     CImportantPointDlg* window = m_frame->GetImportantPointDlg();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->ValueText(0).isEmpty());
+    EXPECT_EQ(window->ValueText(0).toStdString(), "------") << "no set yet: no value";
     StoreTimedRun(3);
     // The last set's values of the two channels.
     const CaseSampleBlock* set = m_frame->GetSampling().GetCurrentSet();
@@ -253,6 +254,47 @@ TEST_F(FrameCurveCommandsTest, TheImportantPointWindowFollowsARun) {
     EXPECT_EQ(window->ValueText(1).toStdString(), platform::Format("%.3f", double(set[1].fValues[1])));
     item->trigger();
     EXPECT_FALSE(window->isVisible());
+}
+
+// Opened after a run, the window shows the run's last set at once.
+TEST_F(FrameCurveCommandsTest, TheImportantPointWindowOpensOnTheCurrentValues) {
+    FindCasesAndPrepareProject();
+    StoreTimedRun(3);
+    m_frame->GetImportantPoints() = {g_ChannelList[0], g_ChannelList[17], -1, -1, -1};
+    QAction* item = MenuItem("查看", ID_IMPORTANT_POINTS);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    CImportantPointDlg* window = m_frame->GetImportantPointDlg();
+    ASSERT_NE(window, nullptr);
+    const CaseSampleBlock* set = m_frame->GetSampling().GetCurrentSet();
+    ASSERT_GE(set[0].nHeader, 0);
+    EXPECT_EQ(window->ValueText(0).toStdString(), platform::Format("%.3f", double(set[0].fValues[0])));
+    EXPECT_EQ(window->ValueText(1).toStdString(), platform::Format("%.3f", double(set[1].fValues[1])));
+    EXPECT_TRUE(window->ValueText(2).isEmpty()) << "a row without a channel";
+}
+
+// 处理 > 数据编辑 edits the active curve window's stored samples; it and the
+// view's own item are disabled while a run samples or is paused.
+TEST_F(FrameCurveCommandsTest, DataEditFromTheEditMenuOnlyOutsideARun) {
+    CCurveViewWidget& view = OpenStoredCurveView();
+    int opened = 0;
+    view.runCursorEditDialog = [&](CCursorEditDlg&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    };
+    QAction* edit = MenuItem("处理", ID_EDIT_DATA);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isEnabled());
+    edit->trigger();
+    EXPECT_EQ(opened, 1);
+    for (std::atomic<std::int32_t>* flag : {&g_bSampling, &g_bSamplePaused}) {
+        *flag = 1;
+        edit = MenuItem("处理", ID_EDIT_DATA);
+        EXPECT_FALSE(edit->isEnabled());
+        EXPECT_FALSE(Trigger(view, ID_EDIT_DATA));
+        *flag = 0;
+    }
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // to a PDF file, the View menu switches the table's mode, and the Control
 // menu's ground balance writes the offsets file that its import adds to the zeros.
 #include "FrameRunFixture.h"
+#include "ModalDialogSupport.h"
 
 #include "app/ChildFrame.h"
 #include "app/CommandStates.h"
@@ -12,7 +13,9 @@
 #include "model/ValueConversion.h"
 #include "panels/channels/MsExternGrid.h"
 #include "panels/data/DlgVirtualChannel.h"
+#include "platform/Profile.h"
 #include "platform/Text.h"
+#include "views/shared/DlgPageSetup.h"
 #include "views/table/TableData.h"
 #include "views/table/TableViewWidget.h"
 
@@ -23,6 +26,8 @@
 #include <QPushButton>
 
 #include <string>
+
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -105,6 +110,62 @@ TEST_F(FrameTableCommandsTest, SaveAsTextAndPrintFromTheFileMenuWorkOnTheStoredR
     ASSERT_NE(residual, nullptr);
     residual->trigger();
     EXPECT_EQ(table.Data().m_nShowDataType, TABLE_RESIDUAL_STRESS);
+}
+
+// 文件 > 页面设置: the page-setup dialog with its range and paper checks,
+// for the frame's printouts and, with a table window active, for its page.
+TEST_F(FrameTableCommandsTest, PageSetupFromTheFileMenuChecksAndKeepsItsValues) {
+    FindCasesAndPrepareProject();
+    const std::string layout = m_frame->GetDocumentLayoutFile();
+    std::vector<std::string> refused;
+    bool stayedOpen = false;
+    WhenModal<CDlgPageSetup>([&](CDlgPageSetup& dialog) {
+        dialog.SetPaper({true, false, 15.0, 29.7});
+        dialog.FieldEdit(CDlgPageSetup::Left)->setText("8");
+        dialog.FieldEdit(CDlgPageSetup::Right)->setText("8");
+        dialog.accept(); // wider than the paper
+        dialog.FieldEdit(CDlgPageSetup::Right)->setText("11");
+        dialog.accept(); // out of range
+        dialog.FieldEdit(CDlgPageSetup::HeaderText)->setText(QString(51, QChar('x')));
+        dialog.accept(); // too long
+        stayedOpen = dialog.isVisible();
+        dialog.FieldEdit(CDlgPageSetup::HeaderText)->setText("梁试验");
+        dialog.FieldEdit(CDlgPageSetup::Right)->setText("7");
+        dialog.accept();
+    });
+    QAction* pageSetup = MenuItem("文件", ID_TABLE_PAGE_SETUP);
+    ASSERT_NE(pageSetup, nullptr);
+    ASSERT_TRUE(pageSetup->isEnabled());
+    pageSetup->trigger();
+    EXPECT_TRUE(stayedOpen);
+    std::vector<std::string> texts;
+    for (const auto& record : m_boxes.Records())
+        texts.push_back(record.text);
+    EXPECT_THAT(texts, ::testing::IsSupersetOf({"左右页边距设置超出页宽!", "请输入一个介于 0 和 10 之间的数。",
+                                                "请输入不超过 50 个字符。"}));
+    EXPECT_EQ(platform::GetPrivateProfileString("PrintParameters", "fltMarginLeft", "", layout), "8.000000");
+    EXPECT_EQ(platform::GetPrivateProfileString("PrintParameters", "fltMarginRight", "", layout), "7.000000");
+    EXPECT_EQ(platform::GetPrivateProfileString("PrintParameters", "strHeaderContent", "", layout), "梁试验");
+
+    // With a table window active the dialog edits that table's own page.
+    StoreTimedRun(3);
+    CTableView* view = m_frame->GetActiveTableView();
+    ASSERT_NE(view, nullptr);
+    std::string shownHeader;
+    WhenModal<CDlgPageSetup>([&](CDlgPageSetup& dialog) {
+        shownHeader = dialog.FieldEdit(CDlgPageSetup::HeaderText)->text().toStdString();
+        dialog.FieldEdit(CDlgPageSetup::FooterText)->setText("第二页脚");
+        dialog.accept();
+    });
+    MenuItem("文件", ID_TABLE_PAGE_SETUP)->trigger();
+    EXPECT_EQ(shownHeader, "QVTestVelmor测试_7411N");
+    EXPECT_EQ(view->GetTable()->m_PageSetup.strFooter, "第二页脚");
+    EXPECT_EQ(platform::GetPrivateProfileString("PrintParameters", "strFootContent", "", layout), "")
+        << "the frame's page stays as it was";
+
+    g_bSamplePaused = 1;
+    EXPECT_FALSE(MenuItem("文件", ID_TABLE_PAGE_SETUP)->isEnabled());
+    g_bSamplePaused = 0;
 }
 
 TEST_F(FrameTableCommandsTest, GroundBalanceWritesTheOffsetsThatItsImportAddsToTheZeros) {

@@ -2,6 +2,7 @@
 // two simulated cases, and the automatic detection on the frame's timer
 // notices a case that connects later.
 #include "ShellTestSupport.h"
+#include "ModalDialogSupport.h"
 
 #include "CaseSimulator.h"
 #include "acquisition/CaseSearch.h"
@@ -11,7 +12,7 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameCaseSearch.h"
 #include "app/MdiTabMenu.h"
-#include "app/PageSetupDialog.h"
+#include "views/shared/DlgPageSetup.h"
 #include "app/QV7411N_NewFrameApp.h"
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
@@ -26,7 +27,7 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -191,15 +192,14 @@ TEST_F(FrameCaseSearchTest, StylesSpectrumAndPageSetupCommands) {
     platform::SendMessage(m_frame->GetSafeHwnd(), platform::WM_USER + 1209, 0, 0);
     EXPECT_EQ(m_frame->GetProjectState().m_SampleSettings.nSampleMode, 3);
 
-    m_shell->SetPageSetupRunner([](QDialog& dialog) {
-        auto* page = dynamic_cast<CPageSetupDialog*>(&dialog);
-        page->findChildren<QDoubleSpinBox*>().at(0)->setValue(12.5);
-        return true;
+    WhenModal<CDlgPageSetup>([](CDlgPageSetup& dialog) {
+        dialog.FieldEdit(CDlgPageSetup::Top)->setText("2.5");
+        dialog.accept();
     });
     ASSERT_TRUE(m_frame->RunCommand(32819));
     EXPECT_EQ(platform::GetPrivateProfileString("PrintParameters", "fltMarginTop", "",
                                                 m_frame->GetDocumentLayoutFile()),
-              "12.500000");
+              "2.500000");
     g_bSampling = 1;
     EXPECT_FALSE(m_frame->QueryCommandState(32819).m_bEnabled);
     g_bSampling = 0;

@@ -4,6 +4,7 @@
 #include "views/curve/CurvePrintLayout.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/shared/PrintedFile.h"
+#include "views/shared/PrintSetup.h"
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -80,6 +81,7 @@ int PrintViewPictures(QPrinter& printer, const PageSetupValues& setup,
 void RunPrintCommand(QWidget* parent, bool preview, const PageSetupValues& setup,
                      const std::vector<PrintedPicture>& views, const std::function<void(bool)>& onPreview) {
     QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer);
     if (!preview) {
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() == QDialog::Accepted)

@@ -314,10 +314,12 @@ bool CCurveViewWidget::IsCommandEnabled(int id) const {
     case ID_PEAK_CURSOR:
     case ID_CURVE_PRINT:
     case ID_CURVE_PRINT_PREVIEW:
-    case ID_EDIT_DATA:
     case ID_COPY_BITMAP:
     case ID_SAVE_AS_BITMAP:
         return true;
+    case ID_EDIT_DATA:
+        // Stored samples change only while no run writes them.
+        return !::IsRunActive() && m.m_bStoredData;
     case ID_SAVE_DATA_FILE:
         return m.PointCount() >= 1 && m.HasCurves();
     case ID_SAVE_AS_TEXT:

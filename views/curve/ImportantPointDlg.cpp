@@ -1,6 +1,7 @@
 // The important-point watch window.
 #include "views/curve/ImportantPointDlg.h"
 
+#include "datafiles/SampleFileFormat.h"
 #include "model/CaseTables.h"
 #include "model/ChannelNaming.h"
 #include "model/ChannelRecords.h"
@@ -115,10 +116,14 @@ void CImportantPointDlg::ShowRow(int row) {
             : QString());
     const int position = FramePosition(channel);
     const float value = position >= 0 ? m_slots[std::size_t(position)] : kNoValue;
-    char text[64] = {};
-    if (value > kNoValue)
-        std::snprintf(text, sizeof text, "%.3f", double(value));
-    m_pGrid->item(row, 2)->setText(QString::fromLatin1(text));
+    // A marker shows its meaning, never its number.
+    std::string text;
+    if (valid && !FormatSpecialValue(0, value, text)) {
+        char number[64] = {};
+        std::snprintf(number, sizeof number, "%.3f", double(value));
+        text = number;
+    }
+    m_pGrid->item(row, 2)->setText(QString::fromStdString(text));
 }
 
 void CImportantPointDlg::OpenEditor(int row, int column) {

@@ -322,7 +322,7 @@ bool CHistoryViewWidget::IsCommandEnabled(int id) const {
     case ID_ZOOM_OUT_Y:
         return m.CanZoom();
     case ID_EDIT_DATA:
-        return !sampling && m_world.HoldsData() && m.m_bStoredData;
+        return !::IsRunActive() && m_world.HoldsData() && m.m_bStoredData;
     case ID_SAVE_AS_TEXT:
     case ID_SAVE_AS_EXCEL:
     case ID_SAVE_AS_MATLAB:

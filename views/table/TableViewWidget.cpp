@@ -10,6 +10,7 @@
 #include "views/shared/AlarmSoundPlayer.h"
 #include "views/shared/BitmapFile.h"
 #include "views/shared/DlgPageSetup.h"
+#include "views/shared/PrintSetup.h"
 #include "views/table/DlgTableProperty.h"
 #include "views/table/TableCellPainter.h"
 #include "views/table/TableGridModel.h"
@@ -360,6 +361,7 @@ bool CTableViewWidget::OnCommand(int id) {
         return true;
     case ID_TABLE_PRINT: {
         QPrinter printer;
+        ApplyPrintSetup(printer);
         if (runPrintDialog) {
             if (runPrintDialog(printer))
                 PrintTo(printer);
@@ -371,7 +373,9 @@ bool CTableViewWidget::OnCommand(int id) {
         return true;
     }
     case ID_TABLE_PRINT_PREVIEW: {
-        QPrintPreviewDialog preview(this);
+        QPrinter printer;
+        ApplyPrintSetup(printer);
+        QPrintPreviewDialog preview(&printer, this);
         connect(&preview, &QPrintPreviewDialog::paintRequested, this,
                 [this](QPrinter* printer) { PrintTo(*printer); });
         preview.exec();
