@@ -206,8 +206,8 @@ TEST_F(FrameCommandsTest, FrameShowsItsMenusBarsPanesAndCountPanes) {
     for (QAction* action : m_frame->menuBar()->actions()) {
         menus << action->text();
     }
-    EXPECT_EQ(menus, (QStringList{"文件(&F)", "查看(&V)", "数据(&D)", "控制(&C)", "设置(&S)", "窗口(&W)",
-                                  "帮助(&H)"}));
+    EXPECT_EQ(menus, (QStringList{"文件(&F)", "查看(&V)", "数据(&D)", "处理(&E)", "控制(&C)", "设置(&S)",
+                                  "窗口(&W)", "帮助(&H)"}));
     EXPECT_EQ(m_frame->GetToolBar(0)->windowTitle(), "工具栏");
     EXPECT_EQ(m_frame->GetToolBar(1)->windowTitle(), "图形属性栏");
     EXPECT_EQ(m_frame->GetToolBar(2)->windowTitle(), "采样控制栏");

@@ -141,8 +141,9 @@ TEST_F(FrameTableCommandsTest, PageSetupFromTheFileMenuChecksAndKeepsItsValues) 
     std::vector<std::string> texts;
     for (const auto& record : m_boxes.Records())
         texts.push_back(record.text);
-    EXPECT_THAT(texts, ::testing::IsSupersetOf({"左右页边距设置超出页宽!", "请输入一个介于 0 和 10 之间的数。",
-                                                "请输入不超过 50 个字符。"}));
+    EXPECT_THAT(texts,
+                ::testing::IsSupersetOf({"左右页边距设置超出页宽!", "请输入一个介于 0 和 10 之间的数。",
+                                         "请输入不超过 50 个字符。"}));
     EXPECT_EQ(platform::GetPrivateProfileString("PrintParameters", "fltMarginLeft", "", layout), "8.000000");
     EXPECT_EQ(platform::GetPrivateProfileString("PrintParameters", "fltMarginRight", "", layout), "7.000000");
     EXPECT_EQ(platform::GetPrivateProfileString("PrintParameters", "strHeaderContent", "", layout), "梁试验");

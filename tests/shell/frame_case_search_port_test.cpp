@@ -1,8 +1,8 @@
 // The whole frame on the program's case port: the search from the menu finds
 // two simulated cases, and the automatic detection on the frame's timer
 // notices a case that connects later.
-#include "ShellTestSupport.h"
 #include "ModalDialogSupport.h"
+#include "ShellTestSupport.h"
 
 #include "CaseSimulator.h"
 #include "acquisition/CaseSearch.h"
@@ -12,7 +12,6 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameCaseSearch.h"
 #include "app/MdiTabMenu.h"
-#include "views/shared/DlgPageSetup.h"
 #include "app/QV7411N_NewFrameApp.h"
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
@@ -23,6 +22,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "views/shared/DlgPageSetup.h"
 #include "widgets/MSFlexGrid.h"
 
 #include <QAction>

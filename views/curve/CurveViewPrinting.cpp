@@ -3,8 +3,8 @@
 // paper by the painter's scale, so the view's fonts and boxes never change.
 #include "views/curve/CurvePrintLayout.h"
 #include "views/curve/CurveViewWidget.h"
-#include "views/shared/PrintedFile.h"
 #include "views/shared/PrintSetup.h"
+#include "views/shared/PrintedFile.h"
 
 #include <QPainter>
 #include <QPrintDialog>
