@@ -7,6 +7,7 @@
 #include "acquisition/NetComm.h"
 #include "acquisition/RunWriteError.h"
 #include "datafiles/SampleFileFormat.h"
+#include "model/AppSettings.h"
 #include "model/CaseTables.h"
 #include "model/RunFlags.h"
 #include "platform/Files.h"
@@ -191,6 +192,37 @@ void CSamplingControl::StopForWriteError(int error) {
     Log("数据写入失败 " + RunWriteErrorText(error));
     // The loops notice the cleared flag and stop the cases (Stop does the same).
     g_bSampling = 0;
+}
+
+std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std::string& projectFile) {
+    // The cases place their switch themselves, at one record for all.
+    CProjectState next;
+    next.SetProjectFile(projectFile);
+    CCommBase* comm = m_pHost->GetComm();
+    std::int64_t kept = comm ? comm->SwitchCaseDataFile(next.m_strProjectFolder, next.m_strProjectName) : -1;
+    // The frame's own files change between two sets: no batch is in process.
+    std::lock_guard<std::mutex> live(m_liveMutex);
+    const bool frameFiles = !m_UnitDat.empty();
+    const bool virtualFiles = m_VirtualFiles.GetOpenCount() > 0;
+    if (frameFiles) {
+        CloseUnitFiles();
+        std::int32_t count = 0;
+        GetMaxUnitSampleCount(count);
+        kept = std::max<std::int64_t>(kept, count);
+    }
+    m_VirtualFiles.Close();
+    m_alarms.CloseLog();
+    project.SetProjectFile(projectFile);
+    project.m_bAppendData = false;
+    if (frameFiles)
+        OnOpenSampleFiles();
+    if (virtualFiles)
+        m_VirtualFiles.Open(project);
+    m_alarms.SetLogTarget(project.m_strProjectFolder, project.m_strProjectName, false,
+                          &m_pHost->GetDataLock());
+    if (g_bDigitalUsed)
+        OpenDigitalDataFile();
+    return kept;
 }
 
 void CSamplingControl::OnCloseSampleFiles() {

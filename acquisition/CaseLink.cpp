@@ -602,6 +602,10 @@ void CCaseLink::TakeRunFrom(CCaseLink& old) {
     old.WriteGatheredLocked(); // before the gap this link's samples follow
     m_files = std::move(old.m_files);
     old.m_files.clear();
+    m_nFileRecords = old.m_nFileRecords;
+    m_switch = old.m_switch;
+    m_strDataFolder = old.m_strDataFolder; // a switch may have moved them since
+    m_strDataName = old.m_strDataName;
     m_dLastStoredTime = old.m_dLastStoredTime;
     m_bGapPending = m_bReceiving.load() != 0;
 }

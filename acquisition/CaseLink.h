@@ -252,6 +252,17 @@ public:
     void SetCaseDataSaving(int flag) { m_bDataSaving = flag; }
     void SetDataMode(int mode) { m_nDataMode = mode; }
     void OpenCaseFiles();
+    // Moves the case files to the project folder/name once the files have
+    // taken `at` records (at once when they hold that many already): the
+    // records before go to the files open now, the rest to the new ones.
+    // Without open files only the names change. Called under HoldDispatch.
+    void ScheduleFileSwitchLocked(std::int64_t at, const std::string& folder, const std::string& name);
+    // The records the open case files have taken (-1 without open files);
+    // called under HoldDispatch.
+    std::int64_t FileRecordsLocked() const { return m_files.empty() ? -1 : m_nFileRecords; }
+    // Holds the link's sample dispatch, so that a switch of several links
+    // is scheduled at one record for all of them.
+    std::unique_lock<std::mutex> HoldDispatch() { return std::unique_lock<std::mutex>(m_csDispatch); }
     // Writes the samples gathered for the per-case files so far.
     void WriteGatheredSamples();
     // Whether samples gathered for the per-case files wait for their write.
@@ -364,6 +375,13 @@ private:
     // pieces of the run's rate, all once they pass the byte bound, and less
     // than a piece once it has waited for that long.
     void WriteDueSamples();
+    // Gathers samples from..to for the files open now.
+    void GatherSamples(const SlotRuns& runs, int from, int to, const CaseSampleQueue::Storage& storage,
+                       const SampleStatusRecord* status);
+    // OpenCaseFiles under m_csDispatch.
+    void OpenCaseFilesLocked();
+    // Closes the files after their gathered samples and opens those of the scheduled switch.
+    void SwitchFilesLocked();
     // The status label of the current second ("YYYY-MM-DD hh:mm:ss").
     const char* CurrentLabel();
     // WriteGatheredSamples under m_csDispatch: the first `limit` samples
@@ -470,6 +488,13 @@ private:
     std::atomic<std::int32_t> m_bDataSaving{1};
     std::atomic<std::int64_t> m_nSkippedSamples{0};
     std::map<int, FileSet> m_files; // by system module index
+    // Records the open files have taken, the gathered ones included, and the
+    // switch to other files waiting for a record count (at -1: none).
+    std::int64_t m_nFileRecords = 0;
+    struct FileSwitch {
+        std::int64_t at = -1;
+        std::string folder, name;
+    } m_switch;
     // The samples gathered for the next write, in the batches they came in:
     // the files write each module's blocks straight from the batch's
     // storage, one write a file for many batches.

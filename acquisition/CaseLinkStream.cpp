@@ -565,6 +565,11 @@ void CCaseLink::OpenCaseFiles() {
     if (!m_bOptionFlag || m_strDataFolder.empty() || m_nCaseNo < 0 || m_nCaseNo > kMaxCaseNo)
         return;
     WriteGatheredLocked(); // into the files they were gathered for
+    OpenCaseFilesLocked();
+}
+
+void CCaseLink::OpenCaseFilesLocked() {
+    m_nFileRecords = 0;
     for (int k = 0; k < m_nModules; ++k) {
         const int index = m_nCaseNo * 8 + m_ModuleSlot[k];
         const std::string base = m_strDataFolder + "/" + m_strDataName + "_" + std::to_string(index);
@@ -577,12 +582,39 @@ void CCaseLink::OpenCaseFiles() {
         }
         files.datLength = files.dat.Length();
         files.stuLength = files.stu.Length();
+        m_nFileRecords = std::max<std::int64_t>(
+            m_nFileRecords, files.datLength / static_cast<std::int64_t>(sizeof(CaseSampleBlock)));
     }
+}
+
+void CCaseLink::ScheduleFileSwitchLocked(std::int64_t at, const std::string& folder,
+                                         const std::string& name) {
+    if (m_files.empty()) {
+        m_strDataFolder = folder;
+        m_strDataName = name;
+        m_switch = FileSwitch{};
+        return;
+    }
+    m_switch = FileSwitch{at, folder, name};
+    if (m_nFileRecords >= at)
+        SwitchFilesLocked();
+}
+
+void CCaseLink::SwitchFilesLocked() {
+    WriteGatheredLocked();
+    m_files.clear();
+    m_strDataFolder = m_switch.folder;
+    m_strDataName = m_switch.name;
+    m_switch = FileSwitch{};
+    OpenCaseFilesLocked();
 }
 
 void CCaseLink::CloseCaseFiles() {
     // A worker may still be writing the last samples of the run.
     std::lock_guard<std::mutex> lock(m_csDispatch);
+    // A switch this case has not reached yet still gives the next project its files.
+    if (m_switch.at >= 0 && !m_files.empty())
+        SwitchFilesLocked();
     WriteGatheredLocked();
     m_files.clear();
 }
@@ -626,6 +658,25 @@ void CCaseLink::WriteSamplesToFile(const SlotRuns& runs, int from, int to,
                                    bool writeWhenDue) {
     if (g_nRunWriteError.load() != 0 || to <= from || m_files.empty())
         return; // the run is stopping on a failed write: nothing more is stored
+    // A scheduled switch falls inside these samples: those before it close
+    // the old files, the rest open the new ones.
+    while (m_switch.at >= 0 && from < to && m_switch.at - m_nFileRecords <= to - from) {
+        const int before = static_cast<int>(std::max<std::int64_t>(0, m_switch.at - m_nFileRecords));
+        GatherSamples(runs, from, from + before, storage, given);
+        from += before;
+        SwitchFilesLocked();
+        if (m_files.empty())
+            return;
+    }
+    GatherSamples(runs, from, to, storage, given);
+    if (writeWhenDue)
+        WriteDueSamples();
+}
+
+void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const CaseSampleQueue::Storage& storage,
+                              const SampleStatusRecord* given) {
+    if (to <= from)
+        return;
     SampleStatusRecord status{};
     if (given != nullptr) {
         status = *given;
@@ -649,8 +700,7 @@ void CCaseLink::WriteSamplesToFile(const SlotRuns& runs, int from, int to,
     if (m_nGatheredSamples == 0)
         m_dGatheredSince = SteadySeconds();
     m_nGatheredSamples += static_cast<int>(count);
-    if (writeWhenDue)
-        WriteDueSamples();
+    m_nFileRecords += static_cast<std::int64_t>(count);
 }
 
 const char* CCaseLink::CurrentLabel() {

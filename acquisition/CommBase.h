@@ -61,6 +61,13 @@ public:
     virtual int SetSampleMode(int mode) { return 0; }
     virtual void SetSampleParams(const std::int32_t params[20]) {}
     virtual void SetCaseDataFile(const std::string& folder, const std::string& name) {}
+    // During a run: the cases' files continue in another project without a
+    // set lost or repeated; returns the records left in the old files (-1
+    // when the cases store nothing). Outside a run it names the files only.
+    virtual std::int64_t SwitchCaseDataFile(const std::string& folder, const std::string& name) {
+        SetCaseDataFile(folder, name);
+        return -1;
+    }
     virtual int SetCaseOption(std::uint8_t flag, std::int32_t value) { return 0; }
     virtual int SetCaseDataSaving(int flag) { return 0; }
     virtual void SetProjectState(int state) {}

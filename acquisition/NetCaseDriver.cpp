@@ -402,6 +402,24 @@ void CNetCaseDriver::SetCaseDataFile(const std::string& folder, const std::strin
         link->SetCaseDataFile(folder, name);
 }
 
+std::int64_t CNetCaseDriver::SwitchCaseDataFile(const std::string& folder, const std::string& name) {
+    // Every link is held while the switch is placed: the cases' records are
+    // in step (a record is a sample time), so the one with the most records
+    // sets where all of them continue in the new files, and none can pass
+    // that record meanwhile. Only this thread ever holds more than one link.
+    const auto links = SnapshotLinks();
+    std::vector<std::unique_lock<std::mutex>> held;
+    held.reserve(links.size());
+    std::int64_t at = -1;
+    for (auto& link : links) {
+        held.push_back(link->HoldDispatch());
+        at = std::max(at, link->FileRecordsLocked());
+    }
+    for (auto& link : links)
+        link->ScheduleFileSwitchLocked(at, folder, name);
+    return at;
+}
+
 void CNetCaseDriver::SetCaseOption(std::uint8_t flag, std::int32_t value) {
     for (auto& link : SnapshotLinks())
         link->SetCaseOption(flag, value);

@@ -46,6 +46,9 @@ public:
     void SetCaseDataFile(const std::string& folder, const std::string& name) override {
         m_driver.SetCaseDataFile(folder, name);
     }
+    std::int64_t SwitchCaseDataFile(const std::string& folder, const std::string& name) override {
+        return m_driver.SwitchCaseDataFile(folder, name);
+    }
     int SetCaseOption(std::uint8_t flag, std::int32_t value) override;
     int SetCaseDataSaving(int flag) override;
     void SetProjectState(int state) override { m_driver.SetProjectState(state); }

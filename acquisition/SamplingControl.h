@@ -21,6 +21,7 @@
 #include "platform/RecordFile.h"
 #include "platform/Sync.h"
 #include "platform/Time.h"
+#include "project/StorageSplit.h"
 
 #include <array>
 #include <atomic>
@@ -65,7 +66,7 @@ struct MoogCommand {
     std::uint32_t time2 = 0;
 };
 
-class CSamplingControl {
+class CSamplingControl : public IRunFileSwitch {
 public:
     static constexpr int kSetBlocks = 512;
     static constexpr int kValueWords = 4096 + 8;
@@ -125,6 +126,9 @@ public:
     // whole samples that every unit holds. 0 when they could not be made equal.
     int PadPerUnitFiles();
     void GetMaxUnitSampleCount(std::int32_t& count);
+    // A split of a long run: every file of the run goes on in the new
+    // project between two sets (user-interface thread).
+    std::int64_t SwitchRunFiles(CProjectState& project, const std::string& projectFile) override;
 
     // ---- Live processing ----
     bool ConvertSampleSet(float* buffer, const CaseSampleBlock* set);
@@ -412,9 +416,9 @@ private:
     std::map<int, float> m_LiveVirtual;     // its virtual-channel results
     std::vector<LiveShownSet> m_BatchShown; // the batch's sets for the views
     CLiveSetQueue m_liveSets;
-    LiveShownSet m_ShowingSet;            // user-interface thread
-    CSetConversionPlan m_ConversionPlan;  // the second stage of a batch's sets
-    std::vector<int> m_CheckedPlaces;     // the processing thread's: the places SelectCheckedPlaces chose
+    LiveShownSet m_ShowingSet;           // user-interface thread
+    CSetConversionPlan m_ConversionPlan; // the second stage of a batch's sets
+    std::vector<int> m_CheckedPlaces;    // the processing thread's: the places SelectCheckedPlaces chose
     // What they were chosen for: the alarm list's version and the views' places.
     std::uint64_t m_nCheckedVersion = 0;
     CLiveViewDemand::Places m_CheckedDrawn, m_CheckedMaximum;

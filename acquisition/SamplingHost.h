@@ -48,6 +48,9 @@ public:
     virtual void WriteDeviceType() = 0;
     virtual void SaveChannelParamFile() = 0;
     virtual void ResetDataCounters() = 0;
+    // A run begins to store: the period after which the storage rule may
+    // split it into a new project starts now.
+    virtual void StartStoragePeriod() = 0;
     // Stop rights: false when the operator cancels the verification.
     virtual bool VerifyStopRights() = 0;
 

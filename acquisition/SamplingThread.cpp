@@ -209,6 +209,7 @@ void CSamplingControl::OnStartSample() {
         m_pHost->StartForwardSender(g_nCaseCount);
 
     m_nRunStartTime = platform::NowTimeT();
+    m_pHost->StartStoragePeriod();
     Log("启动采样线程");
     if (g_bDigitalUsed && m_digital.IsLoaded())
         StartDigitalChannels();

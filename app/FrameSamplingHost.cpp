@@ -129,6 +129,10 @@ void CFrameSamplingHost::ResetDataCounters() {
     m_frame.SetAllViewsDataCount(0);
 }
 
+void CFrameSamplingHost::StartStoragePeriod() {
+    m_frame.StartStoragePeriod();
+}
+
 void CFrameSamplingHost::ResetAllViews() {
     m_frame.ResetAllViews();
 }

@@ -31,6 +31,7 @@ public:
     void WriteDeviceType() override;
     void SaveChannelParamFile() override;
     void ResetDataCounters() override;
+    void StartStoragePeriod() override;
     void ResetAllViews() override;
     void ReloadViewData(bool append) override;
     void RefreshTableViews() override;

@@ -23,6 +23,7 @@
 #include "project/ProjectDocument.h"
 #include "project/ProjectHandler.h"
 #include "project/SampleMarks.h"
+#include "project/StorageSplit.h"
 #include "views/shared/LiveHistoryFeed.h"
 #include "views/shared/PageSetupValues.h"
 
@@ -143,6 +144,19 @@ public:
     // Runs the permission-code dialog; tests answer it through this.
     std::function<int(CDlgRightsVerify&)> runRightsDialog;
     CProjectFileDialog& GetProjectFileDialog() { return m_projectDialog; }
+    // The storage rule (MainFrameStorageRule.cpp): a new project's folder and
+    // name, automatic when the rule says so, else from the file dialog;
+    // false when cancelled or no name could be made.
+    bool SelectNewProjectFile(std::string& folder, std::string& name);
+    StorageRuleSettings& GetStorageRule() { return m_StorageRule; }
+    // Hands the rule's trigger to the sampling side.
+    void ApplyStorageRule();
+    void StartStoragePeriod();
+    // After each stored block: the run goes on in the next project when the rule says so.
+    void SplitStorageIfDue();
+    // Asks the acquisition side whether the network module answers (it
+    // shows its own message); true without a case search.
+    bool CheckNetworkModule();
     void OnImportProject();
     void OnExportProject();
     int GetDeviceConnected() const { return m_bDeviceConnected; }
@@ -355,6 +369,8 @@ private:
 
     // Project handling hooks (MainFrameProject.cpp).
     void InstallProjectHooks();
+    // The frame's files of a project beside those the project code writes.
+    void SaveProjectCompanionFiles(const CProjectState& state);
     void RegisterProjectCommands();
 
     // Data windows (MainFrameWindows.cpp).
@@ -490,6 +506,7 @@ public:
 
 private:
     void CheckOpenFileLimit();
+    void InstallStorageSplit();
     void CreateTestDialogWindows();
     void RegisterTestDialogCommands();
     void RegisterTestFunctionCommands();
@@ -508,6 +525,8 @@ private:
     std::vector<int> m_HighSpeedChannels;
     std::vector<ControllerRecord> m_ProjectControllers; // read from the open project's "Module.ifo"
     StorageRuleSettings m_StorageRule;
+    std::unique_ptr<CStorageSplitter> m_pStorageSplitter;
+    bool m_bSplittingStorage = false;
     int m_nEventMode = 0;
     int m_nOpcLoopMode = 0;
     int m_nOpcNotifyMode = 0;

@@ -216,6 +216,7 @@ void CMainFrame::ReadStartupSettings() {
                                      : m_project.m_strProjectRoot;
         SetDefaultStoragePath(m_StorageRule, root);
     }
+    ApplyStorageRule();
     const platform::CRegistryProfile& profile = AppRegistryProfile();
     m_nEventMode = profile.GetProfileInt("OPC_SERVER", "EventMode", 0);
     m_nOpcLoopMode = profile.GetProfileInt("OPC_SERVER", "OpcLoopMode", 0);

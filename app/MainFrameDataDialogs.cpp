@@ -77,6 +77,7 @@ void CMainFrame::OnStorageRule() {
         return;
     dialog.GetStorageRule(m_StorageRule);
     SaveStorageRule(AppRegistryProfile(), m_StorageRule);
+    ApplyStorageRule();
 }
 
 void CMainFrame::OnVirtualChannelSettings() {

@@ -52,8 +52,7 @@ void CMainFrame::InstallProjectHooks() {
         }
     };
     hooks.selectNewProject = [this](std::string& folder, std::string& name) {
-        return m_projectDialog.SelectProjectFile(false, m_project.m_strProjectRoot, m_strProgramFolder,
-                                                 folder, name);
+        return SelectNewProjectFile(folder, name);
     };
     hooks.closeAllWindows = [this](const CProjectState& state) {
         SaveWindowLayout(state.GetFilePath(".LYT"));
@@ -66,10 +65,7 @@ void CMainFrame::InstallProjectHooks() {
         LoadDigitalSettings(state);
         LoadWindowLayout(state.GetFilePath(".LYT"), true);
     };
-    hooks.saveCompanionFiles = [this](const CProjectState& state) {
-        SaveDigitalSettings(state);
-        SaveControllerTable(state.GetModuleInfoPath(), ControllerTable());
-    };
+    hooks.saveCompanionFiles = [this](const CProjectState& state) { SaveProjectCompanionFiles(state); };
     hooks.rebuildChannelBar = [this] { RefreshChannelParamBar(); };
     // An imported channel file reaches the cases at once.
     hooks.sendChannelParams = [this] {

@@ -55,6 +55,7 @@ void CMainFrame::InstallSampling() {
     m_pLeadWireTest = std::make_unique<CLeadWireSelfTest>(m_pSamplingHost.get(), GetSafeHwnd());
     m_pRosetteWorker = std::make_unique<CResultWorker>();
     m_pResidualWorker = std::make_unique<CResultWorker>();
+    InstallStorageSplit();
     RegisterSamplingCommands();
     RegisterDigitalCommands();
     RegisterDataDialogCommands();
@@ -142,9 +143,11 @@ void CMainFrame::RegisterSamplingMessages() {
     for (const platform::UINT message : {kLinkZeroSet, kLinkSampleSet, kLinkRunEnded})
         OnMessage(message, nothing);
     // The views have taken the sets processed so far: the bars' maxima
-    // follow them, the last ones of a run included.
+    // follow them, the last ones of a run included; then the storage rule
+    // may move the run on to its next project.
     OnMessage(kBatchDone, [this](platform::WPARAM, platform::LPARAM) {
         TakeBarMaxima();
+        SplitStorageIfDue();
         return platform::LRESULT(0);
     });
     // The table views take every set and, in a continuous run, its slower

@@ -182,12 +182,12 @@ void CQV7411N_NewFrameApp::OnFileNewProject() {
     if (project.m_nProjectState == PROJECT_OPENED || project.m_nProjectState == PROJECT_CONFIRMED) {
         frame.GetProjectHandler().CloseProject();
     }
+    if (!frame.CheckNetworkModule())
+        return;
     std::string folder;
     std::string name;
-    if (!GetProjectFileDialog().SelectProjectFile(false, project.m_strProjectRoot, m_strProgramFolder, folder,
-                                                  name)) {
+    if (!frame.SelectNewProjectFile(folder, name))
         return;
-    }
     const std::string projectFile = platform::JoinPath(folder, name + ".dap");
     // The frame has no window of the project yet: the status line says
     // that it was made and where.

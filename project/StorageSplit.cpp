@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "datafiles/VirtualChannelValueFiles.h"
 #include "model/CaseTables.h"
 #include "model/ProjectClock.h"
 #include "model/ProjectState.h"
@@ -13,13 +12,12 @@
 #include "project/ProjectFile.h"
 
 CStorageSplitter::CStorageSplitter(CProjectState& state, StorageRuleSettings& rule,
-                                   const IProjectClock& clock, ICaseDataStorage& storage,
-                                   CVirtualChannelValueFiles& virtualFiles, StorageSplitHooks hooks)
-    : m_state(state), m_rule(rule), m_clock(clock), m_storage(storage), m_virtualFiles(virtualFiles),
-      m_hooks(std::move(hooks)) {}
+                                   const IProjectClock& clock, IRunFileSwitch& files, StorageSplitHooks hooks)
+    : m_state(state), m_rule(rule), m_clock(clock), m_files(files), m_hooks(std::move(hooks)) {}
 
 void CStorageSplitter::StartStoragePeriod() {
     m_state.m_tStoragePeriodStart = m_clock.NowTimeT();
+    m_bSizeSplitFailed = false;
 }
 
 bool CStorageSplitter::IsSizeLimitReached() const {
@@ -40,7 +38,7 @@ int CStorageSplitter::IsStorageSplitDue() const {
     std::int64_t unit = 0;
     switch (m_rule.StoreType) {
     case STORE_BY_SIZE_MB:
-        return IsSizeLimitReached() ? 1 : 0;
+        return !m_bSizeSplitFailed && IsSizeLimitReached() ? 1 : 0;
     case STORE_BY_HOURS:
         unit = 3600;
         break;
@@ -57,55 +55,53 @@ int CStorageSplitter::IsStorageSplitDue() const {
                                                                                                           : 0;
 }
 
-// Storing goes on where it was: the case data files of the current project
-// are handed back and its virtual-channel files reopened after their samples.
-void CStorageSplitter::ResumeStoring() {
-    m_storage.SetCaseDataFile(m_state.m_strProjectFolder, m_state.m_strProjectName);
-    m_state.m_bAppendData = true;
-    m_virtualFiles.Open(m_state);
-    m_storage.FlushCaseDataNoClose();
-    m_storage.SetCaseDataSaving(true);
-}
-
 SplitResult CStorageSplitter::SplitStorageIfDue() {
     if (!m_rule.bAutoName || !IsStorageSplitDue()) {
         return SplitResult::NotDue;
     }
-    m_storage.SetCaseDataSaving(false);
-    m_storage.FlushCaseData();
-    m_virtualFiles.Close();
+    // The name comes first: without one the run simply goes on storing in
+    // the current project, which nothing has touched yet. A time split is
+    // tried again one period later.
+    AutoNameContext context = m_nameContext;
+    context.pClock = &m_clock;
+    context.nCaseCount = g_nCaseCount;
+    std::string folder;
+    std::string name;
+    if (!MakeAutoProjectName(m_rule, context, folder, name)) {
+        if (m_rule.StoreType == STORE_BY_SIZE_MB) {
+            m_bSizeSplitFailed = true;
+        } else {
+            m_state.m_tStoragePeriodStart = m_clock.NowTimeT();
+        }
+        return SplitResult::NameFailed;
+    }
     if (m_hooks.saveLayout) {
         m_hooks.saveLayout(m_state);
     }
 
-    AutoNameContext context = m_nameContext;
-    context.pClock = &m_clock;
-    std::string folder;
-    std::string name;
-    if (!MakeAutoProjectName(m_rule, context, folder, name)) {
-        ResumeStoring();
-        return SplitResult::NameFailed;
-    }
-
-    StartStoragePeriod();
+    const std::string oldProjectFile = m_state.GetFilePath(".dap");
     platform::CreateFolder(folder);
-    m_state.SetProjectFile(platform::JoinPath(folder, name + ".dap"));
-    m_storage.SetCaseDataFile(folder, name);
+    const std::int64_t kept = m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
+    StartStoragePeriod();
+
+    // The project that ended keeps what was stored in it.
+    m_state.m_nTotalDataCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(kept, 0, INT32_MAX));
+    WriteProjectFile(m_state, oldProjectFile);
 
     // The new project gets the files it needs to be opened later.
     m_state.m_nTotalDataCount = 0;
     m_state.m_bAppendData = false;
-    WriteProjectFile(m_state, m_state.GetFilePath(".dap"));
-    WriteDeviceType(m_state, m_state.GetFilePath(".dap"));
+    const std::string dap = m_state.GetFilePath(".dap");
+    WriteProjectFile(m_state, dap);
+    WriteDeviceType(m_state, dap);
     SaveChannelParamFile(m_state.GetFilePath(".chn"));
     WriteVirtualChannelFile(m_state.GetFilePath(".PamNew"), m_state.m_VirtualChannels);
     SaveProjectZeros(m_state.GetFilePath(".zer"), m_state.m_strBalanceTime);
-    m_virtualFiles.Open(m_state);
+    if (m_hooks.saveCompanionFiles) {
+        m_hooks.saveCompanionFiles(m_state);
+    }
     if (m_hooks.resetViews) {
         m_hooks.resetViews();
     }
-
-    m_storage.FlushCaseDataNoClose();
-    m_storage.SetCaseDataSaving(true);
     return SplitResult::Split;
 }

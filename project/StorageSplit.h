@@ -3,6 +3,7 @@
 // or old enough (by the time since its storage period started).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -10,22 +11,26 @@
 #include "model/StorageRule.h"
 
 class CProjectState;
-class CVirtualChannelValueFiles;
 class IProjectClock;
 
-// What the split needs of the communication object.
-class ICaseDataStorage {
+// What the split needs of the run that stores: its files move on to
+// another project while the run goes on.
+class IRunFileSwitch {
 public:
-    virtual ~ICaseDataStorage() = default;
-    virtual void SetCaseDataSaving(bool saving) = 0;
-    virtual void FlushCaseData() = 0; // flush and close the case data files
-    virtual void FlushCaseDataNoClose() = 0;
-    virtual void SetCaseDataFile(const std::string& folder, const std::string& name) = 0;
+    virtual ~IRunFileSwitch() = default;
+    // Every file the run writes (the cases' data files, the frame's own
+    // ones, the virtual-channel values) continues in the project of the
+    // project file, and the state takes that project's folder and name; no
+    // set is lost or written twice. Returns the sets the old project keeps.
+    virtual std::int64_t SwitchRunFiles(CProjectState& state, const std::string& projectFile) = 0;
 };
 
 struct StorageSplitHooks {
     // Saves the window layout for the project that is ending.
     std::function<void(const CProjectState& state)> saveLayout;
+    // Writes the new project's files that only the frame knows (its
+    // controller table, the digital-channel settings).
+    std::function<void(const CProjectState& state)> saveCompanionFiles;
     // Resets the views, their data buffers and the project counters.
     std::function<void()> resetViews;
 };
@@ -39,24 +44,25 @@ enum class SplitResult {
 class CStorageSplitter {
 public:
     CStorageSplitter(CProjectState& state, StorageRuleSettings& rule, const IProjectClock& clock,
-                     ICaseDataStorage& storage, CVirtualChannelValueFiles& virtualFiles,
-                     StorageSplitHooks hooks = {});
+                     IRunFileSwitch& files, StorageSplitHooks hooks = {});
 
     // The naming context of a split (the registry profile the rule is saved to).
     void SetNameContext(const AutoNameContext& context) { m_nameContext = context; }
+    // A run starts storing, or a split began a new project.
     void StartStoragePeriod();
     int IsStorageSplitDue() const;
     SplitResult SplitStorageIfDue();
 
 private:
     bool IsSizeLimitReached() const;
-    void ResumeStoring();
 
     CProjectState& m_state;
     StorageRuleSettings& m_rule;
     const IProjectClock& m_clock;
-    ICaseDataStorage& m_storage;
-    CVirtualChannelValueFiles& m_virtualFiles;
+    IRunFileSwitch& m_files;
     StorageSplitHooks m_hooks;
     AutoNameContext m_nameContext;
+    // A size split that found no name is not tried again in this project:
+    // the user has been told once.
+    bool m_bSizeSplitFailed = false;
 };

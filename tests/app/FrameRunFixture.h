@@ -65,6 +65,8 @@ protected:
     virtual double StreamRate() const { return 100.0; }
     // 1 when the scratch program uses digital channels.
     virtual int DigitalUsedSetting() const { return 0; }
+    // A module of the case that plays back a generator's outputs file (none by default).
+    virtual GeneratorFollow Follow(int /*caseNo*/) const { return {}; }
     // Runs before the program starts: files beside it, port mappings.
     virtual void PrepareProgram() {}
     // The case numbers of the two simulated cases' addresses.
@@ -117,6 +119,7 @@ protected:
         options.sine = Waveform();
         options.followCommandedRate = FollowCommandedRate();
         options.rate = StreamRate();
+        options.follow = Follow(caseNo);
         m_simulators.push_back(std::make_unique<CCaseSimulator>(options));
         m_simulators.back()->Start();
     }

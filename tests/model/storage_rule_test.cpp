@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "datafiles/VirtualChannelValueFiles.h"
 #include "model/AutoProjectName.h"
 #include "model/HighSpeedChannels.h"
 #include "model/StorageRule.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "platform/RegistryProfile.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectTestSupport.h"
@@ -178,14 +178,14 @@ TEST_F(StorageRuleTest, TakenNameThatCannotChangeIsRefusedNotReused) {
     EXPECT_EQ(name, "Run_140710");
 }
 
-class RecordingStorage : public ICaseDataStorage {
+class RecordingSwitch : public IRunFileSwitch {
 public:
-    std::vector<std::string> calls;
-    void SetCaseDataSaving(bool saving) override { calls.push_back(saving ? "saving on" : "saving off"); }
-    void FlushCaseData() override { calls.push_back("flush"); }
-    void FlushCaseDataNoClose() override { calls.push_back("flush no close"); }
-    void SetCaseDataFile(const std::string& folder, const std::string& name) override {
-        calls.push_back("file " + folder + " " + name);
+    std::vector<std::string> switches;
+    std::int64_t kept = 7;
+    std::int64_t SwitchRunFiles(CProjectState& state, const std::string& projectFile) override {
+        switches.push_back(projectFile);
+        state.SetProjectFile(projectFile);
+        return kept;
     }
 };
 
@@ -212,9 +212,8 @@ protected:
     std::string m_root;
     StorageRuleSettings m_rule;
     CProjectState m_state;
-    RecordingStorage m_storage;
-    CVirtualChannelValueFiles m_virtualFiles;
-    CStorageSplitter m_splitter{m_state, m_rule, m_clock, m_storage, m_virtualFiles};
+    RecordingSwitch m_files;
+    CStorageSplitter m_splitter{m_state, m_rule, m_clock, m_files};
 };
 
 TEST_F(StorageSplitTest, DueBySizeOfAnyCaseFile) {
@@ -248,36 +247,48 @@ TEST_F(StorageSplitTest, DueSplitMovesStoringToANewProject) {
     m_clock.seconds += 10;
     EXPECT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NotDue); // only with automatic naming
     m_rule.bAutoName = 1;
+    const std::string oldProject = m_state.GetFilePath(".dap");
     ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
 
+    EXPECT_EQ(m_files.switches, std::vector<std::string>{m_root + "/Run_02/Run_02.dap"});
     EXPECT_EQ(m_state.m_strProjectName, "Run_02");
     EXPECT_EQ(m_state.m_strProjectFolder, m_root + "/Run_02");
     EXPECT_EQ(m_state.m_nTotalDataCount, 0);
     EXPECT_EQ(m_state.m_tStoragePeriodStart, m_clock.seconds);
     EXPECT_EQ(m_rule.iStartNum, 3);
-    for (const char* suffix : {".dap", ".chn", ".PamNew", ".zer", "1.vit"}) {
+    for (const char* suffix : {".dap", ".chn", ".PamNew", ".zer"}) {
         EXPECT_TRUE(platform::FileExists(m_state.GetFilePath(suffix))) << suffix;
     }
-    EXPECT_EQ(m_virtualFiles.GetOpenCount(), 1);
-    const std::vector<std::string> expected{"saving off", "flush", "file " + m_root + "/Run_02 Run_02",
-                                            "flush no close", "saving on"};
-    EXPECT_EQ(m_storage.calls, expected);
+    // The project that ended keeps the sets stored in it.
+    EXPECT_EQ(platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, oldProject), 7);
+    EXPECT_EQ(
+        platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, m_state.GetFilePath(".dap")), 0);
     EXPECT_EQ(m_splitter.IsStorageSplitDue(), 0); // a new period
 }
 
-TEST_F(StorageSplitTest, SplitWithoutANewNameIsReportedAndStoringGoesOn) {
-    m_rule.StoreType = STORE_BY_SECONDS;
-    m_rule.StoreValue = 1;
-    m_clock.seconds += 5;
+TEST_F(StorageSplitTest, SplitWithoutANewNameLeavesTheRunInItsProject) {
+    const struct {
+        int kind;
+        bool triedAgain; // one period later
+    } cases[] = {{STORE_BY_SECONDS, true}, {STORE_BY_SIZE_MB, false}};
     m_clock.freeSpace[m_root] = 0;
-    ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NameFailed);
-    EXPECT_EQ(m_boxes.Records().size(), 1u);
-    EXPECT_EQ(m_state.m_strProjectName, "Run_01");
-    EXPECT_EQ(m_virtualFiles.GetOpenCount(), 1);
-    ASSERT_FALSE(m_storage.calls.empty());
-    EXPECT_EQ(m_storage.calls.back(), "saving on");
-    EXPECT_NE(std::find(m_storage.calls.begin(), m_storage.calls.end(), "file " + m_root + "/Run_01 Run_01"),
-              m_storage.calls.end());
+    WriteSizedFile(m_state.GetCaseFilePath(9, ".dat"), 1 << 20);
+    for (const auto& c : cases) {
+        m_rule.StoreType = c.kind;
+        m_rule.StoreValue = 1;
+        m_splitter.StartStoragePeriod();
+        m_clock.seconds += 5;
+        const std::size_t boxes = m_boxes.Records().size();
+        ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NameFailed) << c.kind;
+        EXPECT_EQ(m_boxes.Records().size(), boxes + 1) << c.kind;
+        EXPECT_EQ(m_boxes.Records().back().text, "获取自动命名路径失败!");
+        EXPECT_EQ(m_state.m_strProjectName, "Run_01") << c.kind;
+        EXPECT_TRUE(m_files.switches.empty()) << c.kind;
+        // Not again at once, with a box each time.
+        EXPECT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NotDue) << c.kind;
+        m_clock.seconds += 1;
+        EXPECT_EQ(m_splitter.SplitStorageIfDue() == SplitResult::NameFailed, c.triedAgain) << c.kind;
+    }
 }
 
 } // namespace

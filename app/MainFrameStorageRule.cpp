@@ -1,0 +1,80 @@
+// The main frame applies its storage rule: automatic names for new projects,
+// the split of a long run into the next project, and triggered storage.
+// Ahead of any Qt header, which defines "slots" as a macro that the data-file headers use as a name.
+#include "acquisition/SamplingControl.h"
+
+#include "app/MainFrame.h"
+
+#include "acquisition/CaseSearch.h"
+#include "app/FrameSamplingHost.h"
+#include "app/MainFrameCaseSearch.h"
+#include "model/AppSettings.h"
+#include "model/AutoProjectName.h"
+#include "model/CaseTables.h"
+#include "model/ChannelRecords.h"
+#include "model/ProjectClock.h"
+#include "model/RunFlags.h"
+#include "project/ControllerTableFile.h"
+
+namespace {
+// The history, curve and table views' data buffers.
+constexpr int kViewBufferKinds[] = {1, 2, 3};
+} // namespace
+
+void CMainFrame::InstallStorageSplit() {
+    StorageSplitHooks hooks;
+    hooks.saveLayout = [this](const CProjectState& state) { SaveWindowLayout(state.GetFilePath(".LYT")); };
+    hooks.saveCompanionFiles = [this](const CProjectState& state) { SaveProjectCompanionFiles(state); };
+    hooks.resetViews = [this] {
+        ResetAllViews();
+        for (const int kind : kViewBufferKinds)
+            m_pSamplingHost->ResetViewData(kind);
+        m_pSamplingHost->ResetDataCounters();
+    };
+    m_pStorageSplitter = std::make_unique<CStorageSplitter>(m_project, m_StorageRule, SystemProjectClock(),
+                                                            *m_pSampling, std::move(hooks));
+}
+
+void CMainFrame::SaveProjectCompanionFiles(const CProjectState& state) {
+    SaveDigitalSettings(state);
+    SaveControllerTable(state.GetModuleInfoPath(), ControllerTable());
+}
+
+void CMainFrame::ApplyStorageRule() {
+    // A triggered run stores one set for each rise of the channel to the
+    // threshold; the switch takes effect in continuous runs only.
+    CSamplingControl& sampling = *m_pSampling;
+    sampling.m_bTriggerMode =
+        m_StorageRule.bTrigSave != 0 && IsValidChannelId(m_StorageRule.nTrigChan) ? 1 : 0;
+    sampling.m_nTriggerChannel = m_StorageRule.nTrigChan;
+    sampling.m_fTriggerLevel = m_StorageRule.fTrigValue;
+}
+
+void CMainFrame::StartStoragePeriod() {
+    m_pStorageSplitter->StartStoragePeriod();
+}
+
+void CMainFrame::SplitStorageIfDue() {
+    // A message box of the naming lets the window thread take further sets
+    // meanwhile: they do not start a second split.
+    if (m_bSplittingStorage || g_bSampling.load() == 0)
+        return;
+    m_bSplittingStorage = true;
+    const bool continuous = m_project.m_SampleSettings.nSampleMode == SAMPLE_MODE_CONTINUOUS;
+    m_pStorageSplitter->SetNameContext({nullptr, &AppRegistryProfile(), continuous, g_nCaseCount});
+    m_pStorageSplitter->SplitStorageIfDue();
+    m_bSplittingStorage = false;
+}
+
+bool CMainFrame::SelectNewProjectFile(std::string& folder, std::string& name) {
+    if (m_StorageRule.bAutoName) {
+        const AutoNameContext context{nullptr, &AppRegistryProfile(), false, g_nCaseCount};
+        return MakeAutoProjectName(m_StorageRule, context, folder, name) != 0;
+    }
+    return m_projectDialog.SelectProjectFile(false, m_project.m_strProjectRoot, m_strProgramFolder, folder,
+                                             name);
+}
+
+bool CMainFrame::CheckNetworkModule() {
+    return m_pCaseSearch == nullptr || m_pCaseSearch->GetSearch().CheckNetworkModule() != 0;
+}

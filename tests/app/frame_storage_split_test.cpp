@@ -1,0 +1,209 @@
+// The storage rule applied by the frame: 新建项目 takes the rule's next
+// automatic name, and a continuous run against simulated cases moves on to
+// the next project when the rule's split is due, every set stored once.
+#include "FrameRunFixture.h"
+
+#include "model/AppSettings.h"
+#include "platform/RegistryProfile.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_START_SAMPLE = 32788;
+constexpr int ID_STOP_SAMPLE = 32791;
+constexpr const char* kNameFailed = "获取自动命名路径失败!";
+
+// The rule the program finds in its profile: automatic names "Run_NN" in
+// storage, split by the kind and value.
+class FrameStorageSplitTest : public FrameRunTest {
+protected:
+    virtual int SplitKind() const { return STORE_BY_SECONDS; }
+    virtual int SplitValue() const { return 2; }
+    virtual std::string StorageFolder() const { return m_scratch.File("Store"); }
+
+    void PrepareProgram() override {
+        StorageRuleSettings rule;
+        rule.nFilePathCount = 1;
+        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, StorageFolder());
+        CopyToField(rule.szProjectName, STORAGE_NAME_SIZE, "Run");
+        rule.bNumStoring = 1;
+        rule.iStartNum = 1;
+        rule.iNumDefaultLength = 2;
+        rule.bAutoName = 1;
+        rule.bSetSave = 1;
+        rule.StoreType = SplitKind();
+        rule.StoreValue = SplitValue();
+        SaveStorageRule(AppRegistryProfile(), rule);
+        platform::CreateFolder(StorageFolder());
+    }
+
+    // The file dialog must not be asked: the rule names the projects.
+    void RefuseFileDialog() {
+        m_app->GetProjectFileDialog().SetChooser([](bool, const std::string&, const std::string&) {
+            ADD_FAILURE() << "the file dialog was opened";
+            return std::string();
+        });
+    }
+
+    bool OpenFromMenu(const std::string& projectFile) {
+        auto next = std::make_shared<std::string>(projectFile);
+        m_app->GetProjectFileDialog().SetChooser([next](bool, const std::string&, const std::string&) {
+            return std::exchange(*next, std::string());
+        });
+        m_app->OnFileOpenProject();
+        return m_frame->GetProjectState().m_nProjectState == PROJECT_OPENED;
+    }
+
+    bool BoxSaid(const char* text) const {
+        for (const auto& record : m_boxes.Records())
+            if (record.text == text)
+                return true;
+        return false;
+    }
+
+    // A continuous run from the menu until it has stored `sets` sets.
+    void RunContinuously(std::int32_t sets, int milliseconds = 60000) {
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= sets; },
+                                       milliseconds));
+        ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+        ASSERT_TRUE(WaitRunCompleted());
+    }
+
+    // Every project opens on its own with the sets its files hold, its
+    // units in step; read back in order, each unit's sets are the
+    // simulator's samples 0, 1, 2, ... and as many as the case sent.
+    // Returns the sets of each project.
+    std::vector<std::int64_t> ExpectProjectsHoldTheRun(const std::vector<std::string>& projects) {
+        std::vector<std::int64_t> counts;
+        std::map<int, std::int64_t> next; // unit -> the sample it continues with
+        for (const std::string& project : projects) {
+            const std::string folder = m_scratch.File("Store/" + project);
+            EXPECT_TRUE(OpenFromMenu(folder + "/" + project + ".dap")) << project;
+            const std::int32_t total = m_frame->GetProjectState().m_nTotalDataCount;
+            counts.push_back(total);
+            EXPECT_GT(total, 0) << project;
+            for (const int unit : kUnits) {
+                const std::string base = folder + "/" + project + "_" + std::to_string(unit);
+                const auto blocks = ReadBlocks(base + ".dat");
+                EXPECT_EQ(static_cast<std::int64_t>(blocks.size()), total) << project << " unit " << unit;
+                EXPECT_EQ(platform::FileSize(base + ".stu"), std::int64_t(total) * 32)
+                    << project << " unit " << unit;
+                for (const auto& block : blocks) {
+                    // The run's end brings a case that stopped a little
+                    // earlier to the others' length with blocks of no value.
+                    if (block.nHeader == unit && block.fValues[0] == kNoValue) {
+                        EXPECT_EQ(project, projects.back()) << "unit " << unit;
+                        continue;
+                    }
+                    const std::int64_t n = SimulatedSampleIndex(block, unit, kZero, kScale);
+                    if (n != next[unit]) {
+                        ADD_FAILURE() << project << " unit " << unit << ": sample " << n << " where "
+                                      << next[unit] << " was due";
+                        return counts;
+                    }
+                    ++next[unit];
+                }
+            }
+        }
+        for (const int unit : kUnits)
+            EXPECT_EQ(next[unit], m_simulators[unit / 8]->GetSamplesSent()) << "unit " << unit;
+        return counts;
+    }
+
+    // The project folders under storage, in name order.
+    std::vector<std::string> StoredProjects() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(StorageFolder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(FrameStorageSplitTest, ATimeSplitMovesTheRunOnWithoutLosingASet) {
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    const CProjectState& project = m_frame->GetProjectState();
+    ASSERT_EQ(project.m_nProjectState, PROJECT_PREPARED);
+    EXPECT_EQ(project.m_strProjectFolder, StorageFolder() + "/Run_01");
+    EXPECT_EQ(project.m_strProjectName, "Run_01");
+    EXPECT_EQ(m_frame->GetStorageRule().iStartNum, 2) << "the next name moves on";
+
+    RunContinuously(700); // seven seconds at 100 sets a second
+    EXPECT_FALSE(BoxSaid(kNameFailed));
+    const std::vector<std::string> projects = StoredProjects();
+    ASSERT_GE(projects.size(), 3u);
+    for (std::size_t i = 0; i < projects.size(); ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Run_%02zu", i + 1);
+        EXPECT_EQ(projects[i], name);
+    }
+    EXPECT_EQ(project.m_strProjectName, projects.back()) << "the run ended in the last project";
+    ExpectProjectsHoldTheRun(projects);
+}
+
+// No storage path with room: 新建项目 says so and makes nothing, and a run
+// whose split finds no name goes on storing in its own project.
+class FrameStorageSplitNoRoomTest : public FrameStorageSplitTest {
+protected:
+    int SplitValue() const override { return 1; }
+    std::string StorageFolder() const override { return m_scratch.File("Store"); }
+    void PrepareProgram() override {
+        FrameStorageSplitTest::PrepareProgram();
+        // A path that does not exist has no free space.
+        StorageRuleSettings rule;
+        LoadStorageRule(AppRegistryProfile(), rule);
+        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, "/nonexistent/qv-store");
+        SaveStorageRule(AppRegistryProfile(), rule);
+    }
+};
+
+TEST_F(FrameStorageSplitNoRoomTest, WithoutANameTheRunStaysInItsProject) {
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    EXPECT_TRUE(BoxSaid(kNameFailed));
+    EXPECT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_NONE);
+
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(StorageFolder() + "/Kept/Kept.dap"), 1);
+    const std::size_t boxes = m_boxes.Records().size();
+    RunContinuously(300);
+    EXPECT_GT(m_boxes.Records().size(), boxes) << "the failed split was told";
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "Kept");
+    EXPECT_EQ(StoredProjects(), std::vector<std::string>{"Kept"});
+    ExpectProjectsHoldTheRun({"Kept"});
+}
+
+// A split by size: the run moves on once a unit's data file reaches 1 MB.
+class FrameStorageSizeSplitTest : public FrameStorageSplitTest {
+protected:
+    int SplitKind() const override { return STORE_BY_SIZE_MB; }
+    int SplitValue() const override { return 1; }
+    double StreamRate() const override { return 4000.0; }
+};
+
+TEST_F(FrameStorageSizeSplitTest, ASizeSplitRollsWhenAUnitFileReachesTheSize) {
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    constexpr std::int64_t kSplitSets = (std::int64_t(1) << 20) / 68 + 1; // the first set past 1 MB
+    RunContinuously(static_cast<std::int32_t>(kSplitSets * 3 / 2));
+    const std::vector<std::string> projects = StoredProjects();
+    ASSERT_GE(projects.size(), 2u);
+    const std::vector<std::int64_t> counts = ExpectProjectsHoldTheRun(projects);
+    // Rolled at the size, give or take the sets that came while it was noticed.
+    for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
+        EXPECT_GE(counts[i], kSplitSets - 1) << projects[i];
+        EXPECT_LT(counts[i], kSplitSets * 5 / 4) << projects[i];
+    }
+}
+
+} // namespace
