@@ -9,6 +9,7 @@
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
 #include "model/DebugLogFiles.h"
+#include "model/FrameValues.h"
 #include "model/RunFlags.h"
 #include "platform/DebugLog.h"
 #include "platform/Files.h"
@@ -286,6 +287,9 @@ void CSamplingControl::OnStopSample() {
         std::snprintf(line, sizeof line, "%d-%d-%d %02d:%02d:%02d : SampleTimerThread Stop!", t.year, t.month,
                       t.day, t.hour, t.minute, t.second);
         WriteLogFile("TimerDebug", line);
+        // The project keeps the stops of its timed runs whatever the debug settings.
+        if (!project.m_strProjectFolder.empty())
+            WriteTimerDebugLog(project.m_strProjectFolder, line);
     }
     m_nContinuousCount = 0;
     m_AnnounceCounters[0] = 0;

@@ -74,6 +74,8 @@ void CDataViewBase::OpenDataCorrection() {
                              g_ChannelParams[channel].fCorrectionOffset};
         },
         this);
+    if (const int selected = GetSelectedChannel(); selected >= 0)
+        dialog.SetChannelId(selected);
     const int result = runDataCorrectDialog ? runDataCorrectDialog(dialog) : dialog.exec();
     if (result == QDialog::Accepted && GetDocument() != nullptr)
         GetDocument()->ApplyDataCorrection(dialog.GetChannelId(), dialog.GetA(), dialog.GetB());
@@ -258,6 +260,13 @@ void CQV7411N_NewFrameView::SetExportSettings(const ViewExportSettings& settings
     InstallViewExport(m_pCurve, settings, m_pSaveSources, m_pExport, this);
 }
 
+int CQV7411N_NewFrameView::GetSelectedChannel() const {
+    if (m_pCurve == nullptr)
+        return -1;
+    const CCurveViewModel& model = m_pCurve->Model();
+    return model.HasCurves() ? model.CurveChannel(model.m_nActiveLine) : -1;
+}
+
 void CQV7411N_NewFrameView::ViewClosing() {
     if (m_pCurve != nullptr)
         m_pCurve->Unregister();
@@ -413,6 +422,14 @@ void CHistoryView::LoadLayout(const std::string& file, int index) {
 
 void CHistoryView::SetExportSettings(const ViewExportSettings& settings) {
     InstallViewExport(m_pHistory, settings, m_pSaveSources, m_pExport, this);
+}
+
+int CHistoryView::GetSelectedChannel() const {
+    if (m_pHistory == nullptr)
+        return -1;
+    const CHistoryViewModel& model = m_pHistory->Model();
+    const int band = std::clamp(model.m_nSelectedBand, 0, CHistoryViewModel::kMaxBands - 1);
+    return model.m_Bands[std::size_t(band)].nChannel;
 }
 
 CBarIndicatorView::CBarIndicatorView(QWidget* parent)

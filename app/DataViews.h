@@ -39,8 +39,12 @@ public:
     void ZoomDistribution(bool zoomIn) override {}
     void RestoreDefaultWindow() override {}
     void OpenPropertySheet() override {}
-    // "数据修正": the correction dialog, applied by the document on OK.
+    // "数据修正": the correction dialog, opened on the view's selected
+    // channel and applied by the document on OK.
     void OpenDataCorrection() override;
+    // The channel the user picked in the view (the active curve, the
+    // selected band); -1 for none.
+    virtual int GetSelectedChannel() const { return -1; }
     // Runs the data-correction dialog; tests answer it through this.
     std::function<int(CDataCorrectDlg&)> runDataCorrectDialog;
     std::vector<TitleSignal> GetTitleSignals() const override { return {}; }
@@ -112,6 +116,7 @@ public:
     // A closing window is fed no more.
     void ViewClosing() override;
     void SetExportSettings(const ViewExportSettings& settings);
+    int GetSelectedChannel() const override;
 
 private:
     CCurveViewWidget* m_pCurve = nullptr;
@@ -139,6 +144,7 @@ public:
     void ShowDataCountInStatusBar() const override;
     void ViewClosing() override;
     void SetExportSettings(const ViewExportSettings& settings);
+    int GetSelectedChannel() const override;
 
 private:
     CHistoryViewWidget* m_pHistory = nullptr;

@@ -330,6 +330,10 @@ public:
     int m_bShowChannelBar = 1;
     int m_bShowMoveDataBar = 0;
     int m_nTheme = 2;
+    // The module-fault reminder's quiet time after the user's confirmation,
+    // kept in the registry profile.
+    int GetHoldTimeSeconds() const { return m_nHoldTimeSeconds; }
+    void SetHoldTimeSeconds(int seconds) { m_nHoldTimeSeconds = seconds; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -352,6 +356,9 @@ private:
     void SetupChannelParamBar();
     void RegisterBarMessages();
     void OnSampleParamsChanged();
+    // A channel-parameter edit in the bar: every open curve and history view
+    // reads its channels' settings again.
+    void OnChannelParamsChanged();
     void CreateLinks();
     void ReadRegistrySettings();
     void SaveRegistrySettings();

@@ -13,6 +13,7 @@
 #include "panels/bars/ChannelParamBar.h"
 #include "panels/bars/SampleParamBar.h"
 #include "platform/Files.h"
+#include "views/curve/CurveViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
 
 namespace {
@@ -73,8 +74,14 @@ void CMainFrame::SetupChannelParamBar() {
             RefreshAllViews();
             return;
         }
-        for (CChildFrame* child : GetChildFramesFrontFirst())
-            child->GetActiveView()->update();
+        // Without stored data the table views still show the channels'
+        // descriptions, units and shown channels: their rows are built anew.
+        for (CChildFrame* child : GetChildFramesFrontFirst()) {
+            if (auto* table = qobject_cast<CTableView*>(child->GetActiveView()))
+                table->ReloadDataWindow();
+            else
+                child->GetActiveView()->update();
+        }
     });
 }
 
@@ -110,15 +117,30 @@ void CMainFrame::OnSampleParamsChanged() {
     PassParamsToGraphInterface(true);
 }
 
+void CMainFrame::OnChannelParamsChanged() {
+    for (CCurveViewWidget* curve : CCurveViewWidget::CurveViews()) {
+        curve->RefreshWorld();
+        curve->Invalidate();
+    }
+    for (CHistoryViewWidget* history : CHistoryViewWidget::HistoryViews()) {
+        history->RefreshWorld();
+        history->update();
+    }
+}
+
 void CMainFrame::RegisterBarMessages() {
     // Balancing one channel, resetting a channel's zero and sending channel
     // parameters to the cases are answered by the sampling side ahead of
     // these handlers; taking the sampling settings back by the case-search
     // shell. The key-point observation window and the single-channel
-    // monitor windows are not part of this frame: nothing to redraw.
+    // monitor windows are not part of this frame; the curve and history
+    // views take a channel-parameter edit instead.
     const auto nothing = [](platform::WPARAM, platform::LPARAM) { return platform::LRESULT(0); };
     OnMessage(WM_BAR_DESCRIPTIONS_CHANGED, nothing);
-    OnMessage(WM_BAR_REDRAW_MONITORS, nothing);
+    OnMessage(WM_BAR_REDRAW_MONITORS, [this](platform::WPARAM, platform::LPARAM) {
+        OnChannelParamsChanged();
+        return platform::LRESULT(0);
+    });
     OnMessage(WM_BAR_SAMPLE_PARAMS_CHANGED, [this](platform::WPARAM, platform::LPARAM) {
         OnSampleParamsChanged();
         return platform::LRESULT(0);

@@ -335,6 +335,11 @@ void CMainFrameCaseSearch::CreateWindows() {
     m_pModuleInfoPane->hide();
     m_pModuleInfoPane->installEventFilter(this);
     m_pFaultAlert = new CDlgModuleFaultAlert(&m_frame);
+    // The reminder starts from the frame's quiet time and hands back what
+    // the user confirms; the frame keeps it for the next start.
+    m_pFaultAlert->SetQuietSeconds(m_frame.GetHoldTimeSeconds());
+    connect(m_pFaultAlert, &QDialog::accepted, this,
+            [this] { m_frame.SetHoldTimeSeconds(m_pFaultAlert->GetQuietSeconds()); });
     m_pFaultAlert->hide();
 }
 

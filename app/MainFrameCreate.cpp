@@ -168,14 +168,6 @@ bool CMainFrame::CheckInstrumentFile() {
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return false;
     }
-    // Noise in place of the settings would run the program on defaults and
-    // be overwritten by its first write: the start ends and the file stays.
-    if (!IsProfileTextFile(m_strInstrumentFile)) {
-        platform::MessageBox("配置文件" + m_strInstrumentFile +
-                                 "内容无法识别（文件已损坏）。\n\n请检查软件安装包！",
-                             "提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
-        return false;
-    }
     CInstrumentIni ini;
     ini.SetFilePath(m_strInstrumentFile);
     std::vector<std::string> outOfRange = ini.FindCountsOutOfRange();

@@ -214,8 +214,10 @@ private:
 };
 
 void CMainFrame::InstallKelvaneLink() {
+    // A calibrator started in the middle of a run could stop the user's run.
     OnCommand(
-        ID_START_KELVANE, [this] { OnStartKelvane(); }, [](CCmdUI& ui) { ui.Enable(true); });
+        ID_START_KELVANE, [this] { OnStartKelvane(); },
+        [](CCmdUI& ui) { ui.Enable(g_bSampling.load() == 0); });
     if (!g_bProgrammedStrain)
         return;
     auto host = std::make_unique<CKelvaneFrameHost>(*this);

@@ -8,6 +8,8 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryProfile.h"
+#include "project/SettingsFileCheck.h"
+#include "project/ShippedSettings.h"
 #include "views/shared/AlarmSoundPlayer.h"
 
 #include <QAction>
@@ -110,6 +112,9 @@ bool CQV7411N_NewFrameApp::InitInstance() {
     }
     const CSplashClearingBoxes boxes([this] { HideSplash(); });
     SetRunStatePresets();
+    if (!KeepDamagedSettingsAside()) {
+        return false;
+    }
     const std::string settings = MainSettingsPath(m_strProgramFolder);
     ReadSlaveCaseSettings(settings);
     LoadSystemSettings(settings);
@@ -128,6 +133,36 @@ bool CQV7411N_NewFrameApp::InitInstance() {
     m_pMainFrame->LoadWindowLayout(m_pMainFrame->GetLayoutFileName(), false);
     m_pMainFrame->StartDdeService();
     HideSplash();
+    return true;
+}
+
+bool CQV7411N_NewFrameApp::KeepDamagedSettingsAside() {
+    const platform::UINT flags = platform::MB_OK | platform::MB_ICONEXCLAMATION;
+    const std::string settings = MainSettingsPath(m_strProgramFolder);
+    const std::string reason = FindSettingsFileDamage(settings, ShippedInstrumentSettings());
+    if (!reason.empty()) {
+        const std::string aside = RepairSettingsFile(settings, ShippedInstrumentSettings());
+        if (aside.empty()) {
+            platform::MessageBox("配置文件" + settings + "已损坏（" + reason +
+                                     "），且无法另存！\n\n请检查软件安装包！",
+                                 "提示", flags);
+            return false;
+        }
+        platform::MessageBox("配置文件" + settings + "已损坏（" + reason + "），已另存为" + aside +
+                                 "，缺少的设置已按出厂默认值恢复。",
+                             "提示", flags);
+    }
+    // Without the file every controller would come up as machine 1 and the
+    // search would blame the controllers.
+    const std::string map = platform::JoinPath(m_strProgramFolder, "MapCfg.ini");
+    const std::string mapReason = FindControllerMapDamage(map);
+    if (!mapReason.empty()) {
+        const std::string aside = RepairSettingsFile(map, std::string());
+        platform::MessageBox("控制器机号文件" + map + "已损坏（" + mapReason + "），" +
+                                 (aside.empty() ? std::string("且无法另存") : "已另存为" + aside) +
+                                 "。各控制器暂无机号，请在“控制器机号设置”中重新设置。",
+                             "提示", flags);
+    }
     return true;
 }
 

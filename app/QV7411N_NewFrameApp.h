@@ -51,6 +51,10 @@ public:
 
 private:
     void HideSplash();
+    // A damaged main settings file or controller-number file is named, kept
+    // aside and replaced before anything reads it; false when it could not
+    // be, and start-up ends.
+    bool KeepDamagedSettingsAside();
     void RegisterCommands();
     void UpdateRecentMenu();
     // Closes the current project and every window, then opens the project file.

@@ -1,7 +1,8 @@
 // Checks of the settings files the program reads at start-up. A file of
-// noise reads as an empty profile, which would quietly give every default
-// and be overwritten by the first write: the program reports it instead and
-// keeps the user's file.
+// noise reads as an empty profile, and an empty or cut one as a profile that
+// lacks what it should hold: either would quietly give defaults where the
+// user's settings or the instrument's description belong. The program names
+// such a file, keeps it aside and goes on with what it can trust.
 #pragma once
 
 #include <string>
@@ -14,3 +15,19 @@ bool IsProfileTextFile(const std::string& path);
 // Renames the file to path + ".bad" (or ".bad1", ".bad2", ... when taken);
 // the new name, or "" when it could not be moved.
 std::string KeepFileAside(const std::string& path);
+
+// What is wrong with a settings file that should hold every section of the
+// shipped text (GBK, as on disk): "" when nothing is, or when the file is
+// missing; otherwise a short reason for the user (empty, unreadable, cut).
+std::string FindSettingsFileDamage(const std::string& path, const std::string& shipped);
+
+// What is wrong with the controller-number file: "" when nothing is or when
+// it is missing; empty, unreadable, or an address without its number.
+std::string FindControllerMapDamage(const std::string& path);
+
+// Keeps a damaged settings file aside and puts in its place what it held
+// (its broken lines left out) with every key of the shipped text it lacks,
+// or the shipped text whole when it held no settings. An empty shipped text
+// leaves no file in its place. The name it was kept under, or "" when it
+// could not be moved or replaced (the file is then left as it was).
+std::string RepairSettingsFile(const std::string& path, const std::string& shipped);

@@ -137,6 +137,11 @@ void CDlgModuleFaultAlert::OnTimer(int id) {
     }
 }
 
+void CDlgModuleFaultAlert::SetQuietSeconds(int seconds) {
+    m_nQuietSeconds = seconds;
+    m_pQuiet->setText(QString::number(m_nQuietSeconds));
+}
+
 void CDlgModuleFaultAlert::ReadQuietTime() {
     const int seconds = std::atoi(m_pQuiet->text().toStdString().c_str());
     m_nQuietSeconds = seconds < 0 ? 1 : seconds;

@@ -27,7 +27,8 @@ public:
 
     explicit CDlgModuleFaultAlert(QWidget* parent = nullptr);
 
-    void SetQuietSeconds(int seconds) { m_nQuietSeconds = seconds; }
+    // The quiet time the edit shows.
+    void SetQuietSeconds(int seconds);
     int GetQuietSeconds() const { return m_nQuietSeconds; }
     // Refills the grid (at most 32 modules); an empty list slides the window out.
     void SetModuleList(const std::vector<FaultModuleEntry>& modules);

@@ -3,8 +3,10 @@
 
 #include "platform/Message.h"
 #include "platform/Profile.h"
+#include "platform/ProfileDocument.h"
 #include "platform/Text.h"
 #include "platform/qt/QtMessageDispatcher.h"
+#include "project/ShippedSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,9 +88,22 @@ ShellScratch::~ShellScratch() {
     platform::FlushProfileCache();
 }
 
+std::string WithEveryShippedSection(const std::string& text) {
+    std::vector<std::string> given;
+    for (const std::string& name : platform::ProfileDocument::FromText(text).SectionNames())
+        given.push_back(platform::ProfileLower(name));
+    std::string whole = text;
+    const std::string shipped = platform::GbkToUtf8(ShippedInstrumentSettings());
+    for (const std::string& section : platform::ProfileDocument::FromText(shipped).SectionNames()) {
+        if (std::find(given.begin(), given.end(), platform::ProfileLower(section)) == given.end())
+            whole += "[" + section + "]\n";
+    }
+    return whole;
+}
+
 void ShellScratch::WriteSettingsFile(const std::string& text) {
     std::string crlf;
-    for (char c : text) {
+    for (char c : WithEveryShippedSection(text)) {
         if (c == '\n') {
             crlf += '\r';
         }

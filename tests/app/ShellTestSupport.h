@@ -50,6 +50,10 @@ std::vector<pid_t> ProcessesOf(const std::filesystem::path& path);
 // the test program into folder; false when a named program is missing.
 bool StageBuiltPrograms(const std::filesystem::path& folder, const std::vector<std::string>& names);
 
+// The settings text with an empty section for each section of the shipped
+// settings file that it lacks: a file without them reads as a cut one.
+std::string WithEveryShippedSection(const std::string& text);
+
 class ShellScratch {
 public:
     ShellScratch();
@@ -60,6 +64,8 @@ public:
     // The program folder, holding the main settings file unless removed.
     const std::string& ProgramFolder() const { return m_program; }
     std::string File(const std::string& name) const { return m_program + "/" + name; }
+    // Writes the text (LF lines) as the main settings file, in GBK with CRLF
+    // lines and every other shipped section present but empty.
     void WriteSettingsFile(const std::string& text);
 
 private:

@@ -4,6 +4,7 @@
 // is refused before any run begins.
 #include "FrameRunFixture.h"
 
+#include "app/DataViews.h"
 #include "model/ChannelNaming.h"
 #include "panels/bars/BarMessages.h"
 #include "panels/bars/ChannelBarPages.h"
@@ -12,7 +13,11 @@
 #include "panels/bars/SampleBarRules.h"
 #include "platform/Text.h"
 #include "project/ChannelParamFile.h"
+#include "project/OpenViewCounters.h"
 #include "tooltip/PPToolTip.h"
+#include "views/curve/CurveViewWidget.h"
+#include "views/history/HistoryViewWidget.h"
+#include "views/shared/TableWorld.h"
 #include "widgets/MSFlexGrid.h"
 
 #include <QAbstractItemView>
@@ -24,6 +29,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -45,9 +51,19 @@ protected:
         FrameRunTest::SetUp();
         if (HasFatalFailure())
             return;
+        const std::vector<std::size_t> beforeSearch = CommandCounts();
         m_boxes.QueueAnswer(platform::IDYES);
         ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
         ASSERT_EQ(g_nCaseCount, 3);
+        // The search ends by sending every channel's parameters to both
+        // cases; an edit's own download is told apart only once those are in.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                const auto sent = ParamCommandsSince(beforeSearch);
+                return std::all_of(sent.begin(), sent.end(), [](const auto& one) { return !one.empty(); });
+            },
+            30000))
+            << "the search's parameter download never reached the cases";
         m_bar = qobject_cast<CChannelParamBar*>(m_frame->GetPane(IDR_PANE_CHANNEL_PARAM)->widget());
         ASSERT_NE(m_bar, nullptr);
         m_chnFile = m_frame->GetProjectState().GetProgramFilePath(".chn");
@@ -212,7 +228,7 @@ TEST_F(FrameBarsE2eTest, ABridgeVoltageEditReachesItsGroupTheFileAndItsModule) {
     EXPECT_EQ(m_bar->GetGrid()->GetTextMatrix(RowOf(22), COL_STRAIN_BRIDGE_VOLTAGE), text);
 
     // One download to case 0 naming module 1 alone, with the group's four channels.
-    ProcessEventsUntil([&] { return !ParamCommandsSince(from)[0].empty(); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !ParamCommandsSince(from)[0].empty(); }, 30000));
     const auto sent = ParamCommandsSince(from);
     ASSERT_EQ(sent[0].size(), 1u);
     EXPECT_EQ(sent[0][0][2], 1) << "module count";
@@ -394,4 +410,53 @@ TEST_F(FrameBarsE2eTest, TheAddMarkButtonShowsItsTipAndPrompt) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), QString::fromUtf8("添加采样标记"));
     EXPECT_EQ(action->statusTip(), QString::fromUtf8("采样过程中给信号做标记"));
+}
+
+// A program whose description file lists the voltage ranges.
+class FrameBarsRangeE2eTest : public FrameBarsE2eTest {
+protected:
+    const char* ExtraSettings() const override {
+        return "[SampleChanParams]\nFullValueCount=4\nFullValue0=5000,5V=001\nFullValue1=500,500mV=002\n"
+               "FullValue2=20,20mV=003\nFullValue3=5,5mV=004\n";
+    }
+};
+
+// With no stored data open, a range edit reaches the open curve and history
+// views' channel settings, and a description edit the table view's rows.
+TEST_F(FrameBarsRangeE2eTest, ChannelEditsReachTheOpenViewsWithoutStoredData) {
+    constexpr int kChannel = 21;
+    constexpr int COL_VOLTAGE_RANGE = 2;
+    constexpr int COL_OVERVIEW_DESCRIPTION = 2;
+    for (int c = 16; c < 28; ++c)
+        g_ChannelParams[c].nMeasureType = MEASURE_VOLTAGE;
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+    const int state = m_frame->GetProjectState().m_nProjectState;
+    ASSERT_TRUE(state != PROJECT_OPENED && state != PROJECT_CONFIRMED) << "no stored data";
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+    CTableView* table = m_frame->GetActiveTableView();
+    ASSERT_NE(table, nullptr);
+
+    ShowPage(PAGE_VOLTAGE);
+    if (HasFatalFailure())
+        return;
+    const float before = g_ChannelState[kChannel].fFullScale;
+    m_bar->GetGrid()->SelectRange(RowOf(kChannel), COL_VOLTAGE_RANGE, RowOf(kChannel), COL_VOLTAGE_RANGE);
+    m_bar->BeginCellEdit();
+    m_bar->CommitCellEdit(before == 500.0f ? "5V" : "500mV", before == 500.0f ? 0 : 1);
+    const float range = g_ChannelState[kChannel].fFullScale;
+    ASSERT_NE(range, before);
+    EXPECT_EQ(curve.World().channels[kChannel].fRange, range);
+    EXPECT_EQ(history.World().channels[kChannel].fRange, range);
+
+    ShowPage(PAGE_OVERVIEW);
+    if (HasFatalFailure())
+        return;
+    m_bar->GetGrid()->SelectRange(RowOf(kChannel), COL_OVERVIEW_DESCRIPTION, RowOf(kChannel),
+                                  COL_OVERVIEW_DESCRIPTION);
+    m_bar->BeginCellEdit();
+    m_bar->CommitCellEdit("东梁跨中", 0);
+    EXPECT_EQ(table->GetWorld().Channel(kChannel).strDescription, "东梁跨中");
 }

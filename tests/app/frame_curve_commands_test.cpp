@@ -8,6 +8,7 @@
 #include "app/DataViews.h"
 #include "app/PrintParameters.h"
 #include "datafiles/SaveDataOptions.h"
+#include "model/ChannelNaming.h"
 #include "model/SensorMatch.h"
 #include "panels/run/DlgDistributionBatch.h"
 #include "platform/Profile.h"
@@ -21,7 +22,10 @@
 #include "views/curve/ImportantPointDlg.h"
 #include "views/history/HistoryViewWidget.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 
 #include <QAction>
@@ -211,26 +215,53 @@ TEST_F(FrameCurveCommandsTest, CursorSyncTakesTheOtherViewsToTheSample) {
     EXPECT_EQ(second.Model().m_bCursorFollow, 1);
 }
 
-TEST_F(FrameCurveCommandsTest, DataCorrectionFromTheDataMenuComposesWithTheChannelsCorrection) {
-    OpenStoredCurveView();
-    const int channel = g_MeasChanList[1];
-    g_ChannelParams[channel].fCorrectionSlope = 2.0f;
-    g_ChannelParams[channel].fCorrectionOffset = 1.0f;
-    auto* view = qobject_cast<CDataViewBase*>(m_frame->GetActiveChildFrame()->GetActiveView());
-    ASSERT_NE(view, nullptr);
-    view->runDataCorrectDialog = [&](CDataCorrectDlg& dialog) {
-        dialog.SetChannelId(channel);
-        dialog.AEdit()->setText("1.5");
-        dialog.BEdit()->setText("-0.5");
-        dialog.TryAccept();
-        return dialog.result();
+// "数据修正" opens on the channel picked in the window it is called from (the
+// active curve, the selected band), not on the first measured channel, and
+// OK composes the correction with the channel's correction so far.
+TEST_F(FrameCurveCommandsTest, DataCorrectionOpensOnTheChannelPickedInTheCurveOrHistoryView) {
+    CCurveViewWidget& curve = OpenStoredCurveView();
+    curve.Model().m_nActiveLine = 1;
+    CChildFrame* curveChild = m_frame->GetActiveChildFrame();
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
+    CChildFrame* historyChild = m_frame->GetActiveChildFrame();
+    history.Model().m_nSelectedBand = 1;
+    const struct {
+        const char* name;
+        CChildFrame* child;
+        int channel;
+    } windows[] = {
+        {"curve", curveChild, curve.Model().CurveChannel(1)},
+        {"history", historyChild, history.Model().m_Bands[1].nChannel},
     };
-    QAction* correct = MenuItem("数据", ID_DATA_CORRECT);
-    ASSERT_NE(correct, nullptr);
-    ASSERT_TRUE(correct->isEnabled());
-    correct->trigger();
-    EXPECT_FLOAT_EQ(g_ChannelParams[channel].fCorrectionSlope, 3.0f);
-    EXPECT_FLOAT_EQ(g_ChannelParams[channel].fCorrectionOffset, 1.0f);
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.name);
+        ASSERT_TRUE(IsValidChannelId(window.channel));
+        ASSERT_NE(window.channel, g_MeasChanList[0]) << "the list's first entry shows nothing";
+        for (QMdiSubWindow* sub : m_frame->GetMdiArea()->subWindowList())
+            if (sub->isAncestorOf(window.child))
+                m_frame->GetMdiArea()->setActiveSubWindow(sub);
+        ASSERT_EQ(m_frame->GetActiveChildFrame(), window.child);
+        g_ChannelParams[window.channel].fCorrectionSlope = 2.0f;
+        g_ChannelParams[window.channel].fCorrectionOffset = 1.0f;
+        auto* view = qobject_cast<CDataViewBase*>(window.child->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        std::string opened;
+        view->runDataCorrectDialog = [&](CDataCorrectDlg& dialog) {
+            opened = dialog.ChannelBox()->currentText().toStdString();
+            dialog.AEdit()->setText("1.5");
+            dialog.BEdit()->setText("-0.5");
+            dialog.TryAccept();
+            return dialog.result();
+        };
+        QAction* correct = MenuItem("数据", ID_DATA_CORRECT);
+        ASSERT_NE(correct, nullptr);
+        ASSERT_TRUE(correct->isEnabled());
+        correct->trigger();
+        EXPECT_EQ(opened, FormatChannelName(window.channel));
+        EXPECT_FLOAT_EQ(g_ChannelParams[window.channel].fCorrectionSlope, 3.0f);
+        EXPECT_FLOAT_EQ(g_ChannelParams[window.channel].fCorrectionOffset, 1.0f);
+    }
 }
 
 TEST_F(FrameCurveCommandsTest, TheImportantPointWindowFollowsARun) {

@@ -349,3 +349,25 @@ TEST_F(FrameRunTest, WithoutProgrammedStrainTheCalibratorFindsNoServer) {
 }
 
 } // namespace
+
+// A calibrator started in the middle of a run could stop the user's run: its
+// command waits for the run's end.
+TEST_F(FrameKelvaneTest, TheKelvaneCommandIsOffWhileARunSamples) {
+    constexpr int ID_START_KELVANE = 32948;
+    constexpr int ID_START_SAMPLE = 32788;
+    constexpr int ID_STOP_SAMPLE = 32791;
+    Search();
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    const auto enabled = [&] {
+        QAction* item = MenuItem("控制", ID_START_KELVANE);
+        return item != nullptr && item->isEnabled();
+    };
+    EXPECT_TRUE(enabled());
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 1; }));
+    EXPECT_FALSE(enabled());
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_TRUE(enabled());
+}

@@ -280,7 +280,7 @@ TEST_F(FrameLinkDialogsTest, AutomaticMappingRenumbersTheCasesAtTheNextConnectio
     EXPECT_EQ(std::set<int>(g_CaseList, g_CaseList + 3), expected);
 }
 
-TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderIn) {
+TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderInWithTheQuietTimeKeptAcrossARestart) {
     m_boxes.QueueAnswer(platform::IDYES);
     ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
     UseVoltageConversion();
@@ -299,10 +299,25 @@ TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderIn) {
     EXPECT_EQ(alert->GetGrid()->GetTextMatrix(2, 2), "");
     ASSERT_TRUE(ProcessEventsUntil([&] { return !alert->IsSliding(); }));
     EXPECT_EQ(alert->GetSlideHeight(), 208) << "slid all the way in";
+    // The quiet time is the frame's (10 s unless the user chose another);
+    // what the user confirms is kept for the next start.
+    EXPECT_EQ(Control<QLineEdit>(*alert, 1012)->text(), "10");
+    Control<QLineEdit>(*alert, 1012)->setText("7");
+    Click(*alert, 1);
     m_simulators[1]->SetSilent(false); // so that the run can stop
 
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_TRUE(m_frame->close());
+    m_app->ExitInstance();
+    m_app = std::make_unique<CQV7411N_NewFrameApp>(m_scratch.ProgramFolder());
+    m_frame = nullptr;
+    ASSERT_TRUE(m_app->InitInstance());
+    m_frame = m_app->GetMainFrame();
+    const auto reminders = m_frame->findChildren<CDlgModuleFaultAlert*>();
+    ASSERT_FALSE(reminders.isEmpty());
+    for (CDlgModuleFaultAlert* reminder : reminders)
+        EXPECT_EQ(Control<QLineEdit>(*reminder, 1012)->text(), "7");
 }
 
 // The commands this model keeps out of its menus still work through their handlers.

@@ -4,6 +4,7 @@
 #include "FrameRunFixture.h"
 
 #include "acquisition/LeadWireSelfTest.h"
+#include "model/AppSettings.h"
 
 namespace {
 
@@ -61,6 +62,24 @@ TEST_F(FrameSamplingTest, ATimedRunOfThreeFromTheMenuStoresThreeSetsInTheProject
             ExpectSimulatorValues(block, unit);
     }
     EXPECT_EQ(RunCommandStates(), (States{true, false, false, true, true})) << "the frame is ready again";
+}
+
+// Stopping a timed run leaves its line in the project folder's timer log,
+// with the debug output off.
+TEST_F(FrameSamplingTest, StoppingATimedRunWritesItsLineToTheProjectsTimerLog) {
+    Search();
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    ASSERT_FALSE(g_bOutDebugInfo || g_bSoftwareDebug);
+    SetRunSettings(SAMPLE_MODE_TIMED, 10, 0);
+    auto now = std::make_shared<std::atomic<std::int64_t>>(100000);
+    m_frame->GetSampling().SetClock([now] { return now->fetch_add(4000); });
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 1; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const std::vector<std::string> lines = GbkLines(m_scratch.File("Projects/Run/TimerDebug.txt"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" : SampleTimerThread Stop!"), std::string::npos) << lines[0];
 }
 
 TEST_F(FrameSamplingTest, PauseHoldsTheRunUntilStopFromTheMenu) {

@@ -40,6 +40,7 @@
 #include "platform/qt/QtTranslations.h"
 #include "project/ChannelParamFile.h"
 #include "project/OpenViewCounters.h"
+#include "project/ShippedSettings.h"
 
 namespace {
 
@@ -223,11 +224,15 @@ std::string FileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Absurd or garbage settings: start-up ends (a hang would meet the test's
-// time-out), a message names the file, and the user's file is never
-// overwritten by defaults.
-TEST_F(ShellStartTest, AbsurdOrGarbageSettingsFilesAreReportedByName) {
+// Absurd, garbage, empty or cut settings: a message names the file, start-up
+// goes on with bounded values or the shipped defaults for what is missing (a
+// hang would meet the test's time-out), and the user's bytes are kept: in
+// place when they are only out of range, aside as ".bad" when damaged.
+TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
     const std::string noise("\x13\x37\0\xff garbage\0\x01\x02", 16);
+    const std::string shipped = ShippedInstrumentSettings();
+    const std::size_t half = shipped.size() / 2;
+    const std::string map = "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n";
     struct Case {
         const char* name;
         const char* file;     // the file the case spoils
@@ -238,11 +243,22 @@ TEST_F(ShellStartTest, AbsurdOrGarbageSettingsFilesAreReportedByName) {
     };
     const Case cases[] = {
         {"absurd counts", "QV7416.INI",
-         "[System]\r\nADBASE=20000\r\nDigitalUsed=0\r\nDelayChanInfo=2147483647\r\n"
-         "[SampleFrequency]\r\nFrequencyLevelCount=2147483647\r\n",
+         WithEveryShippedSection("[System]\r\nADBASE=20000\r\nDigitalUsed=0\r\nDelayChanInfo=2147483647\r\n"
+                                 "[SampleFrequency]\r\nFrequencyLevelCount=2147483647\r\n"),
          true, "FrequencyLevelCount=2147483647", "QV7416.INI"},
-        {"garbage settings", "QV7416.INI", noise, false, "", "QV7416.INI"},
+        {"garbage settings", "QV7416.INI", noise, true, "QV7416.INI.bad", "QV7416.INI.bad"},
+        {"empty settings", "QV7416.INI", "", true, "QV7416.INI.bad", "QV7416.INI.bad"},
+        {"settings cut in a line", "QV7416.INI", shipped.substr(0, half), true, "QV7416.INI.bad",
+         "QV7416.INI.bad"},
+        {"settings cut at a line end", "QV7416.INI", shipped.substr(0, shipped.find('\n', half) + 1), true,
+         "[SampleFrequency]", "QV7416.INI.bad"},
+        {"settings cut in the last section", "QV7416.INI", shipped.substr(0, shipped.size() - 6), true,
+         "QV7416.INI.bad", "QV7416.INI.bad"},
         {"garbage channel file", "QV7416.chn", noise, true, "QV7416.chn.bad", "QV7416.chn.bad"},
+        {"garbage controller numbers", "MapCfg.ini", noise, true, "MapCfg.ini.bad", "MapCfg.ini.bad"},
+        {"empty controller numbers", "MapCfg.ini", "", true, "MapCfg.ini.bad", "MapCfg.ini.bad"},
+        {"cut controller numbers", "MapCfg.ini", map.substr(0, map.size() - 8), true, "MapCfg.ini.bad",
+         "MapCfg.ini.bad"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +267,7 @@ TEST_F(ShellStartTest, AbsurdOrGarbageSettingsFilesAreReportedByName) {
         const std::string path = scratch.File(c.file);
         std::ofstream(path, std::ios::binary) << c.contents;
         platform::FlushProfileCache();
+        g_bNetworkMonitor = false;
         {
             CQV7411N_NewFrameApp app(scratch.ProgramFolder());
             EXPECT_EQ(app.InitInstance(), c.starts);
@@ -266,6 +283,18 @@ TEST_F(ShellStartTest, AbsurdOrGarbageSettingsFilesAreReportedByName) {
         }
         EXPECT_TRUE(named);
         EXPECT_EQ(FileBytes(scratch.File(c.keptAs)), c.contents);
+        if (std::string(c.keptAs) == "QV7416.INI.bad") {
+            // What the file lacked comes from the shipped defaults: the
+            // sampling rates and the remote-control port.
+            const std::string settings = scratch.File("QV7416.INI");
+            EXPECT_EQ(platform::GetPrivateProfileInt("SampleFrequency", "FrequencyLevelCount", 0, settings),
+                      7);
+            EXPECT_EQ(platform::GetPrivateProfileInt("Calibration", "CalibrateType", 0, settings), 1);
+            EXPECT_TRUE(g_bNetworkMonitor);
+        }
+        if (std::string(c.keptAs) == "MapCfg.ini.bad") {
+            EXPECT_FALSE(platform::FileExists(path)) << "the controllers come up unmapped";
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include "SamplingFixture.h"
 
 #include "acquisition/AlarmEvaluationLog.h"
+#include "datafiles/SampleFileFormat.h"
+#include "model/CaseSampleBlock.h"
 #include "model/CaseTables.h"
 #include "model/TimeTexts.h"
 #include "platform/Text.h"
@@ -132,6 +134,28 @@ TEST_F(AlarmLogTest, WatchedListFollowsTheOnlineOrderAndTheLogHasOneLinePerAlarm
     EXPECT_NE(lines[1].find("\t5.000\t\t-6.000\t"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("\t\t7.500\t\t"), std::string::npos) << lines[2];
     EXPECT_EQ(lines[1].find("报警"), std::string::npos);
+}
+
+// A marker in place of a value (not balanced, no value, the further marker)
+// is no reading: it raises no alarm under any type, even where a number of
+// its size would, while a real reading beside it still does.
+TEST_F(AlarmLogTest, MarkersRaiseNoAlarmUnderAnyType) {
+    ASSERT_EQ(alarms.BuildAlarmChannelList(), 3);
+    alarms.SetLogTarget(folder, "run", false, nullptr);
+    for (const float marker : {kNotBalanced, kThirdMarker, kNoValue}) {
+        SCOPED_TRACE(marker);
+        Set(50, marker); // over 5
+        Set(53, marker); // outside -5..5
+        Set(16, marker); // under -5
+        EXPECT_EQ(alarms.OnAlarmCheck(values), 1);
+        EXPECT_TRUE(alarms.GetAlarmList().empty());
+        EXPECT_FALSE(alarms.GetAlarmState());
+
+        Set(16, -6.0f);
+        EXPECT_EQ(alarms.OnAlarmCheck(values), 1);
+        ASSERT_EQ(alarms.GetAlarmList().size(), 1u);
+        EXPECT_EQ(alarms.GetAlarmList()[0].record.nChannelId, 16);
+    }
 }
 
 TEST_F(AlarmLogTest, AFreshRunStartsTheLogAnewAndAnAppendingRunKeepsIt) {

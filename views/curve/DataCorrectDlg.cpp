@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -62,9 +63,11 @@ CDataCorrectDlg::CDataCorrectDlg(const std::vector<int>& channels,
 }
 
 void CDataCorrectDlg::SetChannelId(int id) {
-    for (std::size_t i = 0; i < m_channels.size(); ++i)
-        if (m_channels[i] == id)
-            m_pChannel->setCurrentIndex(int(i));
+    // Only a listed channel: OK corrects the channel the list shows.
+    const auto it = std::find(m_channels.begin(), m_channels.end(), id);
+    if (it == m_channels.end())
+        return;
+    m_pChannel->setCurrentIndex(int(it - m_channels.begin()));
     m_nChannel = id;
     ShowAccumulated();
 }

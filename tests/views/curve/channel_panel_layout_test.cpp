@@ -76,6 +76,20 @@ TEST_F(PanelLayoutTest, GridCountsDecideGridAndLabels) {
     EXPECT_EQ(Texts(kFontYScale), (std::vector<std::string>{"1.0", "0.6", "0.2", "-0.2", "-0.6", "-1.0"}));
 }
 
+// Ten grid lines on a 30-pixel plot: no stride that divides ten keeps every
+// other or every third line, and one that does not would end short of the
+// last line. The labelled lines stay evenly spaced and both ends keep theirs.
+TEST_F(PanelLayoutTest, ACrowdedAxisKeepsTheLabelsOfBothEnds) {
+    options.m_nYGridCount = 10;
+    options.m_nXGridCount = 10;
+    options.m_fXmin = 0.0f;
+    options.m_fXmax = 10.0f;
+    options.m_nXShowType = 0;
+    fields.rcPlot = {90, 30, 120, 60};
+    EXPECT_EQ(Texts(kFontYScale), (std::vector<std::string>{"1.0", "0.0", "-1.0"}));
+    EXPECT_EQ(Texts(kFontXScale), (std::vector<std::string>{"0", "5", "10"}));
+}
+
 // Every grid line carries its label, drawn at its line: a Y label centred
 // on it, an X label centred under it (the first starting at the plot's left
 // edge, the last ending at its right edge), whole and clear of its
