@@ -168,6 +168,10 @@ void CSamplingControl::OnStartSample() {
     g_bSampling = 1;
     g_bSamplePaused = 0;
     m_nContinuousCount = 0;
+    // The views count this run's sets from the first: a history that
+    // follows the counters starts anew, not after the earlier runs.
+    m_AnnounceCounters[0] = 0;
+    m_AnnounceCounters[2] = 0;
     m_nRunStoredCount = 0;
     m_nRunSampleCount = 0;
     m_bTriggerArmed = 1;

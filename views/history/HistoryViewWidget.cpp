@@ -554,9 +554,23 @@ void CHistoryViewWidget::AfterChange(bool reload) {
     Relayout();
     if (reload && m_model.m_bStoredData && !m_model.m_bSampling)
         m_model.LoadCurveData(m_world);
+    if (m_bLive)
+        TakeLiveBuffers();
     m_pPainter->TakeOptions(m_model.m_Options);
     SendInfoRows();
     Invalidate();
+}
+
+void CHistoryViewWidget::TakeLiveBuffers() {
+    // Bands that took other channels show their run so far at once, also
+    // while the run is paused and no set comes.
+    int points = 0;
+    const float* const* buffers = liveBuffers ? liveBuffers(points) : nullptr;
+    if (buffers == nullptr)
+        return;
+    m_model.ReceiveData(2, points, nullptr, buffers, m_world.setPosition, 0);
+    m_bBandsChanged = false;
+    m_bEnvelopesDirty = true;
 }
 
 void CHistoryViewWidget::SendInfoRows() {
