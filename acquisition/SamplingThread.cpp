@@ -375,7 +375,7 @@ void CSamplingControl::OnSampleComplete() {
     m_bRemoteRequest = 0;
     m_bRemoteRun = 0;
     Log("采样完成处理结束");
-    SendText(kStoppedText);
+    SendText(kRunEndedText);
 }
 
 void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* record) {
@@ -418,9 +418,11 @@ void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* reco
             break;
         }
     } else {
+        // A timed run's status over is an empty pane; the other modes' "采样停止".
         if (kind == 0 && record)
             m_pHost->SetStatusText(3, record->szText);
-        pane0 = kStoppedText;
+        if (kind != 0)
+            pane0 = kStoppedText;
     }
     if (g_bSamplePaused.load())
         pane0 = "采样暂停";

@@ -2,8 +2,10 @@
 // the history model.
 #include "views/history/HistoryViewWidget.h"
 
+#include "model/AppSettings.h"
 #include "model/RunFlags.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "views/curve/ChannelPanelPainter.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/curve/CurveWorldFromApp.h"
@@ -506,9 +508,17 @@ bool CHistoryViewWidget::SaveBitmap(const std::string& path) {
 void CHistoryViewWidget::OnSaveAsBitmap() {
     if (prepareExport)
         prepareExport();
+    bool named = false;
     RunSaveAsBitmap(
-        this, askExportFileName, [this](const std::string& path) { return SaveBitmap(path); },
+        this, askExportFileName,
+        [this, &named](const std::string& path) {
+            named = true;
+            return SaveBitmap(path);
+        },
         m_pExportContext);
+    if (!named)
+        platform::MessageBox("获取文件名失败!", g_strAppTitle,
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CHistoryViewWidget::SaveLayout(const std::string& file, int index) const {
