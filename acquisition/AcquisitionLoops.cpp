@@ -34,12 +34,12 @@ bool CSamplingControl::WaitSampleData(CaseSampleBlock* destination, int timeoutM
 }
 
 int CSamplingControl::StopAcquisition() {
-    SendText(kStoppingText);
+    SendText(kAcquisitionStoppingText);
     Log("发采样停止命令");
     CCommBase* comm = m_pHost->GetComm();
     const int result = comm ? comm->StopSampling() : 0;
     g_bLinkBusy = 0;
-    SendText(kStoppedText);
+    SendText(kAcquisitionStoppedText);
     return result;
 }
 

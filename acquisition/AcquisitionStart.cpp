@@ -43,7 +43,7 @@ int CSamplingControl::StartAcquisition(int mode) {
     comm->SetCaseOption(frameStores ? 0 : 1, project.m_bAppendData ? 1 : 0);
     if (m_nRunStartPhase.load() == kRunStopDeferred) {
         Log("采样已停止, 不发采样开始命令");
-        SendText(kStoppedText);
+        SendText(kAcquisitionStoppedText);
         return 0;
     }
     Log("发采样开始命令");

@@ -4,6 +4,7 @@
 #include "acquisition/CommBase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 void CCaseConnections::OnCaseLinkWaiting() {
@@ -65,12 +66,26 @@ void CCaseConnections::RefreshModuleInfo() {
 
 std::string CCaseConnections::BuildModuleInfoText() {
     const std::vector<CaseTableRecord> table = m_pHost->GetCaseTable();
-    std::string text;
+    // In case order, whatever order the cases connected in; an address the
+    // driver has no case for yet goes last.
+    struct Line {
+        int nCaseNo;
+        const std::string* pAddress;
+        const CaseTableRecord* pRecord;
+    };
+    std::vector<Line> lines;
     for (const std::string& address : m_ConnectedAddresses) {
-        text += "IP: " + address;
         const auto record = std::find_if(table.begin(), table.end(),
                                          [&](const CaseTableRecord& r) { return r.strAddress == address; });
-        if (record != table.end()) {
+        const bool known = record != table.end();
+        lines.push_back({known ? record->nCaseNo : INT32_MAX, &address, known ? &*record : nullptr});
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.nCaseNo < b.nCaseNo; });
+    std::string text;
+    for (const Line& entry : lines) {
+        text += "IP: " + *entry.pAddress;
+        if (const CaseTableRecord* record = entry.pRecord) {
             char line[64];
             std::snprintf(line, sizeof line, "  机箱: %02d", record->nCaseNo + 1);
             text += line;

@@ -310,10 +310,13 @@ private:
     // Counts one more announced set; the copy goes to the views with the message.
     std::array<std::int32_t, 3> CountAnnouncedSet();
     void SendStatus(int kind, const SampleProgressRecord* record = nullptr);
-    // The status pane's one name for a stopping and for a stopped
-    // acquisition, whichever path stops it (the user, a run's own end, a
-    // balance, the stop before a start).
+    // The status pane's texts: the user's stop, the cases' acquisition
+    // stopping and stopped, the end of a run's completion, and the run's
+    // status once sampling is over.
     static constexpr const char* kStoppingText = "正在停止采集，请稍候......";
+    static constexpr const char* kAcquisitionStoppingText = "采集停止中......";
+    static constexpr const char* kAcquisitionStoppedText = "采集停止";
+    static constexpr const char* kRunEndedText = "采集结束";
     static constexpr const char* kStoppedText = "采样停止";
     // The status of the run's mode, after a pause or a resume.
     void ShowRunStatus();

@@ -169,6 +169,10 @@ void CSamplingControl::OnStartSample() {
     g_bSampling = 1;
     g_bSamplePaused = 0;
     m_nContinuousCount = 0;
+    // The views count this run's sets from the first: a history that
+    // follows the counters starts anew, not after the earlier runs.
+    m_AnnounceCounters[0] = 0;
+    m_AnnounceCounters[2] = 0;
     m_nRunStoredCount = 0;
     m_nRunSampleCount = 0;
     m_bTriggerArmed = 1;
@@ -376,7 +380,7 @@ void CSamplingControl::OnSampleComplete() {
     m_bRemoteRequest = 0;
     m_bRemoteRun = 0;
     Log("采样完成处理结束");
-    SendText(kStoppedText);
+    SendText(kRunEndedText);
 }
 
 void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* record) {
@@ -419,9 +423,11 @@ void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* reco
             break;
         }
     } else {
+        // A timed run's status over is an empty pane; the other modes' "采样停止".
         if (kind == 0 && record)
             m_pHost->SetStatusText(3, record->szText);
-        pane0 = kStoppedText;
+        if (kind != 0)
+            pane0 = kStoppedText;
     }
     if (g_bSamplePaused.load())
         pane0 = "采样暂停";

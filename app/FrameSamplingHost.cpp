@@ -330,6 +330,7 @@ void CFrameSamplingHost::PrepareViewsForSampling() {
     // anew by the first sample; the bar and table views start the run empty.
     for (CHistoryViewWidget* history : CHistoryViewWidget::HistoryViews())
         history->Model().m_bDataSync = false;
+    m_frame.StartLiveHistory();
     m_frame.ResetBarViews();
     ResetViewData(kViewKindTable);
 }

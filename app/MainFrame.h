@@ -439,6 +439,8 @@ private:
 
 public:
     void ResetBarViews();
+    // A run starts: its first set begins the live history anew.
+    void StartLiveHistory();
     // A run ended with this many samples stored: every open data window,
     // one opened during the run too, shows the project's stored run and
     // browses it; the table and bar windows show its last set.
@@ -590,6 +592,9 @@ private:
     std::unique_ptr<Lurrow> m_pGraphInterface;
     // The live history of every value place while a run feeds history views.
     std::unique_ptr<CLiveHistoryFeed> m_pLiveHistory;
+    // Points of the live history so far; the next set starts it afresh.
+    int m_nLiveHistoryPoints = 0;
+    bool m_bLiveHistoryRunStart = false;
     // Shared with the start-up worker, which may still hold it when the frame goes.
     std::shared_ptr<CaseProgramHost> m_pCaseHost;
     std::shared_ptr<CCommBase> m_pComm;

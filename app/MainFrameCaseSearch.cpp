@@ -21,6 +21,7 @@
 #include "panels/bars/SampleParamBar.h"
 #include "panels/links/DlgModuleFaultAlert.h"
 #include "panels/links/DlgModuleInfo.h"
+#include "panels/links/ModuleInfoPane.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryProfile.h"
 #include "platform/Time.h"
@@ -207,7 +208,7 @@ public:
     }
     void SetModuleInfoText(const std::string& text) override {
         if (m_shell.m_pModuleInfo) {
-            m_shell.m_pModuleInfo->SetInfoText(QString::fromStdString(text));
+            m_shell.m_pModuleInfoScroll->SetInfoText(QString::fromStdString(text));
             m_shell.ShowModuleInfoPane();
         }
     }
@@ -325,9 +326,10 @@ void CMainFrameCaseSearch::CreateWindows() {
     m_pModuleInfoPane->setObjectName("ModuleInfoPane");
     m_pModuleInfoPane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     m_pModuleInfoPane->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    m_pModuleInfo = new CDlgModuleInfo(m_pModuleInfoPane);
-    m_pModuleInfo->SetArea(nullptr);
-    m_pModuleInfoPane->setWidget(m_pModuleInfo);
+    // However many cases link, the lines scroll inside the pane.
+    m_pModuleInfoScroll = new CModuleInfoPane(m_pModuleInfoPane);
+    m_pModuleInfo = m_pModuleInfoScroll->GetInfo();
+    m_pModuleInfoPane->setWidget(m_pModuleInfoScroll);
     m_frame.addDockWidget(Qt::BottomDockWidgetArea, m_pModuleInfoPane);
     // Beside the channel pane, so that the data windows lose no height to it.
     if (QDockWidget* channels = m_frame.GetPane(IDR_PANE_CHANNEL_PARAM))

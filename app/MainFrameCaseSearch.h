@@ -19,6 +19,7 @@
 
 class CDlgModuleFaultAlert;
 class CDlgModuleInfo;
+class CModuleInfoPane;
 class CMainFrame;
 class QDialog;
 class QDockWidget;
@@ -61,6 +62,7 @@ public:
     FrameCommandState CollectCommandState() const;
     void PruneMenu(QMenu* menu);
     CDlgModuleInfo* GetModuleInfoWindow() const { return m_pModuleInfo; }
+    CModuleInfoPane* GetModuleInfoScroll() const { return m_pModuleInfoScroll; }
     // The pane that holds it: shown while the module-window flag is set and
     // there are lines to show.
     QDockWidget* GetModuleInfoPane() const { return m_pModuleInfoPane; }
@@ -103,6 +105,7 @@ private:
     QTimer* m_pWaitTimer = nullptr;
     QTimer* m_pDetectTimer = nullptr;
     CDlgModuleInfo* m_pModuleInfo = nullptr;
+    CModuleInfoPane* m_pModuleInfoScroll = nullptr;
     QDockWidget* m_pModuleInfoPane = nullptr;
     CDlgModuleFaultAlert* m_pFaultAlert = nullptr;
 };

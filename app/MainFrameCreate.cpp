@@ -34,12 +34,16 @@
 #include <QAction>
 #include <QDialog>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 
@@ -263,7 +267,25 @@ void CMainFrame::RestorePlacement() {
         resize(1024, 720);
         return;
     }
-    setGeometry(p.left, p.top, std::max(p.right - p.left, 320), std::max(p.bottom - p.top, 240));
+    QRect placed(p.left, p.top, std::max(p.right - p.left, 320), std::max(p.bottom - p.top, 240));
+    // A window saved larger than the screen (a smaller screen now, or a
+    // layout that outgrew it once) comes back inside the screen.
+    const QScreen* shown = QGuiApplication::screenAt(placed.center());
+    if (shown == nullptr)
+        shown = screen();
+    if (shown != nullptr) {
+        // The window manager's frame around it, as near as it is known
+        // before the window shows: a title bar and a border.
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const QMargins decoration(4, titleBar + 4, 4, 4);
+        const QRect room = shown->availableGeometry();
+        QRect outer = placed.marginsAdded(decoration);
+        outer.setSize(outer.size().boundedTo(room.size()));
+        outer.moveLeft(std::clamp(outer.left(), room.left(), room.left() + room.width() - outer.width()));
+        outer.moveTop(std::clamp(outer.top(), room.top(), room.top() + room.height() - outer.height()));
+        placed = outer.marginsRemoved(decoration);
+    }
+    setGeometry(placed);
     if (p.showCmd == 3) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }

@@ -20,19 +20,26 @@
 
 namespace {
 
-// The places of the frame's value buffer that the views show: the live
-// history keeps only these.
-std::vector<int> ShownPlaces(const std::vector<CHistoryViewWidget*>& views, int places) {
+// The places of every channel the open history views can show (their
+// channel lists and their bands): the live history keeps them all, so that
+// a band scrolled or switched to another channel shows its run so far.
+std::vector<int> KeptPlaces(const std::vector<CHistoryViewWidget*>& views, int places) {
     std::vector<int> shown;
+    std::vector<char> taken(std::size_t(std::max(places, 0)), 0);
     for (CHistoryViewWidget* view : views) {
         const std::vector<int>& position = view->World().setPosition;
-        for (const HistoryBand& band : view->Model().m_Bands) {
-            const int p = band.nChannel >= 0 && band.nChannel < int(position.size())
-                              ? position[std::size_t(band.nChannel)]
-                              : -1;
-            if (p >= 0 && p < places && std::find(shown.begin(), shown.end(), p) == shown.end())
+        const auto take = [&](int channel) {
+            const int p =
+                channel >= 0 && channel < int(position.size()) ? position[std::size_t(channel)] : -1;
+            if (p >= 0 && p < places && taken[std::size_t(p)] == 0) {
+                taken[std::size_t(p)] = 1;
                 shown.push_back(p);
-        }
+            }
+        };
+        for (const int channel : view->Model().ChannelList())
+            take(channel);
+        for (const HistoryBand& band : view->Model().m_Bands)
+            take(band.nChannel);
     }
     return shown;
 }
@@ -54,6 +61,10 @@ void CMainFrame::SetupHistoryView(CChildFrame* child) {
     history->defaultsFile = [this] { return IsOpeningViewWindow() ? GraphDefaultsFile() : std::string(); };
     history->onSyncSample = [doc](int sample) { doc->SyncViewsToSample(sample); };
     history->onStoredRunChanged = [this](int count) { OnStoredRunEdited(count); };
+    history->liveBuffers = [this](int& points) -> const float* const* {
+        points = m_nLiveHistoryPoints;
+        return m_pLiveHistory && points > 0 ? m_pLiveHistory->GetBuffers() : nullptr;
+    };
     history->prepareExport = [this, view] { view->SetExportSettings(MakeViewExportSettings()); };
     history->askExportFileName = [this](int type, std::string& folder, std::string& title,
                                         std::string& extension) {
@@ -65,6 +76,11 @@ void CMainFrame::SetupHistoryView(CChildFrame* child) {
     history->pageSetup = [this] { return CurrentPageSetup(); };
     history->onPrintPreview = [this](bool previewing) { EnableMDITabs(!previewing); };
     history->Model().m_fTimeStep = HistoryTimeStep(m_project.m_SampleSettings);
+}
+
+void CMainFrame::StartLiveHistory() {
+    m_bLiveHistoryRunStart = true;
+    m_nLiveHistoryPoints = 0;
 }
 
 void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
@@ -86,9 +102,13 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     const float* latest = sampling.GetValueBuffer();
     if (latest == nullptr || a < 1 || s < 1)
         return;
+    // A run's first set starts the history afresh, also when the sets
+    // before the first one shown were passed over.
+    const bool runStart = s <= 1 || m_bLiveHistoryRunStart;
+    m_bLiveHistoryRunStart = false;
     // Prepared first: that gives each view its channels, which the history keeps.
     for (CHistoryViewWidget* view : views) {
-        if (!view->IsLive() || s <= 1) {
+        if (!view->IsLive() || runStart) {
             view->Model().m_fTimeStep = HistoryTimeStep(settings);
             view->PrepareForSampling(blockSize);
             // Once the run ends the view shows the stored run.
@@ -98,14 +118,17 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
         }
     }
     // A new run, or one with another batch length or other units, starts the history anew.
-    const std::vector<int> shown = ShownPlaces(views, places);
-    if (s <= 1 || feed.GetBlock() != blockSize || feed.GetChannelCount() != places)
+    const std::vector<int> shown = KeptPlaces(views, places);
+    if (runStart || feed.GetBlock() != blockSize || feed.GetChannelCount() != places) {
         feed.Reset(blockSize, places, shown);
+        m_nLiveHistoryPoints = 0;
+    }
     for (int p : shown)
         feed.Keep(p); // a channel a view took up during the run
     const CLiveHistoryFeed::Step step = feed.Feed(a, s, latest);
     if (step.nPoints <= 0)
         return;
+    m_nLiveHistoryPoints = step.nPoints;
     for (CHistoryViewWidget* view : views) {
         // Only the points written by this sample are copied, all after a squeeze.
         view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), step.nCopyFrom);

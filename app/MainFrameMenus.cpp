@@ -9,6 +9,7 @@
 #include "project/ProjectDocument.h"
 #include "project/RecentProjectList.h"
 #include "tooltip/TipPictureStore.h"
+#include "views/table/TableData.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -45,7 +46,9 @@ QAction* CMainFrame::MakeAction(int id, const QString& text) {
     }
     // A command string of the string table: line 0 the status-bar prompt, line 1 the button's tip.
     const CTipPictureStore& strings = CTipPictureStore::Instance();
-    const std::string prompt = strings.GetResourceStringLine(id, 0);
+    std::string prompt = strings.GetResourceStringLine(id, 0);
+    if (prompt.empty())
+        prompt = TableModePrompt(id);
     const std::string tip = strings.GetResourceStringLine(id, 1);
     if (!prompt.empty())
         action->setStatusTip(QString::fromStdString(prompt));
@@ -96,8 +99,8 @@ void CMainFrame::CreateMenus() {
     }
     AddItems(file, {kSeparator, ID_APP_EXIT});
     addMenu("查看(&V)",
-            {59392,      59393, 32776, 32812, 32814, 32828, kSeparator, 32885, 32930,      32886, 32931,
-             kSeparator, 32822, 32823, 32824, 32825, 32826, 32933,      32821, kSeparator, 32874, 32901});
+            {59392,      59393, 32776, 32812, 32814, 32828, kSeparator, 32885,      32930, 32886, 32931,
+             kSeparator, 32822, 32823, 32824, 32825, 32826, 32933,      kSeparator, 32874, 32901});
     addMenu("数据(&D)",
             {32800, 32801, 32802, 32803, kSeparator, 32809, 32810,      kSeparator, 32799, 32804, 32805,
              32806, 32807, 32818, 32859, 32861,      32854, kSeparator, 32853,      32844, 32837, 32839});
@@ -105,8 +108,8 @@ void CMainFrame::CreateMenus() {
     addMenu("控制(&C)", {32794, kSeparator, 32792, 32841, 32842,      32949, 32950, kSeparator,
                          32788, 32789,      32791, 32920, kSeparator, 32866, 32868, kSeparator,
                          32905, 32906,      32915, 32916, kSeparator, 32948});
-    QMenu* settings = addMenu(
-        "设置(&S)", {32862, 32929, 32896, kSeparator, 32831, 32834, 32945, 32903, 32889, kSeparator, 32959});
+    QMenu* settings = addMenu("设置(&S)", {32862, 32929, 32896, kSeparator, 32831, 32834, 32945, 32903, 32889,
+                                           32821, kSeparator, 32959});
     QMenu* digital = settings->addMenu("数字传感器通道");
     AddItems(digital, {ID_DIGITAL_CHANNEL_SETTINGS});
     connect(digital, &QMenu::aboutToShow, this, [this, digital] { UpdateMenu(digital); });

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -12,7 +11,6 @@ namespace {
 
 constexpr QRgb kBackground = 0xECECEC;
 constexpr int kCharWidth = 16;
-constexpr int kSmallestPixelSize = 14;
 
 QStringList Lines(const QString& text) {
     QString plain = text;
@@ -46,8 +44,11 @@ void CDlgModuleInfo::SetArea(QWidget* area) {
     if (m_pArea != nullptr)
         m_pArea->removeEventFilter(this);
     m_pArea = area;
-    if (m_pArea != nullptr)
+    if (m_pArea != nullptr) {
         m_pArea->installEventFilter(this);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     Place();
 }
 
@@ -75,6 +76,12 @@ int CDlgModuleInfo::FitPixelSize(int width, int& widest) const {
     return kLinePitch;
 }
 
+int CDlgModuleInfo::GetFullTextWidth() const {
+    int widest = 0;
+    FitPixelSize(0, widest);
+    return widest;
+}
+
 int CDlgModuleInfo::HeightAt(int pixelSize) const {
     const int lineBreaks = static_cast<int>(m_strText.count(QLatin1Char('\n')));
     return HeightForText(m_strText) - (kLinePitch - pixelSize) * (lineBreaks + 1);
@@ -82,11 +89,11 @@ int CDlgModuleInfo::HeightAt(int pixelSize) const {
 
 void CDlgModuleInfo::Place() {
     if (m_pArea == nullptr) {
+        // Its size follows from the text and the given width alone, never
+        // from its own size: a container that lays it out settles at once.
         int widest = 0;
-        m_nPixelSize = FitPixelSize(width(), widest);
-        // Never so narrow that a line is cut: at worst the smallest text.
-        setMinimumWidth(std::max(kCharWidth, widest * kSmallestPixelSize / kLinePitch + 1));
-        setFixedHeight(HeightAt(m_nPixelSize));
+        m_nPixelSize = FitPixelSize(m_nFitWidth, widest);
+        setFixedSize(std::max(kCharWidth, widest * m_nPixelSize / kLinePitch), HeightAt(m_nPixelSize));
         return;
     }
     QWidget* parent = parentWidget();
@@ -105,8 +112,8 @@ void CDlgModuleInfo::Place() {
     raise();
 }
 
-void CDlgModuleInfo::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+void CDlgModuleInfo::FitToWidth(int width) {
+    m_nFitWidth = std::max(width, 0);
     if (m_pArea == nullptr)
         Place();
 }

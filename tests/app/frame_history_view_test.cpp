@@ -4,7 +4,8 @@
 // live history, and every bar view the values at its channels' places; in
 // a continuous run against two simulated cases the history shows the whole
 // run so far on a time axis in seconds and the bars end on the run's last
-// set; the window layout brings the views back with their settings.
+// set; the window layout brings the views back with their settings; each
+// run's history starts afresh, and a band taken up mid-run shows its run.
 #include "FrameRunFixture.h"
 
 #include "acquisition/SamplingMessages.h"
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 
 #include <memory>
@@ -38,6 +40,7 @@ namespace {
 constexpr int ID_DETECT_CASE = 32794;
 constexpr int ID_START_SAMPLE = 32788;
 constexpr int ID_STOP_SAMPLE = 32791;
+constexpr int ID_PAUSE_SAMPLE = 32789;
 constexpr int ID_SAVE_REALTIME_DATA = 32866;
 constexpr int kBlock = 16;
 
@@ -57,6 +60,10 @@ protected:
         UseVoltageConversion();
         ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
         SetRunSettings(mode, 1, 0);
+        UseBlock();
+    }
+    // Batches of kBlock points, which the bar shows after a run as its nearest choice.
+    void UseBlock() {
         SampleSettings settings = m_frame->GetProjectState().m_SampleSettings;
         settings.nAnalysisBlockSize = kBlock;
         m_frame->GetProjectState().m_SampleSettings = settings;
@@ -153,8 +160,8 @@ TEST_F(FrameHistoryViewTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
     CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
     const CHistoryViewModel& m = history.Model();
-    // The history keeps only the channels a view shows: the run before the
-    // opening holds no value, what it shows is what a full history holds.
+    // The history is kept from the view's opening: the run before it holds
+    // no value, what it shows is what a full history holds.
     ASSERT_EQ(m.m_nValidCount, step.nPoints);
     for (int b = 0; b < m.m_nBandsPerPage; ++b) {
         const HistoryBand& band = m.m_Bands[std::size_t(b)];
@@ -191,6 +198,83 @@ TEST_F(FrameHistoryViewTest, ChannelsTakenOutInTheChannelBarLeaveTheHistoryBands
     for (int b = 0; b < 4; ++b)
         shown.push_back(m.m_Bands[std::size_t(b)].nChannel);
     EXPECT_EQ(shown, (std::vector<int>{0, 3, 4, 5}));
+}
+
+// The same at a slow stream, so that a run's first page can be looked at.
+class FrameHistoryRunsTest : public FrameHistoryViewTest {
+protected:
+    double StreamRate() const override { return 20.0; }
+};
+
+// Two continuous runs in a row: the second run's history starts at its own
+// first set, its axis spans this run only; a band scrolled or switched to
+// another channel while the run is paused shows that channel's run so far
+// at once.
+TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRunSoFar) {
+    PrepareRun(SAMPLE_MODE_CONTINUOUS);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    CHistoryViewWidget& view = *CHistoryViewWidget::HistoryViews().front();
+    const CHistoryViewModel& m = view.Model();
+    const auto fedUpTo = [&](int points, int span) {
+        return ProcessEventsUntil(
+            [&] {
+                return g_bSampling.load() != 0 && view.IsLive() && m.m_nValidCount >= points &&
+                       m.m_nLiveSpan >= span;
+            },
+            30000);
+    };
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(fedUpTo(1, 2 * kBlock + 1)) << "the first run squeezes its history";
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_FALSE(view.IsLive());
+
+    UseBlock();
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(fedUpTo(1, 0));
+    EXPECT_EQ(m.m_nLiveSpan, kBlock) << "the axis spans the second run only";
+    ASSERT_TRUE(fedUpTo(4, 0));
+    ASSERT_EQ(m.m_nLiveSpan, kBlock);
+    ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
+    ProcessEventsUntil([] { return false; }, 200);
+    const int points = m.m_nValidCount;
+    // Before the first squeeze the last point is the newest set.
+    const float* latest = m_frame->GetSampling().GetValueBuffer();
+    const auto expectRunSoFar = [&](int b) {
+        const HistoryBand& band = m.m_Bands[std::size_t(b)];
+        const int place = view.World().setPosition[std::size_t(band.nChannel)];
+        ASSERT_GE(place, 0);
+        EXPECT_EQ(m.m_nValidCount, points);
+        EXPECT_EQ(band.series.m_Values[std::size_t(points - 1)], latest[place])
+            << "channel " << band.nChannel;
+        // Where the first band (shown all along) holds a point, so does this one.
+        for (int i = 0; i < points; ++i)
+            EXPECT_EQ(band.series.m_Values[std::size_t(i)] == kNoValue,
+                      m.m_Bands[0].series.m_Values[std::size_t(i)] == kNoValue)
+                << "channel " << band.nChannel << " point " << i;
+    };
+    for (int b = 1; b < m.m_nBandsPerPage; ++b)
+        expectRunSoFar(b);
+    // Scrolled to the last page: unit 8's channels, never shown before.
+    auto* scroll = view.findChild<QScrollBar*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setValue(scroll->maximum());
+    ASSERT_GE(m.m_Bands[1].nChannel, 128);
+    for (int b = 1; b < m.m_nBandsPerPage; ++b)
+        expectRunSoFar(b);
+    // A channel chosen over the information column's second row.
+    std::unique_ptr<QMenu> menu(view.BuildContextMenu(nullptr));
+    for (QAction* action : menu->actions())
+        if (action->data().toInt() == ID_SHOW_SPLIT)
+            action->trigger();
+    CShowInfoView* info = ChildOf(view)->GetInfoView();
+    const std::vector<int>& measured = view.World().measChanList;
+    ASSERT_TRUE(info->ClickAt(10, info->height() / m.m_nBandsPerPage + 2));
+    emit info->ChannelList()->activated(20);
+    ASSERT_EQ(m.m_Bands[1].nChannel, measured[20]);
+    expectRunSoFar(1);
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
 }
 
 TEST_F(FrameHistoryViewTest, AContinuousRunShowsTheWholeRunAndTheLayoutBringsTheViewsBack) {

@@ -2,11 +2,14 @@
 // 1280×800): the module-information window stays inside the client area,
 // moves with the frame and covers no control of the bars; every tool-bar
 // command has its own button, none only behind the bar's overflow; the
-// sampling-parameter pane comes back from the 查看 menu.
+// sampling-parameter pane comes back from the 查看 menu; 32 cases keep the
+// window inside the screen.
 #include "FrameRunFixture.h"
 
 #include "app/ToolBarRows.h"
 #include "panels/links/DlgModuleInfo.h"
+#include "panels/links/ModuleInfoPane.h"
+#include "platform/Profile.h"
 #include "project/OpenViewCounters.h"
 
 #include <QAbstractButton>
@@ -14,6 +17,9 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -161,6 +167,81 @@ TEST_F(FrameLayoutTest, SampleParameterPaneComesBackFromTheViewMenu) {
     EXPECT_TRUE(MenuItem("查看", ID_SAMPLE_PARAM_PANE)->isChecked());
     item->trigger();
     EXPECT_FALSE(pane->isVisible());
+}
+
+// A station of 32 cases of 8 modules each, linking in an order of their own.
+class FrameManyCasesLayoutTest : public FrameLayoutTest {
+protected:
+    static constexpr int kCases = 32;
+    static std::string Address(int caseNo) { return "127.0.0." + std::to_string(caseNo + 2); }
+    const char* MapText() const override {
+        static const std::string text = [] {
+            std::string map;
+            for (int c = 0; c < kCases; ++c)
+                map += "[" + Address(c) + "]\r\nMapID=" + std::to_string(c) + "\r\n";
+            return map;
+        }();
+        return text.c_str();
+    }
+    // A window saved taller than any station's screen, as a start with many
+    // cases once left it.
+    void PrepareProgram() override {
+        const std::int32_t placement[11] = {44, 0, 1, 0, 0, 0, 0, 0, 0, 1280, 889};
+        platform::CreateFolder(platform::UserConfigFolder());
+        platform::WritePrivateProfileStruct(
+            "placement", "1", placement, sizeof placement,
+            platform::JoinPath(platform::UserConfigFolder(), "file_placement"));
+    }
+};
+
+TEST_F(FrameManyCasesLayoutTest, ThirtyTwoCasesKeepTheWindowInsideTheScreen) {
+    // The restored window fits the screen it comes back on.
+    const QRect screen = m_frame->screen()->availableGeometry();
+    const QRect placed = m_frame->geometry();
+    EXPECT_TRUE(screen.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " in "
+        << screen.width() << "x" << screen.height();
+
+    for (int c = kCases - 1; c >= 2; --c)
+        StartCase(Address(c).c_str(), c, 8);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == std::size_t(kCases); },
+        30000));
+    m_boxes.QueueAnswer(platform::IDYES);
+    ASSERT_TRUE(m_frame->RunCommand(32794)); // 检测机箱
+    CDlgModuleInfo* info = m_shell->GetModuleInfoWindow();
+    QDockWidget* pane = m_shell->GetModuleInfoPane();
+    if (!info->isVisible())
+        ASSERT_TRUE(m_frame->RunCommand(ID_SHOW_MODULE_INFO));
+    // One line a case, in case order.
+    const QStringList lines = m_shell->GetModuleInfoText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kCases);
+    for (int c = 0; c < kCases; ++c)
+        EXPECT_TRUE(lines[c].startsWith(QString::fromStdString("IP: " + Address(c) + "  ")) &&
+                    lines[c].contains(QString::asprintf("机箱: %02d  模块: 01", c + 1)))
+            << lines[c].toStdString();
+
+    for (const QSize& size : kStationSizes) {
+        SCOPED_TRACE(size.width());
+        ResizeFrame(size);
+        // The frame could be no smaller than its screen, and is not larger.
+        EXPECT_LE(m_frame->minimumSizeHint().height(), size.height());
+        EXPECT_LE(m_frame->minimumSize().height(), size.height());
+        EXPECT_EQ(m_frame->size(), size);
+        const QRect frame = GlobalRect(m_frame);
+        EXPECT_TRUE(frame.contains(GlobalRect(m_frame->statusBar()))) << "the status bar shows";
+        EXPECT_TRUE(frame.contains(GlobalRect(pane)));
+        // The data views keep most of the height; the lines scroll in the pane.
+        EXPECT_GE(m_frame->GetMdiArea()->viewport()->height(), size.height() / 3);
+        CModuleInfoPane* scroll = m_shell->GetModuleInfoScroll();
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_GE(info->GetTextPixelSize(), 14);
+        EXPECT_LE(info->width(), scroll->viewport()->width()) << "every line whole across";
+    }
+    // Closing the pane leaves the window as it is.
+    pane->close();
+    Settle();
+    EXPECT_EQ(m_frame->size(), kStationSizes[1]);
 }
 
 } // namespace

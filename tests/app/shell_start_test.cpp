@@ -308,7 +308,7 @@ TEST_F(ShellStartTest, ClosingWritesTheLayoutAndARestartRestoresTheWindowsInOrde
         ASSERT_TRUE(frame->RunCommand(ID_NEW_REALTIME_WINDOW));
         frame->GetChildFramesFrontFirst()[1]->ShowInfoView(true, 80);
         frame->GetPane(IDR_PANE_CHANNEL_PARAM)->close();
-        frame->resize(900, 640);
+        frame->resize(700, 540); // inside the screen, which a restored window never exceeds
         EXPECT_EQ(FrontFirstViewTypes(*frame), (std::vector<int>{2, 3, 1}));
         ASSERT_TRUE(frame->close());
         app.ExitInstance();
@@ -327,7 +327,7 @@ TEST_F(ShellStartTest, ClosingWritesTheLayoutAndARestartRestoresTheWindowsInOrde
     EXPECT_FALSE(children[0]->IsInfoViewShown());
     EXPECT_TRUE(children[1]->IsInfoViewShown());
     EXPECT_FALSE(frame->GetPane(IDR_PANE_CHANNEL_PARAM)->isVisible());
-    EXPECT_EQ(frame->size(), QSize(900, 640)); // the main window placement
+    EXPECT_EQ(frame->size(), QSize(700, 540)); // the main window placement
     EXPECT_TRUE(frame->GetPane(IDR_PANE_SAMPLE_PARAM)->isVisible());
     ASSERT_TRUE(frame->close());
     app.ExitInstance();

@@ -15,15 +15,18 @@ using namespace sampling_msg;
 const std::vector<SimulatedCase> kTwoCases = {{"127.0.0.2", 0, 2}, {"127.0.0.3", 1, 1}};
 const int kUnits[] = {0, 1, 8};
 
-// The status pane names a stopping and a stopped acquisition one way each,
-// whichever way the run stopped, and ends on the stopped state.
-void ExpectOneNamePerStopState(RecordingHost& host) {
+// The status pane at a run's end, whichever way the run stopped: the cases'
+// acquisition stopping and stopped, the end of the completion, then the
+// run's status over (empty after a timed run).
+void ExpectStopTexts(RecordingHost& host, const char* last) {
     std::lock_guard<std::mutex> lock(host.mutex);
-    for (const char* other : {"采集停止中......", "采集停止", "采集结束"})
-        EXPECT_EQ(std::count(host.pane0.begin(), host.pane0.end(), other), 0) << other;
-    EXPECT_GE(std::count(host.pane0.begin(), host.pane0.end(), "正在停止采集，请稍候......"), 1);
-    ASSERT_FALSE(host.pane0.empty());
-    EXPECT_EQ(host.pane0.back(), "采样停止");
+    const std::vector<std::string>& texts = host.pane0;
+    const auto ended = std::find(texts.rbegin(), texts.rend(), "采集结束");
+    ASSERT_NE(ended, texts.rend());
+    const auto stopped = std::find(ended, texts.rend(), "采集停止");
+    ASSERT_NE(stopped, texts.rend());
+    EXPECT_NE(std::find(stopped, texts.rend(), "采集停止中......"), texts.rend());
+    EXPECT_EQ(texts.back(), last);
 }
 
 TEST_F(SamplingLoopbackTest, ATimedRunOfThreeStoresThreeConvertedSetsAndCompletes) {
@@ -52,7 +55,7 @@ TEST_F(SamplingLoopbackTest, ATimedRunOfThreeStoresThreeConvertedSetsAndComplete
         EXPECT_EQ(simulator->CountCommands(8, 3), 1);
         EXPECT_EQ(simulator->CountCommands(11, 1), 2);
     }
-    ExpectOneNamePerStopState(host); // the run ended by itself
+    ExpectStopTexts(host, ""); // the timed run ended by itself
     EXPECT_EQ(frame.Count(kNewSampleSet), 3);
     std::lock_guard<std::mutex> lock(frame.mutex);
     EXPECT_EQ(frame.statusKinds.back(), SAMPLE_MODE_TIMED);
@@ -65,7 +68,7 @@ TEST_F(SamplingLoopbackTest, AContinuousRunStoresWhatArrivesUntilStopped) {
     control->OnStopSample();
     EXPECT_EQ(g_bSampling.load(), 0);
     ASSERT_TRUE(WaitCompleted());
-    ExpectOneNamePerStopState(host); // stopped by the user
+    ExpectStopTexts(host, "采样停止"); // stopped by the user
 
     const auto first = ReadBlocks(0);
     ASSERT_GE(first.size(), 30u);
@@ -287,8 +290,8 @@ TEST(SamplingStatusTest, PaneTextsByKindAndFlags) {
         {1, 0, 3, -9, "事件采样中......   ", nullptr},
         {1, 0, 4, -9, "平衡采样中......", nullptr},
         {1, 1, 2, -9, "采样暂停", nullptr},
-        {0, 0, 0, -2, "采样停止", " "},
-        {0, 0, 0, -9, "采样停止", nullptr},
+        {0, 0, 0, -2, "", " "},
+        {0, 0, 0, -9, "", nullptr},
         {0, 0, 1, -9, "采样停止", nullptr},
         {1, 0, 9, -9, "", nullptr},
     };

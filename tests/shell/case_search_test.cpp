@@ -222,7 +222,7 @@ TEST_F(ShellSearchTest, ADetectionWithDataAsksFirstUnlessRemote) {
     EXPECT_EQ(BoxTexts().size(), 1u) << "only the refused question";
 }
 
-TEST(ModuleInfoText, ACaseWhoseModulesAreNotFoundYetNamesNone) {
+TEST(ModuleInfoText, InCaseOrderAndACaseWhoseModulesAreNotFoundYetNamesNone) {
     struct Host : FakeCaseConnectionsHost {
         std::vector<CaseTableRecord> table;
         std::string text;
@@ -232,7 +232,8 @@ TEST(ModuleInfoText, ACaseWhoseModulesAreNotFoundYetNamesNone) {
     } host;
     host.table = {{0, 0, {}, "127.0.0.2"}, {1, 2, {0, 3}, "127.0.0.3"}};
     CCaseConnections connections(&host);
-    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.9"})
+    // The cases connect out of order; an address without a case goes last.
+    for (const char* address : {"127.0.0.3", "127.0.0.9", "127.0.0.2"})
         connections.OnCaseLinkConnected(address);
     EXPECT_EQ(host.text,
               "IP: 127.0.0.2  机箱: 01\r\nIP: 127.0.0.3  机箱: 02  模块: 01 04\r\nIP: 127.0.0.9\r\n");

@@ -194,7 +194,9 @@ QWidget* CPropRealTimeViewSheet::MakeColourPage() {
         swatch->setFixedSize(40, 18);
         m_swatches[std::size_t(i)] = swatch;
         connect(swatch, &QPushButton::clicked, this, [this, i] { ClickColour(i); });
-        grid->addWidget(new QLabel(QString::fromUtf8(kColourNames[i]), page), shown / 3, (shown % 3) * 2);
+        // The history view draws every band's curve in the one data-line colour.
+        const char* name = m_bHistory && i == 6 ? "数据线" : kColourNames[i];
+        grid->addWidget(new QLabel(QString::fromUtf8(name), page), shown / 3, (shown % 3) * 2);
         grid->addWidget(swatch, shown / 3, (shown % 3) * 2 + 1);
         ++shown;
     }

@@ -2,8 +2,10 @@
 // the history model.
 #include "views/history/HistoryViewWidget.h"
 
+#include "model/AppSettings.h"
 #include "model/RunFlags.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "views/curve/ChannelPanelPainter.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/curve/CurveWorldFromApp.h"
@@ -506,9 +508,17 @@ bool CHistoryViewWidget::SaveBitmap(const std::string& path) {
 void CHistoryViewWidget::OnSaveAsBitmap() {
     if (prepareExport)
         prepareExport();
+    bool named = false;
     RunSaveAsBitmap(
-        this, askExportFileName, [this](const std::string& path) { return SaveBitmap(path); },
+        this, askExportFileName,
+        [this, &named](const std::string& path) {
+            named = true;
+            return SaveBitmap(path);
+        },
         m_pExportContext);
+    if (!named)
+        platform::MessageBox("获取文件名失败!", g_strAppTitle,
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CHistoryViewWidget::SaveLayout(const std::string& file, int index) const {
@@ -554,9 +564,23 @@ void CHistoryViewWidget::AfterChange(bool reload) {
     Relayout();
     if (reload && m_model.m_bStoredData && !m_model.m_bSampling)
         m_model.LoadCurveData(m_world);
+    if (m_bLive)
+        TakeLiveBuffers();
     m_pPainter->TakeOptions(m_model.m_Options);
     SendInfoRows();
     Invalidate();
+}
+
+void CHistoryViewWidget::TakeLiveBuffers() {
+    // Bands that took other channels show their run so far at once, also
+    // while the run is paused and no set comes.
+    int points = 0;
+    const float* const* buffers = liveBuffers ? liveBuffers(points) : nullptr;
+    if (buffers == nullptr)
+        return;
+    m_model.ReceiveData(2, points, nullptr, buffers, m_world.setPosition, 0);
+    m_bBandsChanged = false;
+    m_bEnvelopesDirty = true;
 }
 
 void CHistoryViewWidget::SendInfoRows() {

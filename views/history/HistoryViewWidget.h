@@ -115,6 +115,9 @@ public:
     // "显示拆分" asks the child frame to show or hide the column.
     std::function<void(bool show)> onShowColumn;
     std::function<void(int count)> onStoredRunChanged;
+    // The frame's live history during a run: per-place buffers holding the
+    // run so far (points gives their number), or null before the first set.
+    std::function<const float* const*(int& points)> liveBuffers;
     // Hands the view the export context of the project as it is now, ahead
     // of an export.
     std::function<void()> prepareExport;
@@ -155,6 +158,8 @@ private:
     void DrawUndrawnPoints();
     void AfterCursorMove();
     void SendInfoRows();
+    // The frame's live history into every band, its whole window.
+    void TakeLiveBuffers();
     void AfterChange(bool reload);
 
     CHistoryViewModel m_model;

@@ -32,6 +32,25 @@ int TableModeOfCommand(int id) {
     }
 }
 
+const char* TableModePrompt(int id) {
+    switch (id) {
+    case ID_TABLE_SHOW_BALANCE_STATE:
+        return "显示平衡状态";
+    case ID_TABLE_SHOW_BALANCE_VALUES:
+        return "显示平衡结果";
+    case ID_TABLE_SHOW_MEASURED:
+        return "显示测量数据";
+    case ID_TABLE_SHOW_ROSETTE:
+        return "显示应变花值";
+    case ID_TABLE_SHOW_HISTORY:
+        return "显示历史数据";
+    case ID_TABLE_SHOW_RESIDUAL_STRESS:
+        return "显示焊接残余应力";
+    default:
+        return "";
+    }
+}
+
 namespace {
 
 // Takes the data lock when there is one.

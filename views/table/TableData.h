@@ -46,6 +46,8 @@ constexpr int kTableRowHeight = 400;
 
 // The mode a mode command selects, -1 for another command.
 int TableModeOfCommand(int id);
+// The status-bar prompt of a display-mode command ("" for another command).
+const char* TableModePrompt(int id);
 
 class CTableData {
 public:

@@ -413,20 +413,21 @@ TEST_F(LinkSettingsDialogsTest, ModuleInfoAndSinglePointPaintTheirTexts) {
     area.resize(300, 60);
     EXPECT_TRUE(area.rect().adjusted(margin, margin, -margin, -margin).contains(info.geometry()));
 
-    // Laid out by a container instead: it asks for the height of its lines
-    // and fits its text to the width it is given.
+    // Laid out by a container instead: it takes the size of its lines at
+    // the width it is given, whatever size it had.
     QWidget pane;
     auto* laidOut = new CDlgModuleInfo(&pane);
     laidOut->SetArea(nullptr);
     pane.resize(1200, 200);
     pane.show();
     laidOut->SetInfoText("IP: 10.0.0.1  机箱: 01  模块: 01 02 03 04 05 06 07 08\nIP: 10.0.0.2\nIP: 10.0.0.3");
-    laidOut->resize(1000, 20);
+    laidOut->FitToWidth(1000);
     EXPECT_EQ(laidOut->height(), 98);
     EXPECT_EQ(laidOut->GetTextPixelSize(), CDlgModuleInfo::kLinePitch);
-    laidOut->resize(400, 98);
+    laidOut->FitToWidth(400);
     EXPECT_LT(laidOut->GetTextPixelSize(), CDlgModuleInfo::kLinePitch);
     EXPECT_LT(laidOut->height(), 98) << "smaller lines, a lower panel";
+    EXPECT_LE(laidOut->width(), 400);
 
     CDlgSinglePointMonitor monitor;
     monitor.SetChannel(37);
