@@ -24,11 +24,6 @@
 
 namespace {
 
-std::string StatusPathOf(const std::string& dataPath) {
-    const std::size_t dot = dataPath.find_last_of('.');
-    return (dot == std::string::npos ? dataPath : dataPath.substr(0, dot)) + ".stu";
-}
-
 bool EndsWith(const std::string& text, const char* tail) {
     const std::string t(tail);
     return text.size() >= t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
@@ -188,7 +183,7 @@ std::string CCurveViewWidget::DisplayedDataText() {
         const CDataFileAccess access(m_world.layout, *m_world.channelTable);
         for (int from = 0; from < points; from += 1024) {
             const int count = std::min(1024, points - from);
-            access.ReadSampleTimeTexts(StatusPathOf(m_world.dataPath), first + from, first + from + count,
+            access.ReadSampleTimeTexts(m_world.statusPath, first + from, first + from + count,
                                        times.data() + from, nullptr);
         }
     }
