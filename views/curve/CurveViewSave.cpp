@@ -10,13 +10,11 @@
 #include "model/NumberTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
-#include "views/shared/BitmapFile.h"
+#include "views/shared/QVBitmap.h"
 #include "views/shared/StoredDataSave.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFileDialog>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,13 +29,14 @@ bool EndsWith(const std::string& text, const char* tail) {
 
 } // namespace
 
-QImage CCurveViewWidget::GrabImage() {
+bool CCurveViewWidget::CaptureBitmap(CQVBitmap& bitmap) {
     repaint();
-    return grab().toImage();
+    return bitmap.CaptureScreenRect(this, rect());
 }
 
 bool CCurveViewWidget::SaveBitmap(const std::string& path) {
-    return !path.empty() && SaveBitmapFile(GrabImage(), path);
+    CQVBitmap bitmap;
+    return CaptureBitmap(bitmap) && bitmap.SaveBmpFile(path) == 1;
 }
 
 void RunSaveAsBitmap(QWidget* parent, const ExportFileQuestion& ask,
@@ -133,8 +132,9 @@ void CCurveViewWidget::OnSaveAsBitmap() {
 }
 
 void CCurveViewWidget::OnCopyToClipboard() {
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setImage(GrabImage());
+    CQVBitmap bitmap;
+    if (CaptureBitmap(bitmap))
+        bitmap.CopyToClipboard();
 }
 
 std::string CCurveViewWidget::BuildCurveName(int curve) const {

@@ -30,6 +30,7 @@ struct ExportContext;
 class QMenu;
 class QPrinter;
 class CChannelPanelPainter;
+class CQVBitmap;
 class CCursorEditDlg;
 class CDlgPlotSignalSelect;
 class CPropRealTimeViewSheet;
@@ -152,8 +153,8 @@ public:
     int CurrentSampleMark() const { return m_nCurrentMark; }
 
     // --- pictures and the displayed-data file ---
-    // The view's own rendering at its size.
-    QImage GrabImage();
+    // The view's own rendering at its size, as the bitmap commands take it.
+    bool CaptureBitmap(CQVBitmap& bitmap);
     bool SaveBitmap(const std::string& path);
     void OnSaveAsBitmap();
     void OnCopyToClipboard();

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -310,6 +311,10 @@ TEST_P(CurveViewWidgetTest, BitmapAndClipboardTakeTheViewsOwnPicture) {
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), view->size());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32));
+    // The clipboard's bitmap is the packed bitmap of the file, byte for byte.
+    const std::vector<char> file = testrun::ReadBytes(path);
+    const QByteArray bmp = QGuiApplication::clipboard()->mimeData()->data("image/bmp");
+    EXPECT_EQ(std::vector<char>(bmp.begin(), bmp.end()), file);
 }
 
 TEST_P(CurveViewWidgetTest, PeakListFromTheContextMenuIsListedAndWritten) {
