@@ -122,7 +122,7 @@ std::unique_ptr<ViewExportSource> MakeViewExportSource(const ViewExportSettings&
     ExportContext& context = source->context;
     const std::string base = settings.strDataPath.substr(0, settings.strDataPath.rfind('.'));
     context.dataPath = settings.strDataPath;
-    context.statusPath = base + ".stu";
+    context.statusPath = settings.strStatusPath;
     context.digitalPath = base + ".dst";
     context.nSamplingMode = settings.nSamplingMode;
     context.fSamplingFrequency = settings.fSamplingFrequency;
@@ -181,8 +181,8 @@ void FillStoredRun(TableWorld& world, const CQV7411N_NewFrameDoc* doc) {
     const IDocumentHost& project = *doc->GetHost();
     world.nProjectState = project.GetProjectState();
     world.nStoredCount = project.GetTotalDataCount();
-    world.dataPath = project.GetProjectFilePath(".dat");
-    world.statusPath = project.GetProjectFilePath(".stu");
+    world.dataPath = project.GetDataFileName();
+    world.statusPath = project.GetStatusFileName();
     world.digitalPath = project.GetProjectFilePath(".dst");
 }
 

@@ -83,7 +83,8 @@ struct SaveOptionSources;
 // The run a view's save commands export: the open project's stored files,
 // its settings and the file dialog. Renewed before each export.
 struct ViewExportSettings {
-    std::string strDataPath; // the project's ".dat"
+    std::string strDataPath;   // the project's ".dat"
+    std::string strStatusPath; // the project's ".stu"
     int nSamplingMode = 0;
     float fSamplingFrequency = 0.0f;
     int nStoredCount = 0;

@@ -311,6 +311,10 @@ public:
     std::string GetProjectFilePath(const std::string& suffix) const override {
         return m_project.GetFilePath(suffix);
     }
+    // Copies of the current run's status-file and data-file paths, as the
+    // project's preparation set them; the views read the run by them.
+    std::string GetStatusFileName() const override { return m_project.GetFilePath(".stu"); }
+    std::string GetDataFileName() const override { return m_project.GetFilePath(".dat"); }
     void LocateOtherViews(const CQV7411N_NewFrameDoc* from, int position) override;
     void SyncViewsToSample(int sample) override;
     void RefreshAllViews() override;

@@ -53,7 +53,8 @@ void CMainFrame::FillCurveWorld(CurveWorld& world) const {
     FillCurveWorldFromAppTables(world);
     world.nProjectState = m_project.m_nProjectState;
     world.nStoredCount = m_project.m_nTotalDataCount;
-    world.dataPath = m_project.GetFilePath(".dat");
+    world.dataPath = GetDataFileName();
+    world.statusPath = GetStatusFileName();
     world.digitalPath = m_project.GetFilePath(".dst");
     world.virtualBase = m_project.GetFilePath("");
     world.markPath = m_project.GetFilePath(".mrk");
@@ -123,7 +124,7 @@ void CMainFrame::SetupCurveView(CChildFrame* child) {
     curve->onBuffersChanged = [this] { m_project.SetViewBuffersChanged(true); };
     // 选择分布批次: up to four stored samples of the run, one curve each.
     curve->runBatchDialog = [this, child, curve](std::vector<int>& batches, int) {
-        const std::string status = SelectCaseStatusFile(curve->World().layout, GetProjectFilePath(".stu"));
+        const std::string status = SelectCaseStatusFile(curve->World().layout, GetStatusFileName());
         CDlgDistributionBatch dialog(status, m_project.m_nTotalDataCount, child);
         if (dialog.exec() != QDialog::Accepted)
             return 0;

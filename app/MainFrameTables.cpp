@@ -169,7 +169,8 @@ void CMainFrame::ReportFileWritten(const std::string& what, const std::string& p
 
 ViewExportSettings CMainFrame::MakeViewExportSettings() {
     ViewExportSettings settings;
-    settings.strDataPath = m_project.GetFilePath(".dat");
+    settings.strDataPath = GetDataFileName();
+    settings.strStatusPath = GetStatusFileName();
     settings.nSamplingMode = m_project.m_SampleSettings.nSampleMode;
     settings.fSamplingFrequency = m_project.m_SampleSettings.fSampleFreq;
     settings.nStoredCount = m_project.m_nTotalDataCount;

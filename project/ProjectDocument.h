@@ -72,6 +72,9 @@ public:
     virtual bool DeleteStoredSample(int index) = 0;
     // A project file: project folder, "/", project name and the suffix.
     virtual std::string GetProjectFilePath(const std::string& suffix) const = 0;
+    // The current run's ".stu" status file and ".dat" data file.
+    virtual std::string GetStatusFileName() const = 0;
+    virtual std::string GetDataFileName() const = 0;
     // Every other open data window takes the position as its first sample.
     virtual void LocateOtherViews(const class CQV7411N_NewFrameDoc* from, int position) = 0;
     // Moves the table windows and the distribution curve windows to a sample.

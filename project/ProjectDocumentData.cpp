@@ -68,7 +68,7 @@ bool CQV7411N_NewFrameDoc::ReadCurrentRecord(int kind, void* buffer) const {
         return false;
     }
     if (kind == 1) {
-        return ReadFrameAsValues(m_pHost->GetProjectFilePath(".dat"), m_nScreenDataLeft,
+        return ReadFrameAsValues(m_pHost->GetDataFileName(), m_nScreenDataLeft,
                                  static_cast<CaseSampleBlock*>(buffer));
     }
     if (kind == 2) {
@@ -93,7 +93,7 @@ std::string CQV7411N_NewFrameDoc::GetSampleTimeText(const std::string& statusPat
 }
 
 std::string CQV7411N_NewFrameDoc::GetCurrentSampleTime() const {
-    return m_bStoredData ? GetSampleTimeText(m_pHost->GetProjectFilePath(".stu"), m_nScreenDataLeft) : "";
+    return m_bStoredData ? GetSampleTimeText(m_pHost->GetStatusFileName(), m_nScreenDataLeft) : "";
 }
 
 std::string CQV7411N_NewFrameDoc::GetClampedSampleTime() const {
@@ -101,7 +101,7 @@ std::string CQV7411N_NewFrameDoc::GetClampedSampleTime() const {
         return "";
     }
     const int index = std::max(0, std::min(m_nScreenDataLeft, m_nTotal - 1));
-    return GetSampleTimeText(m_pHost->GetProjectFilePath(".stu"), index);
+    return GetSampleTimeText(m_pHost->GetStatusFileName(), index);
 }
 
 int DeleteStoredSampleSet(const std::string& dataPath, int index, int& count) {
@@ -112,24 +112,22 @@ int DeleteStoredSampleSet(const std::string& dataPath, int index, int& count) {
 }
 
 bool CQV7411N_NewFrameDoc::ReadRosetteRecord(int group, float* record) const {
-    return ReadResultRecord(RosetteResults(), m_pHost->GetProjectFilePath(".dat"), group, m_nScreenDataLeft,
-                            record);
+    return ReadResultRecord(RosetteResults(), m_pHost->GetDataFileName(), group, m_nScreenDataLeft, record);
 }
 
 bool CQV7411N_NewFrameDoc::ReadResidualStressRecord(int group, float* record) const {
-    return ReadResultRecord(ResidualStressResults(), m_pHost->GetProjectFilePath(".dat"), group,
-                            m_nScreenDataLeft, record);
+    return ReadResultRecord(ResidualStressResults(), m_pHost->GetDataFileName(), group, m_nScreenDataLeft,
+                            record);
 }
 
 bool CQV7411N_NewFrameDoc::ReadRosetteColumn(int group, int first, int count, int column, float* out) const {
-    return ReadResultColumn(RosetteResults(), m_pHost->GetProjectFilePath(".dat"), group, first, count,
-                            column, out);
+    return ReadResultColumn(RosetteResults(), m_pHost->GetDataFileName(), group, first, count, column, out);
 }
 
 bool CQV7411N_NewFrameDoc::ReadResidualStressColumn(int group, int first, int count, int column,
                                                     float* out) const {
-    return ReadResultColumn(ResidualStressResults(), m_pHost->GetProjectFilePath(".dat"), group, first, count,
-                            column, out);
+    return ReadResultColumn(ResidualStressResults(), m_pHost->GetDataFileName(), group, first, count, column,
+                            out);
 }
 
 bool CQV7411N_NewFrameDoc::ReadVirtualChannelData(int channel, int first, int last, float* out) const {
@@ -137,7 +135,7 @@ bool CQV7411N_NewFrameDoc::ReadVirtualChannelData(int channel, int first, int la
         return false;
     }
     const std::string path =
-        VirtualChannelFileName(m_pHost->GetProjectFilePath(".dat"), channel - (kFirstVirtualChannelId - 1));
+        VirtualChannelFileName(m_pHost->GetDataFileName(), channel - (kFirstVirtualChannelId - 1));
     const std::int64_t count = static_cast<std::int64_t>(last) - first + 1;
     if (platform::FileSize(path) < (first + count) * static_cast<std::int64_t>(sizeof(float))) {
         return false;

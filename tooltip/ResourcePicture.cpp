@@ -6,7 +6,7 @@
 #include <QPainter>
 
 int CResourcePicture::LoadFromResource(unsigned id) {
-    QFile file(QStringLiteral(":/tip/images/%1").arg(id));
+    QFile file(QStringLiteral(":/IMAGE/%1").arg(id));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     QImageReader reader(&file);

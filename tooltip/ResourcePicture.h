@@ -12,8 +12,8 @@ class QPaintDevice;
 
 class CResourcePicture {
 public:
-    // The resource ":/tip/images/<id>". 0 when it is missing or does not
-    // decode; the earlier picture is then kept.
+    // The program's "IMAGE" resource ":/IMAGE/<id>". 0 when it is missing or
+    // does not decode; the earlier picture is then kept.
     int LoadFromResource(unsigned id);
     // Draws the picture into the rectangle; all zeros: at (0, 0), its own size. Returns 1.
     int Render(QPainter* painter, int left, int top, int right, int bottom,

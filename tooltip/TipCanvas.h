@@ -4,6 +4,7 @@
 // metrics that record what is drawn (CTipRecordingCanvas).
 #pragma once
 
+#include "tooltip/DibImage.h"
 #include "tooltip/TipTypes.h"
 
 #include <cstdint>
@@ -25,15 +26,6 @@ struct TipTextMetrics {
     int height = 0;
     int ascent = 0;
     int descent = 0;
-};
-
-// An 8-bit palettised picture, rows stored bottom-up, as the textures are
-// computed.
-struct TipIndexedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<TipColor> palette;  // 256 entries
-    std::vector<std::uint8_t> bits; // width * height, bottom row first
 };
 
 // A picture the canvas has opened; id 0 is none.
@@ -78,13 +70,17 @@ public:
     virtual void Polyline(const std::vector<TipPoint>& points, TipColor color, TipPenStyle style,
                           int width) = 0;
     virtual void FillSolid(const TipRect& rect, TipColor color) = 0;
-    virtual void DrawIndexedImage(int x, int y, const TipIndexedImage& image) = 0;
+    // A packed device-independent bitmap at its own size, (x, y) its top-left corner.
+    virtual void DrawDib(int x, int y, const CDibImage& image) = 0;
 
     // Pictures by program resource id, by file, or a caller's registered picture.
     virtual TipPicture LoadBitmapResource(int id) = 0;
     virtual TipPicture LoadBitmapFile(const std::string& path) = 0;
     virtual TipPicture LoadIconResource(int id, int cx, int cy) = 0;
     virtual TipPicture LoadIconFile(const std::string& path, int cx, int cy) = 0;
+    // Pictures of a resource module, opened for the call and closed after it.
+    virtual TipPicture LoadBitmapModule(int id, const std::string& module) = 0;
+    virtual TipPicture LoadIconModule(int id, int cx, int cy, const std::string& module) = 0;
     virtual TipPicture FindRegisteredPicture(int handle) = 0;
     virtual void ReleasePicture(const TipPicture& picture) = 0;
     virtual TipSize GetSystemIconSize() = 0;

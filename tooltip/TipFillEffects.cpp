@@ -76,9 +76,8 @@ void TipFillEffect(ITipCanvas& canvas, int effect, const TipRect& r, TipColor ba
         break;
     default:
         if (effect >= 7 && effect <= 15) {
-            canvas.DrawIndexedImage(r.left, r.top,
-                                    TipMakeEffectBitmap(r.Width(), r.Height(), effect, grain, tint,
-                                                        background, middle, end, random));
+            TipMakeEffectBitmap(r.Width(), r.Height(), effect, grain, tint, background, middle, end, random)
+                .Draw(canvas, r.left, r.top);
         } else {
             canvas.FillSolid(r, background);
         }
@@ -86,25 +85,25 @@ void TipFillEffect(ITipCanvas& canvas, int effect, const TipRect& r, TipColor ba
     }
 }
 
-TipIndexedImage TipMakeEffectBitmap(int width, int height, int effect, int grain, int tint,
-                                    TipColor background, TipColor middle, TipColor end, TipRandom& random) {
-    TipIndexedImage img;
+CDibImage TipMakeEffectBitmap(int width, int height, int effect, int grain, int tint, TipColor background,
+                              TipColor middle, TipColor end, TipRandom& random) {
+    CDibImage img;
     const int w = std::clamp(width, 0, kTipMaxTextureSide);
     const int h = std::clamp(height, 0, kTipMaxTextureSide);
-    img.width = w;
-    img.height = h;
-    img.palette.assign(256, 0);
-    for (int i = 0; i <= 128; ++i)
-        img.palette[i] = MixChannels(end, 128 - i, middle, i, 128, false);
-    for (int j = 1; j <= 128; ++j)
-        img.palette[127 + j] = MixChannels(middle, 128 - j, background, j, 128, false);
-    const int p = std::clamp(tint, 0, 100);
-    if (p != 0)
-        for (TipColor& c : img.palette)
-            c = MixChannels(c, 100 - p, background, p, 100, false);
-    if (w == 0 || h == 0)
+    if (img.Create(w, h, 8) == nullptr)
         return img;
-    img.bits.assign(static_cast<std::size_t>(w) * h, 0);
+    const auto setColour = [&img](int index, TipColor c) {
+        img.SetPaletteColor(index, std::uint8_t(TipRed(c)), std::uint8_t(TipGreen(c)),
+                            std::uint8_t(TipBlue(c)));
+    };
+    for (int i = 0; i <= 128; ++i)
+        setColour(i, MixChannels(end, 128 - i, middle, i, 128, false));
+    for (int j = 1; j <= 128; ++j)
+        setColour(127 + j, MixChannels(middle, 128 - j, background, j, 128, false));
+    if (tint > 0)
+        img.TintPalette(background, tint);
+    std::uint8_t* const bits = img.GetBits();
+    const std::size_t stride = std::size_t(img.GetBytesPerLine());
 
     const int g = grain & 0xFF;
     const int lo = g;
@@ -112,7 +111,7 @@ TipIndexedImage TipMakeEffectBitmap(int width, int height, int effect, int grain
     const int d = 32767 / std::max(2 * g, 1);
     auto noise = [&] { return random.Next() / d - g; };
     // y counts rows from the bottom edge, as the rows are stored.
-    auto at = [&](int x, int y) -> std::uint8_t& { return img.bits[static_cast<std::size_t>(y) * w + x]; };
+    auto at = [&](int x, int y) -> std::uint8_t& { return bits[static_cast<std::size_t>(y) * stride + x]; };
     auto put = [&](int x, int y, int index) { at(x, y) = static_cast<std::uint8_t>(index); };
 
     switch (effect) {

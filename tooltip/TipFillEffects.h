@@ -26,8 +26,9 @@ inline constexpr int kTipMaxTextureSide = 1024;
 void TipFillGradient(ITipCanvas& canvas, const TipRect& r, TipColor from, TipColor to, bool horizontal);
 void TipFillEffect(ITipCanvas& canvas, int effect, const TipRect& r, TipColor background, TipColor middle,
                    TipColor end, int grain, int tint, TipRandom& random);
-TipIndexedImage TipMakeEffectBitmap(int width, int height, int effect, int grain, int tint,
-                                    TipColor background, TipColor middle, TipColor end, TipRandom& random);
+// The texture of effects 7..15 as an 8-bit palette bitmap.
+CDibImage TipMakeEffectBitmap(int width, int height, int effect, int grain, int tint, TipColor background,
+                              TipColor middle, TipColor end, TipRandom& random);
 
 void TipDrawRectBorder(ITipCanvas& canvas, const TipRect& r, TipColor topLeft, TipColor bottomRight,
                        int style, int width);

@@ -634,16 +634,47 @@ bool CTipHtmlRenderer::ImageHasShadow(const TipImageAttrs& attrs) {
     return ((attrs.style | attrs.hotStyle) & 0x0300) != 0;
 }
 
-// Sources in their order; a module path loads nothing, and a handle is an
-// id in the canvas's picture registry.
+TipPicture CTipHtmlRenderer::LoadIconFromResource(unsigned id, int cx, int cy) {
+    return id == 0 ? TipPicture() : m_pCanvas->LoadIconResource(int(id), cx, cy);
+}
+
+TipPicture CTipHtmlRenderer::LoadIconFromFile(const char* path, int cx, int cy) {
+    return path == nullptr || *path == 0 ? TipPicture() : m_pCanvas->LoadIconFile(path, cx, cy);
+}
+
+TipPicture CTipHtmlRenderer::LoadIconFromModule(unsigned id, int cx, int cy, const char* module) {
+    if (id == 0 || module == nullptr || *module == 0)
+        return {};
+    return m_pCanvas->LoadIconModule(int(id), cx, cy, module);
+}
+
+TipPicture CTipHtmlRenderer::LoadBitmapFromResource(unsigned id) {
+    return id == 0 ? TipPicture() : m_pCanvas->LoadBitmapResource(int(id));
+}
+
+TipPicture CTipHtmlRenderer::LoadBitmapFromFile(const char* path) {
+    return path == nullptr || *path == 0 ? TipPicture() : m_pCanvas->LoadBitmapFile(path);
+}
+
+TipPicture CTipHtmlRenderer::LoadBitmapFromModule(unsigned id, const char* module) {
+    if (id == 0 || module == nullptr || *module == 0)
+        return {};
+    return m_pCanvas->LoadBitmapModule(int(id), module);
+}
+
+// Sources in their order: the program's resources, a file, a module's
+// resources, and a handle, an id in the canvas's picture registry.
 TipPicture CTipHtmlRenderer::OpenPicture(const TipImageAttrs& a, bool icon, TipSize request) {
     TipPicture pic;
     if (a.idRes != 0)
-        pic = icon ? m_pCanvas->LoadIconResource(a.idRes, request.cx, request.cy)
-                   : m_pCanvas->LoadBitmapResource(a.idRes);
+        pic = icon ? LoadIconFromResource(unsigned(a.idRes), request.cx, request.cy)
+                   : LoadBitmapFromResource(unsigned(a.idRes));
     if (pic.id == 0 && !a.file.empty())
-        pic = icon ? m_pCanvas->LoadIconFile(a.file, request.cx, request.cy)
-                   : m_pCanvas->LoadBitmapFile(a.file);
+        pic = icon ? LoadIconFromFile(a.file.c_str(), request.cx, request.cy)
+                   : LoadBitmapFromFile(a.file.c_str());
+    if (pic.id == 0 && a.idDll != 0)
+        pic = icon ? LoadIconFromModule(unsigned(a.idDll), request.cx, request.cy, a.srcDll.c_str())
+                   : LoadBitmapFromModule(unsigned(a.idDll), a.srcDll.c_str());
     if (pic.id == 0 && a.handle != 0)
         pic = m_pCanvas->FindRegisteredPicture(a.handle);
     return pic;
@@ -952,9 +983,11 @@ void CTipHtmlRenderer::DrawBackgroundPicture(const std::string& ref, const TipRe
     const std::string value = ref.substr(colon + 1);
     TipPicture pic;
     if (kind == "idres")
-        pic = m_pCanvas->LoadBitmapResource(std::atoi(value.c_str()));
+        pic = LoadBitmapFromResource(unsigned(std::max(std::atoi(value.c_str()), 0)));
+    else if (kind == "iddll")
+        pic = LoadBitmapFromModule(unsigned(std::max(std::atoi(value.c_str()), 0)), nullptr);
     else if (kind == "file")
-        pic = m_pCanvas->LoadBitmapFile(value);
+        pic = LoadBitmapFromFile(value.c_str());
     if (pic.id == 0)
         return;
     m_pCanvas->TilePicture(box, pic);

@@ -95,6 +95,15 @@ private:
     void RenderRule(const std::string& params, int& x, int y);
     void RenderPicture(int kind, const std::string& params, int& x, int& y, int& widest);
     TipPicture OpenPicture(const TipImageAttrs& attrs, bool icon, TipSize request);
+    // The image tags' loaders: a new picture owned by the caller, or none
+    // (id 0). A module is opened for the call and closed after it; without
+    // one (null or empty) the renderer has no module of its own to read.
+    TipPicture LoadIconFromResource(unsigned id, int cx, int cy);
+    TipPicture LoadIconFromFile(const char* path, int cx, int cy);
+    TipPicture LoadIconFromModule(unsigned id, int cx, int cy, const char* module);
+    TipPicture LoadBitmapFromResource(unsigned id);
+    TipPicture LoadBitmapFromFile(const char* path);
+    TipPicture LoadBitmapFromModule(unsigned id, const char* module);
 
     int BeginLine(int x);
     void NewLine(int count, int& x, int& y, int& widest);

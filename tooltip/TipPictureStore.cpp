@@ -4,6 +4,7 @@
 #include "tooltip/TipBridgePictures.h"
 
 #include <QImageReader>
+#include <QResource>
 
 CTipPictureStore& CTipPictureStore::Instance() {
     static CTipPictureStore store;
@@ -47,6 +48,20 @@ QImage CTipPictureStore::LoadFile(const std::string& path) {
         return {};
     QImageReader reader(QString::fromStdString(path));
     return reader.read();
+}
+
+QImage CTipPictureStore::LoadFromModule(const std::string& module, const char* kind, int id) {
+    static int opened = 0;
+    if (module.empty() || id == 0)
+        return {};
+    const QString file = QString::fromStdString(module);
+    // A root of its own, so that the module never shadows the program's pictures.
+    const QString root = QStringLiteral("/tipmodule%1").arg(++opened);
+    if (!QResource::registerResource(file, root))
+        return {};
+    QImage image(QStringLiteral(":%1/tip/%2/%3.png").arg(root, QString::fromLatin1(kind)).arg(id));
+    QResource::unregisterResource(file, root);
+    return image;
 }
 
 int CTipPictureStore::Register(const QImage& image) {

@@ -19,6 +19,10 @@ public:
     QImage LoadBitmap(int id) const;
     QImage LoadIcon(int id, int cx, int cy) const;
     static QImage LoadFile(const std::string& path);
+    // Picture id of the kind ("bitmaps" or "icons") from a resource module: a
+    // compiled resource file laid out as the program's (":/tip/<kind>/<id>.png"),
+    // opened for the call and closed after it. Null when either fails.
+    static QImage LoadFromModule(const std::string& module, const char* kind, int id);
 
     int Register(const QImage& image);
     void Unregister(int id);

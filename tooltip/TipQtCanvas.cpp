@@ -149,18 +149,40 @@ void CTipQtCanvas::FillSolid(const TipRect& r, TipColor color) {
         m_pPainter->fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(color));
 }
 
-void CTipQtCanvas::DrawIndexedImage(int x, int y, const TipIndexedImage& image) {
-    if (m_pPainter == nullptr || image.width <= 0 || image.height <= 0)
+void CTipQtCanvas::DrawDib(int x, int y, const CDibImage& image) {
+    const std::uint8_t* bits = image.GetBits();
+    const int w = image.GetWidth(), h = image.GetHeight(), depth = image.GetBitCount();
+    if (m_pPainter == nullptr || bits == nullptr)
         return;
-    QImage q(image.width, image.height, QImage::Format_Indexed8);
-    QList<QRgb> table;
-    for (const TipColor c : image.palette)
-        table << qRgb(TipRed(c), TipGreen(c), TipBlue(c));
-    q.setColorTable(table);
-    for (int row = 0; row < image.height; ++row) // stored bottom-up
-        std::copy_n(image.bits.data() + static_cast<std::size_t>(image.height - 1 - row) * image.width,
-                    image.width, q.scanLine(row));
-    m_pPainter->drawImage(x, y, q);
+    QImage q;
+    if (image.GetPaletteSize() > 0) {
+        q = QImage(w, h, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < image.GetPaletteSize(); ++i) {
+            const TipColor c = image.GetPaletteColor(i);
+            table << qRgb(TipRed(c), TipGreen(c), TipBlue(c));
+        }
+        q.setColorTable(table);
+        for (int row = 0; row < h; ++row) { // stored bottom-up
+            const std::uint8_t* in = bits + std::size_t(h - 1 - row) * std::size_t(image.GetBytesPerLine());
+            uchar* out = q.scanLine(row);
+            for (int col = 0; col < w; ++col) {
+                const int bit = col * depth;
+                out[col] = uchar((in[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1));
+            }
+        }
+    } else if (depth == 24 || depth == 32) {
+        q = QImage(w, h, QImage::Format_RGB32);
+        const int bytes = depth / 8;
+        for (int row = 0; row < h; ++row) {
+            const std::uint8_t* in = bits + std::size_t(h - 1 - row) * std::size_t(image.GetBytesPerLine());
+            auto* out = reinterpret_cast<QRgb*>(q.scanLine(row));
+            for (int col = 0; col < w; ++col)
+                out[col] = qRgb(in[col * bytes + 2], in[col * bytes + 1], in[col * bytes]);
+        }
+    }
+    if (!q.isNull())
+        m_pPainter->drawImage(x, y, q);
 }
 
 TipPicture CTipQtCanvas::Open(const QImage& image, bool owned) {
@@ -184,6 +206,15 @@ TipPicture CTipQtCanvas::LoadBitmapFile(const std::string& path) {
 }
 TipPicture CTipQtCanvas::LoadIconResource(int id, int cx, int cy) {
     return Open(CTipPictureStore::Instance().LoadIcon(id, cx, cy), true);
+}
+TipPicture CTipQtCanvas::LoadBitmapModule(int id, const std::string& module) {
+    return Open(CTipPictureStore::LoadFromModule(module, "bitmaps", id), true);
+}
+TipPicture CTipQtCanvas::LoadIconModule(int id, int cx, int cy, const std::string& module) {
+    QImage image = CTipPictureStore::LoadFromModule(module, "icons", id);
+    if (!image.isNull() && cx > 0 && cy > 0)
+        image = image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Open(image, true);
 }
 TipPicture CTipQtCanvas::LoadIconFile(const std::string& path, int cx, int cy) {
     QImage image = CTipPictureStore::LoadFile(path);

@@ -30,11 +30,13 @@ public:
     void TextOut(int x, int y, std::string_view text) override;
     void Polyline(const std::vector<TipPoint>& points, TipColor color, TipPenStyle style, int width) override;
     void FillSolid(const TipRect& rect, TipColor color) override;
-    void DrawIndexedImage(int x, int y, const TipIndexedImage& image) override;
+    void DrawDib(int x, int y, const CDibImage& image) override;
     TipPicture LoadBitmapResource(int id) override;
     TipPicture LoadBitmapFile(const std::string& path) override;
     TipPicture LoadIconResource(int id, int cx, int cy) override;
     TipPicture LoadIconFile(const std::string& path, int cx, int cy) override;
+    TipPicture LoadBitmapModule(int id, const std::string& module) override;
+    TipPicture LoadIconModule(int id, int cx, int cy, const std::string& module) override;
     TipPicture FindRegisteredPicture(int handle) override;
     void ReleasePicture(const TipPicture& picture) override;
     TipSize GetSystemIconSize() override { return {32, 32}; }

@@ -75,10 +75,10 @@ void CTipRecordingCanvas::FillSolid(const TipRect& rect, TipColor color) {
     Record(std::move(op));
 }
 
-void CTipRecordingCanvas::DrawIndexedImage(int x, int y, const TipIndexedImage& image) {
+void CTipRecordingCanvas::DrawDib(int x, int y, const CDibImage& image) {
     Op op;
     op.kind = "texture";
-    op.rect = {x, y, x + image.width, y + image.height};
+    op.rect = {x, y, x + image.GetWidth(), y + image.GetHeight()};
     Record(std::move(op));
 }
 
@@ -105,6 +105,17 @@ TipPicture CTipRecordingCanvas::LoadIconResource(int id, int cx, int cy) {
 
 TipPicture CTipRecordingCanvas::LoadIconFile(const std::string& path, int cx, int cy) {
     return Open(files.count(path) != 0, {cx, cy});
+}
+
+TipPicture CTipRecordingCanvas::LoadBitmapModule(int id, const std::string& module) {
+    ++modulesOpened;
+    const auto it = modulePictures.find({module, id});
+    return Open(it != modulePictures.end(), it != modulePictures.end() ? it->second : TipSize());
+}
+
+TipPicture CTipRecordingCanvas::LoadIconModule(int id, int cx, int cy, const std::string& module) {
+    ++modulesOpened;
+    return Open(modulePictures.count({module, id}) != 0, {cx, cy});
 }
 
 TipPicture CTipRecordingCanvas::FindRegisteredPicture(int handle) {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CTipRecordingCanvas : public ITipCanvas {
@@ -28,7 +29,9 @@ public:
     std::map<int, TipSize> bitmaps; // program bitmaps by resource id
     std::map<int, TipSize> icons;   // program icons by resource id (natural size)
     std::map<std::string, TipSize> files;
-    std::map<int, TipSize> registered; // caller's pictures by registry id
+    std::map<std::pair<std::string, int>, TipSize> modulePictures; // by module and resource id
+    int modulesOpened = 0;                                         // every call opens its module
+    std::map<int, TipSize> registered;                             // caller's pictures by registry id
     std::map<int, std::string> strings;
     int dpi = 96;
     int opened = 0;      // pictures opened and not yet released
@@ -45,11 +48,13 @@ public:
     void TextOut(int x, int y, std::string_view text) override;
     void Polyline(const std::vector<TipPoint>& points, TipColor color, TipPenStyle style, int width) override;
     void FillSolid(const TipRect& rect, TipColor color) override;
-    void DrawIndexedImage(int x, int y, const TipIndexedImage& image) override;
+    void DrawDib(int x, int y, const CDibImage& image) override;
     TipPicture LoadBitmapResource(int id) override;
     TipPicture LoadBitmapFile(const std::string& path) override;
     TipPicture LoadIconResource(int id, int cx, int cy) override;
     TipPicture LoadIconFile(const std::string& path, int cx, int cy) override;
+    TipPicture LoadBitmapModule(int id, const std::string& module) override;
+    TipPicture LoadIconModule(int id, int cx, int cy, const std::string& module) override;
     TipPicture FindRegisteredPicture(int handle) override;
     void ReleasePicture(const TipPicture& picture) override;
     TipSize GetSystemIconSize() override { return {32, 32}; }

@@ -5,8 +5,8 @@
 
 #include "panels/data/DlgResidualStress.h"
 
+#include "panels/data/DialogPicture.h"
 #include "panels/data/DlgEccentricity.h"
-#include "panels/data/GaugePicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "widgets/DialogControls.h"
@@ -80,9 +80,8 @@ void CDlgResidualStress::BuildControls() {
     connect(m_pKnown, &QRadioButton::toggled, this, &CDlgResidualStress::SetKnownMode);
     auto* top = new QHBoxLayout;
     top->addLayout(controls);
-    auto* picture = new CGaugePicture(this);
-    picture->SetAngles({"0°", "45°", "90°"});
-    picture->SetHole(true);
+    auto* picture = new CDialogPicture(this);
+    picture->Load(224);
     top->addWidget(picture);
     layout->addLayout(top);
 

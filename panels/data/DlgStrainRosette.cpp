@@ -6,7 +6,7 @@
 #include "panels/data/DlgStrainRosette.h"
 
 #include "model/NumberTexts.h"
-#include "panels/data/GaugePicture.h"
+#include "panels/data/DialogPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "widgets/DialogControls.h"
@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -60,7 +61,7 @@ void CDlgStrainRosette::BuildControls() {
     }
     auto* top = new QHBoxLayout;
     top->addLayout(gauges);
-    m_pPicture = new CGaugePicture(this);
+    m_pPicture = new CDialogPicture(this);
     top->addWidget(m_pPicture);
     layout->addLayout(top);
     connect(m_pKind, &QComboBox::currentIndexChanged, this, &CDlgStrainRosette::LayOutKind);
@@ -105,7 +106,8 @@ bool CDlgStrainRosette::CanAdd() const {
 
 void CDlgStrainRosette::LayOutKind(int kind) {
     const std::vector<std::string> labels = RosetteAngleLabels(kind);
-    m_pPicture->SetAngles(labels);
+    // The kinds' drawings are the resources 219 to 223.
+    m_pPicture->Load(219u + unsigned(std::clamp(kind, 0, 4)));
     for (std::size_t g = 0; g < m_gauges.size(); ++g) {
         const bool used = g < labels.size();
         m_angleLabels[g]->setText(used ? QString::fromStdString(labels[g]) : QString());

@@ -35,6 +35,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <fstream>
 #include <functional>
@@ -362,6 +363,37 @@ TEST_F(FrameCurveCommandsTest, PrintFromTheContextMenusCarriesTheProjectsHeaderA
         EXPECT_TRUE(printed.contains(QString::fromUtf8("页眉QV9"))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(QString::fromUtf8("页脚QV9"))) << printed.toStdString();
     }
+}
+
+// With the single cursor on, the printed read-out keeps the screen's
+// proportions: a line of it is about as high as the axes' labels, far
+// below a tenth of the page, and it stays on the page.
+TEST_F(FrameCurveCommandsTest, PrintedCursorReadoutKeepsTheScreensProportions) {
+    CCurveViewWidget& view = OpenStoredCurveView();
+    ASSERT_TRUE(Trigger(view, ID_SINGLE_CURSOR));
+    const QString pdf = QString::fromStdString(m_scratch.File("cursor.pdf"));
+    WhenModal<QPrintDialog>(m_frame, [pdf](QPrintDialog& dialog) {
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(pdf);
+        dialog.done(QDialog::Accepted);
+    });
+    ASSERT_TRUE(Trigger(view, ID_CURVE_PRINT));
+    QProcess text;
+    text.start("pdftotext", {"-bbox", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString boxes = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpression pageSize(R"re(<page width="([\d.]+)" height="([\d.]+)")re");
+    const QRegularExpressionMatch page = pageSize.match(boxes);
+    ASSERT_TRUE(page.hasMatch()) << boxes.toStdString();
+    const double pageWidth = page.captured(1).toDouble(), pageHeight = page.captured(2).toDouble();
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">X1:)re");
+    const QRegularExpressionMatch readout = word.match(boxes);
+    ASSERT_TRUE(readout.hasMatch()) << boxes.toStdString();
+    const double height = readout.captured(4).toDouble() - readout.captured(2).toDouble();
+    EXPECT_LT(height, pageHeight / 40) << "the read-out is drawn at the printer's resolution";
+    EXPECT_GT(height, 2.0);
+    EXPECT_LT(readout.captured(3).toDouble(), pageWidth);
 }
 
 // "确认0时刻值" takes the cursor's value of each curve whose channel is a

@@ -24,6 +24,8 @@ public:
     void ToggleDataLocateBar() override { ++locateToggles; }
     bool DeleteStoredSample(int) override { return false; }
     std::string GetProjectFilePath(const std::string& suffix) const override { return base + suffix; }
+    std::string GetStatusFileName() const override { return base + ".stu"; }
+    std::string GetDataFileName() const override { return base + ".dat"; }
     void LocateOtherViews(const CQV7411N_NewFrameDoc*, int position) override { located = position; }
     void SyncViewsToSample(int sample) override { synced = sample; }
     void RefreshAllViews() override { ++refreshes; }

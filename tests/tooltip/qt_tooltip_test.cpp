@@ -87,6 +87,27 @@ TEST(TipQtCanvas, DrawsFillsBordersPictureAndTextWhereMeasured) {
     EXPECT_GT(dark, 10);
 }
 
+// A palette bitmap lands on the painter at its corner, its top row first.
+TEST(TipQtCanvas, DrawsAPaletteBitmapAtItsCorner) {
+    CDibImage dib;
+    ASSERT_NE(dib.Create(3, 2, 8), nullptr);
+    dib.SetPaletteColor(1, 0x30, 0x20, 0x10);
+    dib.SetPaletteColor(2, 0xFF, 0, 0);
+    dib.FillBits(1);
+    dib.SetPixelIndex(0, 0, 2);
+    QImage target(6, 5, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    {
+        QPainter painter(&target);
+        CTipQtCanvas canvas(&painter, &target);
+        dib.Draw(canvas, 1, 1);
+    }
+    EXPECT_EQ(target.pixel(1, 1), qRgb(0xFF, 0, 0));
+    EXPECT_EQ(target.pixel(3, 2), qRgb(0x30, 0x20, 0x10));
+    EXPECT_EQ(target.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(target.pixel(4, 1), qRgb(0, 0, 0));
+}
+
 // Each bridge mode shows its own arrangement of arms, and its caption stands
 // whole inside the picture.
 TEST(TipPictureStore, BridgePicturesDifferAndKeepTheirCaptionsWhole) {
@@ -306,6 +327,12 @@ TEST(TipQtCanvas, PicturesByFileAndMissingOnes) {
     EXPECT_EQ(renderer.Measure(canvas, "<icon file=\"" + file + "\" width=24 height=24>"), (TipSize{25, 25}));
     EXPECT_EQ(renderer.Measure(canvas, "<bmp file=\"" + file + ".missing\">"), (TipSize{1, 1}));
     EXPECT_EQ(renderer.Measure(canvas, "<bmp idres=4242>"), (TipSize{1, 1}));
+    // A resource module by path: its picture, at its size; a module that
+    // cannot be opened gives none.
+    const std::string module = TIP_TEST_MODULE;
+    EXPECT_EQ(renderer.Measure(canvas, "<bmp iddll=77 srcdll=\"" + module + "\">"), (TipSize{5, 4}));
+    EXPECT_EQ(renderer.Measure(canvas, "<bmp iddll=78 srcdll=\"" + module + "\">"), (TipSize{1, 1}));
+    EXPECT_EQ(renderer.Measure(canvas, "<bmp iddll=77 srcdll=\"" + file + ".rcc\">"), (TipSize{1, 1}));
     EXPECT_EQ(renderer.Measure(canvas, "<bmp idres=230 width=50% height=50%>"), (TipSize{91, 76}));
 }
 

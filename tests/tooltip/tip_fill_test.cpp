@@ -43,31 +43,38 @@ TEST(TipFill, TexturePaletteAndGrain) {
     const TipColor bg = TipRgb(200, 100, 0);
     const TipColor mid = TipRgb(0, 50, 255);
     const TipColor end = TipRgb(10, 20, 30);
-    const TipIndexedImage img = TipMakeEffectBitmap(7, 3, 7, 0, 0, bg, mid, end, random);
-    ASSERT_EQ(img.palette.size(), 256u);
-    EXPECT_EQ(img.palette[0], end);
-    EXPECT_EQ(img.palette[255], bg);
+    const CDibImage img = TipMakeEffectBitmap(7, 3, 7, 0, 0, bg, mid, end, random);
+    ASSERT_EQ(img.GetPaletteSize(), 256);
+    EXPECT_EQ(img.GetPaletteColor(0), end);
+    EXPECT_EQ(img.GetPaletteColor(255), bg);
     // Entry 128 is overwritten on the way from middle to background.
-    EXPECT_EQ(img.palette[128], TipRgb((0 * 127 + 200) / 128, (50 * 127 + 100) / 128, (255 * 127) / 128));
-    EXPECT_EQ(img.palette[127], TipRgb((10 + 0 * 127) / 128, (20 + 50 * 127) / 128, (30 + 255 * 127) / 128));
-    ASSERT_EQ(img.bits.size(), 21u);
-    EXPECT_TRUE(
-        std::all_of(img.bits.begin(), img.bits.end(), [](int v) { return v == 128; })); // grain 0: flat
+    EXPECT_EQ(img.GetPaletteColor(128),
+              TipRgb((0 * 127 + 200) / 128, (50 * 127 + 100) / 128, (255 * 127) / 128));
+    EXPECT_EQ(img.GetPaletteColor(127),
+              TipRgb((10 + 0 * 127) / 128, (20 + 50 * 127) / 128, (30 + 255 * 127) / 128));
+    // Rows of 7 pixels take 8 bytes.
+    ASSERT_EQ(img.GetBytesPerLine(), 8);
+    ASSERT_EQ(img.GetImageSize(), 24);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(img.GetBits()[y * 8 + x], 128) << x << "," << y; // grain 0: flat
 
-    const TipIndexedImage tinted = TipMakeEffectBitmap(2, 2, 9, 0, 100, bg, mid, end, random);
-    EXPECT_EQ(tinted.palette[0], bg);
+    const CDibImage tinted = TipMakeEffectBitmap(2, 2, 9, 0, 100, bg, mid, end, random);
+    EXPECT_EQ(tinted.GetPaletteColor(0), bg);
 
-    // A vertical shade without grain runs from the top (y counted from the bottom row).
-    const TipIndexedImage shade = TipMakeEffectBitmap(1, 4, 9, 0, 0, bg, mid, end, random);
-    EXPECT_EQ(shade.bits, (std::vector<std::uint8_t>{0, 63, 127, 191}));
+    // A vertical shade without grain runs from the top (the bottom row is stored first).
+    const CDibImage shade = TipMakeEffectBitmap(1, 4, 9, 0, 0, bg, mid, end, random);
+    ASSERT_EQ(shade.GetBytesPerLine(), 4);
+    const std::uint8_t* bits = shade.GetBits();
+    EXPECT_EQ((std::vector<int>{bits[0], bits[4], bits[8], bits[12]}), (std::vector<int>{0, 63, 127, 191}));
 
     // Small and thin rectangles: every texture stays inside its bits.
     for (int effect = 7; effect <= 15; ++effect)
         for (const TipSize s :
              {TipSize{1, 1}, TipSize{5, 1}, TipSize{1, 9}, TipSize{6, 2}, TipSize{40000, 1}}) {
-            const TipIndexedImage t = TipMakeEffectBitmap(s.cx, s.cy, effect, 255, 0, bg, mid, end, random);
-            EXPECT_EQ(t.bits.size(), static_cast<std::size_t>(t.width) * t.height);
-            EXPECT_LE(t.width, kTipMaxTextureSide);
+            const CDibImage t = TipMakeEffectBitmap(s.cx, s.cy, effect, 255, 0, bg, mid, end, random);
+            EXPECT_EQ(t.GetBuffer().size(), 40u + 1024u + std::size_t(t.GetImageSize()));
+            EXPECT_LE(t.GetWidth(), kTipMaxTextureSide);
         }
 }
 

@@ -20,6 +20,7 @@ struct Tip {
         canvas.icons = {{5, {32, 32}}};
         canvas.strings = {{9, "nine"}};
         canvas.registered = {{3, {16, 8}}};
+        canvas.modulePictures = {{{"pictures.rcc", 101}, {30, 10}}};
     }
     TipSize Measure(const std::string& markup) { return renderer.Measure(canvas, markup); }
     void Draw(const TipRect& area) {
@@ -261,8 +262,12 @@ TEST(TipPictures, SizesSourcesAndShadows) {
         {"<bmp idres=101 width=32>", {33, 21}},
         {"<bmp idres=77>", {1, 1}}, // a missing source is ignored
         {"<bmp handle=3>", {17, 9}},
-        {"<bmp handle=4>", {1, 1}},               // an unknown id draws nothing
-        {"<bmp iddll=101 srcdll=x.dll>", {1, 1}}, // modules load nothing
+        {"<bmp handle=4>", {1, 1}}, // an unknown id draws nothing
+        {"<bmp iddll=101 srcdll=pictures.rcc>", {31, 11}},
+        {"<bmp iddll=101 srcdll=x.rcc>", {1, 1}},                   // a module without the picture
+        {"<bmp iddll=101>", {1, 1}},                                // the renderer holds no module of its own
+        {"<bmp idres=77 iddll=101 srcdll=pictures.rcc>", {31, 11}}, // the module after the program
+        {"<icon iddll=101 srcdll=pictures.rcc width=16 height=16>", {17, 17}},
         {"<icon>", {1, 1}},
         {"<icon idres=5 width=50% height=50%>", {17, 17}},
         {"<ilst idres=200 cx=16>", {17, 17}},

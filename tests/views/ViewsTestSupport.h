@@ -86,6 +86,7 @@ inline CurveWorld StoredCurveWorld(const testrun::RunWriter& run, const IChannel
     world.nProjectState = 2;
     world.nStoredCount = samples;
     world.dataPath = run.DataPath();
+    world.statusPath = run.StatusPath();
     world.layout = run.Layout();
     world.channelTable = &table;
     return world;

@@ -8,8 +8,8 @@
 #include "model/ChannelNaming.h"
 #include "views/bar/BarWorldFromApp.h"
 #include "views/bar/PropSheetBarGraph.h"
-#include "views/shared/BitmapFile.h"
 #include "views/shared/GraphPaintTools.h"
+#include "views/shared/QVBitmap.h"
 #include "views/shared/StoredDataSave.h"
 #include "views/shared/TableAlarm.h"
 #include "views/shared/ViewMenu.h"
@@ -283,7 +283,9 @@ int CBarViewWidget::OnExport(TableSaveKind kind) {
 }
 
 bool CBarViewWidget::SaveBitmap(const std::string& path) {
-    return !path.empty() && SaveBitmapFile(RenderImage(), path);
+    CQVBitmap bitmap;
+    bitmap.SetImage(RenderImage());
+    return bitmap.SaveBmpFile(path) == 1;
 }
 
 void CBarViewWidget::SaveLayout(const std::string& file, int index) const {

@@ -6,6 +6,11 @@
 #include "views/shared/PageSetupValues.h"
 #include "views/shared/TablePrintLayout.h"
 
+#include <QPointF>
+#include <QSize>
+
+#include <vector>
+
 struct CurvePrintGeometry {
     PrintRectF header;
     PrintRectF footer;
@@ -20,3 +25,16 @@ struct CurvePrintGeometry {
 CurvePrintGeometry ComputeCurvePrintGeometry(const PageSetupValues& setup, const PrintRectF& page,
                                              double pixelsPerMmX, double pixelsPerMmY, double sourceWidth,
                                              double sourceHeight);
+
+// Where each printed window stands on the page (its top-left corner in
+// device pixels) and the size it is laid out for, in its own units: the page
+// carries it at one scale for x and y.
+struct PrintedPlace {
+    QPointF origin;
+    QSize size;
+};
+struct CurvePrintLayout {
+    CurvePrintGeometry page;
+    double scale = 1.0;
+    std::vector<PrintedPlace> places;
+};

@@ -6,9 +6,6 @@
 #include "model/GlobalDataLock.h"
 #include "model/RunFlags.h"
 #include "platform/MessageBox.h"
-#include "views/shared/GraphPaintTools.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <mutex>
@@ -129,27 +126,4 @@ void CCurveViewWidget::OnSelectDistributionBatch() {
         m.SetDistributionBatches(batches, m_world);
     }
     AfterModelChange(true);
-}
-
-void CCurveViewWidget::PaintMarks(QPainter& painter) {
-    const CCurveViewModel& m = m_model;
-    if (m.m_nShowGraphType != 1 || !m.m_bStoredData || m.m_bSampling || m.m_Curves.empty())
-        return;
-    const PlotRect& plot = m.GetPlotRect();
-    const CCurveSeries& curve = m.m_Curves.front();
-    const auto line = [&](int sample, const QColor& colour, const std::string& text) {
-        const int index = sample - m.m_nFirstSample;
-        if (index < 0 || index >= m.PointCount())
-            return;
-        const int x = curve.IndexToX(index);
-        painter.setPen(QPen(colour, 1, Qt::DashLine));
-        painter.drawLine(x, plot.top, x, plot.bottom);
-        if (!text.empty())
-            painter.drawText(x + 3, plot.top + 12, QString::fromStdString(text));
-    };
-    if (m_bMarksShown)
-        for (const SampleMarkEntry& mark : m_sampleMarks)
-            line(mark.nSampleIndex, QColor(0, 0, 255), mark.text);
-    for (int sample : m_bookmarks.Samples())
-        line(sample, QColor(255, 128, 0), std::string());
 }

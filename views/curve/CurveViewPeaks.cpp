@@ -80,7 +80,7 @@ void CCurveViewWidget::PaintPeaks(QPainter& painter) {
     const bool placed = m.m_PeakListBox[0] != 0 || m.m_PeakListBox[1] != 0;
     PaintTextBox(painter, lines, placed ? m.m_PeakListBox[0] : plot.left + 4,
                  placed ? m.m_PeakListBox[1] : plot.bottom - 4 - metrics.height() * int(lines.size() + 1),
-                 QRect(0, 0, width(), height()));
+                 PictureRect());
 }
 
 int CCurveViewWidget::SavePeakFile(const std::string& chosen) {

@@ -1,6 +1,7 @@
 // Printing of the curve views: one view or all shown views on one page with
 // the header and footer of the page setup. The picture is carried onto the
 // paper by the painter's scale, so the view's fonts and boxes never change.
+#include "views/curve/ChannelPanelPainter.h"
 #include "views/curve/CurvePrintLayout.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/shared/PrintSetup.h"
@@ -24,10 +25,11 @@ std::vector<CCurveViewWidget*> CCurveViewWidget::ViewsToPrint() {
     return shown;
 }
 
-void PaintPrintedPage(QPainter& painter, const QRect& page, double pxPerMm, const PageSetupValues& setup,
-                      const std::vector<PrintedPicture>& views) {
+CurvePrintLayout PreparePrintLayout(const QRect& page, double pxPerMm, const PageSetupValues& setup,
+                                    const std::vector<PrintedPicture>& views) {
+    CurvePrintLayout layout;
     if (views.empty())
-        return;
+        return layout;
     // The screen area printed: the union of the views' places in their window.
     QWidget* top = views.front().widget->window();
     QRect source;
@@ -37,21 +39,35 @@ void PaintPrintedPage(QPainter& painter, const QRect& page, double pxPerMm, cons
         places.push_back(place);
         source = source.united(place);
     }
-    const CurvePrintGeometry g = ComputeCurvePrintGeometry(
+    layout.page = ComputeCurvePrintGeometry(
         setup, {double(page.left()), double(page.top()), double(page.right() + 1), double(page.bottom() + 1)},
         pxPerMm, pxPerMm, source.width(), source.height());
+    const CurvePrintGeometry& g = layout.page;
     // Text is drawn at one scale for x and y: each view is laid out anew for
     // the shape its place takes on the page instead of being stretched.
-    const double scale = std::min(g.scaleX, g.scaleY);
+    layout.scale = std::min(g.scaleX, g.scaleY);
+    for (const QRect& place : places)
+        layout.places.push_back(
+            {QPointF(g.body.left + (place.left() - source.left()) * g.scaleX,
+                     g.body.top + (place.top() - source.top()) * g.scaleY),
+             QSize(std::max(int(std::lround(place.width() * g.scaleX / layout.scale)), 1),
+                   std::max(int(std::lround(place.height() * g.scaleY / layout.scale)), 1))});
+    return layout;
+}
+
+void PaintPrintedPage(QPainter& painter, const QRect& page, double pxPerMm, const PageSetupValues& setup,
+                      const std::vector<PrintedPicture>& views) {
+    if (views.empty())
+        return;
+    const CurvePrintLayout layout = PreparePrintLayout(page, pxPerMm, setup, views);
+    const CurvePrintGeometry& g = layout.page;
     for (std::size_t i = 0; i < views.size(); ++i) {
-        const QSize size(std::max(int(std::lround(places[i].width() * g.scaleX / scale)), 1),
-                         std::max(int(std::lround(places[i].height() * g.scaleY / scale)), 1));
+        const PrintedPlace& place = layout.places[i];
         painter.save();
-        painter.translate(g.body.left + (places[i].left() - source.left()) * g.scaleX,
-                          g.body.top + (places[i].top() - source.top()) * g.scaleY);
-        painter.scale(scale, scale);
-        painter.setClipRect(QRect(QPoint(0, 0), size));
-        views[i].paint(painter, size);
+        painter.translate(place.origin);
+        painter.scale(layout.scale, layout.scale);
+        painter.setClipRect(QRect(QPoint(0, 0), place.size));
+        views[i].paint(painter, place.size);
         painter.restore();
     }
     painter.setPen(Qt::black);
@@ -99,7 +115,38 @@ void RunPrintCommand(QWidget* parent, bool preview, const PageSetupValues& setup
 }
 
 PrintedPicture CurvePicture(CCurveViewWidget* view) {
-    return {view, [view](QPainter& painter, const QSize& size) { view->PaintPicture(painter, size, true); }};
+    return {view, [view](QPainter& painter, const QSize& size) {
+                view->SetPrintArea(size);
+                view->ScaleForPrinting(true);
+                view->PrintViewBody(painter);
+                view->ScaleForPrinting(false);
+            }};
+}
+
+void CCurveViewWidget::ScaleForPrinting(bool toPrinter) {
+    m_bPrinting = toPrinter;
+    const QSize area = toPrinter && !m_PrintArea.isEmpty() ? m_PrintArea : size();
+    m_model.LayoutPlot(area.width(), area.height());
+    m_bEnvelopesDirty = true;
+    if (!toPrinter)
+        m_bCacheDirty = true;
+}
+
+void CCurveViewWidget::PrintViewBody(QPainter& painter) {
+    RefreshRunFlags();
+    PrepareFrameStep();
+    CGraphDisplayOptions options = m_model.m_Options;
+    // Paper is white: the window's background colour stays on the screen.
+    options.m_clrViewBack = 0xFFFFFF;
+    m_pPainter->Draw(painter, options, m_world);
+    painter.setFont(PictureFont());
+    if (CurvesShown()) {
+        PaintCurves(painter);
+        PaintCursors(painter);
+        PaintPeaks(painter);
+        PaintReadouts(painter);
+    }
+    PaintLegend(painter);
 }
 
 int CCurveViewWidget::PrintViews(QPrinter& printer, const PageSetupValues& setup,

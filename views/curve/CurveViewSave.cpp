@@ -10,24 +10,17 @@
 #include "model/NumberTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
-#include "views/shared/BitmapFile.h"
+#include "views/shared/QVBitmap.h"
 #include "views/shared/StoredDataSave.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFileDialog>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-std::string StatusPathOf(const std::string& dataPath) {
-    const std::size_t dot = dataPath.find_last_of('.');
-    return (dot == std::string::npos ? dataPath : dataPath.substr(0, dot)) + ".stu";
-}
 
 bool EndsWith(const std::string& text, const char* tail) {
     const std::string t(tail);
@@ -36,13 +29,14 @@ bool EndsWith(const std::string& text, const char* tail) {
 
 } // namespace
 
-QImage CCurveViewWidget::GrabImage() {
+bool CCurveViewWidget::CaptureBitmap(CQVBitmap& bitmap) {
     repaint();
-    return grab().toImage();
+    return bitmap.CaptureScreenRect(this, rect());
 }
 
 bool CCurveViewWidget::SaveBitmap(const std::string& path) {
-    return !path.empty() && SaveBitmapFile(GrabImage(), path);
+    CQVBitmap bitmap;
+    return CaptureBitmap(bitmap) && bitmap.SaveBmpFile(path) == 1;
 }
 
 void RunSaveAsBitmap(QWidget* parent, const ExportFileQuestion& ask,
@@ -138,8 +132,9 @@ void CCurveViewWidget::OnSaveAsBitmap() {
 }
 
 void CCurveViewWidget::OnCopyToClipboard() {
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setImage(GrabImage());
+    CQVBitmap bitmap;
+    if (CaptureBitmap(bitmap))
+        bitmap.CopyToClipboard();
 }
 
 std::string CCurveViewWidget::BuildCurveName(int curve) const {
@@ -188,7 +183,7 @@ std::string CCurveViewWidget::DisplayedDataText() {
         const CDataFileAccess access(m_world.layout, *m_world.channelTable);
         for (int from = 0; from < points; from += 1024) {
             const int count = std::min(1024, points - from);
-            access.ReadSampleTimeTexts(StatusPathOf(m_world.dataPath), first + from, first + from + count,
+            access.ReadSampleTimeTexts(m_world.statusPath, first + from, first + from + count,
                                        times.data() + from, nullptr);
         }
     }

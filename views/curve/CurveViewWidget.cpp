@@ -686,6 +686,8 @@ void CCurveViewWidget::RebuildCache() {
     PrepareFrameStep();
     QPainter painter(&m_cache);
     m_pPainter->Draw(painter, m_model.m_Options, m_world);
+    if (m_model.m_bTheoryShown)
+        DrawTheoryCurves(painter);
     if (CurvesShown())
         PaintCurves(painter);
     // The picture is made anew when the data change: so is the peak list.
@@ -780,6 +782,7 @@ void CCurveViewWidget::PaintDistribution(QPainter& painter) {
         }
         painter.setBrush(Qt::NoBrush);
     }
+    DrawDistributionLabels(painter);
 }
 
 void CCurveViewWidget::PaintCurves(QPainter& painter) {
@@ -905,7 +908,7 @@ void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, int 
 void CCurveViewWidget::PaintReadouts(QPainter& painter) {
     CCurveViewModel& m = m_model;
     const PlotRect& plot = m.GetPlotRect();
-    const QRect client(0, 0, width(), height());
+    const QRect client = PictureRect();
     const auto corner = [&](const std::array<int, 2>& box, int x, int y) {
         return box[0] == 0 && box[1] == 0 ? QPoint(x, y) : QPoint(box[0], box[1]);
     };
@@ -920,52 +923,13 @@ void CCurveViewWidget::PaintReadouts(QPainter& painter) {
     }
 }
 
-void CCurveViewWidget::PaintOverlay(QPainter& painter) {
-    if (CurvesShown()) {
-        PaintMarks(painter);
-        PaintCursors(painter);
-        PaintPeaks(painter);
-        PaintReadouts(painter);
-    }
-    PaintLegend(painter);
+void CCurveViewWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawAll(painter, width(), height());
     if (m_bBand) {
         painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRect(m_bandStart, m_bandEnd).normalized());
-    }
-}
-
-void CCurveViewWidget::paintEvent(QPaintEvent*) {
-    if (m_bCacheDirty || m_cache.size() != size())
-        RebuildCache();
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_cache);
-    PaintOverlay(painter);
-}
-
-void CCurveViewWidget::PaintPicture(QPainter& painter) {
-    PaintPicture(painter, size(), false);
-}
-
-void CCurveViewWidget::PaintPicture(QPainter& painter, const QSize& size, bool paper) {
-    RefreshRunFlags();
-    const bool relaid = size != this->size();
-    m_model.LayoutPlot(size.width(), size.height());
-    if (relaid)
-        m_bEnvelopesDirty = true;
-    PrepareFrameStep();
-    CGraphDisplayOptions options = m_model.m_Options;
-    // Paper is white: the window's background colour stays on the screen.
-    if (paper)
-        options.m_clrViewBack = 0xFFFFFF;
-    m_pPainter->Draw(painter, options, m_world);
-    if (CurvesShown())
-        PaintCurves(painter);
-    PaintOverlay(painter);
-    if (relaid) {
-        m_model.LayoutPlot(width(), height());
-        m_bEnvelopesDirty = true;
-        m_bCacheDirty = true;
     }
 }
 
@@ -975,9 +939,9 @@ const ChannelPanelFields& CCurveViewWidget::PanelFields() const {
 
 QImage CCurveViewWidget::RenderImage() {
     RebuildCache();
-    QImage image = m_cache.toImage();
+    QImage image(size(), QImage::Format_RGB32);
     QPainter painter(&image);
-    PaintOverlay(painter);
+    DrawAll(painter, width(), height());
     return image;
 }
 

@@ -15,6 +15,7 @@
 #include "views/shared/PageSetupValues.h"
 #include "views/shared/TableSaveTypes.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QWidget>
 
@@ -29,6 +30,7 @@ struct ExportContext;
 class QMenu;
 class QPrinter;
 class CChannelPanelPainter;
+class CQVBitmap;
 class CCursorEditDlg;
 class CDlgPlotSignalSelect;
 class CPropRealTimeViewSheet;
@@ -151,8 +153,8 @@ public:
     int CurrentSampleMark() const { return m_nCurrentMark; }
 
     // --- pictures and the displayed-data file ---
-    // The view's own rendering at its size.
-    QImage GrabImage();
+    // The view's own rendering at its size, as the bitmap commands take it.
+    bool CaptureBitmap(CQVBitmap& bitmap);
     bool SaveBitmap(const std::string& path);
     void OnSaveAsBitmap();
     void OnCopyToClipboard();
@@ -192,11 +194,21 @@ public:
     QImage RenderImage();
     // What the axes of the last picture were drawn with.
     const ChannelPanelFields& PanelFields() const;
-    // Draws the whole picture (frame, curves, cursors, legend) as on the
-    // screen; with a size, laid out for that size on white paper (printing),
-    // the screen layout kept.
-    void PaintPicture(QPainter& painter);
-    void PaintPicture(QPainter& painter, const QSize& size, bool paper);
+    // The screen picture, layer over layer: frame, theory values and curves
+    // (kept as one cached picture), the cursor following the newest point,
+    // cursors, read-out box, statistics box, peak list, legend, and on a
+    // stored run the bookmarks, sample marks and their notes; width x height
+    // of it is copied to the painter.
+    void DrawAll(QPainter& painter, int width, int height);
+    // Printing: the view is laid out for the area it takes on the page, in
+    // its own units (the painter carries the page's scale, so fonts, boxes
+    // and pens keep their proportions to the plot), and back afterwards.
+    void SetPrintArea(const QSize& area) { m_PrintArea = area; }
+    void ScaleForPrinting(bool toPrinter);
+    // The printed picture on white paper: frame, curves, cursors, peak list,
+    // read-out box, statistics box and legend; no theory values, marks or
+    // bookmarks.
+    void PrintViewBody(QPainter& painter);
     // The views printed by this view's print command: the curve views shown
     // on screen when more than one is, else this view alone.
     std::vector<CCurveViewWidget*> ViewsToPrint();
@@ -268,7 +280,6 @@ private:
     void PaintTimeSegment(QPainter& painter, int curve, int fromX, int toX);
     void PaintXY(QPainter& painter);
     void PaintDistribution(QPainter& painter);
-    void PaintOverlay(QPainter& painter);
     void PaintCursors(QPainter& painter);
     void PaintLegend(QPainter& painter);
     void PaintReadouts(QPainter& painter);
@@ -297,8 +308,24 @@ private:
     std::vector<SampleMarkEntry> m_sampleMarks;
     bool m_bMarksShown = false;
     int m_nCurrentMark = 0;
-    void PaintMarks(QPainter& painter);
     int m_nExportStoredCount = 0;
+    // The layers of the picture named after what they show.
+    void DrawTheoryCurves(QPainter& painter);
+    void DrawSampleMarks(QPainter& painter);
+    void DrawBookmarks(QPainter& painter);
+    void DrawSampleMarkNotes(QPainter& painter);
+    void DrawDistributionLabels(QPainter& painter);
+    // The tabs of marks on the samples above the plot, right its right edge
+    // from the sample's x (thrice that on paper), numbered from 1 when asked.
+    void DrawMarkTabs(QPainter& painter, const std::vector<int>& samples, const QColor& fill, int right,
+                      bool numbered);
+    // The font of the boxes and marks: the view's font held at its screen
+    // height in pixels, so that a printer's resolution does not grow it.
+    QFont PictureFont() const;
+    // The picture's area: the widget, or the print area while printing.
+    QRect PictureRect() const;
+    QSize m_PrintArea;
+    bool m_bPrinting = false;
 };
 
 // The export file question (type 2: bitmap): folder, title, extension; 0 cancelled.
@@ -323,6 +350,11 @@ PrintedPicture CurvePicture(CCurveViewWidget* view);
 // header and footer of the page setup; 1 on success.
 int PrintViewPictures(QPrinter& printer, const PageSetupValues& setup,
                       const std::vector<PrintedPicture>& views);
+// The page's bands and each picture's place on it: page is the printable
+// area in device pixels; the pictures are printed as they stand on the screen.
+struct CurvePrintLayout;
+CurvePrintLayout PreparePrintLayout(const QRect& page, double pixelsPerMm, const PageSetupValues& setup,
+                                    const std::vector<PrintedPicture>& views);
 // The same on any painter: page is the printable area in device pixels.
 void PaintPrintedPage(QPainter& painter, const QRect& page, double pixelsPerMm, const PageSetupValues& setup,
                       const std::vector<PrintedPicture>& views);

@@ -51,6 +51,7 @@ struct CurveWorld {
     int nProjectState = 0;
     int nStoredCount = 0;
     std::string dataPath;
+    std::string statusPath; // the run's ".stu" beside its ".dat"
     std::string digitalPath;
     std::string virtualBase;  // folder + "/" + name: the ".vit" files follow with their number
     std::string markPath;     // the project's ".mrk" sample marks

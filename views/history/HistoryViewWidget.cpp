@@ -12,9 +12,9 @@
 #include "views/curve/MarkerDrawer.h"
 #include "views/curve/StoredCursorEdit.h"
 #include "views/history/PropHistoryViewSheet.h"
-#include "views/shared/BitmapFile.h"
 #include "views/shared/EnvelopePainter.h"
 #include "views/shared/GraphPaintTools.h"
+#include "views/shared/QVBitmap.h"
 #include "views/shared/StoredDataSave.h"
 #include "views/shared/ViewMenu.h"
 #include "views/shared/ViewRegistry.h"
@@ -502,7 +502,9 @@ void CHistoryViewWidget::OnEditData() {
 }
 
 bool CHistoryViewWidget::SaveBitmap(const std::string& path) {
-    return !path.empty() && SaveBitmapFile(RenderImage(), path);
+    CQVBitmap bitmap;
+    bitmap.SetImage(RenderImage());
+    return bitmap.SaveBmpFile(path) == 1;
 }
 
 void CHistoryViewWidget::OnSaveAsBitmap() {

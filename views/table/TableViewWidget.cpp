@@ -8,9 +8,9 @@
 
 #include "views/curve/CurveViewWidget.h"
 #include "views/shared/AlarmSoundPlayer.h"
-#include "views/shared/BitmapFile.h"
 #include "views/shared/DlgPageSetup.h"
 #include "views/shared/PrintSetup.h"
+#include "views/shared/QVBitmap.h"
 #include "views/table/DlgTableProperty.h"
 #include "views/table/TableCellPainter.h"
 #include "views/table/TableGridModel.h"
@@ -469,5 +469,6 @@ int CTableViewWidget::SaveData(TableSaveKind kind) {
 
 bool CTableViewWidget::SaveBitmap(const QString& path) {
     repaint();
-    return SaveBitmapFile(grab().toImage(), path.toStdString());
+    CQVBitmap bitmap;
+    return bitmap.CaptureScreenRect(this, rect()) && bitmap.SaveBmpFile(path.toStdString()) == 1;
 }

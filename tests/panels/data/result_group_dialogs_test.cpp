@@ -9,15 +9,16 @@
 #include "app/ModalDialogSupport.h"
 #include "model/ChannelNaming.h"
 #include "panels/PanelsTestApp.h"
+#include "panels/data/DialogPicture.h"
 #include "panels/data/DlgEccentricity.h"
 #include "panels/data/DlgResidualStress.h"
 #include "panels/data/DlgStrainRosette.h"
-#include "panels/data/GaugePicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Sync.h"
 #include "widgets/MSFlexGrid.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,16 @@ namespace {
 
 constexpr int kSamples = 40;
 constexpr int kThermocouple = 7;
+
+// Whether the control shows anything but its white square.
+bool HasInk(QWidget& control) {
+    const QImage image = control.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
 
 class ResultGroupDialogTest : public ::testing::Test {
 protected:
@@ -126,9 +137,8 @@ TEST_F(RosetteDialogTest, GroupsAddedChangedRenamedAndDeletedAreKeptInTheParamet
     EXPECT_TRUE(Gauge(2)->isHidden() && Gauge(3)->isHidden()) << "two gauges at right angles";
     EXPECT_EQ(Control<QLabel>(dialog, 1108)->text(), "90°");
     Control<QComboBox>(dialog, 1098)->setCurrentIndex(4);
-    EXPECT_EQ(Control<CGaugePicture>(dialog, 1106)->Angles(),
-              (std::vector<std::string>{"0°", "60°", "90°", "120°"}))
-        << "the picture follows the kind";
+    EXPECT_EQ(Control<CDialogPicture>(dialog, 1106)->PictureId(), 223u) << "the picture follows the kind";
+    EXPECT_TRUE(HasInk(*Control<CDialogPicture>(dialog, 1106))) << "the kind's drawing is shown";
     EXPECT_FALSE(Gauge(3)->isHidden());
     Add(0, {1, 1, 2, 3});
     EXPECT_EQ(List()->GetRows(), 1) << "one channel twice is refused";
@@ -334,6 +344,8 @@ protected:
 TEST_F(ResidualDialogTest, GroupsTakeTheCoefficientsOfTheControls) {
     const std::string file = dir.Path() + "/run.rsc";
     Prepare(dialog, file);
+    EXPECT_EQ(Control<CDialogPicture>(dialog, 1106)->PictureId(), 224u);
+    EXPECT_TRUE(HasInk(*Control<CDialogPicture>(dialog, 1106)));
     EXPECT_TRUE(Control<QRadioButton>(dialog, 1442)->isChecked());
     EXPECT_FALSE(Edit(1439)->isEnabled()) << "the geometry waits for the unknown mode";
     Type(Edit(1045), "0");

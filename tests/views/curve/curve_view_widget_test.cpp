@@ -11,6 +11,7 @@
 #include "model/RunFlags.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "project/SampleMarks.h"
 #include "views/curve/ChannelPanelLayout.h"
 #include "views/curve/CursorEditDlg.h"
 #include "views/curve/CurveViewWidget.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -159,7 +161,7 @@ TEST(CurveViewLive, ThePageDrawnSampleBySampleLooksAsPaintedWhole) {
             QImage whole(view->size(), drawn.format());
             whole.fill(Qt::white);
             QPainter painter(&whole);
-            view->PaintPicture(painter);
+            view->DrawAll(painter, view->width(), view->height());
             painter.end();
             const viewtest::PieceDifference difference =
                 viewtest::CompareDrawnInPieces(drawn, whole, ToQColor(m.m_Options.m_Line[0]).rgb());
@@ -309,6 +311,10 @@ TEST_P(CurveViewWidgetTest, BitmapAndClipboardTakeTheViewsOwnPicture) {
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), view->size());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32));
+    // The clipboard's bitmap is the packed bitmap of the file, byte for byte.
+    const std::vector<char> file = testrun::ReadBytes(path);
+    const QByteArray bmp = QGuiApplication::clipboard()->mimeData()->data("image/bmp");
+    EXPECT_EQ(std::vector<char>(bmp.begin(), bmp.end()), file);
 }
 
 TEST_P(CurveViewWidgetTest, PeakListFromTheContextMenuIsListedAndWritten) {
@@ -342,6 +348,57 @@ TEST_P(CurveViewWidgetTest, PeakListFromTheContextMenuIsListedAndWritten) {
     // Off again: the output is disabled.
     ASSERT_TRUE(view->OnCommand(ID_PEAK_LIST));
     EXPECT_EQ(menuAction(ID_PEAK_OUTPUT).first, false);
+}
+
+// The stored picture's layers: the theory values run along their curve's
+// scale, a bookmark stands in blue and the sample marks in red above the
+// plot (one on the window's last sample too), the note of a mark in its box.
+TEST_P(CurveViewWidgetTest, StoredPictureShowsTheoryValuesBookmarksAndSampleMarks) {
+    world.markPath = dir.Path() + "/run.mrk";
+    const std::string note = "note";
+    SaveSampleMarks(world.markPath, 1, 40, &note);
+    SaveSampleMarks(world.markPath, 2, 10 + 256, nullptr);
+    world.theoryValues[1] = std::vector<float>(300, 550.0f);
+    ShowStored({1}, 10);
+    CCurveViewModel& m = view->Model();
+    ASSERT_TRUE(TriggerContextItem(ID_THEORY_VALUES));
+    ASSERT_TRUE(TriggerContextItem(ID_SINGLE_CURSOR));
+    m.m_Cursor0 = 20;
+    ASSERT_TRUE(view->OnCommand(ID_TOGGLE_BOOKMARK));
+    ASSERT_TRUE(view->OnCommand(ID_SHOW_SAMPLE_MARKS));
+    ASSERT_EQ(m.m_nFirstSample, 10);
+    const QImage image = view->RenderImage();
+    const PlotRect plot = m.GetPlotRect();
+    const CCurveSeries& curve = m.m_Curves.front();
+    const QRgb line = ToQColor(m.m_Options.m_Line[0]).rgb();
+    const int theoryY = curve.YValueToPixel(550.0f);
+    int onTheory = 0;
+    for (int x = plot.left + 4; x < plot.right - 4; ++x)
+        onTheory += image.pixel(x, theoryY) == line;
+    EXPECT_GT(onTheory, (plot.right - plot.left) * 3 / 4);
+    const int above = plot.top / 2;
+    EXPECT_EQ(image.pixel(curve.IndexToX(20), above), qRgb(0, 0, 255)) << "the bookmark";
+    EXPECT_EQ(image.pixel(curve.IndexToX(30) + 1, above), qRgb(255, 0, 0)) << "the first mark";
+    EXPECT_EQ(image.pixel(plot.right + 1, above), qRgb(255, 0, 0)) << "the mark on the last sample";
+    int noteBox = 0;
+    for (int y = plot.top; y < plot.bottom; ++y)
+        for (int x = plot.left; x < plot.right; ++x)
+            noteBox += image.pixel(x, y) == qRgb(255, 255, 225);
+    EXPECT_GT(noteBox, 100);
+}
+
+// A repaint during a run with following on puts cursor 0 on the newest
+// point before its read-out is built.
+TEST_P(CurveViewWidgetTest, RepaintWhileSamplingFollowsTheNewestPoint) {
+    ShowStored({1}, 10);
+    CCurveViewModel& m = view->Model();
+    m.m_nCursorType = 1;
+    m.m_bCursorFollow = 1;
+    m.m_Cursor0 = 3;
+    g_bSampling = 1;
+    view->RenderImage();
+    g_bSampling = 0;
+    EXPECT_EQ(m.m_Cursor0, m.PointCount() - 1);
 }
 
 TEST_P(CurveViewWidgetTest, TheoryAndDistributionSwitchesFromTheContextMenu) {

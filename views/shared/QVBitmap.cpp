@@ -1,10 +1,14 @@
 // Window capture and the byte layout of the bitmap files the views save.
-#include "app/QVBitmap.h"
+#include "views/shared/QVBitmap.h"
 
+#include "datafiles/ExportFileCommit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QWidget>
 
-#include <cstdio>
-#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -49,6 +53,20 @@ QImage SourceImage(const QImage& image, int bits) {
 
 int PixelIndex(const QImage& image, int x, int y) {
     return image.format() == QImage::Format_Indexed8 ? image.scanLine(y)[x] : image.pixelIndex(x, y);
+}
+
+// The file form: the 14-byte file header before the packed DIB, whose
+// pixels follow its header and colour table.
+std::vector<std::uint8_t> BmpFileBytes(const std::vector<std::uint8_t>& dib) {
+    const int bits = dib[14] | (dib[15] << 8);
+    const int headerSize = CQVBitmap::kHeaderSize + (bits < 24 ? (1 << bits) * 4 : 0);
+    std::vector<std::uint8_t> file(CQVBitmap::kFileHeaderSize, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    PutU32(file, 2, static_cast<std::uint32_t>(dib.size() + CQVBitmap::kFileHeaderSize));
+    PutU32(file, 10, static_cast<std::uint32_t>(CQVBitmap::kFileHeaderSize + headerSize));
+    file.insert(file.end(), dib.begin(), dib.end());
+    return file;
 }
 
 } // namespace
@@ -109,19 +127,26 @@ std::vector<std::uint8_t> CQVBitmap::CreateDIB(int& headerSize) const {
 int CQVBitmap::SaveBmpFile(const std::string& path) const {
     int headerSize = 0;
     const std::vector<std::uint8_t> dib = CreateDIB(headerSize);
-    if (dib.empty())
+    if (dib.empty() || path.empty())
         return 0;
-    std::vector<std::uint8_t> header(kFileHeaderSize, 0);
-    header[0] = 'B';
-    header[1] = 'M';
-    PutU32(header, 2, static_cast<std::uint32_t>(dib.size() + kFileHeaderSize));
-    PutU32(header, 10, static_cast<std::uint32_t>(kFileHeaderSize + headerSize));
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file)
-        return 0;
-    const bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-                         std::fwrite(dib.data(), 1, dib.size(), file.get()) == dib.size();
-    return written && std::fclose(file.release()) == 0 ? 1 : 0;
+    const std::vector<std::uint8_t> file = BmpFileBytes(dib);
+    return WriteExportFile(path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))
+               ? 1
+               : 0;
+}
+
+bool CQVBitmap::CopyToClipboard() {
+    std::vector<std::uint8_t> dib;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr || !Serialize(dib, true))
+        return false;
+    const std::vector<std::uint8_t> file = BmpFileBytes(dib);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/bmp"),
+                  QByteArray(reinterpret_cast<const char*>(file.data()), qsizetype(file.size())));
+    data->setImageData(m_Image);
+    clipboard->setMimeData(data);
+    return true;
 }
 
 bool CQVBitmap::Serialize(std::vector<std::uint8_t>& archive, bool storing) {

@@ -1,13 +1,14 @@
-// Bitmap files byte for byte, window capture, and the tooltip's palette bitmap.
-#include "app/DibImage.h"
-#include "app/QVBitmap.h"
+// Bitmap files byte for byte and window capture: what the views save as
+// ".bmp" files and put on the clipboard.
+#include "views/ViewsTestSupport.h"
 
-#include "ShellQtApp.h"
+#include "views/shared/QVBitmap.h"
+
+#include "DibHeaderBytes.h"
+#include "ScratchFolder.h"
 
 #include <QPainter>
 #include <QWidget>
-
-#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,9 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::uint8_t> U32(std::uint32_t v) {
-    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-}
-
-// BITMAPINFOHEADER as the files carry it.
-std::vector<std::uint8_t> InfoHeader(int width, int height, int bits, std::uint32_t imageSize) {
-    std::vector<std::uint8_t> h;
-    for (auto part : {U32(40), U32(width), U32(height)})
-        h.insert(h.end(), part.begin(), part.end());
-    h.insert(h.end(), {1, 0, std::uint8_t(bits), 0});
-    for (auto part : {U32(0), U32(imageSize), U32(0), U32(0), U32(0), U32(0)})
-        h.insert(h.end(), part.begin(), part.end());
-    return h;
-}
-
 class BitmapTest : public ::testing::Test {
 protected:
-    void SetUp() override { EnsureShellQtApp(); }
+    void SetUp() override { EnsureViewsTestApp(); }
     std::string Path(const char* name) const { return m_scratch.File(name); }
     ScratchFolder m_scratch;
 };
@@ -125,57 +111,6 @@ TEST_F(BitmapTest, CapturesAnAreaOfAWindow) {
     EXPECT_EQ(std::vector<std::uint8_t>(dib.begin() + 40, dib.begin() + 43),
               (std::vector<std::uint8_t>{255, 128, 0}));
     EXPECT_FALSE(bitmap.CaptureScreenRect(nullptr, QRect(0, 0, 1, 1)));
-}
-
-TEST_F(BitmapTest, ThePaletteBitmapLaysOutItsBufferAndPixels) {
-    CDibImage dib;
-    ASSERT_NE(dib.Create(10, 5, 8), nullptr);
-    EXPECT_EQ(dib.GetBytesPerLine(), 12);
-    EXPECT_EQ(dib.GetPaletteSize(), 256);
-    EXPECT_EQ(dib.GetImageSize(), 60);
-    EXPECT_EQ(dib.GetBuffer().size(), 40u + 1024u + 60u);
-    const auto header = InfoHeader(10, 5, 8, 60);
-    EXPECT_EQ(std::vector<std::uint8_t>(dib.GetBuffer().begin(), dib.GetBuffer().begin() + 40), header);
-
-    dib.FillBits(3);
-    dib.SetPixelIndex(1, 0, 9); // the top row is stored last
-    for (auto [x, y] : {std::pair{-1, 0}, {10, 0}, {0, 5}, {0, -1}})
-        dib.SetPixelIndex(x, y, 200);
-    const std::uint8_t* bits = dib.GetBits();
-    EXPECT_EQ(bits[4 * 12 + 1], 9);
-    int changed = 0;
-    for (int i = 0; i < 60; ++i)
-        changed += bits[i] != 3;
-    EXPECT_EQ(changed, 1) << "pixels outside the image change nothing";
-
-    dib.SetPaletteColor(9, 200, 100, 50);
-    dib.SetPaletteColor(256, 1, 1, 1);
-    dib.TintPalette(0x00102030, 150); // acts as 100 %: every entry becomes the colour
-    for (int i : {0, 9, 255}) {
-        const std::uint8_t* entry = dib.GetBuffer().data() + 40 + i * 4;
-        EXPECT_EQ(std::vector<std::uint8_t>(entry, entry + 4),
-                  (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0}));
-    }
-
-    QImage target(12, 8, QImage::Format_RGB32);
-    target.fill(Qt::black);
-    {
-        QPainter painter(&target);
-        dib.Draw(painter, 1, 1);
-    }
-    EXPECT_EQ(target.pixel(2, 1), qRgb(0x30, 0x20, 0x10));
-    EXPECT_EQ(target.pixel(0, 0), qRgb(0, 0, 0));
-}
-
-TEST_F(BitmapTest, ThePaletteBitmapRefusesImpossibleSizes) {
-    CDibImage dib;
-    EXPECT_EQ(dib.Create(0, 5, 8), nullptr);
-    EXPECT_EQ(dib.Create(100000, 100000, 24), nullptr);
-    EXPECT_EQ(dib.GetBits(), nullptr);
-    ASSERT_NE(dib.Create(3, 3, 24), nullptr);
-    EXPECT_EQ(dib.GetPaletteSize(), 0);
-    dib.SetPixelIndex(0, 0, 1); // not a palette image: nothing
-    EXPECT_EQ(dib.GetBits()[0], 0);
 }
 
 } // namespace

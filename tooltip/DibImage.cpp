@@ -1,7 +1,7 @@
 // The packed palette bitmap of the tooltip window.
-#include "app/DibImage.h"
+#include "tooltip/DibImage.h"
 
-#include <QPainter>
+#include "tooltip/TipCanvas.h"
 
 #include <cstring>
 #include <limits>
@@ -35,7 +35,7 @@ int PaletteEntries(int bitCount) {
 
 std::uint8_t* CDibImage::Create(int width, int height, int bitCount) {
     m_Buffer.clear();
-    m_Image = QImage();
+    m_nWidth = m_nHeight = m_nBitCount = m_nStride = m_nPaletteSize = 0;
     if (width <= 0 || height <= 0 || bitCount <= 0 || bitCount > 32)
         return nullptr;
     const std::int64_t stride = ((static_cast<std::int64_t>(bitCount) * width + 31) / 32) * 4;
@@ -64,6 +64,17 @@ std::uint8_t* CDibImage::GetBits() {
     return m_Buffer.empty() ? nullptr : Palette() + m_nPaletteSize * 4;
 }
 
+const std::uint8_t* CDibImage::GetBits() const {
+    return m_Buffer.empty() ? nullptr : Palette() + m_nPaletteSize * 4;
+}
+
+std::uint32_t CDibImage::GetPaletteColor(int index) const {
+    if (index < 0 || index >= m_nPaletteSize)
+        return 0;
+    const std::uint8_t* entry = Palette() + index * 4;
+    return std::uint32_t(entry[2]) | std::uint32_t(entry[1]) << 8 | std::uint32_t(entry[0]) << 16;
+}
+
 void CDibImage::TintPalette(std::uint32_t colour, int percent) {
     const int p = percent > 100 ? 100 : (percent < 0 ? 0 : percent);
     const int tint[3] = {static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -73,20 +84,17 @@ void CDibImage::TintPalette(std::uint32_t colour, int percent) {
         for (int c = 0; c < 3; ++c)
             entry[c] = static_cast<std::uint8_t>((entry[c] * (100 - p) + tint[c] * p) / 100);
     }
-    m_Image = QImage();
 }
 
 void CDibImage::FillBits(std::uint8_t value) {
     if (std::uint8_t* bits = GetBits())
         std::memset(bits, value, static_cast<std::size_t>(GetImageSize()));
-    m_Image = QImage();
 }
 
 void CDibImage::SetPixelIndex(int x, int y, std::uint8_t index) {
     if (m_nPaletteSize == 0 || m_nBitCount != 8 || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
         return;
     GetBits()[(m_nHeight - y - 1) * m_nStride + x] = index;
-    m_Image = QImage();
 }
 
 void CDibImage::SetPaletteColor(int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -97,46 +105,9 @@ void CDibImage::SetPaletteColor(int index, std::uint8_t red, std::uint8_t green,
     entry[1] = green;
     entry[2] = red;
     entry[3] = 0;
-    m_Image = QImage();
 }
 
-QImage CDibImage::ToImage() const {
-    const std::uint8_t* palette = m_Buffer.data() + kHeaderSize;
-    const std::uint8_t* bits = palette + m_nPaletteSize * 4;
-    QImage image;
-    if (m_nPaletteSize > 0) {
-        image = QImage(m_nWidth, m_nHeight, QImage::Format_Indexed8);
-        QList<QRgb> table;
-        for (int i = 0; i < m_nPaletteSize; ++i)
-            table.append(qRgb(palette[i * 4 + 2], palette[i * 4 + 1], palette[i * 4]));
-        image.setColorTable(table);
-        for (int y = 0; y < m_nHeight; ++y) {
-            const std::uint8_t* row = bits + (m_nHeight - 1 - y) * m_nStride;
-            uchar* out = image.scanLine(y);
-            for (int x = 0; x < m_nWidth; ++x) {
-                const int bit = x * m_nBitCount;
-                const int shift = 8 - m_nBitCount - bit % 8;
-                out[x] = static_cast<uchar>((row[bit / 8] >> shift) & ((1 << m_nBitCount) - 1));
-            }
-        }
-    } else if (m_nBitCount == 24 || m_nBitCount == 32) {
-        image = QImage(m_nWidth, m_nHeight, QImage::Format_RGB32);
-        const int bytes = m_nBitCount / 8;
-        for (int y = 0; y < m_nHeight; ++y) {
-            const std::uint8_t* row = bits + (m_nHeight - 1 - y) * m_nStride;
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < m_nWidth; ++x)
-                out[x] = qRgb(row[x * bytes + 2], row[x * bytes + 1], row[x * bytes]);
-        }
-    }
-    return image;
-}
-
-void CDibImage::Draw(QPainter& painter, int x, int y) {
-    if (m_Buffer.empty())
-        return;
-    if (m_Image.isNull())
-        m_Image = ToImage();
-    if (!m_Image.isNull())
-        painter.drawImage(x, y, m_Image);
+void CDibImage::Draw(ITipCanvas& canvas, int x, int y) const {
+    if (!m_Buffer.empty())
+        canvas.DrawDib(x, y, *this);
 }
