@@ -128,7 +128,6 @@ void CSamplingControl::OnStartSample() {
     const std::string openedFile = project.GetFilePath(".dap");
     if (project.m_nProjectState == PROJECT_OPENED)
         project.m_nProjectState = PROJECT_NONE;
-    m_pHost->PrepareViewsForSampling();
     if (!m_bRemoteRequest) {
         if (!m_pHost->ConfirmProjectForSampling()) {
             if (openedState == PROJECT_OPENED && project.m_nProjectState == PROJECT_NONE &&
@@ -136,7 +135,11 @@ void CSamplingControl::OnStartSample() {
                 project.m_nProjectState = PROJECT_OPENED;
             return;
         }
+        // Only a start the user confirmed empties the views: one given up
+        // at a question leaves them as they were.
+        m_pHost->PrepareViewsForSampling();
     } else {
+        m_pHost->PrepareViewsForSampling();
         const std::string root = project.m_strProgramFolder + "/Projects";
         project.m_strProjectRoot = root;
         project.SetProjectFolderAndName(root + "/NetCtrl", "NetCtrl");
