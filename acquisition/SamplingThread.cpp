@@ -170,9 +170,7 @@ void CSamplingControl::OnStartSample() {
     g_nRunWriteError = 0;
     g_bSampling = 1;
     g_bSamplePaused = 0;
-    m_nContinuousCount = 0;
-    m_nRunStoredCount = 0;
-    m_nRunSampleCount = 0;
+    ResetRunCounters();
     m_bTriggerArmed = 1;
     m_bStoring = 1;
 
@@ -276,6 +274,22 @@ void CSamplingControl::ShowRunStatus() {
     // goes on: the pane names a pause and a resume at once.
     if (g_bSampling.load())
         OnSampleStatus(m_pHost->GetProject().m_SampleSettings.nSampleMode, nullptr);
+}
+
+void CSamplingControl::ResetRunCounters() {
+    m_nContinuousCount = 0;
+    m_nRunStoredCount = 0;
+    m_nRunSampleCount = 0;
+    // The second announce counter and the batch counter follow the stored
+    // run, which an appending run continues (the continuous loop resets them).
+    m_AnnounceCounters[0] = 0;
+    m_AnnounceCounters[2] = 0;
+    m_nCycleFirstAnnounced = 0;
+}
+
+void CSamplingControl::ClearProjectCounts() {
+    ResetRunCounters();
+    m_nShownDataCount = 0;
 }
 
 void CSamplingControl::OnStopSample() {
