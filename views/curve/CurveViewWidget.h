@@ -141,6 +141,9 @@ public:
     // Moves the window so that the sample lies in its middle.
     void GoToSample(int sample);
     void OnShowSampleMarks();
+    // A mark was added to the project's file: a view showing the marks
+    // reads them again, where its window stands.
+    void ReloadSampleMarks();
     void OnStepSampleMark(int step);
     void OnToggleBookmark();
     void OnBookmarksToSampleMarks();
@@ -265,6 +268,8 @@ protected:
 
 private:
     explicit CCurveViewWidget(QWidget* parent);
+    // The project's marks into the list, their texts cut to the label's size.
+    void ReadSampleMarks();
     void RefreshRunFlags();
     void PrepareFrameStep();
     void RebuildCache();
