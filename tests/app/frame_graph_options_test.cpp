@@ -98,6 +98,13 @@ TEST_F(FrameGraphOptionsTest, WhatASheetAppliesIsTheNextWindowsDefaults) {
     ExpectDefaults(CHistoryViewWidget::HistoryViews().back()->Model().m_Options, "a new history window");
 }
 
+// The left frame of the box whose fill holds the point (x, y).
+int BoxLeft(const QImage& image, int x, int y, QRgb fill) {
+    while (x > 0 && image.pixel(x - 1, y) == fill)
+        --x;
+    return x - 1;
+}
+
 // The box's top-left corner is inside its frame at (x, y): the rows of its
 // fill below, down to the frame, in the column just inside it.
 int FilledRows(const QImage& image, int x, int y, QRgb fill) {
@@ -163,8 +170,9 @@ TEST_F(FrameGraphOptionsTest, TheCurveWindowsBoxesTakeTheirFontsAndColours) {
     const int statistics = int(m.BuildStatisticsLines().size());
     ASSERT_EQ(statistics, 1);
     const int statLine = QFontMetrics(FontFromLogFont(o.m_lftStat)).height();
-    const int x1 = plot.right - 120;
-    EXPECT_EQ(image.pixel(x1 + 1, y0 + 1), infoBack) << "statistics background";
+    // Moved left when its text would reach past the window.
+    ASSERT_EQ(image.pixel(plot.right - 120 + 1, y0 + 1), infoBack) << "statistics background";
+    const int x1 = BoxLeft(image, plot.right - 120 + 1, y0 + 1, infoBack);
     EXPECT_EQ(FilledRows(image, x1, y0, infoBack), statLine * statistics + 6 - 1);
     EXPECT_TRUE(HasColour(image, QRect(x1, y0, 120, statLine), totalMsg)) << "statistics text";
 
