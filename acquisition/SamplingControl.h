@@ -87,6 +87,11 @@ public:
     bool CanStartSample(int onlineCaseCount) const;
     void OnSampleComplete();
     void OnSampleStatus(int kind, const SampleProgressRecord* record);
+    // A run counts from its own start: nothing a run before it counted (one
+    // that ended without the stop command included) carries over.
+    void ResetRunCounters();
+    // A project closed or made anew: its counts and the run's are 0.
+    void ClearProjectCounts();
 
     // ---- Acquisition loops (sampling thread) ----
     bool WaitSampleData(CaseSampleBlock* destination, int timeoutMs);
