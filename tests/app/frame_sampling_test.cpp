@@ -84,6 +84,53 @@ TEST_F(FrameSamplingTest, PauseHoldsTheRunUntilStopFromTheMenu) {
               static_cast<std::size_t>(m_frame->GetProjectState().m_nTotalDataCount));
 }
 
+// The samples the cases send while a run is paused are never stored, nor
+// stood in for by no-value sets: every unit's file holds the samples sent
+// before the pause and after it, in order, and only the end-of-run padding
+// of a case that stopped before another reads as no value.
+TEST_F(FrameSamplingTest, APausedRunStoresNothingTheCasesSentMeanwhile) {
+    Search();
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 50; }));
+
+    CCaseSimulator& slowest = *m_simulators.back();
+    ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
+    constexpr std::int64_t kPausedSamples = 400;
+    const std::int64_t pausedAt = slowest.GetSamplesSent();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return slowest.GetSamplesSent() >= pausedAt + kPausedSamples; }, 30000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE)); // resumes
+    const int storedAtResume = m_frame->GetSampling().m_nRunStoredCount.load();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= storedAtResume + 50; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    for (const int unit : kUnits) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        const auto blocks = ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat"));
+        std::size_t end = blocks.size();
+        while (end > 0 && IsSpecialValue(blocks[end - 1].fValues[0]))
+            --end; // the padding after the run
+        ASSERT_GE(end, 100u);
+        std::int64_t widest = 0;
+        for (std::size_t i = 0; i < end; ++i) {
+            ASSERT_FALSE(IsSpecialValue(blocks[i].fValues[0])) << "no-value set " << i << " within the run";
+            if (i > 0) {
+                const std::int64_t step = SimulatedSampleIndex(blocks[i], unit, kZero, kScale) -
+                                          SimulatedSampleIndex(blocks[i - 1], unit, kZero, kScale);
+                ASSERT_GE(step, 1) << "set " << i;
+                widest = std::max(widest, step);
+            }
+        }
+        // Bytes on their way when the pause began or ended may fall either
+        // side of it; most of the pause's samples are missing from the file.
+        EXPECT_GE(widest, kPausedSamples / 2);
+    }
+}
+
 // The status pane names each state of a run one way: running and paused as
 // the run's status says, and once over "采样停止", whether the user stopped
 // it or it ended by itself.
