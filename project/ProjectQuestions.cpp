@@ -71,16 +71,10 @@ int CProjectHandler::ConfirmProjectForSampling() {
     if (state == PROJECT_NONE || !m_state.HasProjectPath()) {
         return PrepareNewProject();
     }
-    // A prepared project whose files already hold samples (its sampling
-    // settings changed after a run) holds data all the same: a run must not
-    // empty them without asking.
-    const bool holdsData = state == PROJECT_OPENED || state == PROJECT_CONFIRMED ||
-                           (state == PROJECT_PREPARED && ProjectFilesHoldSamples());
-    if (state == PROJECT_PREPARED && !holdsData) {
-        if (!m_state.m_strProjectFile.empty()) {
-            Call(m_hooks.resetViews);
-            return 1;
-        }
+    // A prepared project without its project-file path (its sampling
+    // settings changed, whatever its files hold): a new project, or the
+    // current one overwritten.
+    if (state == PROJECT_PREPARED && m_state.m_strProjectFile.empty()) {
         const int answer = Ask(OVERWRITE_QUESTION, platform::MB_YESNOCANCEL | platform::MB_DEFBUTTON2);
         if (answer == platform::IDCANCEL) {
             return 0;
@@ -89,6 +83,12 @@ int CProjectHandler::ConfirmProjectForSampling() {
             return PrepareProject(m_state.GetFilePath(".dap"));
         }
         return PrepareNewProject();
+    }
+    // A prepared project whose files already hold samples holds data all
+    // the same: a run must not empty them without asking.
+    if (state == PROJECT_PREPARED && !ProjectFilesHoldSamples()) {
+        Call(m_hooks.resetViews);
+        return 1;
     }
     m_state.m_bAppendData = true;
     if (state == PROJECT_PREPARED) {
