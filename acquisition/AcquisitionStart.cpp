@@ -296,12 +296,8 @@ std::int64_t CSamplingControl::TrimUnitFilesToCommonCount() {
     return std::max<std::int64_t>(common, 0);
 }
 
-int CSamplingControl::PadPerUnitFiles() {
-    CProjectState& project = m_pHost->GetProject();
-    if (!project.HasProjectPath())
-        return 0;
-    const std::int64_t target = project.m_nTotalDataCount;
-    bool padded = g_nRunWriteError.load() == 0;
+bool CSamplingControl::PadUnitFilesTo(std::int64_t target) {
+    bool padded = true;
     for (int slot = 0; slot < g_nCaseCount && slot < MAX_CASE_COUNT && padded; ++slot) {
         const int unit = g_CaseList[slot];
         // Samples a unit lacks were never measured: no value, and a status
@@ -316,6 +312,14 @@ int CSamplingControl::PadPerUnitFiles() {
         padded = PadFile(UnitFileName(unit, ".dat"), &block, sizeof block, target) &&
                  PadFile(UnitFileName(unit, ".stu"), &status, sizeof status, target);
     }
+    return padded;
+}
+
+int CSamplingControl::PadPerUnitFiles() {
+    CProjectState& project = m_pHost->GetProject();
+    if (!project.HasProjectPath())
+        return 0;
+    const bool padded = g_nRunWriteError.load() == 0 && PadUnitFilesTo(project.m_nTotalDataCount);
     if (padded)
         return 1;
     // No room to pad: the run keeps the samples that every unit holds whole.

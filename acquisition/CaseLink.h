@@ -542,7 +542,12 @@ private:
 
     std::map<int, double> m_LastCounterTime;   // module id -> when its last counter came (steady s)
     std::map<int, std::int32_t> m_LastCounter; // module id -> last packet counter
-    std::mutex m_csStatus;                     // guards m_Latest
+    // Bumped by the receive loop whenever it drops a paused run's bytes; the
+    // counters above were set at m_nCounterPause of it (under m_csDispatch).
+    // The samples of a pause were never kept: their counters' jump is no loss.
+    std::atomic<std::uint32_t> m_nPauseDrops{0};
+    std::uint32_t m_nCounterPause = 0;
+    std::mutex m_csStatus; // guards m_Latest
     // The latest sample of each slot that has one.
     struct LatestSamples {
         std::array<CaseSampleBlock, 8> blocks{};

@@ -139,8 +139,14 @@ int CCaseLink::ReceiveRunBytes() {
             break;
         }
         total += n;
-        if (keep)
-            m_nAssembly += n; // paused: the bytes are read and dropped
+        if (keep) {
+            m_nAssembly += n;
+        } else {
+            // Paused: the bytes are read and dropped, with the unfinished
+            // sample before them, which they can no longer complete.
+            m_nAssembly = 0;
+            ++m_nPauseDrops;
+        }
         if (n < room)
             break; // the socket held no more
     }
@@ -418,6 +424,12 @@ void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSam
     const int samples = runs.samples;
     if (samples == 0)
         return;
+    if (const std::uint32_t drops = m_nPauseDrops.load(); drops != m_nCounterPause) {
+        // The first samples after a pause: the stream goes on from them.
+        m_nCounterPause = drops;
+        m_LastCounter.clear();
+        m_LastCounterTime.clear();
+    }
     const int mode = m_nSampleMode;
     if (mode != 4 && mode != 6) {
         for (int slot = 0; slot < 8; ++slot) {

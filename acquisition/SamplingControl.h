@@ -130,6 +130,10 @@ public:
     // count, or, after a write failed (no room to pad), cut back to the
     // whole samples that every unit holds. 0 when they could not be made equal.
     int PadPerUnitFiles();
+    // Pads every online unit's data and status files with no-value records
+    // up to target sets; false when a write failed (the files then still
+    // end on whole records).
+    bool PadUnitFilesTo(std::int64_t target);
     void GetMaxUnitSampleCount(std::int32_t& count);
     // A split of a long run: every file of the run goes on in the new
     // project between two sets (user-interface thread).

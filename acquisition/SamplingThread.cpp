@@ -155,6 +155,16 @@ void CSamplingControl::OnStartSample() {
         m_pHost->ResetDataCounters();
     }
     Log("项目路径名称 " + project.m_strProjectFolder + "/" + project.m_strProjectName);
+    // A unit whose files lost sets (missing, cut short) is brought up to the
+    // project's count first, so that every unit's new sets follow at the
+    // same place as the others'.
+    if (project.m_bAppendData && !PadUnitFilesTo(project.m_nTotalDataCount)) {
+        const int error = g_nRunWriteError.exchange(0);
+        Log("补齐数据文件失败 " + RunWriteErrorText(error));
+        platform::MessageBox("项目中不完整的数据文件无法补齐，无法追加数据！", g_strAppTitle,
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return;
+    }
     g_bPerCaseFiles = 1;
 
     m_bRemoteRun = m_bRemoteRequest;

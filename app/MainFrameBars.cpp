@@ -111,6 +111,9 @@ void CMainFrame::OnSampleParamsChanged() {
         return;
     if (m_project.m_nProjectState == PROJECT_CONFIRMED)
         m_pProjectHandler->SetProjectState(PROJECT_PREPARED);
+    // The stored runs went with the old settings: the next start asks for a
+    // new project or to overwrite, never appends to them unasked.
+    m_project.m_strProjectFile.clear();
     ResetAllViews();
     if (m_pSamplingHost)
         m_pSamplingHost->ResetDataCounters();

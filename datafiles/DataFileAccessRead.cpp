@@ -2,6 +2,7 @@
 #include "datafiles/DataFileAccess.h"
 
 #include "datafiles/RawFile.h"
+#include "datafiles/UnitBlockReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,11 +100,11 @@ void CDataFileAccess::ReadColumnsPerCase(const std::string& path, const std::vec
     std::vector<CaseSampleBlock> chunk(static_cast<std::size_t>(chunkLength));
     for (const auto& [unit, indexes] : byUnit) {
         CRawFile file;
-        const bool open = file.Open(MakeCaseDataFileName(path, unit, 0).c_str(), kReadFlags);
+        const std::string name = MakeCaseDataFileName(path, unit, 0);
+        const bool open = file.Open(name.c_str(), kReadFlags);
         for (int done = 0; done < count;) {
             const int n = std::min(chunkLength, count - done);
-            const int got =
-                open ? ReadRecords(file, first + done, n, sizeof(CaseSampleBlock), chunk.data()) : 0;
+            const int got = open ? ReadUnitBlocks(file, name, unit, first + done, n, chunk.data()) : 0;
             for (std::size_t i : indexes) {
                 const int channel = channels[i];
                 const int pos =
@@ -167,13 +168,14 @@ int CDataFileAccess::ReadFrame(const std::string& path, int sample, void* frame)
     } else {
         for (int i = 0; i < cases; ++i) {
             CRawFile file;
-            if (sample < 0 ||
-                !file.Open(MakeCaseDataFileName(path, m_layout.caseList[i], 0).c_str(), kReadFlags)) {
+            const int unit = m_layout.caseList[i];
+            const std::string name = MakeCaseDataFileName(path, unit, 0);
+            if (sample < 0 || !file.Open(name.c_str(), kReadFlags)) {
                 blocks[i] = MakeNoValueBlock(-1);
                 continue;
             }
-            if (ReadRecords(file, sample, 1, sizeof(CaseSampleBlock), &blocks[i]) == 0)
-                blocks[i] = MakeNoValueBlock(m_layout.caseList[i]);
+            if (ReadUnitBlocks(file, name, unit, sample, 1, &blocks[i]) == 0)
+                blocks[i] = MakeNoValueBlock(unit);
             file.Close();
         }
     }

@@ -3,6 +3,7 @@
 #include "datafiles/DataFileAccess.h"
 
 #include "datafiles/RawFile.h"
+#include "datafiles/UnitBlockReader.h"
 
 #include <algorithm>
 #include <vector>
@@ -45,12 +46,11 @@ int ReadCaseBlocks(const std::string& path, const std::vector<int>& units, int f
         if (unit < 0 || unit >= kMaxUnits)
             continue;
         CRawFile file;
-        const bool open = file.Open(MakeCaseDataFileName(path, unit, 0).c_str(), kReadFlags);
+        const std::string name = MakeCaseDataFileName(path, unit, 0);
+        const bool open = file.Open(name.c_str(), kReadFlags);
         ForEachChunk(first, count, [&](std::int64_t chunkFirst, int n) {
-            if (open)
-                ReadChunkInto(file, chunkFirst, n, buffer, MakeNoValueBlock(unit));
-            else
-                std::fill(buffer.begin(), buffer.begin() + n, MakeNoValueBlock(unit));
+            const int got = open ? ReadUnitBlocks(file, name, unit, chunkFirst, n, buffer.data()) : 0;
+            std::fill(buffer.begin() + got, buffer.begin() + n, MakeNoValueBlock(unit));
             blocks[unit].insert(blocks[unit].end(), buffer.begin(), buffer.begin() + n);
         });
         file.Close();

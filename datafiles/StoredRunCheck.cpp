@@ -5,6 +5,7 @@
 #include "datafiles/StoredRunCheck.h"
 
 #include "datafiles/SampleFileFormat.h"
+#include "datafiles/UnitBlockReader.h"
 #include "model/ProjectState.h"
 #include "platform/Files.h"
 #include "platform/RecordFile.h"
@@ -20,15 +21,6 @@ namespace {
 template <class Record> bool ReadFirstRecord(const std::string& path, Record& record) {
     std::ifstream file(path, std::ios::binary);
     return static_cast<bool>(file.read(reinterpret_cast<char*>(&record), sizeof record));
-}
-
-// A stored block carries the case's unit number, its module slot (alone
-// from a case of the first version, with a sample counter below it from
-// later ones), or -1 for a set the case missed.
-bool IsBlockOfUnit(const CaseSampleBlock& block, int unit) {
-    const std::int32_t header = block.nHeader;
-    return header == -1 || header == unit || header == unit % 8 ||
-           (header >= 0 && (header >> 24) == unit % 8);
 }
 
 // A time as a date of the years 1900 to 9999, a known status word and a

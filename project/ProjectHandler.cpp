@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* OWN_SUFFIXES[] = {".dap",    ".dat", ".stu", ".chn", ".zer", ".dst", ".LYT",
                                         ".PamNew", ".sfc", ".rsc", ".dsi", ".mrk", ".xls"};
-constexpr const char* FOREIGN_FILES_TEXT = "项目文件夹中有不属于该项目的文件，无法建立项目！";
 constexpr const char* DEVICE_MISMATCH_TEXT = "数据与当前软件不匹配，无法打开数据！";
 constexpr const char* OPEN_DATA_CAPTION = "打开数据提示";
 constexpr const char* PROJECT_FILE_MISSING_TEXT = "项目文件%s不存在，无法打开项目！";
@@ -69,20 +68,11 @@ bool IsOwnSuffix(std::string rest) {
                     [&](const char* s) { return rest == s; })) {
         return true;
     }
-    if (StartsWith(rest, "_") && IsNumberedFile(rest.substr(1), {".dat", ".stu"})) {
+    // Per-case data and status files, and the spectra of each channel.
+    if (StartsWith(rest, "_") && IsNumberedFile(rest.substr(1), {".dat", ".stu", ".fft"})) {
         return true;
     }
     return IsNumberedFile(rest, {".vit", ".sfd", ".rsd"});
-}
-
-std::vector<std::string> ForeignFiles(const std::string& folder, const std::string& name) {
-    std::vector<std::string> foreign;
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-        if (!entry.isFolder && !IsProjectOwnFile(name, entry.name)) {
-            foreign.push_back(entry.name);
-        }
-    }
-    return foreign;
 }
 
 void DeleteOwnFiles(const std::string& folder, const std::string& name) {
@@ -153,13 +143,6 @@ int CProjectHandler::PrepareProject(const std::string& projectFilePath, bool sho
     CProjectState candidate;
     candidate.SetProjectFile(projectFilePath);
     if (!candidate.HasProjectPath()) {
-        return 0;
-    }
-    if (!ForeignFiles(candidate.m_strProjectFolder, candidate.m_strProjectName).empty()) {
-        if (showMessages) {
-            platform::MessageBox(FOREIGN_FILES_TEXT, g_strAppTitle,
-                                 platform::MB_OK | platform::MB_ICONEXCLAMATION);
-        }
         return 0;
     }
     m_state.SetProjectFile(projectFilePath);

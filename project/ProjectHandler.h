@@ -44,8 +44,10 @@ struct ProjectHooks {
 };
 
 // Files a project names after itself: name + one of its suffixes, the
-// per-case data files, the virtual-channel and group result files, and
-// "Module.ifo". Only these are ever deleted by preparing a project.
+// per-case data files and channel spectra, the virtual-channel and group
+// result files, and "Module.ifo". Only these are ever deleted by preparing a
+// project; any other file of its folder (an export, the folder's settings
+// files) is kept and does not stop it.
 bool IsProjectOwnFile(const std::string& projectName, const std::string& fileName);
 
 // A chosen path ending in ".dap" (any case) gives its folder and title; any
@@ -68,10 +70,9 @@ public:
     CProjectHandler(CProjectState& state, ProjectHooks hooks) : m_state(state), m_hooks(std::move(hooks)) {}
 
     void SetProjectState(int state);
-    // 1 when prepared; 0 when the project folder holds files that are not
-    // the project's own (nothing is deleted and the state is unchanged).
-    // Without showMessages the refusal is not shown (a remote start asks
-    // nothing and tells its client instead).
+    // 1 when prepared; 0 when the project's channel parameters could not be
+    // written (the message names the file unless showMessages is false: a
+    // remote start asks nothing and tells its client instead).
     int PrepareProject(const std::string& projectFilePath, bool showMessages = true);
     // Writes the project file and its companion files; nothing without a
     // project. False when the channel-parameter file could not be written

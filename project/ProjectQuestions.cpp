@@ -1,9 +1,13 @@
 // The questions asked before a run: new project, append or overwrite.
 #include "project/ProjectHandler.h"
 
+#include "datafiles/StoredRunCheck.h"
 #include "model/AppSettings.h"
+#include "model/CaseTables.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -14,7 +18,7 @@ constexpr const char* APPEND_QUESTION =
     "没有建立新项目，是否追加数据到当前测试项目？\n\n  是:  追加测试数据\n\n  "
     "否:  新建测试项目\n\n取消:  不启动采样";
 
-int Ask(const char* text, platform::UINT flags) {
+int Ask(const std::string& text, platform::UINT flags) {
     return platform::MessageBox(text, g_strAppTitle, flags | platform::MB_ICONEXCLAMATION);
 }
 
@@ -30,7 +34,20 @@ int CProjectHandler::PrepareNewProject() {
 }
 
 int CProjectHandler::AskAppendOrNewProject() {
-    const int answer = Ask(APPEND_QUESTION, platform::MB_YESNOCANCEL);
+    // Files that lost sets are named before the user decides: an appended
+    // run pads them with no value up to the project's count.
+    StoredRunRepair look;
+    look.nRecordedSets = m_state.m_nTotalDataCount;
+    const StoredRunCheck check =
+        CheckCaseRunFiles(m_state, g_CaseList, std::clamp<int>(g_nCaseCount, 0, MAX_CASE_COUNT), look);
+    std::string question = APPEND_QUESTION;
+    if (!check.notes.empty()) {
+        question += "\n\n项目的部分文件有问题：";
+        for (const std::string& note : check.notes) {
+            question += "\n" + note;
+        }
+    }
+    const int answer = Ask(question, platform::MB_YESNOCANCEL);
     if (answer == platform::IDYES) {
         Call(m_hooks.resetViews);
         return 1;
@@ -54,16 +71,15 @@ int CProjectHandler::ConfirmProjectForSampling() {
     if (state == PROJECT_NONE || !m_state.HasProjectPath()) {
         return PrepareNewProject();
     }
-    // A prepared project whose files already hold samples (its sampling
-    // settings changed after a run) holds data all the same: a run must not
-    // empty them without asking.
-    const bool holdsData = state == PROJECT_OPENED || state == PROJECT_CONFIRMED ||
-                           (state == PROJECT_PREPARED && ProjectFilesHoldSamples());
-    if (state == PROJECT_PREPARED && !holdsData) {
-        if (!m_state.m_strProjectFile.empty()) {
-            Call(m_hooks.resetViews);
-            return 1;
-        }
+    // A prepared project that holds no samples has nothing to lose or to mix with.
+    if (state == PROJECT_PREPARED && !ProjectFilesHoldSamples()) {
+        Call(m_hooks.resetViews);
+        return 1;
+    }
+    // Samples stored before the sampling settings changed (which cleared the
+    // project-file path): a new project, or the current one overwritten,
+    // never an append unasked.
+    if (state == PROJECT_PREPARED && m_state.m_strProjectFile.empty()) {
         const int answer = Ask(OVERWRITE_QUESTION, platform::MB_YESNOCANCEL | platform::MB_DEFBUTTON2);
         if (answer == platform::IDCANCEL) {
             return 0;

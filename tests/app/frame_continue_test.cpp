@@ -7,6 +7,7 @@
 #include "project/SampleMarks.h"
 
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -44,6 +45,52 @@ protected:
     std::string UnitFile(int unit, const char* suffix) {
         return m_scratch.File("Projects/beam1/beam1_" + std::to_string(unit) + suffix);
     }
+    // 打开项目 on beam1, then 继续测试 finds its cases (answering its question).
+    void OpenAndContinue() {
+        AnswerFileDialog(m_scratch.File("Projects/beam1/beam1.dap"));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+        ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+        QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
+        ASSERT_NE(continueTest, nullptr);
+        ASSERT_TRUE(continueTest->isEnabled()) << "继续测试 in the opened project";
+        m_boxes.QueueAnswer(platform::IDYES); // the found cases, and their parameters sent
+        const std::size_t boxesBefore = m_boxes.Records().size();
+        continueTest->trigger();
+        ASSERT_EQ(m_boxes.Records().size(), boxesBefore + 1);
+        EXPECT_EQ(m_boxes.Records().back().text.rfind("找到如下机箱", 0), 0u)
+            << m_boxes.Records().back().text;
+        ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_CONFIRMED);
+        UseVoltageConversion();
+    }
+    // The sets of an appended run from blocks[from] on: the case's samples in
+    // the order it sent them, then the padding of a case that stopped before
+    // another. Returns how many samples the case sent.
+    static int CheckAppendedSets(const std::vector<CaseSampleBlock>& blocks, std::size_t from, int unit) {
+        std::int64_t previous = -1;
+        int sent = 0;
+        for (std::size_t i = from; i < blocks.size(); ++i) {
+            if (IsSpecialValue(blocks[i].fValues[0])) {
+                EXPECT_EQ(blocks[i].nHeader, unit) << "set " << i;
+                previous = std::numeric_limits<std::int64_t>::max();
+                continue;
+            }
+            ExpectSimulatorValues(blocks[i], unit);
+            const std::int64_t n = SimulatedSampleIndex(blocks[i], unit, kZero, kScale);
+            EXPECT_GT(n, previous) << "set " << i;
+            previous = n;
+            ++sent;
+        }
+        return sent;
+    }
+    // A continuous run in the new project beam1 of at least count sets.
+    void StoreFirstRun(int count) {
+        Search();
+        AnswerFileDialog(m_scratch.File("Projects/beam1"));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        ASSERT_EQ(Start(), std::vector<std::string>{});
+        StopAfter(count);
+    }
 };
 
 // A run in beam1, then beam1 opened again: a start as it stands is given up
@@ -67,8 +114,7 @@ TEST_F(FrameContinueTest, AReopenedProjectGoesOnWithItsOwnCases) {
         for (const char* suffix : {".dat", ".stu"})
             kept[UnitFile(unit, suffix)] = Bytes(UnitFile(unit, suffix));
 
-    const std::string projectFile = m_scratch.File("Projects/beam1/beam1.dap");
-    AnswerFileDialog(projectFile);
+    AnswerFileDialog(m_scratch.File("Projects/beam1/beam1.dap"));
     ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
     ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
     EXPECT_EQ(m_frame->GetPaneText(901), QString::fromUtf8("当前项目数据总数:%1").arg(earlier));
@@ -85,16 +131,7 @@ TEST_F(FrameContinueTest, AReopenedProjectGoesOnWithItsOwnCases) {
     EXPECT_FALSE(IsRunActive());
     EXPECT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
 
-    QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
-    ASSERT_NE(continueTest, nullptr);
-    ASSERT_TRUE(continueTest->isEnabled()) << "继续测试 in the opened project";
-    m_boxes.QueueAnswer(platform::IDYES); // the found cases, and their parameters sent
-    const std::size_t boxesBefore = m_boxes.Records().size();
-    continueTest->trigger();
-    ASSERT_EQ(m_boxes.Records().size(), boxesBefore + 1);
-    EXPECT_EQ(m_boxes.Records().back().text.rfind("找到如下机箱", 0), 0u) << m_boxes.Records().back().text;
-    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_CONFIRMED);
-    UseVoltageConversion();
+    OpenAndContinue();
 
     m_boxes.QueueAnswer(platform::IDYES);
     const std::vector<std::string> asked = Start();
@@ -118,23 +155,7 @@ TEST_F(FrameContinueTest, AReopenedProjectGoesOnWithItsOwnCases) {
         EXPECT_EQ(platform::FileSize(stu), std::int64_t{total} * 32);
         const auto blocks = ReadBlocks(dat);
         ASSERT_GE(blocks.size(), static_cast<std::size_t>(earlier + appended));
-        // The appended run's sets, in the order the case sent them, then
-        // the padding of a case that stopped before another.
-        std::int64_t previous = -1;
-        int sent = 0;
-        for (std::size_t i = static_cast<std::size_t>(earlier); i < blocks.size(); ++i) {
-            if (IsSpecialValue(blocks[i].fValues[0])) {
-                EXPECT_EQ(blocks[i].nHeader, unit) << "set " << i;
-                previous = std::numeric_limits<std::int64_t>::max();
-                continue;
-            }
-            ExpectSimulatorValues(blocks[i], unit);
-            const std::int64_t n = SimulatedSampleIndex(blocks[i], unit, kZero, kScale);
-            EXPECT_GT(n, previous) << "set " << i;
-            previous = n;
-            ++sent;
-        }
-        EXPECT_GE(sent, 25);
+        EXPECT_GE(CheckAppendedSets(blocks, static_cast<std::size_t>(earlier), unit), 25);
     }
 
     const std::string marks = m_scratch.File("Projects/beam1/beam1.mrk");
@@ -147,6 +168,43 @@ TEST_F(FrameContinueTest, AReopenedProjectGoesOnWithItsOwnCases) {
     EXPECT_LE(at[1], earlier + secondMark.second);
     EXPECT_EQ(ReadSampleMarkText(marks, at[0]), "load 1");
     EXPECT_EQ(ReadSampleMarkText(marks, at[1]), "load 2");
+}
+
+// One unit's data file deleted and another's cut short after the first run:
+// the append question names both before the user answers, and every unit's
+// new sets start at the project's stored count, the lost sets before them
+// reading as no value.
+TEST_F(FrameContinueTest, AppendedSetsFollowTheStoredCountInDamagedUnitFiles) {
+    StoreFirstRun(60);
+    const int earlier = m_frame->GetProjectState().m_nTotalDataCount;
+    const int cut = earlier / 2;
+    const std::string missing = UnitFile(1, ".dat");
+    const std::string shortened = UnitFile(8, ".dat");
+    ASSERT_TRUE(std::filesystem::remove(missing));
+    std::filesystem::resize_file(shortened, std::uintmax_t(cut) * 68);
+
+    OpenAndContinue();
+    ASSERT_EQ(m_frame->GetProjectState().m_nTotalDataCount, earlier);
+    m_boxes.QueueAnswer(platform::IDYES);
+    const std::vector<std::string> asked = Start();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << asked[0];
+    EXPECT_NE(asked[0].find(missing), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find(shortened), std::string::npos) << asked[0];
+    ASSERT_TRUE(IsRunActive());
+    StopAfter(30);
+
+    const int total = m_frame->GetProjectState().m_nTotalDataCount;
+    const std::map<int, int> keptSets = {{0, earlier}, {1, 0}, {8, cut}};
+    for (const auto& [unit, kept] : keptSets) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        const auto blocks = ReadBlocks(UnitFile(unit, ".dat"));
+        ASSERT_EQ(blocks.size(), static_cast<std::size_t>(total));
+        for (int i = kept; i < earlier; ++i)
+            EXPECT_TRUE(IsSpecialValue(blocks[i].fValues[0]) && blocks[i].nHeader == unit)
+                << "lost set " << i;
+        EXPECT_GE(CheckAppendedSets(blocks, static_cast<std::size_t>(earlier), unit), 25);
+    }
 }
 
 } // namespace

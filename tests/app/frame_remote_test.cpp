@@ -406,22 +406,30 @@ TEST_F(FrameRemoteTest, IdleClientsDoNotLockOutARealClient) {
     EXPECT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
 }
 
-// A remote start that cannot prepare its project (the folder holds a file
-// that is not the project's) still answers: the start failed, nothing ran.
-TEST_F(FrameRemoteTest, ARemoteStartThatCannotPrepareAnswersWithoutAsking) {
+// A remote start into a folder that holds an earlier run's export and
+// spectra: the start goes on, the spectra go with the rest of the earlier
+// run, and the export is kept.
+TEST_F(FrameRemoteTest, ARemoteStartKeepsTheFoldersOtherFiles) {
     ConnectClient();
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
     std::filesystem::create_directories(m_scratch.File("Projects/NetCtrl"));
-    std::ofstream(m_scratch.File("Projects/NetCtrl/notes.txt")) << "the user's own file";
+    const std::string exported = m_scratch.File("Projects/NetCtrl/NetCtrl.txt");
+    const std::string spectrum = m_scratch.File("Projects/NetCtrl/NetCtrl_3.fft");
+    std::ofstream(exported) << "an export of the earlier run";
+    std::ofstream(spectrum) << "the earlier run's spectra";
     const std::size_t boxes = m_boxes.Records().size();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
 
     const ReceivedPacket started = Command("QVDAS_STARTSAMPLE", kRemoteStartSample);
     ASSERT_EQ(started.payload.size(), 4u);
-    EXPECT_EQ(started.IntAt(0), 0);
-    EXPECT_FALSE(IsRunActive());
+    EXPECT_EQ(started.IntAt(0), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
     EXPECT_EQ(m_boxes.Records().size(), boxes);
-    EXPECT_TRUE(std::filesystem::exists(m_scratch.File("Projects/NetCtrl/notes.txt")));
+    EXPECT_TRUE(std::filesystem::exists(exported));
+    EXPECT_FALSE(std::filesystem::exists(spectrum));
+    EXPECT_GE(m_frame->GetProjectState().m_nTotalDataCount, 3);
 }
 
 } // namespace

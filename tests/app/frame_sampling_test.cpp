@@ -6,6 +6,8 @@
 #include "acquisition/LeadWireSelfTest.h"
 #include "model/AppSettings.h"
 
+#include <QComboBox>
+
 namespace {
 
 constexpr int ID_START_SAMPLE = 32788;
@@ -103,6 +105,53 @@ TEST_F(FrameSamplingTest, PauseHoldsTheRunUntilStopFromTheMenu) {
               static_cast<std::size_t>(m_frame->GetProjectState().m_nTotalDataCount));
 }
 
+// The samples the cases send while a run is paused are never stored, nor
+// stood in for by no-value sets: every unit's file holds the samples sent
+// before the pause and after it, in order, and only the end-of-run padding
+// of a case that stopped before another reads as no value.
+TEST_F(FrameSamplingTest, APausedRunStoresNothingTheCasesSentMeanwhile) {
+    Search();
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 50; }));
+
+    CCaseSimulator& slowest = *m_simulators.back();
+    ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
+    constexpr std::int64_t kPausedSamples = 400;
+    const std::int64_t pausedAt = slowest.GetSamplesSent();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return slowest.GetSamplesSent() >= pausedAt + kPausedSamples; }, 30000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE)); // resumes
+    const int storedAtResume = m_frame->GetSampling().m_nRunStoredCount.load();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= storedAtResume + 50; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    for (const int unit : kUnits) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        const auto blocks = ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat"));
+        std::size_t end = blocks.size();
+        while (end > 0 && IsSpecialValue(blocks[end - 1].fValues[0]))
+            --end; // the padding after the run
+        ASSERT_GE(end, 100u);
+        std::int64_t widest = 0;
+        for (std::size_t i = 0; i < end; ++i) {
+            ASSERT_FALSE(IsSpecialValue(blocks[i].fValues[0])) << "no-value set " << i << " within the run";
+            if (i > 0) {
+                const std::int64_t step = SimulatedSampleIndex(blocks[i], unit, kZero, kScale) -
+                                          SimulatedSampleIndex(blocks[i - 1], unit, kZero, kScale);
+                ASSERT_GE(step, 1) << "set " << i;
+                widest = std::max(widest, step);
+            }
+        }
+        // Bytes on their way when the pause began or ended may fall either
+        // side of it; most of the pause's samples are missing from the file.
+        EXPECT_GE(widest, kPausedSamples / 2);
+    }
+}
+
 // The status pane names each state of a run one way: running and paused as
 // the run's status says; once over "采样停止", whether the user stopped it
 // or it ended by itself, and an empty pane after a timed run.
@@ -131,6 +180,69 @@ TEST_F(FrameSamplingTest, TheStatusPaneNamesEachStateOfARunOneWay) {
         EXPECT_EQ(status(), mode == SAMPLE_MODE_TIMED ? "" : "采样停止")
             << "mode " << mode << " ended by itself";
     }
+}
+
+// The sampling-parameter bar's frequency changed after a continuous run:
+// the next (timed) start asks for a new project or to overwrite instead of
+// appending to the run stored with the old settings. Given up, the earlier
+// run's files and project file stay as stored; overwritten, the project is
+// prepared again although its folder holds an export and the run's spectra,
+// which go with the run while the export is kept.
+class FrameSettingsChangeTest : public FrameSamplingTest {
+protected:
+    // Two frequencies for the sampling-parameter bar to choose between.
+    const char* ExtraSettings() const override {
+        return "[SampleFrequency]\nFrequencyLevelCount=2\n"
+               "Frequency0=10,10Hz,004\nParaCode0=4\nDataRatio0=10\nPackageRatio0=1\nDataThrow0=2\n"
+               "Frequency1=50,50Hz,006\nParaCode1=6\nDataRatio1=2\nPackageRatio1=5\nDataThrow1=4\n";
+    }
+};
+
+TEST_F(FrameSettingsChangeTest, ChangedSettingsAskBeforeTheNextRunAndOverwriteKeepsOtherFiles) {
+    Search();
+    const std::string folder = m_scratch.File("Projects/Run");
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(folder + "/Run.dap"), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, 50.0f);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 20; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const std::string exported = folder + "/Run.txt";
+    const std::string spectrum = folder + "/Run_3.fft";
+    std::ofstream(exported) << "an export";
+    std::ofstream(spectrum) << "spectra";
+    const auto bytes = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    std::map<std::string, std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        stored[entry.path().string()] = bytes(entry.path().string());
+
+    auto* frequency = m_frame->GetSampleParamBar()->findChild<QComboBox*>("1022");
+    ASSERT_NE(frequency, nullptr);
+    ASSERT_GE(frequency->count(), 2);
+    const int other = frequency->currentIndex() == 0 ? 1 : 0;
+    frequency->setCurrentIndex(other);
+    emit frequency->activated(other);
+    auto now = std::make_shared<std::atomic<std::int64_t>>(100000);
+    m_frame->GetSampling().SetClock([now] { return now->fetch_add(4000); });
+    SetRunSettings(SAMPLE_MODE_TIMED, 10, 2);
+
+    m_boxes.QueueAnswer(platform::IDCANCEL);
+    EXPECT_EQ(Start(), std::vector<std::string>{"没有建立新项目，是否覆盖当前的测试项目？"});
+    EXPECT_FALSE(IsRunActive());
+    for (const auto& [path, content] : stored)
+        EXPECT_EQ(bytes(path), content) << path << " as stored";
+
+    m_boxes.QueueAnswer(platform::IDYES);
+    m_boxes.QueueAnswer(platform::IDYES); // 确信要覆盖当前的测试项目？
+    EXPECT_EQ(Start().size(), 2u);
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, 2);
+    EXPECT_EQ(ReadBlocks(folder + "/Run_8.dat").size(), 2u);
+    EXPECT_EQ(bytes(exported), "an export");
+    EXPECT_FALSE(std::filesystem::exists(spectrum));
 }
 
 TEST_F(FrameSamplingTest, TheCaseSearchKeepsOutOfARunningRun) {

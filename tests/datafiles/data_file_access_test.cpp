@@ -1,8 +1,11 @@
 // Readers and in-place edits of the data-file accessor in both arrangements.
 #include "RunWriter.h"
 #include "datafiles/DataFileAccess.h"
+#include "platform/Message.h"
+#include "platform/MessageBox.h"
 
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace testrun;
@@ -261,4 +264,56 @@ TEST(DataFileAccess, VectorReaders) {
     ASSERT_EQ(ReadVirtualChannels(dir.Path() + "/run", {4096, 4097}, 1, 2, values), 1);
     EXPECT_EQ(values[0], (std::vector<float>{2.5f, kNoValue}));
     EXPECT_TRUE(values[1].empty());
+}
+
+// Bytes damaged inside a unit's file after a sound first record: every
+// reader of the unit's blocks takes the damaged records as no value (never
+// as readings), the sound ones around them as stored, and the file is named
+// to the user once however often it is read.
+TEST(DamagedUnitFile, DamagedRecordsReadAsNoValueAndTheFileIsNamedOnce) {
+    platform::SetMessageDispatcher(nullptr);
+    platform::MessageBoxRecorder boxes;
+    TempDir dir;
+    HalfChannelTable table;
+    RunWriter run(RunSpec{dir.Path(), "run", {3, 0, 8}, 300, true});
+    run.Write();
+    const std::string unitFile = MakeCaseDataFileName(run.DataPath(), 0, 0);
+    {
+        std::fstream file(unitFile, std::ios::binary | std::ios::in | std::ios::out);
+        const std::string noise(100 * sizeof(CaseSampleBlock), '\xA5');
+        file.seekp(std::streamoff(sizeof(CaseSampleBlock)));
+        file.write(noise.data(), std::streamsize(noise.size()));
+    }
+    const auto damaged = [](int sample) { return sample >= 1 && sample <= 100; };
+    const OnlineLayout layout = run.Layout();
+    CDataFileAccess access(layout, table);
+
+    std::vector<float> column(300);
+    ASSERT_EQ(access.ReadChannelRange(run.DataPath(), 1, 0, 299, column.data()), 1);
+    for (int k = 0; k < 300; ++k)
+        ASSERT_EQ(column[std::size_t(k)], damaged(k) ? kNoValue : RawValue(0, 1, k) * 0.5f) << k;
+
+    for (const int sample : {0, 50, 101}) {
+        CaseSampleBlock frame[3];
+        ASSERT_EQ(access.ReadFrame(run.DataPath(), sample, frame), 1);
+        EXPECT_EQ(frame[1].nHeader, 0) << sample;
+        EXPECT_EQ(frame[1].fValues[4], damaged(sample) ? kNoValue : RawValue(0, 4, sample)) << sample;
+    }
+
+    std::vector<CaseSampleBlock> blocks[kMaxUnits];
+    ASSERT_EQ(ReadCaseBlocks(run.DataPath(), {0, 8}, 0, 300, blocks), 1);
+    ASSERT_EQ(blocks[0].size(), 300u);
+    for (int k = 0; k < 300; ++k) {
+        EXPECT_EQ(blocks[0][std::size_t(k)].fValues[15], damaged(k) ? kNoValue : RawValue(0, 15, k)) << k;
+        EXPECT_EQ(blocks[8][std::size_t(k)].fValues[15], RawValue(8, 15, k)) << k;
+    }
+
+    // Boxes are shown in the order posted: once this one is, every box of
+    // the reads above has been.
+    platform::PostMessageBox("end", "test");
+    platform::PumpMessagesFor(
+        5000, [&] { return !boxes.Records().empty() && boxes.Records().back().text == "end"; });
+    const auto records = boxes.Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(records[0].text.find(unitFile), std::string::npos) << records[0].text;
 }

@@ -83,6 +83,8 @@ TEST(RawFile, SixtyFourBitOffsetsThroughTheAccessor) {
         CaseSampleBlock block{2, {}};
         block.fValues[9] = 42.0f;
         ASSERT_EQ(::pwrite(fd, &block, 68, sample * 68), 68);
+        const CaseSampleBlock zeros{2, {}}; // a stored block of zeros, not a hole
+        ASSERT_EQ(::pwrite(fd, &zeros, 68, (sample + 1) * 68), 68);
         ::close(fd);
 
         CRawFile raw;

@@ -94,27 +94,32 @@ TEST_F(ProjectHandlingTest, PreparingAgainRemovesOnlyTheProjectsOwnFiles) {
     EXPECT_TRUE(platform::FileExists(folder + "/sub/keep.txt"));
 }
 
-TEST_F(ProjectHandlingTest, ForeignFolderIsRefusedAndEveryFileSurvives) {
+// A folder that holds more than the project (the user's exports, settings
+// files the program keeps beside a project): preparing goes on, removes the
+// project's own files (its spectra too, which a new run would append to) and
+// keeps every other file as it was.
+TEST_F(ProjectHandlingTest, OtherFilesOfTheFolderAreKeptAndDoNotStopPreparing) {
     const std::string folder = m_folder.File("projects/P");
     platform::CreateFolder(folder);
-    const std::vector<std::string> files{"P.dat", "Pressure.dat", "notes.txt"};
-    for (const std::string& file : files) {
+    for (const char* file : {"P.dat", "P_3.fft", "Pressure.dat", "notes.txt", "P_01-02.txt", "coe.ini",
+                             "rezu.ini", "SampleEvent.INI"}) {
         WriteTextFile(folder + "/" + file, "mine");
     }
     CProjectHandler handler(m_state, m_hooks);
-    EXPECT_EQ(handler.PrepareProject(folder + "/P.dap"), 0);
-    EXPECT_EQ(FileNames(folder), files);
-    EXPECT_EQ(ReadTextFile(folder + "/P.dat"), "mine");
-    EXPECT_EQ(m_state.m_nProjectState, PROJECT_NONE);
-    EXPECT_TRUE(m_state.m_strProjectName.empty());
-    EXPECT_EQ(m_boxes.Records().size(), 1u);
+    EXPECT_EQ(handler.PrepareProject(folder + "/P.dap"), 1);
+    EXPECT_EQ(m_state.m_nProjectState, PROJECT_PREPARED);
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{
+                                     "P.PamNew", "P.chn", "P.dap", "P.rsc", "P.sfc", "P.zer", "P_01-02.txt",
+                                     "Pressure.dat", "SampleEvent.INI", "coe.ini", "notes.txt", "rezu.ini"}));
+    EXPECT_EQ(ReadTextFile(folder + "/notes.txt"), "mine");
+    EXPECT_TRUE(m_boxes.Records().empty());
 }
 
 TEST_F(ProjectHandlingTest, OwnFileRule) {
     const std::pair<const char*, bool> cases[] = {
         {"P.dap", true},     {"P_3.dat", true}, {"P12.vit", true},  {"P.PamNew", true}, {"Module.ifo", true},
         {"P.chn.tmp", true}, {"P_.dat", false}, {"P_x.stu", false}, {"Pa.dat", false},  {"P.txt", false},
-        {"Q.dap", false},    {"P.vit", false},  {"p.dap", false},
+        {"Q.dap", false},    {"P.vit", false},  {"p.dap", false},   {"P_12.fft", true}, {"P.fft", false},
     };
     for (const auto& [file, own] : cases) {
         EXPECT_EQ(IsProjectOwnFile("P", file), own) << file;
@@ -280,15 +285,20 @@ TEST_F(ProjectHandlingTest, QuestionsBeforeARun) {
     }
     EXPECT_EQ(m_state.m_strProjectName, "N");
 
-    // A prepared project: asked only when no project file was chosen for it.
+    // A prepared project: asked only when it holds samples and no project
+    // file is chosen for it (its sampling settings changed after a run).
     const int resets = m_viewResets;
     const std::size_t boxes = m_boxes.Records().size();
     m_state.m_nProjectState = PROJECT_PREPARED;
     EXPECT_EQ(handler.ConfirmProjectForSampling(), 1);
     EXPECT_EQ(m_viewResets, resets + 1);
+    m_state.m_strProjectFile.clear();
+    EXPECT_EQ(handler.ConfirmProjectForSampling(), 1) << "nothing stored, nothing to ask";
     EXPECT_EQ(m_boxes.Records().size(), boxes);
 
-    m_state.m_strProjectFile.clear();
+    for (const int unit : {3, 7}) {
+        WriteCaseRunFiles(m_state, unit, 3, 3);
+    }
     m_boxes.QueueAnswer(platform::IDCANCEL);
     EXPECT_EQ(handler.ConfirmProjectForSampling(), 0);
     EXPECT_EQ(m_boxes.Records().back().flags & platform::MB_DEFMASK, platform::MB_DEFBUTTON2);
