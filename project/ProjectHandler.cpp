@@ -75,10 +75,38 @@ bool IsOwnSuffix(std::string rest) {
     return IsNumberedFile(rest, {".vit", ".sfd", ".rsd"});
 }
 
+// A case link's log beside the case files, named by the case's address
+// ("192.168.0.10.log"): the runs' own, kept from one run to the next.
+bool IsCaseLogFile(const std::string& fileName) {
+    const std::string extension = ".log";
+    if (fileName.size() <= extension.size() ||
+        fileName.compare(fileName.size() - extension.size(), extension.size(), extension) != 0) {
+        return false;
+    }
+    const std::string address = fileName.substr(0, fileName.size() - extension.size());
+    int parts = 0;
+    std::size_t digits = 0;
+    for (char c : address + ".") {
+        if (c != '.' && std::isdigit(static_cast<unsigned char>(c)) == 0) {
+            return false;
+        }
+        if (c != '.') {
+            ++digits;
+            continue;
+        }
+        if (digits == 0 || digits > 3) {
+            return false;
+        }
+        ++parts;
+        digits = 0;
+    }
+    return parts == 4;
+}
+
 std::vector<std::string> ForeignFiles(const std::string& folder, const std::string& name) {
     std::vector<std::string> foreign;
     for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-        if (!entry.isFolder && !IsProjectOwnFile(name, entry.name)) {
+        if (!entry.isFolder && !IsProjectOwnFile(name, entry.name) && !IsCaseLogFile(entry.name)) {
             foreign.push_back(entry.name);
         }
     }
