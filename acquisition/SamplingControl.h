@@ -283,6 +283,9 @@ public:
     std::atomic<std::int32_t> m_nBatchCounter{0};
     std::atomic<std::int32_t> m_AnnounceCounters[3]{};
     int m_nCycleFirstAnnounced = 0; // the processing thread's: the cycle's first set while no set was shown
+    // Set by a stop on the window thread; the processing thread clears the
+    // cycle's first set when it next takes a batch.
+    std::atomic<bool> m_bCycleRestart{false};
     std::int64_t m_nEventReference = 0; // clock ms
     std::int64_t m_nStartMark = 0;      // high-resolution counter
     std::int64_t m_nLastTimedTick = 0;  // clock ms of the last timed step
@@ -412,9 +415,9 @@ private:
     std::map<int, float> m_LiveVirtual;     // its virtual-channel results
     std::vector<LiveShownSet> m_BatchShown; // the batch's sets for the views
     CLiveSetQueue m_liveSets;
-    LiveShownSet m_ShowingSet;            // user-interface thread
-    CSetConversionPlan m_ConversionPlan;  // the second stage of a batch's sets
-    std::vector<int> m_CheckedPlaces;     // the processing thread's: the places SelectCheckedPlaces chose
+    LiveShownSet m_ShowingSet;           // user-interface thread
+    CSetConversionPlan m_ConversionPlan; // the second stage of a batch's sets
+    std::vector<int> m_CheckedPlaces;    // the processing thread's: the places SelectCheckedPlaces chose
     // What they were chosen for: the alarm list's version and the views' places.
     std::uint64_t m_nCheckedVersion = 0;
     CLiveViewDemand::Places m_CheckedDrawn, m_CheckedMaximum;

@@ -121,6 +121,10 @@ TEST_F(FrameCommandsTest, NewWindowShowsStoredDataOfAnOpenedProject) {
 }
 
 TEST_F(FrameCommandsTest, WorkerThreadsReachTheFrameByMessages) {
+    // With a project open the frame's reminder to connect a case, which
+    // shares the pane, stays quiet: the pane shows the worker's text alone.
+    CProjectState& project = m_frame->GetProjectState();
+    project.m_nProjectState = PROJECT_OPENED;
     std::atomic<bool> sent{false};
     std::thread worker([&] {
         const std::string text = "正在查找机箱...";
@@ -131,6 +135,7 @@ TEST_F(FrameCommandsTest, WorkerThreadsReachTheFrameByMessages) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return sent.load(); }));
     worker.join();
     EXPECT_EQ(m_frame->statusBar()->findChildren<QLabel*>().value(0)->text(), "正在查找机箱...");
+    project.m_nProjectState = PROJECT_NONE;
 
     g_bSampling = 1;
     platform::PostMessage(m_frame->GetSafeHwnd(), platform::WM_CLOSE);
