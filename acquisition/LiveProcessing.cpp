@@ -384,6 +384,8 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     // whichever thread delivers the batch; nothing here waits for the
     // windows, which take the sets for drawing when they can.
     std::lock_guard<std::mutex> live(m_liveMutex);
+    if (m_bCycleRestart.exchange(false))
+        m_nCycleFirstAnnounced = 0;
     if (!g_bSampling.load() || g_bSamplePaused.load())
         return false;
     const SampleSettings& settings = m_pHost->GetProject().m_SampleSettings;

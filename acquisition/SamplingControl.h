@@ -296,6 +296,9 @@ public:
     std::atomic<std::int32_t> m_nBatchCounter{0};
     std::atomic<std::int32_t> m_AnnounceCounters[3]{};
     int m_nCycleFirstAnnounced = 0; // the processing thread's: the cycle's first set while no set was shown
+    // Set by a stop on the window thread; the processing thread clears the
+    // cycle's first set when it next takes a batch.
+    std::atomic<bool> m_bCycleRestart{false};
     std::int64_t m_nEventReference = 0; // clock ms
     std::int64_t m_nStartMark = 0;      // high-resolution counter
     std::int64_t m_nLastTimedTick = 0;  // clock ms of the last timed step

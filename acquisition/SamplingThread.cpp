@@ -320,7 +320,7 @@ void CSamplingControl::OnStopSample() {
     }
     m_nContinuousCount = 0;
     m_AnnounceCounters[0] = 0;
-    m_nCycleFirstAnnounced = 0;
+    m_bCycleRestart = true;
     m_nBatchCounter = 0;
     SendText(kStoppingText);
     m_pHost->WriteProjectFile();

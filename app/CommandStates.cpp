@@ -78,6 +78,8 @@ CommandStateResult GetFrameCommandState(int id, const FrameCommandState& s) {
         return Enabled(!s.bSampling && HoldsData(s));
     case 32799: // 数据定位
         return Enabled(!s.bDataLocateVisible && !RunActive(s));
+    case 32834: // 计算通道设置: a run keeps the formulas it compiled at its start
+        return Enabled(s.nOnlineCases > 0 && !RunActive(s));
     case 32819: // 页面设置
     case 57600: // 新建项目
     case 57601: // 打开项目

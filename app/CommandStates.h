@@ -20,6 +20,7 @@ struct FrameCommandState {
     int nSampleMode = 1;
     bool bSoftwareDebug = false;
     bool bCasesFound = false;
+    int nOnlineCases = 0;
     bool bSoftwareSpectrum = false;
     int nSpectrumFlag = 0;
     int nSpectrumWindows = 0;

@@ -13,9 +13,11 @@
 #include "acquisition/NetComm.h"
 #include "acquisition/RemoteCommandDispatch.h"
 #include "app/ChildFrame.h"
+#include "app/CommandStates.h"
 #include "app/DdeService.h"
 #include "app/FrameSamplingHost.h"
 #include "app/KelvaneLink.h"
+#include "app/MainFrameCaseSearch.h"
 #include "app/ShowDetailWinThread.h"
 #include "app/StartupWork.h"
 #include "datafiles/ResultWorker.h"
@@ -133,6 +135,13 @@ CCmdUI CMainFrame::QueryCommandState(int id) {
         state.m_bEnabled = m_commandHandlers.count(id) != 0;
     }
     return state;
+}
+
+bool CMainFrame::CommandRuleAllows(int id) const {
+    if (m_pCaseSearch == nullptr)
+        return true;
+    const CommandStateResult rule = GetFrameCommandState(id, m_pCaseSearch->CollectCommandState());
+    return !rule.bHandled || !rule.bSetEnabled || rule.bEnabled;
 }
 
 bool CMainFrame::RunCommand(int id) {

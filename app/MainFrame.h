@@ -131,6 +131,9 @@ public:
     bool RunCommand(int id);
     bool HasCommandHandler(int id) const { return m_commandHandlers.count(id) != 0; }
     CCmdUI QueryCommandState(int id);
+    // Whether the frame's own enabling rule for the command lets it run
+    // (true for a command the rules leave to its window).
+    bool CommandRuleAllows(int id) const;
     void UpdateCommandStates();
     QAction* GetAction(int id) const;
 

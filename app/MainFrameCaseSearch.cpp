@@ -394,6 +394,11 @@ FrameCommandState CMainFrameCaseSearch::CollectCommandState() const {
     s.bSampling = g_bSampling.load() != 0;
     s.bPaused = g_bSamplePaused.load() != 0;
     s.nMeasuredChannels = g_nMeasChanCount;
+    // While a run samples, the sets it has shown so far count as data.
+    if (s.bSampling || s.bPaused)
+        s.nRelatedDataCount = m_frame.GetSampling().m_AnnounceCounters[0].load();
+    s.bBalanceResultsInUse = project.m_bBalanceStatus != 0;
+    s.nRosetteGroups = static_cast<int>(project.m_RosetteGroups.size());
     s.nSampleMode = project.m_SampleSettings.nSampleMode;
     s.bSaveRealtimeData = m_nSaveRealtimeData;
     s.nSpectrumFlag = project.m_SampleSettings.nAnalysisMode;
@@ -402,6 +407,7 @@ FrameCommandState CMainFrameCaseSearch::CollectCommandState() const {
     s.nSpectrumWindows = m_frame.GetSpectrumViewCount();
     s.nDataWindows = OpenViewCounters().GetTotal();
     s.bCasesFound = m_frame.GetCasesFound() != 0;
+    s.nOnlineCases = g_nCaseCount;
     s.nConnectionCount = m_connections.GetConnectionCount();
     s.bCanStartSample = m_providers.canStartSample();
     s.bListenerReady = m_frame.GetCommBase() != nullptr;

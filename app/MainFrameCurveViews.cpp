@@ -21,6 +21,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "views/curve/CurveViewWidget.h"
+#include "views/history/HistoryViewWidget.h"
 #include "views/shared/LiveViewFeed.h"
 
 #include <QMenu>
@@ -223,15 +224,16 @@ void CMainFrame::InstallGraphBarPopup() {
             continue;
         auto* menu = new QMenu(button);
         button->setMenu(menu);
-        // The active curve view's cursor popup, built afresh each time it opens.
+        // The active curve or history view's cursor popup, built afresh each time it opens.
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             menu->clear();
-            CChildFrame* child = GetActiveChildFrame();
-            auto* view =
-                child != nullptr ? qobject_cast<CQV7411N_NewFrameView*>(child->GetActiveView()) : nullptr;
-            if (view == nullptr || view->GetCurve() == nullptr)
+            QMenu* popup = nullptr;
+            if (CQV7411N_NewFrameView* view = GetActiveCurveView())
+                popup = view->GetCurve()->BuildCursorMenu(menu);
+            else if (CHistoryViewWidget* history = GetActiveHistoryView())
+                popup = history->BuildCursorMenu(menu);
+            if (popup == nullptr)
                 return;
-            QMenu* popup = view->GetCurve()->BuildCursorMenu(menu);
             for (QAction* action : popup->actions())
                 menu->addAction(action);
         });

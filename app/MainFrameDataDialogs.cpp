@@ -28,7 +28,9 @@
 void CMainFrame::RegisterDataDialogCommands() {
     OnCommand(
         ID_STORAGE_RULE, [this] { OnStorageRule(); }, [](CCmdUI& ui) { ui.Enable(g_bSampling.load() == 0); });
-    OnCommand(ID_VIRTUAL_CHANNEL_SETTINGS, [this] { OnVirtualChannelSettings(); });
+    OnCommand(
+        ID_VIRTUAL_CHANNEL_SETTINGS, [this] { OnVirtualChannelSettings(); },
+        [this](CCmdUI& ui) { ui.Enable(CommandRuleAllows(ID_VIRTUAL_CHANNEL_SETTINGS)); });
     OnCommand(ID_IMPORTANT_POINTS, [this] { OnImportantPoints(); });
 }
 

@@ -127,6 +127,7 @@ void CMainFrame::SetupTableView(CChildFrame* child) {
     CTableViewWidget* table = view->GetTable();
     if (table == nullptr)
         return;
+    table->isCommandAllowed = [this](int id) { return CommandRuleAllows(id); };
     // Another display mode: the document keeps it for its title, and the
     // table takes the frame's tables again (a balance may have come since).
     CQV7411N_NewFrameDoc* doc = child->GetDocument();
@@ -207,7 +208,7 @@ void CMainFrame::RegisterTableCommands() {
     for (const int id : kTableViewCommands) {
         OnCommand(id, routeToTable(id), [this, id](CCmdUI& ui) {
             const CTableView* view = GetActiveTableView();
-            ui.Enable(view != nullptr && view->GetTable()->IsCommandEnabled(id));
+            ui.Enable(view != nullptr && view->GetTable()->IsCommandEnabled(id) && CommandRuleAllows(id));
             ui.SetCheck(view != nullptr && view->GetTable()->IsCommandChecked(id));
         });
     }

@@ -37,8 +37,17 @@ bool IsTableModeCommand(int id) {
            id == ID_DATA_LAST || id == ID_DELETE_CURRENT_DATA;
 }
 
+// The document commands a curve view lets pass only in some of its states:
+// the horizontal zoom within its levels, the moves of the window while its
+// batches are not chosen by hand.
+bool IsCurveStateCommand(int id) {
+    return id == ID_ZOOM_IN_X || id == ID_ZOOM_OUT_X || id == ID_DATA_LOCATE || id == ID_DATA_FIRST ||
+           id == ID_DATA_PREV_BATCH || id == ID_DATA_NEXT_BATCH || id == ID_DATA_LAST ||
+           id == ID_DATA_PREV_BLOCK || id == ID_DATA_NEXT_BLOCK;
+}
+
 // The graph commands of the data menu and the browsing bar, which the active
-// spectrum or curve window handles.
+// spectrum, history or curve window handles.
 const int kGraphCommands[] = {32806, 32807, 32818, 32839, 32848};
 
 // The framework's print set-up.
@@ -50,6 +59,16 @@ constexpr int ID_CLOSE_ALL_CHILD_WINDOWS = 32913;
 constexpr int ID_CLOSE_OTHER_CHILD_WINDOWS = 32914;
 // At most this many child windows are closed by one close-all.
 constexpr int kMaxChildWindowsToClose = 17;
+
+// Runs a graph command on a view (ui null), or gives its state.
+template <class View> void RouteViewCommand(View& view, int id, CCmdUI* ui) {
+    if (ui == nullptr) {
+        view.OnCommand(id);
+        return;
+    }
+    ui->Enable(view.IsCommandEnabled(id));
+    ui->SetCheck(view.IsCommandChecked(id));
+}
 
 } // namespace
 
@@ -72,9 +91,8 @@ void CMainFrame::RegisterWindowCommands() {
                     return;
                 const CChildFrame* child = GetActiveChildFrame();
                 bool enabled = child != nullptr && child->GetDocument()->IsCommandEnabled(id);
-                // A curve view lets the horizontal zoom pass only within its zoom levels.
                 const CQV7411N_NewFrameView* curve = GetActiveCurveView();
-                if (enabled && curve != nullptr && (id == ID_ZOOM_IN_X || id == ID_ZOOM_OUT_X))
+                if (enabled && curve != nullptr && IsCurveStateCommand(id))
                     enabled = curve->GetCurve()->IsCommandEnabled(id);
                 // A table browses batches only in the modes that show stored
                 // samples, and deletes one only while it shows measured data.
@@ -108,16 +126,16 @@ void CMainFrame::RegisterWindowCommands() {
 void CMainFrame::RouteGraphCommand(int id, CCmdUI* ui) {
     if (RouteSpectrumCommand(id, ui))
         return;
+    if (CHistoryViewWidget* history = GetActiveHistoryView())
+        return RouteViewCommand(*history, id, ui);
     const CChildFrame* child = GetActiveChildFrame();
     auto* view = child != nullptr ? qobject_cast<CQV7411N_NewFrameView*>(child->GetActiveView()) : nullptr;
-    CCurveViewWidget* curve = view != nullptr ? view->GetCurve() : nullptr;
-    if (ui == nullptr) {
-        if (curve != nullptr)
-            curve->OnCommand(id);
-        return;
+    if (CCurveViewWidget* curve = view != nullptr ? view->GetCurve() : nullptr)
+        return RouteViewCommand(*curve, id, ui);
+    if (ui != nullptr) {
+        ui->Enable(false);
+        ui->SetCheck(false);
     }
-    ui->Enable(curve != nullptr && curve->IsCommandEnabled(id));
-    ui->SetCheck(curve != nullptr && curve->IsCommandChecked(id));
 }
 
 void CMainFrame::RouteEditDataCommand(CCmdUI* ui) {

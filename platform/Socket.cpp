@@ -139,10 +139,10 @@ int Socket::WaitReadable(int timeoutMs, const WakeSignal& wake) const {
     }
 }
 
-int Socket::ReadyToRead(int timeoutMs) {
+int Socket::ReadyToRead(int timeoutMs, int& error) {
     const int ready = WaitReadable(timeoutMs);
     if (ready < 0)
-        return Fail();
+        return Fail(error);
     return ready == 0 ? kSocketTimeout : 1;
 }
 
@@ -182,8 +182,8 @@ bool Socket::Bind(const std::string& ip, std::uint16_t port, bool reuseAddress) 
     return true;
 }
 
-int Socket::Fail() {
-    m_lastError = errno;
+int Socket::Fail(int& error) {
+    error = errno;
     return kSocketError;
 }
 
@@ -249,7 +249,7 @@ int TcpStream::Send(const void* data, std::size_t length) {
         if (n >= 0)
             return static_cast<int>(n);
         if (errno != EINTR)
-            return Fail();
+            return Fail(m_sendError);
     }
 }
 
@@ -263,7 +263,7 @@ bool TcpStream::SendAll(const void* data, std::size_t length, int timeoutMs) {
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
-            Fail();
+            Fail(m_sendError);
             return false;
         }
         p += n;
@@ -276,7 +276,7 @@ int TcpStream::Receive(void* buffer, std::size_t length, int timeoutMs) {
     // Without a wait the non-blocking receive answers alone (EAGAIN: nothing yet); a
     // poll first would only double the calls of a link that reads all that is there.
     if (timeoutMs != 0) {
-        if (const int ready = ReadyToRead(timeoutMs); ready != 1)
+        if (const int ready = ReadyToRead(timeoutMs, m_receiveError); ready != 1)
             return ready;
     }
     for (;;) {
@@ -286,7 +286,7 @@ int TcpStream::Receive(void* buffer, std::size_t length, int timeoutMs) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return kSocketTimeout;
         if (errno != EINTR)
-            return Fail();
+            return Fail(m_receiveError);
     }
 }
 
@@ -313,7 +313,7 @@ bool TcpListener::Listen(const std::string& ip, std::uint16_t port, int backlog)
 }
 
 int TcpListener::Accept(TcpStream& stream, int timeoutMs, SocketAddress* peer) {
-    if (const int ready = ReadyToRead(timeoutMs); ready != 1)
+    if (const int ready = ReadyToRead(timeoutMs, m_lastError); ready != 1)
         return ready;
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
@@ -405,18 +405,18 @@ int UdpSocket::SendTo(const void* data, std::size_t length, const std::string& i
         return kSocketError;
     const ssize_t n =
         ::sendto(m_fd, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    return n >= 0 ? static_cast<int>(n) : Fail();
+    return n >= 0 ? static_cast<int>(n) : Fail(m_sendError);
 }
 
 int UdpSocket::ReceiveFrom(void* buffer, std::size_t length, int timeoutMs, SocketAddress* from) {
-    if (const int ready = ReadyToRead(timeoutMs); ready != 1)
+    if (const int ready = ReadyToRead(timeoutMs, m_receiveError); ready != 1)
         return ready;
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
     const ssize_t n = ::recvfrom(m_fd, buffer, static_cast<std::size_t>(ClampLength(length)), MSG_DONTWAIT,
                                  reinterpret_cast<sockaddr*>(&addr), &len);
     if (n < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK ? kSocketTimeout : Fail();
+        return errno == EAGAIN || errno == EWOULDBLOCK ? kSocketTimeout : Fail(m_receiveError);
     if (from)
         *from = FromSockaddr(addr);
     return static_cast<int>(n);

@@ -57,22 +57,31 @@ public:
     bool IsReadable() const { return WaitReadable(0) == 1; }
     bool SetNonBlocking(bool on);
     bool LocalAddress(SocketAddress& address) const;
-    // errno of the last failed call on this socket.
+    // errno of the last failed call on this socket other than a send or a
+    // receive (creating, binding, connecting, listening, accepting, options).
     int LastError() const { return m_lastError; }
+    // errno of the last failed send and of the last failed receive: one
+    // thread may send on a stream while another receives on it, so each
+    // direction keeps its own.
+    int LastSendError() const { return m_sendError; }
+    int LastReceiveError() const { return m_receiveError; }
 
 protected:
     bool Create(int type);
     bool Bind(const std::string& ip, std::uint16_t port, bool reuseAddress);
     // 1 when readable within the time, else what a read returns for it:
-    // kSocketTimeout, or kSocketError with the error recorded.
-    int ReadyToRead(int timeoutMs);
-    int Fail();    // records errno, returns kSocketError
-    bool Failed(); // records errno, returns false
+    // kSocketTimeout, or kSocketError with the error recorded in `error`.
+    int ReadyToRead(int timeoutMs, int& error);
+    int Fail(int& error); // records errno in `error`, returns kSocketError
+    int Fail() { return Fail(m_lastError); }
+    bool Failed(); // records errno as the last error, returns false
     void Adopt(int fd);
     int Release();
 
     int m_fd = -1;
     int m_lastError = 0;
+    int m_sendError = 0;
+    int m_receiveError = 0;
 };
 
 class TcpStream : public Socket {

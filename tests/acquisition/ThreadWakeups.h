@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 // Voluntary context switches of every thread of the process, by thread id.
 inline std::map<int, long> VoluntarySwitchesByThread() {
@@ -35,4 +36,14 @@ inline long WakeupsSince(const std::map<int, long>& before, const std::map<int, 
         total += count - (was != before.end() ? was->second : 0);
     }
     return total;
+}
+
+// The threads of the process before a test starts those it counts. A
+// runtime may start a thread of its own with the process's first new thread
+// (the thread checker does, and wakes it ten times a second): one thread is
+// started and ended first, so that such threads are running already and are
+// left out of the count with the rest.
+inline std::map<int, long> ThreadsBeforeTheTest() {
+    std::thread([] {}).join();
+    return VoluntarySwitchesByThread();
 }

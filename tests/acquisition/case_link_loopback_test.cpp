@@ -201,7 +201,7 @@ TEST_F(ScriptedCaseTest, AQuietRunSleepsUntilBytesOrTheStop) {
     ASSERT_NO_FATAL_FAILURE(ConnectPeer(0));
     const Bytes info = CCaseSimulator::BuildCaseInfoReply(0, 1, 2);
     ASSERT_EQ(link->ParseCaseInfoReply(info.data(), static_cast<int>(info.size())), 1);
-    const std::map<int, long> earlierThreads = VoluntarySwitchesByThread();
+    const std::map<int, long> earlierThreads = ThreadsBeforeTheTest();
     ASSERT_NO_FATAL_FAILURE(StartWorkersForContinuousRun(100.0f));
     link->SetSilenceLimit(300);
     std::atomic<bool> ended{false};

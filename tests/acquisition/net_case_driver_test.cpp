@@ -77,7 +77,7 @@ TEST_F(NetCaseDriverTest, SetsCarryEveryCaseAtItsModuleIndex) {
 // queued by a link wake it to deliver them.
 TEST_F(NetCaseDriverTest, TheProcessingThreadSleepsUntilALinkQueuesSamples) {
     auto a = AddCase(0, 1, "10.0.0.1");
-    const std::map<int, long> earlierThreads = VoluntarySwitchesByThread();
+    const std::map<int, long> earlierThreads = ThreadsBeforeTheTest();
     g_bStopProcessing = 1;
     driver.StartProcessingThread();
     platform::Sleep(100);

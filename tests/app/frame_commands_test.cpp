@@ -1,21 +1,30 @@
 // The main frame's window commands and their states: the limits of the
 // new-window commands, the always-disabled commands, the document commands
-// of the active window, closing child windows, and what the frame shows.
+// of the active window, the view commands of its menus, bars and the views'
+// context menus, closing child windows, and what the frame shows.
+// Ahead of any Qt header, which defines "slots" as a macro that the data-file headers use as a name.
+#include "acquisition/SamplingControl.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLabel>
 
 #include <QDockWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "ShellTestSupport.h"
 #include "app/ChildFrame.h"
+#include "app/DataViews.h"
 #include "app/FrameCommands.h"
 #include "app/MainFrame.h"
 #include "app/QV7411N_NewFrameApp.h"
@@ -28,6 +37,9 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "project/OpenViewCounters.h"
+#include "views/history/HistoryViewWidget.h"
+#include "views/table/TableData.h"
+#include "views/table/TableViewWidget.h"
 
 namespace {
 
@@ -48,6 +60,24 @@ protected:
     }
 
     bool Enabled(int id) { return m_frame->QueryCommandState(id).m_bEnabled; }
+    // The command's item of a menu-bar menu, as the menu shows it when it opens.
+    QAction* MenuItem(const char* menuTitle, int id) {
+        for (QAction* top : m_frame->menuBar()->actions()) {
+            if (top->menu() == nullptr || !top->text().startsWith(QString::fromUtf8(menuTitle)))
+                continue;
+            emit top->menu()->aboutToShow();
+            for (QAction* item : top->menu()->actions())
+                if (item->data().toInt() == id)
+                    return item;
+        }
+        ADD_FAILURE() << "no item " << id << " in menu " << menuTitle;
+        return nullptr;
+    }
+    // A tool-bar button as the bars show it after their idle update.
+    QAction* Button(int id) {
+        m_frame->UpdateCommandStates();
+        return m_frame->GetAction(id);
+    }
 
     ShellScratch m_scratch;
     platform::MessageBoxRecorder m_boxes;
@@ -106,6 +136,113 @@ TEST_F(FrameCommandsTest, DocumentCommandsFollowTheActiveWindow) {
     EXPECT_FALSE(Enabled(ID_FILE_OPEN_PROJECT));
 }
 
+// The table's display modes are offered, in the View menu and in the
+// table's context menu alike, only with what they show: balance results,
+// data (stored, or the sets a run has shown), rosette groups.
+TEST_F(FrameCommandsTest, TableDisplayModesNeedWhatTheyShow) {
+    CProjectState& project = m_frame->GetProjectState();
+    project.m_nProjectState = PROJECT_OPENED;
+    project.m_strProjectName = "T1";
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+    CTableView* view = m_frame->GetActiveTableView();
+    ASSERT_NE(view, nullptr);
+    const auto inContextMenu = [view](int id) {
+        std::unique_ptr<QMenu> menu(view->GetTable()->BuildContextMenu(nullptr));
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == id)
+                return action->isEnabled();
+        ADD_FAILURE() << "no context item " << id;
+        return false;
+    };
+    std::atomic<std::int32_t>& shownSets = m_frame->GetSampling().m_AnnounceCounters[0];
+    struct Step {
+        const char* what;
+        int stored, rosettes, balanced, sampling, shown;
+        std::vector<int> offered;
+    };
+    const std::vector<int> stored = {ID_TABLE_SHOW_MEASURED, ID_TABLE_SHOW_HISTORY};
+    const std::vector<int> rosettes = {ID_TABLE_SHOW_MEASURED, ID_TABLE_SHOW_ROSETTE, ID_TABLE_SHOW_HISTORY};
+    const std::vector<int> balance = {ID_TABLE_SHOW_BALANCE_STATE, ID_TABLE_SHOW_BALANCE_VALUES};
+    const Step steps[] = {
+        {"nothing to show", 0, 0, 0, 0, 0, {}},
+        {"stored data", 40, 0, 0, 0, 0, stored},
+        {"stored data and a rosette group", 40, 1, 0, 0, 0, rosettes},
+        {"balance results alone", 0, 1, 1, 0, 0, balance},
+        {"a run before its first set", 0, 0, 0, 1, 0, {}},
+        {"a run that has shown sets", 0, 0, 0, 1, 3, {ID_TABLE_SHOW_MEASURED}},
+    };
+    for (const Step& step : steps) {
+        project.m_nTotalDataCount = step.stored;
+        project.m_RosetteGroups.assign(std::size_t(step.rosettes), RosetteGroupRecord{});
+        project.m_bBalanceStatus = step.balanced;
+        g_bSampling = step.sampling;
+        shownSets = step.shown;
+        for (int id : {ID_TABLE_SHOW_BALANCE_STATE, ID_TABLE_SHOW_BALANCE_VALUES, ID_TABLE_SHOW_MEASURED,
+                       ID_TABLE_SHOW_ROSETTE, ID_TABLE_SHOW_HISTORY}) {
+            const bool offered = std::count(step.offered.begin(), step.offered.end(), id) != 0;
+            QAction* item = MenuItem("查看", id);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->isEnabled(), offered) << step.what << ": menu item " << id;
+            EXPECT_EQ(inContextMenu(id), offered) << step.what << ": context item " << id;
+        }
+    }
+    g_bSampling = 0;
+    shownSets = 0;
+    project.m_nProjectState = PROJECT_NONE;
+}
+
+// The data menu's and the browsing bar's vertical zoom, automatic scale and
+// cursor button work on the active history window as its own menu does; the
+// graph button's drop-down holds its cursor menu.
+TEST_F(FrameCommandsTest, TheBrowsingBarWorksTheActiveHistoryWindow) {
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    CHistoryViewWidget* history = m_frame->GetActiveHistoryView();
+    ASSERT_NE(history, nullptr);
+    const CHistoryViewModel& m = history->Model();
+
+    QAction* zoomIn = MenuItem("数据", ID_ZOOM_IN_Y);
+    ASSERT_NE(zoomIn, nullptr);
+    ASSERT_TRUE(zoomIn->isEnabled());
+    const float top = m.m_Options.m_fYmax;
+    zoomIn->trigger();
+    EXPECT_EQ(m.m_Options.m_nScareType, 2);
+    EXPECT_FLOAT_EQ(m.m_Options.m_fYmax, top / 2);
+    ASSERT_TRUE(Button(ID_ZOOM_OUT_Y)->isEnabled());
+    Button(ID_ZOOM_OUT_Y)->trigger();
+    EXPECT_FLOAT_EQ(m.m_Options.m_fYmax, top);
+
+    ASSERT_TRUE(Button(ID_AUTO_SCALE)->isEnabled());
+    EXPECT_FALSE(Button(ID_AUTO_SCALE)->isChecked());
+    Button(ID_AUTO_SCALE)->trigger();
+    EXPECT_EQ(m.m_Options.m_nScareType, 1);
+    EXPECT_TRUE(Button(ID_AUTO_SCALE)->isChecked());
+    EXPECT_FALSE(Button(ID_ZOOM_IN_Y)->isEnabled()) << "no zoom of an automatic scale";
+    EXPECT_FALSE(Button(ID_ZOOM_OUT_Y)->isEnabled());
+
+    ASSERT_EQ(m.m_nCursorType, 0);
+    ASSERT_TRUE(Button(ID_CURSOR_SWITCH)->isEnabled());
+    Button(ID_CURSOR_SWITCH)->trigger();
+    EXPECT_EQ(m.m_nCursorType, 1);
+    EXPECT_TRUE(Button(ID_CURSOR_SWITCH)->isChecked());
+    Button(ID_CURSOR_SWITCH)->trigger();
+    EXPECT_EQ(m.m_nCursorType, 0);
+    EXPECT_FALSE(Button(ID_CURSOR_SWITCH)->isChecked());
+
+    QMenu* dropDown = nullptr;
+    for (auto* button : m_frame->findChildren<QToolButton*>())
+        if (button->defaultAction() == m_frame->GetAction(ID_GRAPH_PROPERTIES))
+            dropDown = button->menu();
+    ASSERT_NE(dropDown, nullptr);
+    emit dropDown->aboutToShow();
+    QAction* doubleCursor = nullptr;
+    for (QAction* action : dropDown->actions())
+        if (action->data().toInt() == ID_DOUBLE_CURSOR)
+            doubleCursor = action;
+    ASSERT_NE(doubleCursor, nullptr) << "the history window's cursor menu";
+    doubleCursor->trigger();
+    EXPECT_EQ(m.m_nCursorType, 2);
+}
+
 TEST_F(FrameCommandsTest, NewWindowShowsStoredDataOfAnOpenedProject) {
     CProjectState& project = m_frame->GetProjectState();
     project.m_nProjectState = PROJECT_OPENED;
@@ -121,6 +258,10 @@ TEST_F(FrameCommandsTest, NewWindowShowsStoredDataOfAnOpenedProject) {
 }
 
 TEST_F(FrameCommandsTest, WorkerThreadsReachTheFrameByMessages) {
+    // With a project open the frame's reminder to connect a case, which
+    // shares the pane, stays quiet: the pane shows the worker's text alone.
+    CProjectState& project = m_frame->GetProjectState();
+    project.m_nProjectState = PROJECT_OPENED;
     std::atomic<bool> sent{false};
     std::thread worker([&] {
         const std::string text = "正在查找机箱...";
@@ -131,6 +272,7 @@ TEST_F(FrameCommandsTest, WorkerThreadsReachTheFrameByMessages) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return sent.load(); }));
     worker.join();
     EXPECT_EQ(m_frame->statusBar()->findChildren<QLabel*>().value(0)->text(), "正在查找机箱...");
+    project.m_nProjectState = PROJECT_NONE;
 
     g_bSampling = 1;
     platform::PostMessage(m_frame->GetSafeHwnd(), platform::WM_CLOSE);

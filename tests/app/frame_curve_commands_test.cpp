@@ -422,7 +422,25 @@ TEST_F(FrameCurveCommandsTest, DistributionBatchesAreChosenFromTheRunsStoredSamp
     CCurveViewWidget& view = OpenStoredCurveView();
     ASSERT_TRUE(Trigger(view, ID_DRAW_MODE_DISTRIBUTION));
     EXPECT_FALSE(Trigger(view, ID_SELECT_DISTRIBUTION_BATCH)) << "only with the manual setting";
+    // The data menu's moves of the window (the browsing bar's buttons are
+    // the same items) while the batches follow it, and none once they are
+    // chosen by hand: the window stays where they were chosen from.
+    const int moves[] = {ID_DATA_LOCATE, ID_DATA_FIRST,      ID_DATA_PREV_BATCH, ID_DATA_NEXT_BATCH,
+                         ID_DATA_LAST,   ID_DATA_PREV_BLOCK, ID_DATA_NEXT_BLOCK};
+    const auto offered = [this](int id) {
+        QAction* item = MenuItem("数据", id);
+        return item != nullptr && item->isEnabled();
+    };
+    EXPECT_TRUE(offered(ID_DATA_NEXT_BATCH));
+    EXPECT_TRUE(offered(ID_DATA_LOCATE));
     ASSERT_TRUE(Trigger(view, ID_DISTRIBUTION_MANUAL));
+    const CQV7411N_NewFrameDoc* doc = m_frame->GetActiveChildFrame()->GetDocument();
+    const int left = doc->m_nScreenDataLeft;
+    for (const int id : moves) {
+        EXPECT_FALSE(offered(id)) << id;
+        EXPECT_FALSE(m_frame->RunCommand(id)) << id;
+    }
+    EXPECT_EQ(doc->m_nScreenDataLeft, left);
     int listed = 0;
     WhenModal<CDlgDistributionBatch>(m_frame, [&](CDlgDistributionBatch& dialog) {
         auto* batches = dialog.findChild<QTreeWidget*>("batches");
@@ -448,4 +466,7 @@ TEST_F(FrameCurveCommandsTest, DistributionBatchesAreChosenFromTheRunsStoredSamp
     ASSERT_TRUE(Trigger(view, ID_SELECT_DISTRIBUTION_BATCH));
     EXPECT_EQ(m.GetChannelCount(), 3);
     EXPECT_EQ(m.m_nSelIndex_Group[1], 9);
+
+    ASSERT_TRUE(Trigger(view, ID_DISTRIBUTION_AUTO));
+    EXPECT_TRUE(offered(ID_DATA_NEXT_BATCH)) << "the batches follow the window again";
 }

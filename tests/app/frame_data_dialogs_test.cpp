@@ -17,6 +17,7 @@
 #include "app/QV7411N_NewFrameApp.h"
 #include "datafiles/VirtualChannelEdit.h"
 #include "model/AppSettings.h"
+#include "model/CaseTables.h"
 #include "model/RunFlags.h"
 #include "model/VirtualChannelFile.h"
 #include "panels/channels/MsExternGrid.h"
@@ -38,16 +39,20 @@ protected:
     }
     void TearDown() override {
         g_bSampling = 0;
+        g_bSamplePaused = 0;
         if (m_frame != nullptr)
             m_frame->close();
         m_app->ExitInstance();
+        ResetCaseTables();
     }
 
-    // The action of a command in the named top-level menu.
+    // The action of a command in the named top-level menu, as the menu
+    // shows it when it opens.
     QAction* MenuAction(const QString& menuTitle, int id) {
         for (QAction* top : m_frame->menuBar()->actions()) {
             if (top->menu() == nullptr || top->text() != menuTitle)
                 continue;
+            emit top->menu()->aboutToShow();
             for (QAction* item : top->menu()->actions()) {
                 if (item->data().toInt() == id)
                     return item;
@@ -118,10 +123,39 @@ TEST_F(FrameDataDialogsTest, StorageRuleOfAFreshProfileOpensWithTheRecordDefault
     action->trigger();
 }
 
+// 计算通道设置 is offered with a case online and no run: a run computes
+// with the formulas it took at its start, so new ones must wait for its end.
+TEST_F(FrameDataDialogsTest, VirtualChannelSettingsNeedAnOnlineCaseAndNoRun) {
+    const auto offered = [this] {
+        QAction* action = MenuAction(QString::fromUtf8("设置(&S)"), ID_VIRTUAL_CHANNEL_SETTINGS);
+        return action != nullptr && action->isEnabled();
+    };
+    EXPECT_FALSE(offered()) << "no case online";
+    std::int32_t online[MAX_CASE_COUNT] = {};
+    online[0] = 1;
+    BuildCaseTablesFromOnlineFlags(online);
+    EXPECT_TRUE(offered());
+    struct Run {
+        int sampling;
+        int paused;
+    };
+    for (const Run run : {Run{1, 0}, Run{0, 1}, Run{1, 1}}) {
+        g_bSampling = run.sampling;
+        g_bSamplePaused = run.paused;
+        EXPECT_FALSE(offered()) << "sampling " << run.sampling << ", paused " << run.paused;
+    }
+    g_bSampling = 0;
+    g_bSamplePaused = 0;
+    EXPECT_TRUE(offered()) << "the run is over";
+}
+
 TEST_F(FrameDataDialogsTest, VirtualChannelsFromTheSettingsMenuAreKeptInTheDefaultFile) {
+    std::int32_t online[MAX_CASE_COUNT] = {};
+    online[0] = 1;
+    BuildCaseTablesFromOnlineFlags(online);
     QAction* action = MenuAction(QString::fromUtf8("设置(&S)"), ID_VIRTUAL_CHANNEL_SETTINGS);
     ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(m_frame->QueryCommandState(ID_VIRTUAL_CHANNEL_SETTINGS).m_bEnabled);
+    ASSERT_TRUE(action->isEnabled());
     bool refused = false;
     WhenModal<CDlgVirtualChannel>(m_frame, [&refused](CDlgVirtualChannel& dialog) {
         auto* formula = dialog.findChild<QLineEdit*>("formula");

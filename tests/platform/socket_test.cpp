@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -102,6 +103,25 @@ TEST(TcpSocket, SendToClosedPeerFailsWithoutSignal) {
     for (int i = 0; i < 50 && !failed; ++i)
         failed = !pair.client.SendAll(data.data(), data.size(), 500);
     EXPECT_TRUE(failed);
+}
+
+// A stream is received on by one thread and sent on by another: a failure
+// of either direction is kept apart from the other's.
+TEST(TcpSocket, EachDirectionKeepsItsOwnError) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.Connect());
+    // The peer resets the connection instead of closing it in order.
+    const linger reset{1, 0};
+    ASSERT_EQ(::setsockopt(pair.server.Handle(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    pair.server.Close();
+    char buf[8];
+    EXPECT_EQ(pair.client.Receive(buf, sizeof buf, 2000), kSocketError);
+    EXPECT_EQ(pair.client.LastReceiveError(), ECONNRESET);
+    EXPECT_EQ(pair.client.LastSendError(), 0);
+    EXPECT_EQ(pair.client.Send(buf, sizeof buf), kSocketError);
+    EXPECT_EQ(pair.client.LastSendError(), EPIPE);
+    EXPECT_EQ(pair.client.LastReceiveError(), ECONNRESET);
+    EXPECT_EQ(pair.client.LastError(), 0);
 }
 
 TEST(TcpSocket, TimeoutsAndRefusals) {

@@ -56,6 +56,14 @@ const Row kRows[] = {
     {"locate while its window shows", 32799, [](auto& s) { s.bDataLocateVisible = true; }, false},
     {"locate while paused", 32799, [](auto& s) { s.bPaused = true; }, false},
     {"locate", 32799, [](auto&) {}, true},
+    {"virtual channels without a case online", 32834, [](auto&) {}, false},
+    {"virtual channels while paused", 32834,
+     [](auto& s) {
+         s.nOnlineCases = 1;
+         s.bPaused = true;
+     },
+     false},
+    {"virtual channels", 32834, [](auto& s) { s.nOnlineCases = 1; }, true},
     {"new project while paused", 57600, [](auto& s) { s.bPaused = true; }, false},
     {"open project", 57601, [](auto&) {}, true},
     {"page setup while sampling", 32819, [](auto& s) { s.bSampling = true; }, false},

@@ -4,6 +4,7 @@
 #include "datafiles/SampleFileFormat.h"
 #include "model/RunFlags.h"
 #include "platform/Files.h"
+#include "project/ProjectDocument.h"
 #include "views/curve/ChannelPanelPainter.h"
 #include "views/curve/CurveResults.h"
 #include "views/curve/CurveWorldFromApp.h"
@@ -341,6 +342,15 @@ bool CCurveViewWidget::IsCommandEnabled(int id) const {
     case ID_CURVE_ZOOM_IN_X:
     case ID_CURVE_ZOOM_OUT_X:
         return m.CanZoomX(id == ID_CURVE_ZOOM_IN_X);
+    case ID_DATA_LOCATE:
+    case ID_DATA_FIRST:
+    case ID_DATA_PREV_BATCH:
+    case ID_DATA_NEXT_BATCH:
+    case ID_DATA_LAST:
+    case ID_DATA_PREV_BLOCK:
+    case ID_DATA_NEXT_BLOCK:
+        // Manual batches are chosen from the document's window: it stays put.
+        return !m.IsManualDistribution();
     case ID_CONFIRM_ZERO_TIME:
         return m.m_nCursorType > 0 && CurvesShown();
     case ID_SHOW_SAMPLE_MARKS:

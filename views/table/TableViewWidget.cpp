@@ -322,6 +322,7 @@ QMenu* CTableViewWidget::BuildContextMenu(QWidget* parent) {
         QAction* action = menu->addAction(text, this, [this, id] { OnCommand(id); });
         action->setData(id);
         action->setStatusTip(QString::fromUtf8(TableModePrompt(id)));
+        action->setEnabled(!isCommandAllowed || isCommandAllowed(id));
         const int mode = TableModeOfCommand(id);
         action->setCheckable(mode >= 0);
         action->setChecked(mode >= 0 && mode == m_data.m_nShowDataType);

@@ -94,6 +94,9 @@ public:
     std::function<void(const std::map<int, int>&)> onPrecisionChanged;
     // The mode changed: the document re-titles its window.
     std::function<void()> onModeChanged;
+    // The frame's enabling rule of a command (the display modes need data
+    // or balance results the frame knows of); every command without one.
+    std::function<bool(int id)> isCommandAllowed;
     // Replaces the view's own alarm-sound player (tests).
     std::function<void()> onAlarmSound;
 
