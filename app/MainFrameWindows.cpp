@@ -139,21 +139,13 @@ void CMainFrame::RouteGraphCommand(int id, CCmdUI* ui) {
 }
 
 void CMainFrame::RouteEditDataCommand(CCmdUI* ui) {
-    const CChildFrame* child = GetActiveChildFrame();
-    QWidget* view = child != nullptr ? child->GetActiveView() : nullptr;
-    CCurveViewWidget* curve = nullptr;
-    if (auto* curveView = qobject_cast<CQV7411N_NewFrameView*>(view))
-        curve = curveView->GetCurve();
-    CHistoryViewWidget* history = GetActiveHistoryView();
-    if (ui == nullptr) {
-        if (curve != nullptr)
-            curve->OnCommand(ID_EDIT_DATA);
-        else if (history != nullptr)
-            history->OnCommand(ID_EDIT_DATA);
-        return;
-    }
-    ui->Enable((curve != nullptr && curve->IsCommandEnabled(ID_EDIT_DATA)) ||
-               (history != nullptr && history->IsCommandEnabled(ID_EDIT_DATA)));
+    if (CHistoryViewWidget* history = GetActiveHistoryView())
+        return RouteViewCommand(*history, ID_EDIT_DATA, ui);
+    const CQV7411N_NewFrameView* view = GetActiveCurveView();
+    if (CCurveViewWidget* curve = view != nullptr ? view->GetCurve() : nullptr)
+        return RouteViewCommand(*curve, ID_EDIT_DATA, ui);
+    if (ui != nullptr)
+        ui->Enable(false);
 }
 
 void CMainFrame::EnableMDITabs(bool enable) {
