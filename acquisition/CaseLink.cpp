@@ -534,6 +534,8 @@ void CCaseLink::SetSampleParams(const std::int32_t params[20]) {
 void CCaseLink::SetCaseDataFile(const std::string& folder, const std::string& name) {
     m_strDataFolder = folder;
     m_strDataName = name;
+    std::lock_guard<std::mutex> lock(m_csLog);
+    m_strLogFolder = folder;
 }
 
 void CCaseLink::SetCaseOption(std::uint8_t flag, std::int32_t value) {
@@ -585,6 +587,10 @@ void CCaseLink::CopyStateFrom(CCaseLink& old) {
     m_bReceiving = old.m_bReceiving.load();
     m_strDataFolder = old.m_strDataFolder;
     m_strDataName = old.m_strDataName;
+    {
+        std::scoped_lock logs(m_csLog, old.m_csLog);
+        m_strLogFolder = old.m_strLogFolder;
+    }
     m_bOptionFlag = old.m_bOptionFlag;
     m_nOptionValue = old.m_nOptionValue;
     m_bDataSaving = old.m_bDataSaving.load();

@@ -102,8 +102,6 @@ public:
     static constexpr int kMaxLostFill = 16 * 1024;
     // Samples a lost-packet fill may always add beyond what the rate allows.
     static constexpr int kLostFillSlack = 16;
-    // Folder of the program folder that holds each case's log file.
-    static constexpr const char* kCaseLogFolder = "Log";
     // Labels of the status records of samples that never came: the link
     // was down, or the case's packets were lost on the way.
     static constexpr const char* kLinkLostLabel = "连接中断";
@@ -241,7 +239,8 @@ public:
     // Latest samples for the polled path: one block per slot (8).
     int GetLatestSample(CaseSampleBlock out[8]);
     void ClearLatestSamples();
-    // Appends to name + ".log" in the program's case log folder.
+    // Appends to name + ".log" in the data folder of the case files, when
+    // that is set and exists: GBK, each line feed a CRLF.
     void WriteLog(const std::string& name, const std::string& text);
 
     void SetSampleParams(const std::int32_t params[20]);
@@ -464,6 +463,10 @@ private:
     bool m_bFirstData = false;
 
     std::string m_strDataFolder, m_strDataName;
+    // The case log's folder, the data folder as the log writers on any
+    // thread read it.
+    std::mutex m_csLog; // guards m_strLogFolder and the appends to the log
+    std::string m_strLogFolder;
     std::uint8_t m_bOptionFlag = 0;
     std::int32_t m_nOptionValue = 0;
     // Read by the workers while the user switches it; on until told otherwise.

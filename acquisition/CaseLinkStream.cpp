@@ -5,6 +5,7 @@
 #include "acquisition/CaseFrame.h"
 #include "acquisition/RunWriteError.h"
 #include "datafiles/SampleFileFormat.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
 
@@ -17,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
+#include <fstream>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -875,17 +876,19 @@ void CCaseLink::WriteGapSamples(std::int64_t count, const char* label) {
 }
 
 void CCaseLink::WriteLog(const std::string& name, const std::string& text) {
-    // Case logs live in the program's log folder: a project folder holds only
-    // the project's own files, and the next run's preparation must not find
-    // strangers there.
-    const std::string programFolder = m_pHost->GetProgramFolder();
-    if (programFolder.empty())
+    std::string lines;
+    lines.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    lines = platform::Utf8ToGbk(lines);
+    std::lock_guard<std::mutex> lock(m_csLog);
+    if (m_strLogFolder.empty() || !platform::FolderExists(m_strLogFolder))
         return;
-    const std::string folder = programFolder + "/" + kCaseLogFolder;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::ofstream file(folder + "/" + name + ".log", std::ios::app);
-    file << text;
+    std::ofstream file(m_strLogFolder + "/" + name + ".log", std::ios::app | std::ios::binary);
+    file << lines;
 }
 
 // ---- Workers -------------------------------------------------------------

@@ -42,13 +42,13 @@ inline float LiveValue(float raw, float value) {
     return std::bit_cast<float>((std::bit_cast<std::uint32_t>(value) & keep & ~marker) | (bits & marker));
 }
 
-// Whether 1 / divisor is a float and multiplying by it is dividing: so for
+// Whether 1 / divisor is exact and multiplying by it is dividing: so for
 // a power of two (a normal number), where both are exact. So is its product
 // with 0.001 in double, and multiplying a reading by that product rounds as
 // multiplying by the reciprocal and then by 0.001 does.
-bool HasExactReciprocal(float divisor) {
+bool HasExactReciprocal(double divisor) {
     int exponent = 0;
-    return std::isnormal(divisor) && std::frexp(divisor, &exponent) == 0.5f;
+    return std::isnormal(divisor) && std::frexp(divisor, &exponent) == 0.5;
 }
 
 // The very operations of ScaledReading and ApplyLinearCorrection, a run's
@@ -75,8 +75,8 @@ void ConvertRun(int count, const float* __restrict raw, const double* __restrict
 bool CSetConversionPlan::Entry::operator==(const Entry& other) const {
     const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
     return id == other.id && unit == other.unit && position == other.position && linear == other.linear &&
-           bits(divisor) == bits(other.divisor) && bits(slope) == bits(other.slope) &&
-           bits(offset) == bits(other.offset);
+           std::bit_cast<std::uint64_t>(divisor) == std::bit_cast<std::uint64_t>(other.divisor) &&
+           bits(slope) == bits(other.slope) && bits(offset) == bits(other.offset);
 }
 
 void CSetConversionPlan::Build() {
@@ -97,8 +97,8 @@ void CSetConversionPlan::Build() {
             shared = true;
         used.set(static_cast<std::size_t>(position));
         const ChannelParamRecord& p = g_ChannelParams[id];
-        m_NextEntries.push_back({id, unit, position, IsLinearChannel(id), p.fScaleDivisor, p.fCorrectionSlope,
-                                 p.fCorrectionOffset});
+        m_NextEntries.push_back({id, unit, position, IsLinearChannel(id), GetScaleDivisor(id),
+                                 p.fCorrectionSlope, p.fCorrectionOffset});
     }
     m_bSharedPlaces = shared;
     // The runs follow from the entries alone: the same entries as the last

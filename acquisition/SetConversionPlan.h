@@ -42,7 +42,7 @@ private:
         int unit;
         int position;
         bool linear;
-        float divisor;
+        double divisor;
         float slope;
         float offset;
         // Equal to the bit: a plan of equal entries converts the same.

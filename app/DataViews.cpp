@@ -126,6 +126,7 @@ std::unique_ptr<ViewExportSource> MakeViewExportSource(const ViewExportSettings&
     context.fSamplingFrequency = settings.fSamplingFrequency;
     context.askExportFileName = settings.askFileName;
     context.reportWritten = settings.reportWritten;
+    context.reportFailed = settings.reportFailed;
     context.strAppTitle = g_strAppTitle;
     context.channelDescription = [](int channel) {
         return IsValidChannelId(channel) ? platform::GbkToUtf8(g_ChannelParams[channel].szDescription)

@@ -86,6 +86,8 @@ struct ViewExportSettings {
     std::function<int(int type, std::string& folder, std::string& title, std::string& extension)> askFileName;
     // After a successful export: what was written and where.
     std::function<void(const std::string& what, const std::string& path)> reportWritten;
+    // After a failed export.
+    std::function<void()> reportFailed;
     // The project's groups, which the rosette and residual-stress exports list.
     std::vector<RosetteGroupRecord> rosetteGroups;
     std::vector<ResidualStressGroupRecord> residualGroups;

@@ -44,7 +44,7 @@ struct ExportFileType {
 ExportFileType FileTypeOf(int type) {
     switch (type) {
     case 1:
-        return {"Excel文件(*.xlsx)", "xlsx"};
+        return {"Excel文件(*.xls)", "xls"};
     case 2:
         return {"位图文件(*.bmp)", "bmp"};
     case 3:
@@ -156,10 +156,11 @@ int CMainFrame::AskExportFileName(int type, std::string& folder, std::string& ti
     folder = slash == std::string::npos ? "." : path.substr(0, slash);
     m_strExportFolder = folder;
     title = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The file takes the type's extension, whatever one was typed.
     const std::size_t dot = title.rfind('.');
-    extension = dot == std::string::npos ? fileType.extension : title.substr(dot + 1);
     if (dot != std::string::npos)
         title.resize(dot);
+    extension = fileType.extension;
     return 1;
 }
 
@@ -179,6 +180,7 @@ ViewExportSettings CMainFrame::MakeViewExportSettings() {
     settings.reportWritten = [this](const std::string& what, const std::string& path) {
         ReportFileWritten(what, path);
     };
+    settings.reportFailed = [this] { SetStatusText(QString()); };
     settings.rosetteGroups = m_project.m_RosetteGroups;
     settings.residualGroups = m_project.m_ResidualGroups;
     return settings;

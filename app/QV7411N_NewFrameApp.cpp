@@ -203,6 +203,8 @@ bool CQV7411N_NewFrameApp::OpenProject(const std::string& projectFile) {
         handler.CloseProject();
     }
     frame.CloseAllChildWindows();
+    // What the status line said of the project before is no longer so.
+    frame.SetStatusText(QString());
     handler.SetProjectState(PROJECT_OPENED);
     if (handler.OpenProjectData(projectFile) == 0) {
         handler.SetProjectState(PROJECT_NONE);

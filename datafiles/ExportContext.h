@@ -41,6 +41,12 @@ struct ExportContext {
     AskExportFileNameFn askExportFileName;
     // Told what was written and where after an export succeeded (the status bar).
     std::function<void(const std::string& what, const std::string& path)> reportWritten;
+    // Told that an export failed, so that what an earlier one wrote is no
+    // longer said.
+    std::function<void()> reportFailed;
+    // Told by an exporter the name of what it wrote: the file, or with one
+    // file a channel or group the folder and the names' pattern.
+    std::function<void(const std::string& written)> noteWritten;
     std::string strAppTitle;
     // The MATLAB writer library, loaded by name (program folder first).
     std::string strMatLibrary = "libQVMat32.so";
@@ -52,6 +58,10 @@ struct ExportContext {
         return channelDescription ? channelDescription(channel) : "";
     }
     std::string VirtualTag(int n) const { return virtualChannelTag ? virtualChannelTag(n) : ""; }
+    void NoteWritten(const std::string& written) const {
+        if (noteWritten)
+            noteWritten(written);
+    }
     // Position of a digital identifier in the table, -1 when absent.
     int DigitalPosition(int id) const {
         for (std::size_t i = 0; i < digitalChannels.size() && i < 8; ++i)

@@ -154,9 +154,16 @@ int ExportDigitalData(const ExportContext& context, const SaveDataOptions& optio
     if (!PrepareExportFolder(options, folder, title))
         return 0;
     CDigitalDataExport export_(run, options, decimals, count, first);
-    if (options.nFileLayout == 0)
-        return export_.PerChannel(folder, title);
-    if (options.nFileLayout == 1)
-        return export_.OneFile(folder + "/" + title + ".txt");
+    if (options.nFileLayout == 0) {
+        if (!export_.PerChannel(folder, title))
+            return 0;
+        // The digital channels' names follow the title without a separator.
+        context.NoteWritten(folder + "/" + title + "*.txt");
+    } else if (options.nFileLayout == 1) {
+        const std::string path = folder + "/" + title + ".txt";
+        if (!export_.OneFile(path))
+            return 0;
+        context.NoteWritten(path);
+    }
     return 1;
 }

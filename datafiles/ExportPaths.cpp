@@ -34,6 +34,11 @@ std::string SafeFileNamePart(const std::string& text) {
     return safe;
 }
 
+std::string PerChannelFilesName(const std::string& folder, const std::string& title,
+                                const std::string& extension) {
+    return folder + "/" + title + "_*." + extension;
+}
+
 void PrepareOutputFile(const std::string& path) {
     if (platform::FileExists(path) && platform::IsReadOnly(path))
         platform::SetReadOnly(path, false);

@@ -15,5 +15,9 @@ std::string CleanPerChannelTitle(const std::string& title);
 // A user text used inside a file name: path separators become '_', so the
 // name stays in the chosen folder.
 std::string SafeFileNamePart(const std::string& text);
+// The name of what a one-file-a-channel export wrote: the folder and the
+// names' pattern, "folder/title_*.extension".
+std::string PerChannelFilesName(const std::string& folder, const std::string& title,
+                                const std::string& extension);
 // Clears the read-only state of an existing output file before it is rewritten.
 void PrepareOutputFile(const std::string& path);

@@ -1,6 +1,5 @@
 // One row of a sampled-data export as cells: texts and numbers, each with
-// the width the text file pads it to. The text file prints the row; the
-// workbook puts texts in text cells and numbers in number cells.
+// the width the text file pads it to.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,6 @@
 #include "datafiles/ExportRelativeTime.h"
 #include "datafiles/ExportRunReader.h"
 #include "datafiles/ExportTableWriter.h"
-#include "datafiles/ExportTextWriter.h"
 #include "model/ChannelNaming.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -43,7 +42,6 @@ private:
     int m_decimals;
     std::string m_folder;
     std::string m_extension;
-    bool m_bWorkbook = false;
     CExportTableWriter m_writer;
     ExportRow m_row;
 };
@@ -52,9 +50,6 @@ int CSampleDataExport::Run(int fileType) {
     std::string title;
     if (!m_context.askExportFileName || !m_context.askExportFileName(fileType, m_folder, title, m_extension))
         return 0;
-    m_bWorkbook = fileType == 1;
-    if (m_bWorkbook)
-        m_extension = WorkbookExtension(m_extension);
     // A run stored in one file must have it; per-unit runs read what exists.
     if (!m_context.layout.bPerCaseFiles && !platform::FileExists(m_context.dataPath))
         return 0;
@@ -71,7 +66,7 @@ int CSampleDataExport::WriteFile(const std::string& path, const std::string& hea
                                  const std::string& description, const std::vector<int>& channels,
                                  bool allInOne) {
     PrepareOutputFile(path);
-    if (!m_writer.Open(path, m_context.strAppTitle, m_bWorkbook))
+    if (!m_writer.Open(path, m_context.strAppTitle))
         return 0;
     m_writer.WriteLine(heading);
     m_writer.WriteLine(m_options.bDescription ? description : "");
@@ -101,6 +96,7 @@ int CSampleDataExport::PerChannel(std::string title) {
         if (!WriteFile(path, heading, description, {channel}, false))
             return 0;
     }
+    m_context.NoteWritten(PerChannelFilesName(m_folder, title, m_extension));
     return 1;
 }
 
@@ -112,7 +108,11 @@ int CSampleDataExport::OneFile(const std::string& title) {
             channels.push_back(m_options.nChannels[i]);
     std::string description;
     const std::string heading = FormatExportHeader(m_context, m_options, 1, "", description, true);
-    return WriteFile(m_folder + "/" + title + "." + m_extension, heading, description, channels, true);
+    const std::string path = m_folder + "/" + title + "." + m_extension;
+    if (!WriteFile(path, heading, description, channels, true))
+        return 0;
+    m_context.NoteWritten(path);
+    return 1;
 }
 
 void CSampleDataExport::AppendRealValue(int channel, const CaseSampleBlock& block) {

@@ -1,6 +1,6 @@
-// Exports of stored samples to tab-separated text files and to workbooks:
-// one file per channel or all channels in one file, optionally decimated,
-// and the export of digital channels alone. 1 done, 0 not done.
+// Exports of stored samples to tab-separated text files: one file per
+// channel or all channels in one file, optionally decimated, and the export
+// of digital channels alone. 1 done, 0 not done.
 #pragma once
 
 #include "datafiles/ExportContext.h"
@@ -8,9 +8,8 @@
 
 #include <string>
 
-// File type 0 writes the text file (".txt"); 1 a workbook (".xlsx", also
-// for a chosen ".xls") whose cells are the text file's: headings, times,
-// status texts and markers as texts, values as numbers with the decimals.
+// File type 0 writes ".txt", 1 ".xls" for spreadsheet programs; the content
+// is the same GBK tab-separated text.
 int ExportSampleData(const ExportContext& context, int fileType, const SaveDataOptions& options, int first,
                      int count, int decimals);
 int SaveSampleDataXls(const ExportContext& context, const SaveDataOptions& options, int first, int count,

@@ -165,9 +165,12 @@ int ExportMatlabFile(const ExportContext& context, const SaveDataOptions& option
     if (!context.layout.bPerCaseFiles && !platform::FileExists(context.dataPath))
         return 0;
     CMatFileWriter writer(context, library, std::max(first, 0), std::max(count, 0));
-    if (options.nFileLayout == 1)
-        return writer.Write(folder + "/" + title + "." + extension, channels) ? 1 : 0;
-    if (options.nFileLayout == 0) {
+    if (options.nFileLayout == 1) {
+        const std::string path = folder + "/" + title + "." + extension;
+        if (!writer.Write(path, channels))
+            return 0;
+        context.NoteWritten(path);
+    } else if (options.nFileLayout == 0) {
         title = CleanPerChannelTitle(title);
         for (int channel : channels) {
             const std::string path =
@@ -175,6 +178,7 @@ int ExportMatlabFile(const ExportContext& context, const SaveDataOptions& option
             if (!writer.Write(path, {channel}))
                 return 0;
         }
+        context.NoteWritten(PerChannelFilesName(folder, title, extension));
     }
     return 1;
 }

@@ -91,7 +91,10 @@ int CResultTextExport::Run(std::string outputPath) {
         return 0;
     m_writer.WriteLine(FormatResultTextHeader(m_kind, m_options));
     const bool rows = decimating ? WriteDecimatedRows() : WriteRows();
-    return m_writer.Close() && rows ? 1 : 0;
+    if (!m_writer.Close() || !rows)
+        return 0;
+    m_context.NoteWritten(outputPath);
+    return 1;
 }
 
 bool CResultTextExport::WriteRows() {

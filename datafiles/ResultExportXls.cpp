@@ -161,10 +161,12 @@ int CResultXlsExport::OneFile(const std::string& title) {
                 heading[line++] += "\t";
         }
     }
-    if (!WriteTable(m_folder + "/" + title + ".xls", heading, paths)) {
+    const std::string output = m_folder + "/" + title + ".xls";
+    if (!WriteTable(output, heading, paths)) {
         Fail();
         return 0;
     }
+    m_context.NoteWritten(output);
     return 1;
 }
 
@@ -197,6 +199,8 @@ int CResultXlsExport::PerGroup() {
             return 0;
         }
     }
+    if (result != 0)
+        m_context.NoteWritten(m_folder + "/*.xls");
     return result;
 }
 

@@ -53,10 +53,15 @@ double ThermocoupleTemperature(int sensorType, double coldJunction, double milli
     return ThermoVoltageToTemperature(sensorType, static_cast<float>(coldVoltage + millivolts));
 }
 
+// The divisor a strain channel's record keeps: the float its parameters give.
+float StoredStrainDivisor(double strainScale, std::int32_t bridgeVoltage) {
+    return static_cast<float>(strainScale) * static_cast<float>(bridgeVoltage) / 2.0f;
+}
+
 // Reading divided into measured units, or false when the divisor is zero.
 bool ScaledReading(int channel, double reading, double& x) {
-    const float divisor = g_ChannelParams[channel].fScaleDivisor;
-    if (divisor == 0.0f) {
+    const double divisor = GetScaleDivisor(channel);
+    if (divisor == 0.0) {
         return false;
     }
     x = reading / divisor * 0.001;
@@ -166,12 +171,14 @@ int UpdateChannelScale(int channel) {
     s.fScale =
         g_nADBase != 0 ? s.fFullScale * p.fCoefficient * 1000.0f / static_cast<float>(g_nADBase) : 0.0f;
     switch (p.nMeasureType) {
-    case MEASURE_STRAIN:
-        p.fSensitivity = static_cast<float>(
+    case MEASURE_STRAIN: {
+        const double scale =
             CalcStrainScale(p.nDisplayType, p.nBridgeType, p.fGaugeFactor, p.fGaugeResistance,
-                            p.fLeadResistance, p.fPoissonRatio, p.fCoefficient, p.fElasticModulus));
-        p.fScaleDivisor = p.fSensitivity * static_cast<float>(p.nBridgeVoltage) / 2.0f;
+                            p.fLeadResistance, p.fPoissonRatio, p.fCoefficient, p.fElasticModulus);
+        p.fSensitivity = static_cast<float>(scale);
+        p.fScaleDivisor = StoredStrainDivisor(scale, p.nBridgeVoltage);
         break;
+    }
     case MEASURE_BRIDGE_SENSOR:
     case MEASURE_VOLTAGE:
     case MEASURE_RESISTANCE:
@@ -182,6 +189,21 @@ int UpdateChannelScale(int channel) {
         break;
     }
     return 1;
+}
+
+double GetScaleDivisor(int channel) {
+    const ChannelParamRecord& p = g_ChannelParams[channel];
+    if (p.nMeasureType != MEASURE_STRAIN || p.fScaleDivisor == 0.0f) {
+        return p.fScaleDivisor;
+    }
+    const double scale =
+        CalcStrainScale(p.nDisplayType, p.nBridgeType, p.fGaugeFactor, p.fGaugeResistance, p.fLeadResistance,
+                        p.fPoissonRatio, p.fCoefficient, p.fElasticModulus);
+    // A record set otherwise than from these parameters keeps its own divisor.
+    if (StoredStrainDivisor(scale, p.nBridgeVoltage) != p.fScaleDivisor) {
+        return p.fScaleDivisor;
+    }
+    return scale * p.nBridgeVoltage / 2.0;
 }
 
 double CalcStrainFactor(int displayType, int bridgeType, float gaugeFactor, float gaugeResistance,
@@ -478,7 +500,7 @@ float ConvertFullScaleToValue(int channel, float value) {
     case MEASURE_BRIDGE_SENSOR:
     case MEASURE_VOLTAGE:
     case MEASURE_RESISTANCE:
-        return p.fScaleDivisor != 0.0f ? value / p.fScaleDivisor : kNoValue;
+        return p.fScaleDivisor != 0.0f ? static_cast<float>(value / GetScaleDivisor(channel)) : kNoValue;
     case MEASURE_THERMOCOUPLE:
         return static_cast<float>(ThermocoupleTemperature(s.nSensorType, s.fColdJunctionTemp, value));
     case MEASURE_RTD:
@@ -496,7 +518,7 @@ double ConvertValueToRaw(int channel, double value) {
     if (p.nMeasureType == MEASURE_THERMOCOUPLE) {
         return value;
     }
-    return RemoveLinearCorrection(value * p.fScaleDivisor * 1000.0, channel);
+    return RemoveLinearCorrection(value * GetScaleDivisor(channel) * 1000.0, channel);
 }
 
 double GetChannelGainFactor(int channel) {

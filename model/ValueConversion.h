@@ -35,6 +35,11 @@ struct SampleBlockDescriptor {
 
 // Derived words.
 int UpdateChannelScale(int channel);
+// The divisor of the second stage. The record keeps a strain channel's as a
+// float, which would give back an identity conversion's reading times
+// 0.99999995; while the record holds what the channel's parameters give,
+// the divisor is worked out from them in double instead.
+double GetScaleDivisor(int channel);
 double CalcStrainFactor(int displayType, int bridgeType, float gaugeFactor, float gaugeResistance,
                         float leadResistance, float poissonRatio);
 double CalcStrainScale(int displayType, int bridgeType, float gaugeFactor, float gaugeResistance,

@@ -10,6 +10,7 @@ RunSaveOptionsDialogFn MakeTableSaveOptionsDialogRunner(const SaveOptionSources&
                              : kind == TableSaveKind::Spreadsheet ? CDlgSaveDataOption::kSpreadsheet
                                                                   : CDlgSaveDataOption::kMatlab);
         dialog.SetItemKind(preset.nItemKind);
+        dialog.SetCursorMode(preset.nCursorMode);
         if (preset.nItemKind == CDlgSaveDataOption::kPoints ||
             preset.nItemKind == CDlgSaveDataOption::kDigitalChannels)
             dialog.SetDisplayedPoints(preset.items);

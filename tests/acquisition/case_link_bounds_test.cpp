@@ -9,6 +9,7 @@
 #include "FakeChannelSource.h"
 #include "LinkTestHost.h"
 #include "platform/Profile.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,19 @@ TEST(CaseLinkMapIdTest, OnlyAUsableMapIdMapsTheCase) {
         std::ofstream(folder + "/MapCfg.ini", std::ios::trunc)
             << "[127.0.0.9]\r\nMapID=" << c.value << "\r\n";
         platform::FlushProfileCache();
-        std::filesystem::remove(folder + "/Log/127.0.0.9.log");
+        std::filesystem::remove(folder + "/127.0.0.9.log");
         CCaseLink link(&encoder, &host);
-        link.SetCaseNo(-1); // what the link held before: kept when nothing maps
+        link.SetCaseDataFile(folder, "run"); // the case log goes beside the case files
+        link.SetCaseNo(-1);                  // what the link held before: kept when nothing maps
         link.Attach(platform::TcpStream(), "127.0.0.9");
         EXPECT_EQ(link.LoadMapId(), c.mapped) << c.value;
         EXPECT_EQ(link.GetCaseNo(), c.caseNo) << c.value;
-        std::ifstream log(folder + "/Log/127.0.0.9.log");
+        std::ifstream log(folder + "/127.0.0.9.log");
         const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text.find("MapID=") != std::string::npos, c.mapped == 0) << c.value << ": logged";
+        if (c.mapped == 0) // a text line of the program's: GBK, CRLF
+            EXPECT_EQ(text, platform::Utf8ToGbk(std::string("MapCfg.ini: MapID=") + c.value +
+                                                " 无效（应为0-31），机箱未映射\r\n"));
     }
     std::filesystem::remove_all(folder);
 }

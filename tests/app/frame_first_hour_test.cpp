@@ -5,12 +5,11 @@
 // export, close and open the project again and go on with it. What the user
 // sees and keeps must agree with what the run stored.
 #include "FrameRunFixture.h"
-#include "libs/excelexport/WorkbookReader.h"
+#include "MatDataReader.h"
 
 #include "datafiles/ExportTextWriter.h"
 #include "datafiles/SampleFileFormat.h"
 #include "datafiles/SaveDataOptions.h"
-#include "libs/excelexport/XlsxCommon.h"
 #include "model/ChannelNaming.h"
 #include "model/ValueConversion.h"
 #include "panels/run/DlgSampleLabel.h"
@@ -29,8 +28,6 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
-
-#include <matio.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -69,24 +66,6 @@ protected:
         return "[BridgeVoltage]\nBridgeVoltageCount=0\nBridgeVoltage0=2,2V=002\n";
     }
 
-    // The MATLAB export's "data" matrix (rows by columns, column after
-    // column); empty unless it has that shape.
-    static std::vector<double> ReadMatData(const std::string& path, int rows, int columns) {
-        std::vector<double> values;
-        mat_t* file = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
-        if (file == nullptr)
-            return values;
-        if (matvar_t* variable = Mat_VarRead(file, "data")) {
-            if (variable->rank == 2 && variable->class_type == MAT_C_DOUBLE &&
-                variable->dims[0] == std::size_t(rows) && variable->dims[1] == std::size_t(columns)) {
-                const auto* data = static_cast<const double*>(variable->data);
-                values.assign(data, data + std::size_t(rows) * std::size_t(columns));
-            }
-            Mat_VarFree(variable);
-        }
-        Mat_Close(file);
-        return values;
-    }
     // The blocks of every unit as the run stored them.
     std::map<int, std::vector<CaseSampleBlock>> StoredRun() {
         std::map<int, std::vector<CaseSampleBlock>> run;
@@ -406,7 +385,6 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_EQ(lines.size(), 2u + static_cast<std::size_t>(stored));
     // Every exported cell is the stored value of its row's sample, markers
     // as the views show them.
-    std::size_t valueColumn = 0; // the first value's column, from 0
     for (int k = 0; k < stored; ++k) {
         std::vector<std::string> cells;
         for (const QString& cell : QString::fromStdString(lines[std::size_t(2 + k)]).split('\t'))
@@ -415,7 +393,6 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
             cells.pop_back();
         ASSERT_GE(cells.size(), exported.size()) << "row " << k;
         const std::size_t first = cells.size() - exported.size();
-        valueColumn = first;
         for (std::size_t c = 0; c < exported.size(); ++c) {
             const std::string& cell = cells[first + c];
             const std::size_t dot = cell.find('.');
@@ -424,28 +401,11 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
                 << FormatChannelName(exported[c]) << " row " << k;
         }
     }
-    // The workbook holds each of those cells where the text has it: a
-    // number that prints as the text does, or the marker's text.
+    // The spreadsheet file holds each of those cells where the text has it:
+    // it is the text export's table under ".xls".
     const std::string workbook = Export(ID_TABLE_SAVE_EXCEL, "beam1_book");
-    EXPECT_EQ(platform::ExtensionOf(workbook), ".xlsx") << workbook;
-    {
-        const ReadWorkbook book = ReadBack(workbook);
-        ASSERT_TRUE(book.ok) << "not a workbook: " << book.error;
-        ASSERT_FALSE(book.sheets.empty());
-        const auto& cells = book.sheets[0].cells;
-        for (int k = 0; k < stored; ++k)
-            for (std::size_t c = 0; c < exported.size(); ++c) {
-                const std::string name = excelexport::CellName(3 + k, std::int64_t(valueColumn + c) + 1);
-                const auto it = cells.find(name);
-                ASSERT_NE(it, cells.end()) << name;
-                const ReadCell& cell = it->second;
-                const std::size_t point = cell.format.find('.');
-                const int decimals = point == std::string::npos ? 0 : int(cell.format.size() - point - 1);
-                const std::string shown = cell.kind == 'n' ? FixedText(cell.number, decimals) : cell.text;
-                ASSERT_EQ(shown, ExportedText(exported[c], k, decimals))
-                    << name << ": " << FormatChannelName(exported[c]) << " row " << k;
-            }
-    }
+    EXPECT_EQ(platform::ExtensionOf(workbook), ".xls") << workbook;
+    EXPECT_EQ(GbkLines(workbook), lines);
     // The MATLAB matrix holds every stored value as the text export
     // converts it, and no value where the run stored a marker.
     const std::string matlab = Export(ID_TABLE_SAVE_MATLAB, "beam1_mat");

@@ -1,16 +1,19 @@
 // The history and bar windows' exports over a stored run of the simulated
 // cases, from their own context menus and from the File menu while they
 // are active: the save options offer the channels they show, and the file
-// holds every stored sample. What was written is named in the status bar,
-// the table window's picture too.
+// holds every stored sample. Every window's spreadsheet file is its text
+// export under ".xls"; an identity conversion exports the stored values as
+// they are. What was written is named in the status bar, the table window's
+// picture too, and a failure leaves no earlier name there.
 #include "FrameRunFixture.h"
+#include "MatDataReader.h"
 #include "SmallDisk.h"
 
 #include "app/DataViews.h"
 #include "datafiles/ExportTestSupport.h"
+#include "datafiles/ExportTextWriter.h"
 #include "datafiles/SaveDataOptions.h"
-#include "libs/excelexport/WorkbookReader.h"
-#include "libs/excelexport/XlsxCommon.h"
+#include "model/ChannelNaming.h"
 #include "model/RunFlags.h"
 #include "model/ValueConversion.h"
 #include "platform/Files.h"
@@ -25,8 +28,10 @@
 #include <QImage>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,11 +46,12 @@ protected:
         FindCasesAndPrepareProject();
         StoreTimedRun(kStored);
         ASSERT_EQ(m_frame->GetProjectState().m_nTotalDataCount, kStored);
-        m_frame->SetFileChooser(
-            [this](bool save, const std::string&, const std::string&, const std::string&, std::string& path) {
-                path = m_scratch.File(m_exportName);
-                return save;
-            });
+        m_frame->SetFileChooser([this](bool save, const std::string& filter, const std::string&,
+                                       const std::string&, std::string& path) {
+            m_filter = filter;
+            path = m_scratch.File(m_exportName);
+            return save;
+        });
     }
 
     // The save options take the offered channels, every stored sample, one file.
@@ -90,78 +96,122 @@ protected:
         EXPECT_EQ(ExportedLines(), 2u + kStored);
     }
 
-    // "另存为Excel文件" of the active window (the table window's own item or
-    // the graph windows'): a workbook whose rows below the two heading rows
-    // are the stored samples, each channel's cell its stored engineering
-    // value as a number with the window's decimals, or a marker's text.
-    template <class Widget>
-    void ExpectWorkbookOfStoredValues(Widget& view, int command, const std::string& name) {
-        AnswerSaveOptions(view);
-        m_offered.clear();
-        m_exportName = name + ".xlsx";
+    // The File menu's item, enabled, triggered.
+    void TriggerFileItem(int command) {
         QAction* item = MenuItem("文件", command);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
-        ASSERT_FALSE(m_offered.empty());
-        const ReadWorkbook book = ReadBack(m_scratch.File(m_exportName));
-        ASSERT_TRUE(book.ok) << "not a workbook: " << book.error;
-        ASSERT_EQ(book.sheets.size(), 1u);
-        const auto& cells = book.sheets[0].cells;
-        EXPECT_EQ(cells.size(), m_offered.size() * kStored) << "no headings asked, nothing else";
-        for (std::size_t c = 0; c < m_offered.size(); ++c) {
-            const int channel = m_offered[c];
-            const std::vector<CaseSampleBlock> blocks =
-                ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(channel / 16) + ".dat"));
-            ASSERT_EQ(blocks.size(), std::size_t(kStored));
-            for (int s = 0; s < kStored; ++s) {
-                const std::string cellName = excelexport::CellName(3 + s, std::int64_t(c) + 1);
-                const auto it = cells.find(cellName);
-                ASSERT_NE(it, cells.end()) << cellName;
-                const ReadCell& cell = it->second;
-                if (blocks[std::size_t(s)].fValues[channel % 16] == kNotBalanced) {
-                    EXPECT_EQ(cell.kind, 's') << cellName;
-                    EXPECT_EQ(cell.text, "未平衡") << cellName;
-                    continue;
-                }
-                ASSERT_EQ(cell.kind, 'n') << cellName << " " << cell.text;
-                const std::size_t point = cell.format.find('.');
-                const int decimals = point == std::string::npos ? 0 : int(cell.format.size() - point - 1);
-                EXPECT_EQ(cell.format, excelexport::FixedNumberFormat(decimals)) << cellName;
-                EXPECT_EQ(cell.number,
-                          excelexport::RoundedValue(ConvertBlockChannelValue(channel, blocks[std::size_t(s)]),
-                                                    decimals))
-                    << cellName << " channel " << channel << " sample " << s;
-            }
-        }
     }
 
-    std::string m_exportName;
-    std::vector<int> m_offered;
-};
-
-// From a history, a curve and a table window, "另存为Excel文件" writes a
-// workbook of the stored values; a stored marker stays its text.
-TEST_F(FrameGraphExportsTest, TheWorkbookCommandWritesTheStoredValuesFromEachWindow) {
-    // Every channel of unit 0 holds the unbalanced marker at sample 4.
-    {
+    // Sample 4 of unit 0 holds these values in its first channels.
+    void StoreInSample4(const std::vector<float>& values) {
         std::fstream file(m_scratch.File("Projects/Run/Run_0.dat"),
                           std::ios::in | std::ios::out | std::ios::binary);
         CaseSampleBlock block{};
         file.seekg(4 * std::streamoff(sizeof block));
         ASSERT_TRUE(file.read(reinterpret_cast<char*>(&block), sizeof block));
-        std::fill(std::begin(block.fValues), std::end(block.fValues), kNotBalanced);
+        std::copy(values.begin(), values.end(), block.fValues);
         file.seekp(4 * std::streamoff(sizeof block));
         ASSERT_TRUE(file.write(reinterpret_cast<const char*>(&block), sizeof block));
     }
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
-    ExpectWorkbookOfStoredValues(*CHistoryViewWidget::HistoryViews().front(), ID_SAVE_AS_EXCEL, "history");
-    EXPECT_EQ(m_frame->GetStatusText().toStdString(), "已保存Excel文件: " + m_scratch.File("history.xlsx"));
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
-    ExpectWorkbookOfStoredValues(*CCurveViewWidget::CurveViews().front(), ID_SAVE_AS_EXCEL, "curve");
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
-    ASSERT_NE(m_frame->GetActiveTableView(), nullptr);
-    ExpectWorkbookOfStoredValues(*m_frame->GetActiveTableView()->GetTable(), ID_TABLE_SAVE_EXCEL, "table");
+
+    std::string m_exportName;
+    std::string m_filter;
+    std::vector<int> m_offered;
+};
+
+// From each window "另存为Excel文件" writes what its 另存为文本 writes, under
+// ".xls" whatever extension was typed, offered as such, and named in the
+// status bar; a text export typed with another extension is a ".txt".
+TEST_F(FrameGraphExportsTest, EachWindowsSpreadsheetFileIsItsTextExport) {
+    const struct {
+        int window;
+        int text;
+        int sheet;
+        const char* name;
+        std::function<void()> answer;
+    } windows[] = {
+        {ID_NEW_HISTORY_WINDOW, ID_SAVE_AS_TEXT, ID_SAVE_AS_EXCEL, "history",
+         [this] { AnswerSaveOptions(*CHistoryViewWidget::HistoryViews().front()); }},
+        {ID_NEW_REALTIME_WINDOW, ID_SAVE_AS_TEXT, ID_SAVE_AS_EXCEL, "curve",
+         [this] { AnswerSaveOptions(*CCurveViewWidget::CurveViews().front()); }},
+        {ID_NEW_TABLE_WINDOW, ID_TABLE_SAVE_TEXT, ID_TABLE_SAVE_EXCEL, "table",
+         [this] { AnswerSaveOptions(*m_frame->GetActiveTableView()->GetTable()); }},
+        {ID_NEW_BAR_WINDOW, ID_SAVE_AS_TEXT, ID_SAVE_AS_EXCEL, "bar",
+         [this] {
+             CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
+             ASSERT_TRUE(bars.Model().SetBars({2, 133}));
+             AnswerSaveOptions(bars);
+         }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(m_frame->RunCommand(w.window));
+        w.answer();
+        const std::string name = w.name;
+        m_exportName = name + ".csv";
+        TriggerFileItem(w.text);
+        EXPECT_NE(m_filter.find("(*.txt)"), std::string::npos) << m_filter;
+        EXPECT_FALSE(platform::FileExists(m_scratch.File(name + ".csv")));
+        m_exportName = name + ".txt";
+        EXPECT_EQ(ExportedLines(), 2u + kStored);
+        EXPECT_FALSE(m_offered.empty());
+
+        m_exportName = name + ".xlsx";
+        TriggerFileItem(w.sheet);
+        EXPECT_NE(m_filter.find("(*.xls)"), std::string::npos) << m_filter;
+        EXPECT_FALSE(platform::FileExists(m_scratch.File(name + ".xlsx")));
+        EXPECT_EQ(testrun::ReadBytes(m_scratch.File(name + ".xls")),
+                  testrun::ReadBytes(m_scratch.File(name + ".txt")));
+        EXPECT_EQ(m_frame->GetStatusText().toStdString(),
+                  "已保存Excel文件: " + m_scratch.File(name + ".xls"));
+    }
+}
+
+// The factory strain channel converts as an identity: its stored values come
+// out as they are at three decimals in the text and spreadsheet files, and
+// exactly in the MATLAB matrix.
+TEST_F(FrameGraphExportsTest, AnIdentityConversionExportsTheStoredValuesAsTheyAre) {
+    const std::vector<float> values = {-12000.0f, -2006.0f, 12345.5f, 0.25f};
+    StoreInSample4(values);
+    for (int id = 0; id < int(values.size()); ++id) {
+        ChannelParamRecord& p = g_ChannelParams[id];
+        p.nMeasureType = MEASURE_STRAIN;
+        p.nBridgeType = 2;
+        p.nDisplayType = 0;
+        p.nBridgeVoltage = 2;
+        p.fGaugeFactor = 2.0f;
+        p.fGaugeResistance = 120.0f;
+        p.fLeadResistance = 0.0f;
+        p.fCoefficient = 1.0f;
+        p.fCorrectionSlope = 1.0f;
+        p.fCorrectionOffset = 0.0f;
+        UpdateChannelScale(id);
+    }
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
+    CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
+    ASSERT_TRUE(bars.Model().SetBars({0, 1, 2, 3}));
+    AnswerSaveOptions(bars);
+    for (const auto& [command, name] :
+         {std::pair{ID_SAVE_AS_TEXT, "bar.txt"}, std::pair{ID_SAVE_AS_EXCEL, "bar.xls"}}) {
+        SCOPED_TRACE(name);
+        m_exportName = name;
+        TriggerFileItem(command);
+        ASSERT_EQ(m_offered, (std::vector<int>{0, 1, 2, 3}));
+        const std::vector<std::string> lines = exporttest::ReadLines(m_scratch.File(name));
+        ASSERT_EQ(lines.size(), 2u + kStored);
+        const std::vector<std::string> cells = exporttest::Cells(lines[2 + 4]);
+        ASSERT_EQ(cells.size(), values.size());
+        for (std::size_t c = 0; c < values.size(); ++c)
+            EXPECT_EQ(cells[c], FixedText(values[c], 3));
+    }
+    m_exportName = "bar.mat";
+    TriggerFileItem(ID_SAVE_AS_MATLAB);
+    const std::vector<double> data = ReadMatData(m_scratch.File("bar.mat"), kStored, int(values.size()));
+    ASSERT_EQ(data.size(), values.size() * kStored);
+    for (std::size_t c = 0; c < values.size(); ++c)
+        EXPECT_EQ(data[c * kStored + 4], double(values[c])) << c;
 }
 
 TEST_F(FrameGraphExportsTest, TheHistoryWindowExportsFromItsMenuAndTheFileMenu) {
@@ -185,8 +235,10 @@ TEST_F(FrameGraphExportsTest, TheBarWindowExportsFromItsMenuAndTheFileMenu) {
     ExpectTextExports(view, {2, 133}, "bars");
 }
 
-// What was written is named in the status bar; a file that cannot be
-// written is said in a message and leaves the status bar as it was.
+// What was written is named in the status bar, one file a channel by the
+// folder and the names' pattern; a file that cannot be written is said in
+// one message and leaves no earlier name in the status bar, and neither
+// does opening a project.
 TEST_F(FrameGraphExportsTest, WrittenFilesAreNamedInTheStatusBarAndFailuresInAMessage) {
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
     CHistoryViewWidget& view = *CHistoryViewWidget::HistoryViews().front();
@@ -199,18 +251,49 @@ TEST_F(FrameGraphExportsTest, WrittenFilesAreNamedInTheStatusBarAndFailuresInAMe
                    {ID_SAVE_AS_BITMAP, "written.bmp", "位图文件"}};
     for (const auto& w : written) {
         m_exportName = w.name;
-        QAction* item = MenuItem("文件", w.id);
-        ASSERT_NE(item, nullptr);
-        item->trigger();
+        TriggerFileItem(w.id);
         EXPECT_EQ(m_frame->GetStatusText().toStdString(),
                   std::string("已保存") + w.what + ": " + m_scratch.File(w.name));
     }
-    const QString before = m_frame->GetStatusText();
-    const std::size_t boxes = m_boxes.Records().size();
-    m_exportName = "no such folder/failed.xls";
-    MenuItem("文件", ID_SAVE_AS_EXCEL)->trigger();
-    EXPECT_GT(m_boxes.Records().size(), boxes) << "the failure reaches the user";
-    EXPECT_EQ(m_frame->GetStatusText(), before);
+    // One file a channel.
+    view.runSaveOptionsDialog = [](const TableSavePreset& preset, TableSaveKind, SaveDataOptions& options) {
+        options = SaveDataOptions{};
+        options.nFileLayout = 0;
+        for (int id : preset.items)
+            options.nChannels[options.nChannelCount++] = id;
+        return !preset.items.empty();
+    };
+    m_exportName = "b3.xls";
+    TriggerFileItem(ID_SAVE_AS_EXCEL);
+    const int first = view.Model().m_Bands[0].nChannel;
+    EXPECT_TRUE(platform::FileExists(m_scratch.File("b3_" + FormatChannelName(first) + ".xls")));
+    EXPECT_EQ(m_frame->GetStatusText().toStdString(), "已保存Excel文件: " + m_scratch.File("b3_*.xls"));
+
+    AnswerSaveOptions(view);
+    for (const auto& [id, name] : {std::pair{ID_SAVE_AS_TEXT, "no such folder/failed.txt"},
+                                   std::pair{ID_SAVE_AS_EXCEL, "no such folder/failed.xls"}}) {
+        SCOPED_TRACE(name);
+        m_exportName = "written.txt";
+        TriggerFileItem(ID_SAVE_AS_TEXT);
+        ASSERT_FALSE(m_frame->GetStatusText().isEmpty());
+        const std::size_t boxes = m_boxes.Records().size();
+        m_exportName = name;
+        TriggerFileItem(id);
+        ASSERT_EQ(m_boxes.Records().size(), boxes + 1) << "one message";
+        EXPECT_NE(m_boxes.Records().back().text.find(m_scratch.File(name)), std::string::npos)
+            << m_boxes.Records().back().text;
+        EXPECT_EQ(m_frame->GetStatusText(), QString());
+    }
+
+    m_exportName = "written.txt";
+    TriggerFileItem(ID_SAVE_AS_TEXT);
+    ASSERT_FALSE(m_frame->GetStatusText().isEmpty());
+    const std::string project = m_frame->GetProjectState().GetFilePath(".dap");
+    m_app->GetProjectFileDialog().SetChooser(
+        [project](bool, const std::string&, const std::string&) { return project; });
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
+    ASSERT_EQ(m_frame->GetProjectState().m_nTotalDataCount, kStored);
+    EXPECT_EQ(m_frame->GetStatusText(), QString());
 }
 
 // The table window's picture is named in the status bar as the graph

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -386,10 +388,14 @@ TEST_F(FrameRemoteTest, TwoRemoteStartsInARowBothAnswerStartAndEnd) {
     }
     EXPECT_EQ(m_boxes.Records().size(), boxes) << "a remote start asks nothing";
 
-    // The case logs went to the program's log folder, not into the project.
-    for (const auto& entry : std::filesystem::directory_iterator(m_scratch.File("Projects/NetCtrl")))
-        EXPECT_NE(entry.path().extension(), ".log") << entry.path();
-    EXPECT_TRUE(std::filesystem::exists(m_scratch.File("Log/127.0.0.2.log")));
+    // Each case link appended its log beside the case files, in GBK with
+    // CRLF line ends, over both runs.
+    std::ifstream file(m_scratch.File("Projects/NetCtrl/127.0.0.2.log"), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("\n"), log.find("\r\n") + 1) << "every line feed follows a CR";
+    EXPECT_NE(log.find("SendSampleStartCmd"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(m_scratch.File("Log")));
 }
 
 // Every place of the frame's server taken by clients that never say a word:

@@ -2,8 +2,6 @@
 // checked byte for byte on the files written (GBK, CRLF).
 #include "ExportTestSupport.h"
 #include "datafiles/ExportSampleData.h"
-#include "libs/excelexport/WorkbookReader.h"
-#include "libs/excelexport/XlsxCommon.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,43 +22,9 @@ protected:
         spec.overrides[{1, 3}] = {{1, kNoValue}};
         return spec;
     }
-    // The workbook holds the text file's cells and no others, line by line:
-    // a cell the text prints as a number is a number cell of that value
-    // shown with its decimals, any other a text cell.
-    static void ExpectTextFileCells(const std::string& path, const std::vector<std::string>& lines) {
-        const ReadWorkbook book = ReadBack(path);
-        ASSERT_TRUE(book.ok) << book.error;
-        ASSERT_EQ(book.sheets.size(), 1u);
-        const std::map<std::string, ReadCell>& cells = book.sheets[0].cells;
-        std::size_t written = 0;
-        for (std::size_t row = 0; row < lines.size(); ++row) {
-            const std::vector<std::string> texts = Cells(lines[row]);
-            for (std::size_t column = 0; column < texts.size(); ++column) {
-                const std::string& text = texts[column];
-                if (text.empty())
-                    continue;
-                ++written;
-                const std::string name =
-                    excelexport::CellName(std::int64_t(row) + 1, std::int64_t(column) + 1);
-                const auto it = cells.find(name);
-                ASSERT_NE(it, cells.end()) << name << " " << text;
-                char* end = nullptr;
-                const double number = std::strtod(text.c_str(), &end);
-                if (*end == '\0') {
-                    EXPECT_EQ(it->second.kind, 'n') << name << " " << text;
-                    EXPECT_EQ(it->second.number, number) << name;
-                    const std::size_t point = text.find('.');
-                    EXPECT_EQ(it->second.format,
-                              excelexport::FixedNumberFormat(
-                                  point == std::string::npos ? 0 : int(text.size() - point - 1)))
-                        << name;
-                } else {
-                    EXPECT_EQ(it->second.kind, 's') << name << " " << text;
-                    EXPECT_EQ(it->second.text, text) << name;
-                }
-            }
-        }
-        EXPECT_EQ(cells.size(), written);
+    // The spreadsheet file of an export is its text file, byte for byte.
+    static void ExpectSameBytes(const std::string& xls, const std::string& txt) {
+        EXPECT_EQ(testrun::ReadBytes(xls), testrun::ReadBytes(txt)) << xls;
     }
     // Cells of column c of the rows below the two heading lines.
     static std::vector<std::string> Column(const std::vector<std::string>& lines, std::size_t c) {
@@ -105,14 +69,17 @@ TEST_F(SampledExport, AllChannelsInOneFileWithEveryColumnInBothArrangements) {
         options.nDigitalChannels[1] = 9; // not in the digital channel table
         options.nDigitalCount = 2;
 
+        std::string written;
+        ctx.noteWritten = [&written](const std::string& name) { written = name; };
         ASSERT_EQ(ExportSampleData(ctx, 0, options, 1, 3, 2), 1);
         EXPECT_EQ(ReadLines(Out("exp.txt")), golden);
-        // The spreadsheet type is a workbook of the same cells, under the
-        // workbook's own extension when ".xls" was chosen.
+        EXPECT_EQ(written, Out("exp.txt"));
+        // The spreadsheet type writes the same text under ".xls".
         ASSERT_EQ(SaveSampleDataXls(ctx, options, 1, 3, 2), 1);
         EXPECT_EQ(lastType, 1);
-        EXPECT_EQ(Files(OutFolder()), (std::vector<std::string>{"exp.txt", "exp.xlsx"}));
-        ExpectTextFileCells(Out("exp.xlsx"), golden);
+        EXPECT_EQ(Files(OutFolder()), (std::vector<std::string>{"exp.txt", "exp.xls"}));
+        ExpectSameBytes(Out("exp.xls"), Out("exp.txt"));
+        EXPECT_EQ(written, Out("exp.xls"));
     }
 }
 
@@ -121,7 +88,10 @@ TEST_F(SampledExport, OneFilePerChannelWithElapsedSecondsOfATimedRun) {
     WriteFloats(dir.Path() + "/run1.vit", {1.5f, 2.5f, 3.5f});
     SaveDataOptions options = Options({1, 4096}, 0);
     options.bRelativeTime = 1;
+    std::string written;
+    ctx.noteWritten = [&written](const std::string& name) { written = name; };
     ASSERT_EQ(ExportSampleData(ctx, 0, options, 2, 2, 1), 1);
+    EXPECT_EQ(written, Out("exp_*.txt")) << "the folder and the names' pattern";
     EXPECT_EQ(Files(OutFolder()), (std::vector<std::string>{"exp_01-01-02.txt", "exp_虚拟1.txt"}));
     EXPECT_EQ(
         ReadLines(Out("exp_01-01-02.txt")),
@@ -131,12 +101,11 @@ TEST_F(SampledExport, OneFilePerChannelWithElapsedSecondsOfATimedRun) {
         ReadLines(Out("exp_虚拟1.txt")),
         (std::vector<std::string>{"相对时间            \t", "", "0.00                \t3.5            \t",
                                   "1.00                \t               \t"}));
-    // Per channel, each workbook holds its text file's cells.
+    // Per channel, each spreadsheet file is its text file.
     ASSERT_EQ(SaveSampleDataXls(ctx, options, 2, 2, 1), 1);
-    for (const std::string name : {"exp_01-01-02", "exp_虚拟1"}) {
-        SCOPED_TRACE(name);
-        ExpectTextFileCells(Out(name + ".xlsx"), ReadLines(Out(name + ".txt")));
-    }
+    for (const std::string name : {"exp_01-01-02", "exp_虚拟1"})
+        ExpectSameBytes(Out(name + ".xls"), Out(name + ".txt"));
+    EXPECT_EQ(written, Out("exp_*.xls"));
 }
 
 TEST_F(SampledExport, MarksAndDescriptionsOfOneChannel) {
@@ -216,7 +185,7 @@ TEST_F(SampledExport, DecimatedRowsShowOneDecimalTimesAndNumbersOnly) {
     EXPECT_EQ(lines[3],
               "1.0                 \t2025-12-9 12:00:04  \t                         \t502.0          \t");
     ASSERT_EQ(SaveSampleDataXls(ctx, options, 2, 4, 1), 1);
-    ExpectTextFileCells(Out("exp.xlsx"), lines);
+    ExpectSameBytes(Out("exp.xls"), Out("exp.txt"));
 }
 
 TEST_F(SampledExport, NoDecimationGroupStopsTheExport) {
@@ -343,7 +312,7 @@ TEST_F(SampledExport, ChineseBatchLabelsReachTheTextAndSpreadsheetFilesIntact) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(Cells(lines[2]).at(0), "试验批次2");
     EXPECT_EQ(Cells(lines[3]).at(0), "batch-0000000000002");
-    ExpectTextFileCells(Out("exp.xlsx"), lines);
+    ExpectSameBytes(Out("exp.xls"), Out("exp.txt"));
 }
 
 } // namespace

@@ -416,6 +416,23 @@ TEST_F(ValueConversionTest, EditedValueComesBackThroughTheLinearPath) {
     EXPECT_EQ(ConvertValueToRaw(id, 10.0), 10.0);
 }
 
+// The factory strain channel (bridge 2, gauge factor 2, 2 V, no lead) is an
+// identity: every reading comes back as it is, while the record
+// keeps the float its parameters give. A record whose divisor was set
+// otherwise converts by that divisor.
+TEST_F(ValueConversionTest, AnIdentityStrainChannelGivesBackEveryReading) {
+    const int id = 7;
+    const ChannelParamRecord& p = g_ChannelParams[id];
+    ASSERT_EQ(p.nMeasureType, MEASURE_STRAIN);
+    EXPECT_EQ(p.fScaleDivisor, 0.001f);
+    for (float reading : {-12000.0f, -2006.0f, 0.5f, 12345.678f, -8388607.0f, 3.0e-3f}) {
+        EXPECT_EQ(ConvertRawToValue(id, reading), double(reading)) << reading;
+    }
+    EXPECT_EQ(ConvertFullScaleToValue(id, 2.0f), 2000.0f);
+    g_ChannelParams[id].fScaleDivisor = 0.5f;
+    EXPECT_EQ(ConvertRawToValue(id, -2006.0f), -2006.0 / 0.5 * 0.001);
+}
+
 TEST_F(ValueConversionTest, ThermocoupleTakesItsColdJunctionFromTheReferenceInTheBlock) {
     const int tc = 18, rtd = 20; // unit 1, positions 2 and 4
     g_ChannelParams[tc].nMeasureType = MEASURE_THERMOCOUPLE;

@@ -87,11 +87,14 @@ TEST_F(ProjectHandlingTest, PreparingAgainRemovesOnlyTheProjectsOwnFiles) {
         WriteTextFile(folder + "/" + own, "old");
     }
     WriteTextFile(folder + "/sub/keep.txt", "x");
+    // The case links' logs of the earlier runs are kept and appended to.
+    WriteTextFile(folder + "/192.168.0.10.log", "earlier run");
     CProjectHandler handler(m_state, m_hooks);
     ASSERT_EQ(handler.PrepareProject(folder + "/P.dap"), 1);
-    EXPECT_EQ(FileNames(folder),
-              (std::vector<std::string>{"P.PamNew", "P.chn", "P.dap", "P.rsc", "P.sfc", "P.zer", "sub"}));
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"192.168.0.10.log", "P.PamNew", "P.chn", "P.dap",
+                                                           "P.rsc", "P.sfc", "P.zer", "sub"}));
     EXPECT_TRUE(platform::FileExists(folder + "/sub/keep.txt"));
+    EXPECT_EQ(ReadTextFile(folder + "/192.168.0.10.log"), "earlier run");
 }
 
 // A folder that holds more than the project (the user's exports, settings

@@ -62,10 +62,13 @@ void RunSaveAsBitmap(QWidget* parent, const ExportFileQuestion& ask,
         if (!EndsWith(path, ".bmp"))
             path += ".bmp";
     }
-    if (!save(path))
+    if (!save(path)) {
         ReportExportWriteFailure(path, g_strAppTitle);
-    else if (context != nullptr && context->reportWritten)
+        if (context != nullptr && context->reportFailed)
+            context->reportFailed();
+    } else if (context != nullptr && context->reportWritten) {
         context->reportWritten("位图文件", path);
+    }
 }
 
 void CCurveViewWidget::SetExportContext(const ExportContext* context, int storedCount) {
@@ -77,6 +80,7 @@ TableSavePreset CCurveViewWidget::SavePreset(TableSaveKind kind) const {
     const CCurveViewModel& m = m_model;
     TableSavePreset preset;
     preset.nItemKind = m.m_nLineType == 2 || m.m_nLineType == 4 ? m.m_nLineType : 1;
+    preset.nCursorMode = m.m_nCursorType;
     // Rosette and residual-stress groups, and channels for MATLAB, are those below 4096.
     const bool below4096 = preset.nItemKind != 1 || kind == TableSaveKind::Matlab;
     for (int id : m.GetChannelIDs())

@@ -837,6 +837,7 @@ int CHistoryViewWidget::OnExport(TableSaveKind kind) {
         return 0;
     const CHistoryViewModel& m = m_model;
     StoredSaveJob job;
+    job.preset.nCursorMode = m.m_nCursorType;
     // The channels of the bands in view.
     for (int b = 0; b < std::clamp(m.m_nBandsPerPage, 1, CHistoryViewModel::kMaxBands); ++b) {
         const int channel = m.m_Bands[std::size_t(b)].nChannel;

@@ -24,23 +24,22 @@ int CStoredDataSave::Run(TableSaveKind kind, const StoredSaveJob& job) {
     // The exporters ask for the file themselves; a cancel there is no failure.
     ExportContext context = m_context;
     m_bCancelled = false;
-    std::string chosenPath;
-    context.askExportFileName =
-        [this, &chosenPath, ask = m_context.askExportFileName](int type, std::string& folder,
-                                                               std::string& title, std::string& extension) {
-            const int answer = ask ? ask(type, folder, title, extension) : 0;
-            m_bCancelled = answer == 0;
-            if (answer != 0)
-                chosenPath = folder + "/" + title + "." + extension;
-            return answer;
-        };
+    std::string written;
+    context.askExportFileName = [this, ask = m_context.askExportFileName](int type, std::string& folder,
+                                                                          std::string& title,
+                                                                          std::string& extension) {
+        const int answer = ask ? ask(type, folder, title, extension) : 0;
+        m_bCancelled = answer == 0;
+        return answer;
+    };
+    context.noteWritten = [&written](const std::string& name) { written = name; };
     const std::size_t boxesBefore = platform::MessageBoxesShown();
     int result = 0;
     const char* what = "";
     const char* failure = "";
     switch (kind) {
     case TableSaveKind::Text:
-        result = RunText(context, job, range);
+        result = RunText(context, job, range, failure);
         what = "文本文件";
         break;
     case TableSaveKind::Spreadsheet:
@@ -55,27 +54,38 @@ int CStoredDataSave::Run(TableSaveKind kind, const StoredSaveJob& job) {
         break;
     }
     if (result != 0) {
-        if (m_context.reportWritten && !chosenPath.empty())
-            m_context.reportWritten(what, chosenPath);
-    } else if (!m_bCancelled && *failure != '\0' && platform::MessageBoxesShown() == boxesBefore) {
-        // A failure the exporter did not report itself still reaches the user.
-        Report(failure);
+        if (m_context.reportWritten && !written.empty())
+            m_context.reportWritten(what, written);
+        return result;
     }
-    return result;
+    if (m_bCancelled)
+        return 0;
+    // A failure the exporter did not report itself still reaches the user,
+    // once.
+    if (*failure != '\0' && platform::MessageBoxesShown() == boxesBefore)
+        Report(failure);
+    if (m_context.reportFailed)
+        m_context.reportFailed();
+    return 0;
 }
 
 bool CStoredDataSave::AskTextFile(const ExportContext& context, std::string& path) {
     std::string folder, title, extension;
-    if (!context.askExportFileName(0, folder, title, extension) || title.empty())
+    if (!context.askExportFileName(0, folder, title, extension))
         return false;
+    // A file without a name writes nothing and, as a cancel, reports nothing.
+    if (title.empty()) {
+        m_bCancelled = true;
+        return false;
+    }
     path = folder + "/" + title + "." + extension;
     return true;
 }
 
 int CStoredDataSave::RunText(const ExportContext& context, const StoredSaveJob& job,
-                             const StoredSaveRange& range) {
+                             const StoredSaveRange& range, const char*& failure) {
     int result = 0;
-    const char* failure = "另存为文本文件失败!";
+    failure = "另存为文本文件失败!";
     std::string path;
     switch (job.values) {
     case SavedValues::Rosette:
@@ -104,12 +114,8 @@ int CStoredDataSave::RunText(const ExportContext& context, const StoredSaveJob& 
         break;
     case SavedValues::Samples:
         result = ExportSampleData(context, 0, m_options, range.first, range.count, job.decimals);
-        if (!result && m_bCancelled)
-            return 0;
         break;
     }
-    if (!result)
-        Report(failure);
     return result;
 }
 

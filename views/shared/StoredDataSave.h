@@ -31,11 +31,14 @@ public:
     RunSaveOptionsDialogFn runOptionsDialog;
     // 1 written, 0 not written (cancelled, refused or failed). The options
     // are kept only when the dialog was confirmed and its choice accepted; a
-    // failure of a text export is reported with its message, a cancel is not.
+    // failure is reported once (by the exporter or with the export's own
+    // message), a cancel is not. What was written is named by the exporter.
     int Run(TableSaveKind kind, const StoredSaveJob& job);
 
 private:
-    int RunText(const ExportContext& context, const StoredSaveJob& job, const StoredSaveRange& range);
+    // failure: the message of a failure the exporter did not report.
+    int RunText(const ExportContext& context, const StoredSaveJob& job, const StoredSaveRange& range,
+                const char*& failure);
     int RunSpreadsheet(const ExportContext& context, const StoredSaveJob& job, const StoredSaveRange& range);
     bool AskTextFile(const ExportContext& context, std::string& path);
     void Report(const char* text) const;

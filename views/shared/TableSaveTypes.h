@@ -15,6 +15,8 @@ enum class TableSaveKind { Text, Spreadsheet, Matlab };
 struct TableSavePreset {
     int nItemKind = 1;
     std::vector<int> items;
+    // The view's cursor type: only two cursors (2) offer the range between them.
+    int nCursorMode = 0;
 };
 
 // The samples an export covers: first and count (count 0: nothing).

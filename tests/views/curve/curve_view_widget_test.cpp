@@ -471,7 +471,7 @@ TEST_P(CurveViewWidgetTest, SaveAsWritesTheShownChannelsOverTheChosenRange) {
     cancel = false;
     channelCount = 255;
     EXPECT_EQ(view->SaveData(TableSaveKind::Spreadsheet), 1);
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/out/exp.xlsx")) << "a workbook, named as one";
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/out/exp.xls"));
     EXPECT_EQ(view->m_SaveOptions.ChannelCount(), 255);
 
     // MATLAB is offered for time waveforms of measured channels only.

@@ -145,7 +145,7 @@ TEST_F(TableSaveTest, SpreadsheetOfAllChannelsInOneFileTakesAtMost255) {
     EXPECT_EQ(asked, 0) << "nothing is written";
     EXPECT_EQ(Run(table, TableSaveKind::Spreadsheet, Chosen(0, channels255)), 1);
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/out/exp.xlsx")) << "a workbook, named as one";
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/out/exp.xls"));
     EXPECT_EQ(Run(table, TableSaveKind::Spreadsheet, Chosen(0, channels256, 0)), 1) << "one file per channel";
     EXPECT_EQ(Messages().size(), 1u);
 }
