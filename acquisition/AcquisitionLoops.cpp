@@ -248,6 +248,7 @@ bool CSamplingControl::StartLinkSampling() {
     if (IsRunActive() || m_bLinkZeroRunning.load() || m_bLinkSamplingRunning.load() ||
         m_bBalanceRunning.load())
         return false;
+    ResetRunCounters();
     return StartThread(m_bLinkSamplingRunning, &CSamplingControl::LinkSamplingThread);
 }
 

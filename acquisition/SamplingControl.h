@@ -86,6 +86,11 @@ public:
     bool CanStartSample(int onlineCaseCount) const;
     void OnSampleComplete();
     void OnSampleStatus(int kind, const SampleProgressRecord* record);
+    // A run counts from its own start: nothing a run before it counted (one
+    // that ended without the stop command included) carries over.
+    void ResetRunCounters();
+    // A project closed or made anew: its counts and the run's are 0.
+    void ClearProjectCounts();
 
     // ---- Acquisition loops (sampling thread) ----
     bool WaitSampleData(CaseSampleBlock* destination, int timeoutMs);
@@ -416,9 +421,9 @@ private:
     std::map<int, float> m_LiveVirtual;     // its virtual-channel results
     std::vector<LiveShownSet> m_BatchShown; // the batch's sets for the views
     CLiveSetQueue m_liveSets;
-    LiveShownSet m_ShowingSet;            // user-interface thread
-    CSetConversionPlan m_ConversionPlan;  // the second stage of a batch's sets
-    std::vector<int> m_CheckedPlaces;     // the processing thread's: the places SelectCheckedPlaces chose
+    LiveShownSet m_ShowingSet;           // user-interface thread
+    CSetConversionPlan m_ConversionPlan; // the second stage of a batch's sets
+    std::vector<int> m_CheckedPlaces;    // the processing thread's: the places SelectCheckedPlaces chose
     // What they were chosen for: the alarm list's version and the views' places.
     std::uint64_t m_nCheckedVersion = 0;
     CLiveViewDemand::Places m_CheckedDrawn, m_CheckedMaximum;

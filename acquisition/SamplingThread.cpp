@@ -128,7 +128,6 @@ void CSamplingControl::OnStartSample() {
     const std::string openedFile = project.GetFilePath(".dap");
     if (project.m_nProjectState == PROJECT_OPENED)
         project.m_nProjectState = PROJECT_NONE;
-    m_pHost->PrepareViewsForSampling();
     if (!m_bRemoteRequest) {
         if (!m_pHost->ConfirmProjectForSampling()) {
             if (openedState == PROJECT_OPENED && project.m_nProjectState == PROJECT_NONE &&
@@ -136,7 +135,11 @@ void CSamplingControl::OnStartSample() {
                 project.m_nProjectState = PROJECT_OPENED;
             return;
         }
+        // Only a start the user confirmed empties the views: one given up
+        // at a question leaves them as they were.
+        m_pHost->PrepareViewsForSampling();
     } else {
+        m_pHost->PrepareViewsForSampling();
         const std::string root = project.m_strProgramFolder + "/Projects";
         project.m_strProjectRoot = root;
         project.SetProjectFolderAndName(root + "/NetCtrl", "NetCtrl");
@@ -177,9 +180,7 @@ void CSamplingControl::OnStartSample() {
     g_nRunWriteError = 0;
     g_bSampling = 1;
     g_bSamplePaused = 0;
-    m_nContinuousCount = 0;
-    m_nRunStoredCount = 0;
-    m_nRunSampleCount = 0;
+    ResetRunCounters();
     m_bTriggerArmed = 1;
     m_bStoring = 1;
 
@@ -283,6 +284,22 @@ void CSamplingControl::ShowRunStatus() {
     // goes on: the pane names a pause and a resume at once.
     if (g_bSampling.load())
         OnSampleStatus(m_pHost->GetProject().m_SampleSettings.nSampleMode, nullptr);
+}
+
+void CSamplingControl::ResetRunCounters() {
+    m_nContinuousCount = 0;
+    m_nRunStoredCount = 0;
+    m_nRunSampleCount = 0;
+    // The second announce counter and the batch counter follow the stored
+    // run, which an appending run continues (the continuous loop resets them).
+    m_AnnounceCounters[0] = 0;
+    m_AnnounceCounters[2] = 0;
+    m_nCycleFirstAnnounced = 0;
+}
+
+void CSamplingControl::ClearProjectCounts() {
+    ResetRunCounters();
+    m_nShownDataCount = 0;
 }
 
 void CSamplingControl::OnStopSample() {

@@ -26,6 +26,7 @@ void CMainFrame::SetupBarView(CChildFrame* child) {
         return AskExportFileName(type, folder, title, extension);
     };
     bars->currentSample = [doc] { return doc->m_nScreenDataLeft; };
+    bars->takeLiveMaxima = [this] { TakeBarMaxima(); };
     bars->prepareExport = [this, view] { view->SetExportSettings(MakeViewExportSettings()); };
 }
 

@@ -117,7 +117,8 @@ void CMainFrame::SetupCurveView(CChildFrame* child) {
         return;
     CQV7411N_NewFrameDoc* doc = child->GetDocument();
     curve->fillWorld = [this](CurveWorld& world) { FillCurveWorld(world); };
-    curve->defaultsFile = [this] { return IsOpeningViewWindow() ? GraphDefaultsFile() : std::string(); };
+    curve->defaultsFile = [this] { return GraphDefaultsFile(); };
+    curve->openedByCommand = [this] { return IsOpeningViewWindow(); };
     curve->onModeChanged = [doc](int mode) {
         doc->m_nShowGraphType = mode;
         doc->UpdateTitle();

@@ -51,7 +51,8 @@ void CMainFrame::SetupHistoryView(CChildFrame* child) {
         return;
     CQV7411N_NewFrameDoc* doc = child->GetDocument();
     history->fillWorld = [this](CurveWorld& world) { FillCurveWorld(world); };
-    history->defaultsFile = [this] { return IsOpeningViewWindow() ? GraphDefaultsFile() : std::string(); };
+    history->defaultsFile = [this] { return GraphDefaultsFile(); };
+    history->openedByCommand = [this] { return IsOpeningViewWindow(); };
     history->onSyncSample = [doc](int sample) { doc->SyncViewsToSample(sample); };
     history->onStoredRunChanged = [this](int count) { OnStoredRunEdited(count); };
     history->prepareExport = [this, view] { view->SetExportSettings(MakeViewExportSettings()); };

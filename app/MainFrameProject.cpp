@@ -1,5 +1,8 @@
 // The main frame's side of project handling: the hooks through which the
 // project logic reaches the bars, the views and the communication object.
+// Ahead of any Qt header, which defines "slots" as a macro that the data-file headers use as a name.
+#include "acquisition/SamplingControl.h"
+
 #include "app/MainFrame.h"
 
 #include "acquisition/CommBase.h"
@@ -71,6 +74,15 @@ void CMainFrame::InstallProjectHooks() {
         SaveControllerTable(state.GetModuleInfoPath(), ControllerTable());
     };
     hooks.rebuildChannelBar = [this] { RefreshChannelParamBar(); };
+    hooks.countsCleared = [this] {
+        if (m_pSampling)
+            m_pSampling->ClearProjectCounts();
+        ShowActiveDataCount();
+    };
+    hooks.balanceCleared = [this] {
+        if (m_pSampling)
+            m_pSampling->m_bBalanceValid = 0;
+    };
     // An imported channel file reaches the cases at once.
     hooks.sendChannelParams = [this] {
         if (m_pCaseSearch != nullptr)

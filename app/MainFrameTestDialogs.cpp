@@ -18,11 +18,13 @@
 #include "panels/selftest/DlgLeadResistance.h"
 #include "panels/selftest/DlgSelfTestResult.h"
 #include "project/SampleMarks.h"
+#include "views/curve/CurveViewWidget.h"
 
 #include <QMdiArea>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -168,7 +170,11 @@ int CMainFrame::AddSampleMark(const std::string& text) {
     // A cancelled dialog delivers no text: no mark is added for it.
     if (text.empty())
         return 0;
-    return m_markRecorder.AddSampleMark(m_project.GetFilePath(".mrk"), text);
+    const int added = m_markRecorder.AddSampleMark(m_project.GetFilePath(".mrk"), text);
+    // Every curve window showing the marks shows the new one at once.
+    for (CCurveViewWidget* view : std::vector<CCurveViewWidget*>(CCurveViewWidget::CurveViews()))
+        view->ReloadSampleMarks();
+    return added;
 }
 
 void CMainFrame::BeginComputingWait() {

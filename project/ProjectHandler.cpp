@@ -163,6 +163,7 @@ int CProjectHandler::PrepareProject(const std::string& projectFilePath, bool sho
         m_hooks.showSampleSettings(m_state.m_SampleSettings);
     }
     Call(m_hooks.resetViews);
+    Call(m_hooks.countsCleared);
     return 1;
 }
 
@@ -290,4 +291,6 @@ void CProjectHandler::CloseProject() {
     }
     m_state.ClearProject();
     SetProjectState(PROJECT_NONE);
+    Call(m_hooks.balanceCleared);
+    Call(m_hooks.countsCleared);
 }

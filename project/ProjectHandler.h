@@ -36,6 +36,11 @@ struct ProjectHooks {
     std::function<void()> sendChannelParams;
     // The binary zeros were loaded: rebuild the zero sample set.
     std::function<void()> zerosLoaded;
+    // A project was made anew or closed: the counts beside its stored total
+    // (the run's, the shown one, the status panes) start at 0.
+    std::function<void()> countsCleared;
+    // The project was closed: no balance result of it is in use any more.
+    std::function<void()> balanceCleared;
 };
 
 // Files a project names after itself: name + one of its suffixes, the

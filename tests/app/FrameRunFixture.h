@@ -35,16 +35,24 @@
 #include <memory>
 #include <vector>
 
-// Triggers the item of a view's context menu; false when it is missing or disabled.
-template <class View> bool TriggerContextItem(View& view, int id) {
-    std::unique_ptr<QMenu> menu(view.BuildContextMenu(nullptr));
-    for (QAction* action : menu->actions()) {
-        if (action->data().toInt() == id && action->isEnabled()) {
+// Triggers the item of a menu or of its submenus; false when it is missing or disabled.
+inline bool TriggerMenuItem(QMenu& menu, int id) {
+    for (QAction* action : menu.actions()) {
+        if (action->menu() != nullptr) {
+            if (TriggerMenuItem(*action->menu(), id))
+                return true;
+        } else if (action->data().toInt() == id && action->isEnabled()) {
             action->trigger();
             return true;
         }
     }
     return false;
+}
+
+// Triggers the item of a view's context menu; false when it is missing or disabled.
+template <class View> bool TriggerContextItem(View& view, int id) {
+    std::unique_ptr<QMenu> menu(view.BuildContextMenu(nullptr));
+    return TriggerMenuItem(*menu, id);
 }
 
 class FrameRunTest : public ::testing::Test {

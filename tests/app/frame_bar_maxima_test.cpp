@@ -2,12 +2,19 @@
 // while the window thread stalls: the bars are shown the newest set now and
 // then, yet each maximum is the highest stored value of its channel since
 // the window opened, after the stop and after the project is opened again.
+// A new channel choice starts its maxima afresh; a start given up at its
+// question leaves them.
 #include "FrameRunFixture.h"
 
+#include "app/DataViews.h"
 #include "datafiles/SampleFileFormat.h"
 #include "model/ChannelNaming.h"
 #include "model/ValueConversion.h"
+#include "panels/channels/DlgSignalSelect.h"
 #include "views/bar/BarViewWidget.h"
+
+#include <QListWidget>
+#include <QPushButton>
 
 #include <chrono>
 #include <cstdlib>
@@ -64,15 +71,53 @@ protected:
         }
     }
 
+    // The project keeps the channels' divisor as their sensitivity: the
+    // reopened project converts its stored values as the run did.
+    static void UseUnitSensitivity() {
+        for (int i = 0; i < g_nChannelCount; ++i)
+            g_ChannelParams[g_ChannelList[i]].fSensitivity = 1.0f;
+    }
+
+    // Closes the project and opens it again with 打开项目.
+    void ReopenProject() {
+        const std::string project = m_frame->GetProjectState().GetFilePath(".dap");
+        m_frame->GetProjectHandler().CloseProject();
+        ASSERT_TRUE(CBarViewWidget::BarViews().empty());
+        m_app->GetProjectFileDialog().SetChooser(
+            [project](bool, const std::string&, const std::string&) { return project; });
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+    }
+
+    // 选择测点 of the view's context menu, the dialog answered with the channels.
+    static void ChooseChannels(CBarViewWidget& bars, const std::vector<int>& ids) {
+        auto* view = qobject_cast<CBarIndicatorView*>(bars.parentWidget());
+        ASSERT_NE(view, nullptr);
+        view->runSignalDialog = [ids](CDlgSignalSelect& dialog) {
+            dialog.OnInitDialog();
+            auto* available = dialog.findChild<QListWidget*>("available");
+            dialog.findChild<QListWidget*>("chosen")->selectAll();
+            dialog.findChild<QPushButton*>("remove")->click();
+            for (int row = 0; row < available->count(); ++row) {
+                bool wanted = false;
+                for (int id : ids)
+                    wanted = wanted ||
+                             available->item(row)->text() == QString::fromStdString(FormatChannelName(id));
+                available->item(row)->setSelected(wanted);
+            }
+            dialog.findChild<QPushButton*>("add")->click();
+            dialog.findChild<QPushButton*>("ok")->click();
+            return dialog.result();
+        };
+        ASSERT_TRUE(TriggerContextItem(bars, ID_BAR_CHANNELS));
+        ASSERT_EQ(bars.Model().BarIds(), ids);
+    }
+
     std::map<int, std::vector<CaseSampleBlock>> m_run;
 };
 
 TEST_F(FrameBarMaximaTest, TheMaximaAreThoseOfEveryStoredSetSinceTheWindowOpened) {
     FindCasesAndPrepareProject();
-    // The project keeps the channels' divisor as their sensitivity: the
-    // reopened project converts its stored values as the run did.
-    for (int i = 0; i < g_nChannelCount; ++i)
-        g_ChannelParams[g_ChannelList[i]].fSensitivity = 1.0f;
+    UseUnitSensitivity();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(StreamRate()));
     // One window opened before the run, one during it.
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
@@ -107,12 +152,7 @@ TEST_F(FrameBarMaximaTest, TheMaximaAreThoseOfEveryStoredSetSinceTheWindowOpened
     // Closed and opened again, the project's windows give back the maxima
     // as the layout file keeps them ("%f").
     const int barCount = before.BarCount();
-    const std::string project = m_frame->GetProjectState().GetFilePath(".dap");
-    m_frame->GetProjectHandler().CloseProject();
-    ASSERT_TRUE(CBarViewWidget::BarViews().empty());
-    m_app->GetProjectFileDialog().SetChooser(
-        [project](bool, const std::string&, const std::string&) { return project; });
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+    ReopenProject();
     ASSERT_EQ(CBarViewWidget::BarViews().size(), 2u);
     for (CBarViewWidget* view : CBarViewWidget::BarViews()) {
         const CBarViewModel& bars = view->Model();
@@ -123,6 +163,51 @@ TEST_F(FrameBarMaximaTest, TheMaximaAreThoseOfEveryStoredSetSinceTheWindowOpened
             EXPECT_TRUE(bars.HasMaximum(bar)) << FormatChannelName(id);
             EXPECT_EQ(bars.Maximum(bar), kept) << FormatChannelName(id);
         }
+    }
+}
+
+// Channel 15 of each unit reads below zero all along, channel 0 above it:
+// bars that change to those channels during a run show only their own
+// values. The maxima stay when a start is given up at the append question,
+// and come back with the reopened project.
+TEST_F(FrameBarMaximaTest, ANewChoiceStartsItsMaximaAfreshAndAGivenUpStartKeepsThem) {
+    FindCasesAndPrepareProject();
+    UseUnitSensitivity();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(StreamRate()));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+    CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
+    ASSERT_EQ(bars.Model().BarId(0), 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= 200 && bars.Model().Maximum(0) > 0.0f; }));
+    ChooseChannels(bars, {15, 143});
+    const std::int64_t chosen = StoredSets();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= chosen + 200; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    std::vector<float> maxima;
+    for (int bar = 0; bar < 2; ++bar) {
+        ASSERT_TRUE(bars.Model().HasMaximum(bar)) << bar;
+        EXPECT_LT(bars.Model().Maximum(bar), 0.0f) << FormatChannelName(bars.Model().BarId(bar));
+        maxima.push_back(bars.Model().Maximum(bar));
+    }
+
+    m_boxes.QueueAnswer(platform::IDCANCEL);
+    ASSERT_EQ(Start().size(), 1u) << "the append question";
+    ASSERT_FALSE(IsRunActive());
+    for (int bar = 0; bar < 2; ++bar) {
+        EXPECT_TRUE(bars.Model().HasMaximum(bar)) << bar;
+        EXPECT_EQ(bars.Model().Maximum(bar), maxima[std::size_t(bar)]) << bar;
+    }
+
+    ReopenProject();
+    ASSERT_EQ(CBarViewWidget::BarViews().size(), 1u);
+    const CBarViewModel& reopened = CBarViewWidget::BarViews().front()->Model();
+    ASSERT_EQ(reopened.BarIds(), (std::vector<int>{15, 143}));
+    for (int bar = 0; bar < 2; ++bar) {
+        const float kept =
+            std::strtof(platform::Format("%f", double(maxima[std::size_t(bar)])).c_str(), nullptr);
+        EXPECT_TRUE(reopened.HasMaximum(bar)) << bar;
+        EXPECT_EQ(reopened.Maximum(bar), kept) << bar;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/KelvaneLink.h"
 #include "libs/transfer/ProgrammedLink.h"
+#include "views/history/HistoryViewWidget.h"
 
 #include <signal.h>
 
@@ -217,24 +218,32 @@ protected:
         return "ProgrammedStrain=1\n[SampleChanParams]\nFullValueCount=2\nFullValue0=20,ue=003\n"
                "FullValue1=5,mV=004\n";
     }
+    // The calibrator's client linked to the frame's server, its packets to the sink.
+    void Link(CProgrammedClient& client, PacketSink& sink) {
+        ASSERT_NE(m_frame->GetKelvaneServer(), nullptr);
+        ASSERT_EQ(m_frame->GetKelvaneServer()->IsListening(), 1)
+            << "another program holds the calibrator port";
+        client.AttachWnd(&sink);
+        client.AttachMsg(platform::WM_USER + 1);
+        ASSERT_EQ(client.StartConnect("127.0.0.1", 8001), 1);
+        ASSERT_EQ(client.StartClient(), 1);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetKelvaneServer()->IsPeerConnected() == 1; }));
+    }
+    // A command of the calibrator without a block.
+    static void Send(CProgrammedClient& client, std::int32_t code) {
+        const std::vector<std::uint8_t> packet = BuildLinkPacket(code, nullptr, 0);
+        ASSERT_EQ(client.SendNetworkCommand(reinterpret_cast<const char*>(packet.data()),
+                                            static_cast<int>(packet.size())),
+                  1);
+    }
 };
 
 TEST_F(FrameKelvaneTest, TheCalibratorGetsTheControllerListAndItsChannelsGoToTheirCase) {
-    ASSERT_NE(m_frame->GetKelvaneServer(), nullptr);
-    ASSERT_EQ(m_frame->GetKelvaneServer()->IsListening(), 1) << "another program holds the calibrator port";
     Search();
     PacketSink sink;
     CProgrammedClient client;
-    client.AttachWnd(&sink);
-    client.AttachMsg(platform::WM_USER + 1);
-    ASSERT_EQ(client.StartConnect("127.0.0.1", 8001), 1);
-    ASSERT_EQ(client.StartClient(), 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetKelvaneServer()->IsPeerConnected() == 1; }));
-
-    const std::vector<std::uint8_t> ask = BuildLinkPacket(4, nullptr, 0);
-    ASSERT_EQ(
-        client.SendNetworkCommand(reinterpret_cast<const char*>(ask.data()), static_cast<int>(ask.size())),
-        1);
+    Link(client, sink);
+    Send(client, 4);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !sink.Packets().empty(); }));
     const std::vector<std::uint8_t> reply = sink.Packets().front();
     ASSERT_EQ(IntAt(reply, 4), 0);
@@ -276,6 +285,53 @@ TEST_F(FrameKelvaneTest, TheCalibratorGetsTheControllerListAndItsChannelsGoToThe
     EXPECT_EQ(m_simulators[1]->CountCommands(2, 2), 1);
     EXPECT_EQ(m_simulators[0]->CountCommands(2, 2), 0);
     client.Close();
+}
+
+// A run the calibrator drove ends without the stop command. The next run
+// counts from its own start all the same: the count pane and the live
+// history's axis give its sets only.
+TEST_F(FrameKelvaneTest, ARunAfterACalibratorRunCountsFromItsOwnStart) {
+    constexpr int ID_NEW_HISTORY_WINDOW = 32773;
+    Search();
+    PacketSink sink;
+    CProgrammedClient client;
+    Link(client, sink);
+    CSamplingControl& sampling = m_frame->GetSampling();
+    Send(client, 1); // start sampling
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return sampling.IsLinkSamplingRunning() && sampling.m_nContinuousCount.load() >= 600; },
+        20000));
+    Send(client, 2); // stop the run
+    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !sampling.IsLinkSamplingRunning(); }));
+    client.Close();
+
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
+    const CHistoryViewModel& history = CHistoryViewWidget::HistoryViews().front()->Model();
+    const int block = std::max(m_frame->GetAnalysisBlockSize(), 2);
+    ASSERT_EQ(Start(), std::vector<std::string>{});
+    const QString prefix = QString::fromUtf8("当前采集到数据个数:");
+    int shown = 0, beyond = 0, span = 0;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            const QString pane = m_frame->GetPaneText(900);
+            span = history.m_nLiveSpan;
+            const int count = sampling.m_nContinuousCount.load();
+            if (pane.startsWith(prefix)) {
+                ++shown;
+                if (pane.mid(prefix.size()).toInt() > count)
+                    ++beyond;
+            }
+            EXPECT_LE(span, count + 2 * block) << "the live history's axis";
+            return shown >= 20 && count >= 400;
+        },
+        20000));
+    EXPECT_EQ(beyond, 0) << "counts of the pane beyond the run's own";
+    ASSERT_TRUE(m_frame->RunCommand(32791)); // 停止采样
+    ASSERT_TRUE(WaitRunCompleted());
 }
 
 TEST_F(FrameKelvaneTest, TheKelvaneCommandReportsAMissingOrUnstartableProgram) {

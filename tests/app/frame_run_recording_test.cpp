@@ -1,7 +1,7 @@
 // What a run keeps, driven through the frame's own commands against two
 // simulated cases: the questions before a start, the balance the run
-// converts with, the marks taken during it and the counts the status bar
-// shows afterwards.
+// converts with, the marks taken during it (and the curve windows showing
+// them) and the counts the status bar shows afterwards and in a new project.
 #include "FrameRunFixture.h"
 
 #include "app/ChildFrame.h"
@@ -125,6 +125,60 @@ TEST_F(FrameRunRecordingTest, MarksDuringARunSitOnTheirSamples) {
     EXPECT_EQ(ReadSampleMarkText(marks, at[0]), "load 1");
     EXPECT_EQ(ReadSampleMarkText(marks, at[1]), "load 2");
     EXPECT_LT(at[1], m_frame->GetProjectState().m_nTotalDataCount);
+}
+
+// A mark taken during a run reaches the curve window that shows the
+// project's marks at once: the marks need not be switched off and on.
+TEST_F(FrameRunRecordingTest, AMarkTakenDuringARunReachesTheCurveWindowShowingTheMarks) {
+    Search();
+    NewProject("marked");
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_EQ(Start(), std::vector<std::string>{});
+    const auto stored = [&] { return m_frame->GetSampling().m_nRunStoredCount.load(); };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return stored() > 10; }));
+    AddMark("first");
+    RunUntilStop(30);
+    ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 1u);
+    CCurveViewWidget& view = *CCurveViewWidget::CurveViews().front();
+    ASSERT_TRUE(TriggerContextItem(view, ID_SHOW_SAMPLE_MARKS));
+    ASSERT_EQ(view.SampleMarks().size(), 1u);
+
+    m_boxes.QueueAnswer(platform::IDYES); // append to the stored run
+    EXPECT_EQ(Start().size(), 1u);
+    ASSERT_TRUE(IsRunActive());
+    ASSERT_TRUE(view.SampleMarksShown());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return stored() > 10; }));
+    AddMark("second");
+    ASSERT_EQ(view.SampleMarks().size(), 2u);
+    EXPECT_EQ(view.SampleMarks()[0].text, "first");
+    EXPECT_EQ(view.SampleMarks()[1].text, "second");
+    RunUntilStop(stored() + 10);
+}
+
+// A new project made after one that holds a balanced run starts at 0: the
+// count panes show nothing of the closed project, and its first balance has
+// no balance result of the project to warn about.
+TEST_F(FrameRunRecordingTest, ANewProjectStartsWithoutTheClosedProjectsCountsOrBalance) {
+    Search();
+    NewProject("beam1");
+    Balance();
+    ASSERT_EQ(m_frame->GetSampling().m_bBalanceValid.load(), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_EQ(Start(), std::vector<std::string>{});
+    RunUntilStop(30);
+    ASSERT_TRUE(m_frame->GetPaneText(901).startsWith(QString::fromUtf8("当前项目数据总数:")));
+
+    NewProject("beam2");
+    EXPECT_EQ(m_frame->GetPaneText(900), QString::fromUtf8("当前窗口数据计数"));
+    EXPECT_EQ(m_frame->GetPaneText(901), QString::fromUtf8("当前项目数据总数"));
+    EXPECT_EQ(m_frame->GetSampling().m_nShownDataCount, 0);
+    const std::size_t before = m_boxes.Records().size();
+    Balance();
+    const auto records = m_boxes.Records();
+    for (std::size_t i = before; i < records.size(); ++i)
+        EXPECT_EQ(records[i].text.find("覆盖当前工程中的平衡结果"), std::string::npos) << records[i].text;
+    EXPECT_EQ(m_frame->GetSampling().m_bBalanceValid.load(), 1) << "the new project's own balance";
 }
 
 // The simulated cases stream readings far beyond half the full count, so

@@ -31,6 +31,9 @@ bool CBarViewModel::SetBars(const std::vector<int>& ids) {
         return false;
     m_nBarCount = int(kept.size());
     std::copy(kept.begin(), kept.end(), m_Ids.begin());
+    // A maximum belongs to the channel it was seen on: a new choice starts afresh.
+    m_Maximum.fill(0.0f);
+    m_HasMaximum.fill(false);
     return true;
 }
 
@@ -202,8 +205,11 @@ void CBarViewModel::SaveLayout(const std::string& file, int index) const {
         writeInt(platform::Format("BarID%d", i), m_Ids[b]);
         platform::WritePrivateProfileString(section, platform::Format("BarData%d", i),
                                             platform::Format("%f", double(m_Current[b])), file);
+        // A bar that saw no value keeps the no-value marker, so that it is
+        // read back without a maximum rather than with one of 0.
+        const float maximum = m_HasMaximum[b] ? m_Maximum[b] : kNoValue;
         platform::WritePrivateProfileString(section, platform::Format("BarValMax%d", i),
-                                            platform::Format("%f", double(m_Maximum[b])), file);
+                                            platform::Format("%f", double(maximum)), file);
     }
     for (const ColourKey& key : kColourKeys)
         writeInt(key.key, (long long)(m_Colours.*key.member));
@@ -237,6 +243,8 @@ void CBarViewModel::LoadLayout(const std::string& file, int index, const BarWorl
             m_Maximum[b] = readFloat(platform::Format("BarValMax%d", kept));
             m_HasValue[b] = !IsNotAValue(m_Current[b]);
             m_HasMaximum[b] = !IsNotAValue(m_Maximum[b]);
+            if (!m_HasMaximum[b])
+                m_Maximum[b] = 0.0f;
         }
         m_nBarCount = std::max(kept, 1);
         if (kept == 0)

@@ -60,7 +60,8 @@ public:
     // --- bars ---
     // The first 128 online channels.
     void TakeOnlineChannels(const BarWorld& world);
-    // Takes a choice (1..128 ids of 0..4095); false when it holds none.
+    // Takes a choice (1..128 ids of 0..4095), its maxima cleared; false when
+    // it holds none.
     bool SetBars(const std::vector<int>& ids);
     int BarCount() const { return m_nBarCount; }
     int BarId(int bar) const { return m_Ids[std::size_t(bar)]; }

@@ -225,7 +225,12 @@ QMenu* CBarViewWidget::BuildContextMenu(QWidget* parent) {
 
 void CBarViewWidget::OnChooseChannels() {
     std::vector<int> ids = m_model.BarIds();
-    if (!runChannelChoice || !runChannelChoice(ids) || !m_model.SetBars(ids))
+    if (!runChannelChoice || !runChannelChoice(ids))
+        return;
+    // The maxima gathered while the dialog was open belong to the old bars.
+    if (takeLiveMaxima)
+        takeLiveMaxima();
+    if (!m_model.SetBars(ids))
         return;
     RefreshValues(1);
 }

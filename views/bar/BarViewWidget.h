@@ -74,6 +74,9 @@ public:
     // The channel choice (the owner's signal-selection dialog): the ids in,
     // the chosen ids out; false when cancelled.
     std::function<bool(std::vector<int>& ids)> runChannelChoice;
+    // Hands every bar view the maxima of the sets so far (the owner's live
+    // maxima), ahead of a change that starts this view's maxima afresh.
+    std::function<void()> takeLiveMaxima;
     std::function<int(CPropSheetBarGraph&)> runPropertySheet;
     RunSaveOptionsDialogFn runSaveOptionsDialog;
     ExportFileQuestion askExportFileName;

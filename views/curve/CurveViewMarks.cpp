@@ -38,12 +38,24 @@ void CCurveViewWidget::OnShowSampleMarks() {
         Invalidate();
         return;
     }
+    ReadSampleMarks();
+    if (!m_sampleMarks.empty())
+        GoToSample(m_sampleMarks[std::size_t(m_nCurrentMark)].nSampleIndex);
+    Invalidate();
+}
+
+void CCurveViewWidget::ReadSampleMarks() {
     m_sampleMarks = LoadSampleMarks(m_world.markPath);
     for (SampleMarkEntry& mark : m_sampleMarks)
         mark.text = mark.text.substr(0, SAMPLE_MARK_TEXT_SIZE);
     m_nCurrentMark = std::clamp(m_nCurrentMark, 0, std::max(int(m_sampleMarks.size()) - 1, 0));
-    if (!m_sampleMarks.empty())
-        GoToSample(m_sampleMarks[std::size_t(m_nCurrentMark)].nSampleIndex);
+}
+
+void CCurveViewWidget::ReloadSampleMarks() {
+    if (!m_bMarksShown)
+        return;
+    RefreshWorld();
+    ReadSampleMarks();
     Invalidate();
 }
 

@@ -78,9 +78,11 @@ void CCurveViewWidget::PaintPeaks(QPainter& painter) {
         lines.push_back(line);
     const PlotRect& plot = m.GetPlotRect();
     const bool placed = m.m_PeakListBox[0] != 0 || m.m_PeakListBox[1] != 0;
+    const TextBoxStyle style = ReadoutBoxStyle(m.m_Options, true, true);
+    const int lineHeight = QFontMetrics(style.font).height();
     PaintTextBox(painter, lines, placed ? m.m_PeakListBox[0] : plot.left + 4,
-                 placed ? m.m_PeakListBox[1] : plot.bottom - 4 - metrics.height() * int(lines.size() + 1),
-                 QRect(0, 0, width(), height()));
+                 placed ? m.m_PeakListBox[1] : plot.bottom - 4 - lineHeight * int(lines.size() + 1),
+                 QRect(0, 0, width(), height()), style);
 }
 
 int CCurveViewWidget::SavePeakFile(const std::string& chosen) {

@@ -146,7 +146,9 @@ void CCurveViewWidget::RefreshWorld() {
 
 void CCurveViewWidget::InitialUpdate() {
     RefreshWorld();
-    if (defaultsFile) {
+    // Only a window a window command opens takes the defaults; one the
+    // layout brings back keeps its own options.
+    if (defaultsFile && openedByCommand && openedByCommand()) {
         const std::string file = defaultsFile();
         if (!file.empty() && platform::FileExists(file) && m_model.m_Options.Load(file, "RealView", 0) != 0)
             m_pPainter->TakeOptions(m_model.m_Options);
@@ -877,10 +879,21 @@ void CCurveViewWidget::PaintLegend(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
 }
 
-void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, int x, int y,
-                  const QRect& client) {
+TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistics, bool textFrame) {
+    TextBoxStyle style;
+    style.font = FontFromLogFont(statistics ? options.m_lftStat : options.m_lftCursor);
+    style.back = ToQColor(statistics ? options.m_clrInfoBack : options.m_clrCursorBack);
+    style.text = ToQColor(statistics ? options.m_clrTotalMsg : options.m_clrCursorData);
+    style.frame = textFrame ? style.text : QColor(Qt::black);
+    return style;
+}
+
+void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, int x, int y, const QRect& client,
+                  const TextBoxStyle& style) {
     if (lines.empty())
         return;
+    painter.save();
+    painter.setFont(style.font);
     const QFontMetrics metrics = painter.fontMetrics();
     int width = 0;
     for (const std::string& line : lines)
@@ -891,13 +904,15 @@ void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, int 
         box.moveLeft(std::max(0, box.left() - (box.right() - client.right())));
     if (box.bottom() > client.bottom())
         box.moveTop(std::max(0, box.top() - (box.bottom() - client.bottom())));
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::white);
+    painter.setPen(QPen(style.frame, 1));
+    painter.setBrush(style.back);
     painter.drawRect(box);
     painter.setBrush(Qt::NoBrush);
+    painter.setPen(style.text);
     for (std::size_t i = 0; i < lines.size(); ++i)
         painter.drawText(box.left() + 4, box.top() + 3 + metrics.ascent() + int(i) * lineHeight,
                          QString::fromStdString(lines[i]));
+    painter.restore();
 }
 
 void CCurveViewWidget::PaintReadouts(QPainter& painter) {
@@ -910,11 +925,13 @@ void CCurveViewWidget::PaintReadouts(QPainter& painter) {
     if (m.m_nCursorType > 0) {
         const double step = m.m_fSampleInterval > 0.0f ? double(m.m_fSampleInterval) : 1.0;
         const QPoint at = corner(m.m_CursorBox, plot.left + 4, plot.top + 4);
-        PaintTextBox(painter, m.BuildCursorReadouts(step), at.x(), at.y(), client);
+        PaintTextBox(painter, m.BuildCursorReadouts(step), at.x(), at.y(), client,
+                     ReadoutBoxStyle(m.m_Options, false));
     }
     if (m.m_STRealViewOption.nStatistics != 0) {
         const QPoint at = corner(m.m_StatisticBox, plot.right - 120, plot.top + 4);
-        PaintTextBox(painter, m.BuildStatisticsLines(), at.x(), at.y(), client);
+        PaintTextBox(painter, m.BuildStatisticsLines(), at.x(), at.y(), client,
+                     ReadoutBoxStyle(m.m_Options, true));
     }
 }
 

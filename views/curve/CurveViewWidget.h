@@ -15,6 +15,8 @@
 #include "views/shared/PageSetupValues.h"
 #include "views/shared/TableSaveTypes.h"
 
+#include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QWidget>
 
@@ -139,6 +141,9 @@ public:
     // Moves the window so that the sample lies in its middle.
     void GoToSample(int sample);
     void OnShowSampleMarks();
+    // A mark was added to the project's file: a view showing the marks
+    // reads them again, where its window stands.
+    void ReloadSampleMarks();
     void OnStepSampleMark(int step);
     void OnToggleBookmark();
     void OnBookmarksToSampleMarks();
@@ -208,8 +213,11 @@ public:
 
     // --- what the owner hands in ---
     std::function<void(CurveWorld&)> fillWorld;
-    // The graph defaults file ("defaultGraph.def" of the project or program folder).
+    // The graph defaults file ("defaultGraph.def" of the project or program
+    // folder): applied options are saved to it, and a window opened by a
+    // window command (openedByCommand true) starts with them.
     std::function<std::string()> defaultsFile;
+    std::function<bool()> openedByCommand;
     // The drawing mode changed: the document keeps it.
     std::function<void(int mode)> onModeChanged;
     // A distribution selection set the window length.
@@ -260,6 +268,8 @@ protected:
 
 private:
     explicit CCurveViewWidget(QWidget* parent);
+    // The project's marks into the list, their texts cut to the label's size.
+    void ReadSampleMarks();
     void RefreshRunFlags();
     void PrepareFrameStep();
     void RebuildCache();
@@ -333,6 +343,18 @@ void RunPrintCommand(QWidget* parent, bool preview, const PageSetupValues& setup
 // Writes the text with "\r\n" line ends; a file that cannot be made or
 // written is reported (error box) and gives false.
 bool WriteTextFileCrLf(const std::string& path, const std::string& text);
-// A box of text lines with its top-left corner at (x, y), kept inside the client.
-void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, int x, int y,
-                  const QRect& client);
+// How a text box is drawn: its font, fill, text and frame colours.
+struct TextBoxStyle {
+    QFont font;
+    QColor back, text, frame;
+};
+// The options' style of the cursor read-out box (font m_lftCursor on
+// m_clrCursorBack in m_clrCursorData) or, with statistics true, of the
+// statistics box and the peak list (m_lftStat on m_clrInfoBack in
+// m_clrTotalMsg). The read-out and statistics boxes are framed in black,
+// the peak list in its text colour.
+TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistics, bool textFrame = false);
+// A box of text lines with its top-left corner at (x, y), kept inside the
+// client; the painter's font and brush are as they were afterwards.
+void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, int x, int y, const QRect& client,
+                  const TextBoxStyle& style);

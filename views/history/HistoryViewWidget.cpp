@@ -135,10 +135,12 @@ void CHistoryViewWidget::RefreshWorld() {
 
 void CHistoryViewWidget::InitialUpdate() {
     RefreshWorld();
-    if (defaultsFile) {
+    // Only a window a window command opens takes the defaults; one the
+    // layout brings back keeps its own options.
+    if (defaultsFile && openedByCommand && openedByCommand()) {
         const std::string file = defaultsFile();
         if (!file.empty() && platform::FileExists(file))
-            m_model.m_Options.Load(file, "HistoryView", 0);
+            m_model.m_Options.Load(file, "HistoryView", CGraphDisplayOptions::kNoIndex);
     }
     CHistoryViewModel& m = m_model;
     if (!m.m_bSampling && m_world.HoldsData()) {
@@ -464,7 +466,7 @@ void CHistoryViewWidget::ApplySheet(const CGraphDisplayOptions& options, int isG
     if (defaultsFile) {
         const std::string file = defaultsFile();
         if (!file.empty())
-            m.m_Options.Save(file, "HistoryView", 0);
+            m.m_Options.Save(file, "HistoryView", CGraphDisplayOptions::kNoIndex);
     }
     AfterChange(false);
 }

@@ -107,7 +107,11 @@ public:
 
     // --- what the owner hands in ---
     std::function<void(CurveWorld&)> fillWorld;
+    // The graph defaults file ("defaultGraph.def" of the project or program
+    // folder): applied options are saved to it, and a window opened by a
+    // window command (openedByCommand true) starts with them.
     std::function<std::string()> defaultsFile;
+    std::function<bool()> openedByCommand;
     // Data synchronisation: the other views go to this sample.
     std::function<void(int sample)> onSyncSample;
     // The rows of the information column changed (or its precision).

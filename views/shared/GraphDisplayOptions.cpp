@@ -23,6 +23,11 @@ std::string Indexed(const char* pszName, int i) {
     return Format("%s[%d]", pszName, i);
 }
 
+// Prefix + index, or the prefix alone without an index.
+std::string SectionName(const std::string& strPrefix, int nIndex) {
+    return nIndex < 0 ? strPrefix : Format("%s%d", strPrefix.c_str(), nIndex);
+}
+
 // A range from a file as a float, saturating rather than converting out of range.
 float TextToFloat(const std::string& strText) {
     double d = std::atof(strText.c_str());
@@ -134,7 +139,7 @@ CGraphDisplayOptions::CGraphDisplayOptions() {
 }
 
 void CGraphDisplayOptions::Save(const std::string& strFile, const std::string& strPrefix, int nIndex) const {
-    const std::string strSection = Format("%s%d", strPrefix.c_str(), nIndex);
+    const std::string strSection = SectionName(strPrefix, nIndex);
     auto writeInt = [&](const std::string& key, auto& n, auto) {
         platform::WritePrivateProfileString(strSection, key, Format("%d", static_cast<int>(n)), strFile);
     };
@@ -152,7 +157,7 @@ void CGraphDisplayOptions::Save(const std::string& strFile, const std::string& s
 // The ranges are read whole: a long "%f" text (a large range) cut to a
 // fixed buffer would read back as another number.
 int CGraphDisplayOptions::Load(const std::string& strFile, const std::string& strPrefix, int nIndex) {
-    const std::string strSection = Format("%s%d", strPrefix.c_str(), nIndex);
+    const std::string strSection = SectionName(strPrefix, nIndex);
     auto readInt = [&](const std::string& key, auto& n, auto def) {
         n = static_cast<std::remove_reference_t<decltype(n)>>(
             platform::GetPrivateProfileInt(strSection, key, static_cast<int>(def), strFile));

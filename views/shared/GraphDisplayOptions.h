@@ -16,13 +16,16 @@ public:
     static constexpr int kFontCount = 13;
     // The fonts that the constructor presets and ScaleFonts scales.
     static constexpr int kScaledFontCount = 11;
+    // The index of a section named by its prefix alone.
+    static constexpr int kNoIndex = -1;
 
     CGraphDisplayOptions();
     virtual ~CGraphDisplayOptions() = default;
     CGraphDisplayOptions(const CGraphDisplayOptions&) = default;
     CGraphDisplayOptions& operator=(const CGraphDisplayOptions&) = default;
 
-    // Writes every member to section prefix + index ("%s%d").
+    // Writes every member to section prefix + index ("%s%d"), or to the
+    // prefix alone for a negative index (kNoIndex).
     void Save(const std::string& strFile, const std::string& strPrefix, int nIndex) const;
     // Reads the colours, then the fonts; a missing or damaged font stops the
     // read with 0 and leaves the pens, ranges and modes as they were.

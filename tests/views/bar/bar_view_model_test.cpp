@@ -118,6 +118,10 @@ TEST(BarViewModel, ValuesComeFromTheUnitsSlotAndMarkersNeverLatch) {
     m.ReceiveData(1, set.data(), 2);
     m.RefreshValues(1, world);
     EXPECT_EQ(m.Maximum(0), -5.0f);
+    // A new choice starts its maxima afresh, though its bars sit where the old ones did.
+    ASSERT_TRUE(m.SetBars({34, 3}));
+    EXPECT_FALSE(m.HasMaximum(0));
+    EXPECT_FALSE(m.HasMaximum(1));
 }
 
 TEST(BarViewModel, LayoutKeysRoundTripAndBadBarsAreCut) {
@@ -128,11 +132,21 @@ TEST(BarViewModel, LayoutKeysRoundTripAndBadBarsAreCut) {
     ASSERT_TRUE(saved.SetBars({1, 33, 47}));
     saved.m_Colours.fore = 0x123456;
     saved.m_Colours.refresh = 25;
+    // Bar 0 saw -2.5; the others saw nothing and come back without a maximum.
+    ASSERT_TRUE(saved.AllocDataBuffer(2));
+    std::vector<float> set(32, kNoValue);
+    set[1] = -2.5f;
+    saved.ReceiveData(1, set.data(), 2);
+    ASSERT_TRUE(saved.RefreshValues(1, world));
     saved.SaveLayout(file, 1);
     CBarViewModel loaded;
     loaded.LoadLayout(file, 1, world);
     EXPECT_EQ(loaded.BarIds(), (std::vector<int>{1, 33, 47}));
     EXPECT_TRUE(loaded.m_Colours == saved.m_Colours);
+    EXPECT_TRUE(loaded.HasMaximum(0));
+    EXPECT_EQ(loaded.Maximum(0), -2.5f);
+    EXPECT_FALSE(loaded.HasMaximum(1));
+    EXPECT_FALSE(loaded.HasMaximum(2));
 
     struct Case {
         const char* count;

@@ -1,0 +1,187 @@
+// The graph options of the curve and history windows, driven through their
+// 图形属性 sheets: what a sheet applies is the next window's defaults, and
+// the curve window draws its cursor read-out, statistics box and peak list
+// in the fonts and colours of its options.
+#include "FrameRunFixture.h"
+
+#include "views/curve/CurveViewWidget.h"
+#include "views/curve/PropRealTimeViewSheet.h"
+#include "views/history/HistoryViewWidget.h"
+#include "views/history/PropHistoryViewSheet.h"
+#include "views/shared/GraphPaintTools.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+
+namespace {
+
+constexpr int ID_NEW_HISTORY_WINDOW = 32773;
+constexpr int ID_NEW_CURVE_WINDOW = 32774;
+
+// Colour swatches of the sheet, in record order.
+constexpr int kViewBack = 0, kCursorBack = 2, kInfoBack = 3, kCursorData = 19, kTotalMsg = 20;
+// Font slots of the sheet's font page.
+constexpr int kCursorFont = 4, kStatFont = 5;
+
+class FrameGraphOptionsTest : public FrameRunTest {
+protected:
+    static void PickColour(CPropRealTimeViewSheet& sheet, int index, COLORREF colour) {
+        sheet.pickColour = [colour](COLORREF& chosen) {
+            chosen = colour;
+            return true;
+        };
+        sheet.ClickColour(index);
+    }
+    static void PickFontSize(CPropRealTimeViewSheet& sheet, int slot, const char* size) {
+        sheet.ChooseFontSlot(slot);
+        sheet.FontSize()->setCurrentText(size);
+    }
+    // The fixed Y range of scale type 2.
+    static void SetYRange(CPropRealTimeViewSheet& sheet, const char* maximum, const char* minimum) {
+        sheet.ScaleButton(2)->click();
+        sheet.CoordEdit(0)->setText(maximum);
+        sheet.CoordEdit(1)->setText(minimum);
+    }
+    template <class View> static void Resize(View& view, int width, int height) {
+        for (QWidget* w = &view; w != nullptr; w = w->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+                sub->resize(width, height);
+    }
+};
+
+// The options both kinds of window keep as defaults.
+void ExpectDefaults(const CGraphDisplayOptions& options, const char* kind) {
+    EXPECT_EQ(options.m_clrViewBack, 0x123456u) << kind;
+    EXPECT_EQ(options.m_nScareType, 2) << kind;
+    EXPECT_EQ(options.m_fYmax, 700.0f) << kind;
+    EXPECT_EQ(options.m_fYmin, -20.0f) << kind;
+}
+
+TEST_F(FrameGraphOptionsTest, WhatASheetAppliesIsTheNextWindowsDefaults) {
+    FindCasesAndPrepareProject();
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 1u);
+    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().front();
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
+    ASSERT_NE(curve.Model().m_Options.m_clrViewBack, 0x123456u);
+    ASSERT_NE(history.Model().m_Options.m_clrViewBack, 0x123456u);
+    const auto edit = [](CPropRealTimeViewSheet& sheet) {
+        PickColour(sheet, kViewBack, 0x123456);
+        SetYRange(sheet, "700", "-20");
+        sheet.Ok();
+        return sheet.result();
+    };
+    curve.runPropertySheet = edit;
+    history.runPropertySheet = [edit](CPropHistoryViewSheet& sheet) { return edit(sheet); };
+    ASSERT_TRUE(TriggerContextItem(curve, ID_CURVE_PROPERTIES));
+    ASSERT_TRUE(TriggerContextItem(history, ID_CURVE_PROPERTIES));
+    ExpectDefaults(curve.Model().m_Options, "applied to the curve window");
+    ExpectDefaults(history.Model().m_Options, "applied to the history window");
+    // The history window's defaults are its band record under "HistoryView".
+    const std::string defaults = m_frame->GetProjectState().m_strProjectFolder + "/defaultGraph.def";
+    CGraphDisplayOptions stored;
+    ASSERT_EQ(stored.Load(defaults, "HistoryView", CGraphDisplayOptions::kNoIndex), 1);
+    EXPECT_EQ(stored.m_clrViewBack, 0x123456u);
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 2u);
+    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 2u);
+    ExpectDefaults(CCurveViewWidget::CurveViews().back()->Model().m_Options, "a new curve window");
+    ExpectDefaults(CHistoryViewWidget::HistoryViews().back()->Model().m_Options, "a new history window");
+}
+
+// The left frame of the box whose fill holds the point (x, y).
+int BoxLeft(const QImage& image, int x, int y, QRgb fill) {
+    while (x > 0 && image.pixel(x - 1, y) == fill)
+        --x;
+    return x - 1;
+}
+
+// The box's top-left corner is inside its frame at (x, y): the rows of its
+// fill below, down to the frame, in the column just inside it.
+int FilledRows(const QImage& image, int x, int y, QRgb fill) {
+    int rows = 0;
+    while (y + 1 + rows < image.height() && image.pixel(x + 1, y + 1 + rows) == fill)
+        ++rows;
+    return rows;
+}
+
+// Whether a pixel of the colour lies in the rectangle.
+bool HasColour(const QImage& image, const QRect& area, QRgb colour) {
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+// The read-out box in the cursor font on the cursor background in the
+// cursor-data colour; the statistics box and the peak list in the
+// statistics font on the info background in the total-message colour.
+TEST_F(FrameGraphOptionsTest, TheCurveWindowsBoxesTakeTheirFontsAndColours) {
+    FindCasesAndPrepareProject();
+    StoreTimedRun(12);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    CCurveViewWidget& view = *CCurveViewWidget::CurveViews().front();
+    Resize(view, 900, 700);
+    view.runPropertySheet = [](CPropRealTimeViewSheet& sheet) {
+        PickColour(sheet, kCursorBack, 0x00FF00);
+        PickColour(sheet, kCursorData, 0x0000FF);
+        PickColour(sheet, kInfoBack, 0xFF00FF);
+        PickColour(sheet, kTotalMsg, 0xFF0000);
+        PickFontSize(sheet, kCursorFont, "24");
+        PickFontSize(sheet, kStatFont, "20");
+        sheet.OptionCheck(1)->setChecked(true); // the statistics box
+        sheet.OptionCheck(3)->setChecked(true); // with the maximum
+        sheet.PeakCount()->setText("3");
+        sheet.Ok();
+        return sheet.result();
+    };
+    ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+    ASSERT_TRUE(TriggerContextItem(view, ID_SINGLE_CURSOR));
+    ASSERT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
+    CCurveViewModel& m = view.Model();
+    const CGraphDisplayOptions& o = m.m_Options;
+    const QImage image = view.RenderImage().convertToFormat(QImage::Format_RGB32);
+    const PlotRect& plot = m.GetPlotRect();
+    ASSERT_GT(plot.right - plot.left, 300);
+    const QRgb cursorBack = ToQColor(0x00FF00).rgb(), cursorData = ToQColor(0x0000FF).rgb();
+    const QRgb infoBack = ToQColor(0xFF00FF).rgb(), totalMsg = ToQColor(0xFF0000).rgb();
+
+    // The read-out box: its height is that of its lines in the cursor font.
+    const int readouts = int(m.BuildCursorReadouts(1.0).size());
+    ASSERT_GT(readouts, 0);
+    const int cursorLine = QFontMetrics(FontFromLogFont(o.m_lftCursor)).height();
+    const int x0 = plot.left + 4, y0 = plot.top + 4;
+    EXPECT_EQ(image.pixel(x0 + 1, y0 + 1), cursorBack) << "read-out background";
+    EXPECT_EQ(FilledRows(image, x0, y0, cursorBack), cursorLine * readouts + 6 - 1);
+    EXPECT_TRUE(HasColour(image, QRect(x0, y0, 200, cursorLine * readouts), cursorData)) << "read-out text";
+
+    // The statistics box at the plot's top right.
+    const int statistics = int(m.BuildStatisticsLines().size());
+    ASSERT_EQ(statistics, 1);
+    const int statLine = QFontMetrics(FontFromLogFont(o.m_lftStat)).height();
+    // Moved left when its text would reach past the window.
+    ASSERT_EQ(image.pixel(plot.right - 120 + 1, y0 + 1), infoBack) << "statistics background";
+    const int x1 = BoxLeft(image, plot.right - 120 + 1, y0 + 1, infoBack);
+    EXPECT_EQ(FilledRows(image, x1, y0, infoBack), statLine * statistics + 6 - 1);
+    EXPECT_TRUE(HasColour(image, QRect(x1, y0, 120, statLine), totalMsg)) << "statistics text";
+
+    // The peak list at the plot's bottom left: the channel, the headings and three peaks.
+    const int peakTop = plot.bottom - 4 - statLine * (5 + 1);
+    EXPECT_EQ(image.pixel(x0 + 1, peakTop + 1), infoBack) << "peak list background";
+    EXPECT_EQ(FilledRows(image, x0, peakTop, infoBack), statLine * 5 + 6 - 1);
+    EXPECT_TRUE(HasColour(image, QRect(x0, peakTop, 200, statLine * 5), totalMsg)) << "peak list text";
+    EXPECT_EQ(image.pixel(x0, peakTop + 2), totalMsg) << "the list's frame in its text colour";
+}
+
+} // namespace
