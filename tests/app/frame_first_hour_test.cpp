@@ -289,8 +289,8 @@ protected:
         return true;
     }
 
-    // The cases found, a new project in folder and a balance of every
-    // channel. The balance takes each gauge's reading at rest; the open
+    // The cases found, a new project in folder for continuous runs and a
+    // balance of every channel. The balance takes each gauge's reading at rest; the open
     // gauges stay unbalanced. The zeros are checked against the wave the
     // cases send and against the project's balance file, not only against
     // what the program holds.
@@ -298,6 +298,9 @@ protected:
         m_boxes.QueueAnswer(platform::IDYES);
         ASSERT_TRUE(m_frame->RunCommand(kDetectCaseCommand));
         ASSERT_EQ(g_nCaseCount, 3);
+        // A continuous run, chosen before the project is made: settings
+        // changed afterwards make the next start ask for a project again.
+        m_frame->GetSampleParamBar()->OnModeClicked(SAMPLE_MODE_CONTINUOUS);
         m_app->GetProjectFileDialog().SetChooser(
             [folder](bool, const std::string&, const std::string&) { return folder; });
         ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
@@ -392,7 +395,6 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_NO_FATAL_FAILURE(NewBalancedProject(folder));
 
     // A continuous run watched in four windows.
-    m_frame->GetSampleParamBar()->OnModeClicked(SAMPLE_MODE_CONTINUOUS);
     for (const int id : {ID_NEW_CURVE, ID_NEW_HISTORY, ID_NEW_BAR, ID_NEW_TABLE})
         ASSERT_TRUE(m_frame->RunCommand(id)) << id;
     ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 1u);
@@ -425,9 +427,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     };
     ASSERT_TRUE(TriggerContextItem(table, ID_TABLE_PROPERTIES));
 
-    const std::size_t boxes = m_boxes.Records().size();
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    EXPECT_EQ(m_boxes.Records().size(), boxes) << "a new project starts without a question";
+    EXPECT_EQ(Start(), std::vector<std::string>{}) << "a new project starts without a question";
     ASSERT_TRUE(IsRunActive());
     // The driver's thread counts sets while a mark is taken: the mark sits
     // on the newest set counted between just before and just after.
@@ -639,8 +639,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
 TEST_F(FrameFirstHourTest, AContinueAfterARestartPadsALostUnitFile) {
     const std::string folder = m_scratch.File("Projects/beam2");
     ASSERT_NO_FATAL_FAILURE(NewBalancedProject(folder));
-    m_frame->GetSampleParamBar()->OnModeClicked(SAMPLE_MODE_CONTINUOUS);
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    EXPECT_EQ(Start(), std::vector<std::string>{}) << "a new project starts without a question";
     ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= 100; }, 30000));
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
