@@ -5,17 +5,15 @@
 // export, close and open the project again and go on with it, also after
 // the program was ended and started again. What the user sees and keeps must
 // agree with what the cases sent, converted as the channels' parameters say.
+#include "BarChannelChoice.h"
 #include "FrameRunFixture.h"
 #include "MatDataReader.h"
-
-#include "app/DataViews.h"
 
 #include "datafiles/ExportTextWriter.h"
 #include "datafiles/SampleFileFormat.h"
 #include "datafiles/SaveDataOptions.h"
 #include "model/ChannelNaming.h"
 #include "model/ValueConversion.h"
-#include "panels/channels/DlgSignalSelect.h"
 #include "panels/run/DlgSampleLabel.h"
 #include "project/SampleMarks.h"
 #include "views/bar/BarViewWidget.h"
@@ -33,7 +31,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTableView>
 
 #include <cmath>
@@ -253,29 +250,6 @@ protected:
             ids.push_back(id);
         }
         return true;
-    }
-    // 选择测点 of the bar view's context menu, the dialog answered with the channels.
-    static void ChooseBarChannels(CBarViewWidget& bars, const std::vector<int>& ids) {
-        auto* view = qobject_cast<CBarIndicatorView*>(bars.parentWidget());
-        ASSERT_NE(view, nullptr);
-        view->runSignalDialog = [ids](CDlgSignalSelect& dialog) {
-            dialog.OnInitDialog();
-            auto* available = dialog.findChild<QListWidget*>("available");
-            dialog.findChild<QListWidget*>("chosen")->selectAll();
-            dialog.findChild<QPushButton*>("remove")->click();
-            for (int row = 0; row < available->count(); ++row) {
-                bool wanted = false;
-                for (int id : ids)
-                    wanted = wanted ||
-                             available->item(row)->text() == QString::fromStdString(FormatChannelName(id));
-                available->item(row)->setSelected(wanted);
-            }
-            dialog.findChild<QPushButton*>("add")->click();
-            dialog.findChild<QPushButton*>("ok")->click();
-            return dialog.result();
-        };
-        ASSERT_TRUE(TriggerContextItem(bars, ID_BAR_CHANNELS));
-        ASSERT_EQ(bars.Model().BarIds(), ids);
     }
 
     // A block the end of the run added to even out the units' lengths: no
