@@ -100,9 +100,9 @@ protected:
         EXPECT_EQ(p.fCorrectionSlope, 1.0f) << FormatChannelName(id);
         EXPECT_EQ(p.fCorrectionOffset, 0.0f) << FormatChannelName(id);
     }
-    // The stored value of a balanced strain channel for the reading of wave
-    // sample n: (reading - zero) x scale, the scale being the range times
-    // 1000 over ADBASE.
+    // The stored value of a balanced strain channel for a reading:
+    // (reading - zero) x scale, the scale being the range times 1000 over
+    // ADBASE.
     static float ExpectedStored(float reading, std::int32_t zero) {
         const float scale = kFullScale * 1.0f * 1000.0f / kAdBase;
         return (reading - static_cast<float>(zero)) * scale;
