@@ -71,9 +71,14 @@ int CProjectHandler::ConfirmProjectForSampling() {
     if (state == PROJECT_NONE || !m_state.HasProjectPath()) {
         return PrepareNewProject();
     }
-    // A prepared project without its project-file path (its sampling
-    // settings changed, whatever its files hold): a new project, or the
-    // current one overwritten.
+    // A prepared project that holds no samples has nothing to lose or to mix with.
+    if (state == PROJECT_PREPARED && !ProjectFilesHoldSamples()) {
+        Call(m_hooks.resetViews);
+        return 1;
+    }
+    // Samples stored before the sampling settings changed (which cleared the
+    // project-file path): a new project, or the current one overwritten,
+    // never an append unasked.
     if (state == PROJECT_PREPARED && m_state.m_strProjectFile.empty()) {
         const int answer = Ask(OVERWRITE_QUESTION, platform::MB_YESNOCANCEL | platform::MB_DEFBUTTON2);
         if (answer == platform::IDCANCEL) {
@@ -83,12 +88,6 @@ int CProjectHandler::ConfirmProjectForSampling() {
             return PrepareProject(m_state.GetFilePath(".dap"));
         }
         return PrepareNewProject();
-    }
-    // A prepared project whose files already hold samples holds data all
-    // the same: a run must not empty them without asking.
-    if (state == PROJECT_PREPARED && !ProjectFilesHoldSamples()) {
-        Call(m_hooks.resetViews);
-        return 1;
     }
     m_state.m_bAppendData = true;
     if (state == PROJECT_PREPARED) {

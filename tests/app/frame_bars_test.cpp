@@ -75,18 +75,21 @@ TEST_F(FrameBarsTest, ASamplingBarChangeReachesTheFrameAndResetsItsRun) {
     EXPECT_EQ(project.m_nProjectState, PROJECT_OPENED);
     EXPECT_EQ(project.m_nTotalDataCount, 5);
 
-    // A mode button: the frame takes the mode, and leaving continuous
-    // sampling leaves the run alone. The project stays the run's project.
+    // A mode button: the frame takes the mode; going into continuous
+    // sampling resets the run and clears the project-file path (the next
+    // start asks where it goes), leaving it leaves the run alone.
     m_frame->GetProjectHandler().SetProjectState(PROJECT_CONFIRMED);
     project.m_strProjectFile = m_scratch.File("Projects/Run/Run.dap");
     bar->OnModeClicked(SAMPLE_MODE_CONTINUOUS);
     EXPECT_EQ(project.m_SampleSettings.nSampleMode, SAMPLE_MODE_CONTINUOUS);
     EXPECT_EQ(project.m_nProjectState, PROJECT_PREPARED);
-    EXPECT_EQ(project.m_strProjectFile, m_scratch.File("Projects/Run/Run.dap"));
+    EXPECT_TRUE(project.m_strProjectFile.empty());
     m_frame->GetProjectHandler().SetProjectState(PROJECT_CONFIRMED);
+    project.m_strProjectFile = m_scratch.File("Projects/Run/Run.dap");
     bar->OnModeClicked(SAMPLE_MODE_TIMED);
     EXPECT_EQ(project.m_SampleSettings.nSampleMode, SAMPLE_MODE_TIMED);
     EXPECT_EQ(project.m_nProjectState, PROJECT_CONFIRMED);
+    EXPECT_EQ(project.m_strProjectFile, m_scratch.File("Projects/Run/Run.dap"));
 }
 
 TEST_F(FrameBarsTest, NewSettingsAskWhereTheNextRunGoesAndReachTheSpectrumWindows) {
@@ -124,11 +127,12 @@ TEST_F(FrameBarsTest, NewSettingsAskWhereTheNextRunGoesAndReachTheSpectrumWindow
     ASSERT_EQ(graph.GetLineCount(), 1);
     EXPECT_EQ(graph.GetLine(0).size(), static_cast<std::size_t>(lurrow::SpectralLineCount(1024)));
 
-    // The next start asks whether the run is appended to the project's data.
+    // The next start asks for a new project or to overwrite: the stored run
+    // went with the old settings.
     m_boxes.QueueAnswer(platform::IDCANCEL);
     EXPECT_EQ(m_frame->GetProjectHandler().ConfirmProjectForSampling(), 0);
     ASSERT_FALSE(m_boxes.Records().empty());
-    EXPECT_EQ(m_boxes.Records().back().text.rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u);
+    EXPECT_EQ(m_boxes.Records().back().text, "没有建立新项目，是否覆盖当前的测试项目？");
     EXPECT_EQ(platform::FileSize(project.GetCaseFilePath(0, ".dat")), 3 * 68);
 }
 

@@ -64,7 +64,9 @@ protected:
 
 // A new project, balanced, in continuous mode starts without a question; in
 // the project that then holds a run, a change of mode does not hide its data:
-// the start asks to append, and Cancel gives the start up and keeps the data.
+// the start asks for a new project or to overwrite (the run went with the
+// old settings), Cancel gives the start up and keeps the data, and only an
+// overwrite confirmed twice empties it.
 TEST_F(FrameRunRecordingTest, TheStartQuestionsFollowWhatTheProjectHolds) {
     Search();
     NewProject("beam1");
@@ -79,19 +81,20 @@ TEST_F(FrameRunRecordingTest, TheStartQuestionsFollowWhatTheProjectHolds) {
     ChooseMode(SAMPLE_MODE_TIMED);
     ChooseMode(SAMPLE_MODE_CONTINUOUS);
     m_boxes.QueueAnswer(platform::IDCANCEL);
-    const std::vector<std::string> asked = Start();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << asked[0];
-    EXPECT_EQ(asked[0].find("取消:  覆盖"), std::string::npos) << "Cancel never means overwrite";
+    EXPECT_EQ(Start(), std::vector<std::string>{"没有建立新项目，是否覆盖当前的测试项目？"});
     EXPECT_FALSE(IsRunActive()) << "Cancel gives the start up";
     EXPECT_EQ(UnitFileSize(0), stored);
 
     m_boxes.QueueAnswer(platform::IDYES);
-    EXPECT_EQ(Start().size(), 1u);
+    m_boxes.QueueAnswer(platform::IDYES);
+    EXPECT_EQ(Start(), (std::vector<std::string>{"没有建立新项目，是否覆盖当前的测试项目？",
+                                                 "确信要覆盖当前的测试项目？"}));
     ASSERT_TRUE(IsRunActive());
     RunUntilStop(10);
-    EXPECT_GT(UnitFileSize(0), stored) << "appended to the stored run";
     EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, UnitFileSize(0) / 68);
+    EXPECT_LT(m_frame->GetProjectState().m_nTotalDataCount,
+              stored / 68 + m_frame->GetSampling().m_nRunStoredCount.load())
+        << "the overwritten project holds this run alone";
 }
 
 // Marks taken during a run land on the samples being taken, each with its

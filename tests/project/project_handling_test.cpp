@@ -288,15 +288,20 @@ TEST_F(ProjectHandlingTest, QuestionsBeforeARun) {
     }
     EXPECT_EQ(m_state.m_strProjectName, "N");
 
-    // A prepared project: asked only when no project file was chosen for it.
+    // A prepared project: asked only when it holds samples and no project
+    // file is chosen for it (its sampling settings changed after a run).
     const int resets = m_viewResets;
     const std::size_t boxes = m_boxes.Records().size();
     m_state.m_nProjectState = PROJECT_PREPARED;
     EXPECT_EQ(handler.ConfirmProjectForSampling(), 1);
     EXPECT_EQ(m_viewResets, resets + 1);
+    m_state.m_strProjectFile.clear();
+    EXPECT_EQ(handler.ConfirmProjectForSampling(), 1) << "nothing stored, nothing to ask";
     EXPECT_EQ(m_boxes.Records().size(), boxes);
 
-    m_state.m_strProjectFile.clear();
+    for (const int unit : {3, 7}) {
+        WriteCaseRunFiles(m_state, unit, 3, 3);
+    }
     m_boxes.QueueAnswer(platform::IDCANCEL);
     EXPECT_EQ(handler.ConfirmProjectForSampling(), 0);
     EXPECT_EQ(m_boxes.Records().back().flags & platform::MB_DEFMASK, platform::MB_DEFBUTTON2);
