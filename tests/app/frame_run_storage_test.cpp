@@ -87,17 +87,20 @@ protected:
     }
 };
 
+// The two case links' logs beside the run files take a page each.
+constexpr int kCaseLogPages = 2;
+
 // A first page for each of the six run files and one more: a unit's data
 // file needs a second page after some sixty sets, and only one gets it.
 TEST_F(FrameRunStorageTest, ATimedRunOnAFillingDiskStopsAndTellsTheUser) {
-    RunOnFillingDisk(SAMPLE_MODE_TIMED, 50, 7);
+    RunOnFillingDisk(SAMPLE_MODE_TIMED, 50, 7 + kCaseLogPages);
 }
 
 // The case links store the sets of a continuous run two seconds at a time at
 // 100 sets a second: room for the first piece (four pages of each of the
 // three units' data files, two of each status file) and less than the next.
 TEST_F(FrameRunStorageTest, AContinuousRunOnAFillingDiskStopsAndTellsTheUser) {
-    RunOnFillingDisk(SAMPLE_MODE_CONTINUOUS, 200, 3 * 6 + 3);
+    RunOnFillingDisk(SAMPLE_MODE_CONTINUOUS, 200, 3 * 6 + 3 + kCaseLogPages);
 }
 
 // A new project on a full disk: its channel parameters cannot be written,
