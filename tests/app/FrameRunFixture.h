@@ -82,15 +82,30 @@ protected:
 
     void SetUp() override {
         EnsureQtApplication();
-        ResetRunFlags();
-        ResetCaseTables();
-        ClearChannelRecords();
         m_scratch.WriteSettingsFile(std::string("[System]\nADBASE=20000\nDigitalUsed=") +
                                     std::to_string(DigitalUsedSetting()) + "\n" + ExtraSettings());
         PrepareProgram();
         // The transport reads the case numbers in the program folder.
         m_mapFile = m_scratch.File("MapCfg.ini");
         std::ofstream(m_mapFile, std::ios::trunc) << MapText();
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        StartCase("127.0.0.2", 0, 2);
+        StartCase("127.0.0.3", 1, 1);
+        ASSERT_TRUE(WaitCasesConnected());
+    }
+    void TearDown() override {
+        EndProgram(true);
+        std::filesystem::remove(m_mapFile);
+        ResetCaseTables();
+        ClearChannelRecords();
+    }
+
+    // A program instance on the scratch program folder, from the state a
+    // new process starts with.
+    void StartProgram() {
+        ResetRunFlags();
+        ResetCaseTables();
+        ClearChannelRecords();
         g_ChanInfo.SetParamFileName(m_scratch.File("chaninfo.ini"));
         m_app = std::make_unique<CQV7411N_NewFrameApp>(m_scratch.ProgramFolder());
         ASSERT_TRUE(m_app->InitInstance());
@@ -100,23 +115,26 @@ protected:
         ASSERT_NE(net, nullptr);
         ASSERT_EQ(net->GetDriver().GetListenPort(), CNetComm::kCasePort)
             << "another program holds the case port";
-        StartCase("127.0.0.2", 0, 2);
-        StartCase("127.0.0.3", 1, 1);
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == m_simulators.size(); }));
     }
-    void TearDown() override {
+    // Ends the program instance as closing its window does; the simulated
+    // cases end with it only when asked (otherwise they call again).
+    void EndProgram(bool endCases) {
         ResetRunFlags();
         if (m_frame != nullptr)
             ProcessEventsUntil([&] { return !m_frame->GetSampling().IsThreadRunning(); }, 15000);
-        m_simulators.clear();
+        if (endCases)
+            m_simulators.clear();
         if (m_frame != nullptr)
             m_frame->close();
         if (m_app)
             m_app->ExitInstance();
-        std::filesystem::remove(m_mapFile);
-        ResetCaseTables();
-        ClearChannelRecords();
+        m_frame = nullptr;
+        m_shell = nullptr;
+    }
+    // Every simulated case is connected to the program's case port.
+    bool WaitCasesConnected() {
+        return ProcessEventsUntil(
+            [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == m_simulators.size(); });
     }
 
     void StartCase(const char* address, int caseNo, int modules) {

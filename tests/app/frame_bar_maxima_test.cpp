@@ -4,17 +4,13 @@
 // the window opened, after the stop and after the project is opened again.
 // A new channel choice starts its maxima afresh; a start given up at its
 // question leaves them.
+#include "BarChannelChoice.h"
 #include "FrameRunFixture.h"
 
-#include "app/DataViews.h"
 #include "datafiles/SampleFileFormat.h"
 #include "model/ChannelNaming.h"
 #include "model/ValueConversion.h"
-#include "panels/channels/DlgSignalSelect.h"
 #include "views/bar/BarViewWidget.h"
-
-#include <QListWidget>
-#include <QPushButton>
 
 #include <chrono>
 #include <cstdlib>
@@ -88,30 +84,6 @@ protected:
         ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
     }
 
-    // 选择测点 of the view's context menu, the dialog answered with the channels.
-    static void ChooseChannels(CBarViewWidget& bars, const std::vector<int>& ids) {
-        auto* view = qobject_cast<CBarIndicatorView*>(bars.parentWidget());
-        ASSERT_NE(view, nullptr);
-        view->runSignalDialog = [ids](CDlgSignalSelect& dialog) {
-            dialog.OnInitDialog();
-            auto* available = dialog.findChild<QListWidget*>("available");
-            dialog.findChild<QListWidget*>("chosen")->selectAll();
-            dialog.findChild<QPushButton*>("remove")->click();
-            for (int row = 0; row < available->count(); ++row) {
-                bool wanted = false;
-                for (int id : ids)
-                    wanted = wanted ||
-                             available->item(row)->text() == QString::fromStdString(FormatChannelName(id));
-                available->item(row)->setSelected(wanted);
-            }
-            dialog.findChild<QPushButton*>("add")->click();
-            dialog.findChild<QPushButton*>("ok")->click();
-            return dialog.result();
-        };
-        ASSERT_TRUE(TriggerContextItem(bars, ID_BAR_CHANNELS));
-        ASSERT_EQ(bars.Model().BarIds(), ids);
-    }
-
     std::map<int, std::vector<CaseSampleBlock>> m_run;
 };
 
@@ -179,7 +151,7 @@ TEST_F(FrameBarMaximaTest, ANewChoiceStartsItsMaximaAfreshAndAGivenUpStartKeepsT
     ASSERT_EQ(bars.Model().BarId(0), 0);
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= 200 && bars.Model().Maximum(0) > 0.0f; }));
-    ChooseChannels(bars, {15, 143});
+    ChooseBarChannels(bars, {15, 143});
     const std::int64_t chosen = StoredSets();
     ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= chosen + 200; }));
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));

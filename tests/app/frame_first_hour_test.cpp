@@ -2,8 +2,10 @@
 // own commands against two simulated cases streaming at their own rate: find
 // the cases, a new project, balance, a continuous run watched in a curve, a
 // history, a bar and a table window, two marks, stop, browse the batches,
-// export, close and open the project again and go on with it. What the user
-// sees and keeps must agree with what the run stored.
+// export, close and open the project again and go on with it, also after
+// the program was ended and started again. What the user sees and keeps must
+// agree with what the cases sent, converted as the channels' parameters say.
+#include "BarChannelChoice.h"
 #include "FrameRunFixture.h"
 #include "MatDataReader.h"
 
@@ -18,11 +20,13 @@
 #include "views/curve/CurveViewWidget.h"
 #include "views/curve/DlgPlotSignalSelect.h"
 #include "views/history/HistoryViewWidget.h"
+#include "views/table/DlgTableProperty.h"
 #include "views/table/TableData.h"
 #include "views/table/TableViewWidget.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +34,7 @@
 #include <QTableView>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -73,22 +78,76 @@ protected:
             run[unit] = ReadBlocks(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"));
         return run;
     }
-    // The engineering value of a channel in stored sample k.
-    float StoredValue(int channel, int k) {
+
+    // The channels as the program leaves them after a case search: factory
+    // strain gauges (bridge type 2, gauge factor 2, 120 ohm, no lead wire,
+    // shown as strain, no correction) on the instrument's 2 V bridge, and a
+    // range of 5000 (the settings list no ranges) over ADBASE 20000 counts.
+    static constexpr int kBridgeType = 2;
+    static constexpr float kGaugeFactor = 2.0f, kGaugeResistance = 120.0f, kLeadResistance = 0.0f;
+    static constexpr int kBridgeVolts = 2;
+    static constexpr float kFullScale = 5000.0f, kAdBase = 20000.0f;
+    static void ExpectFactoryStrainChannel(int id) {
+        const ChannelParamRecord& p = g_ChannelParams[id];
+        EXPECT_EQ(p.nMeasureType, MEASURE_STRAIN) << FormatChannelName(id);
+        EXPECT_EQ(p.nDisplayType, 0) << FormatChannelName(id);
+        EXPECT_EQ(p.nBridgeType, kBridgeType) << FormatChannelName(id);
+        EXPECT_EQ(p.fGaugeFactor, kGaugeFactor) << FormatChannelName(id);
+        EXPECT_EQ(p.fGaugeResistance, kGaugeResistance) << FormatChannelName(id);
+        EXPECT_EQ(p.fLeadResistance, kLeadResistance) << FormatChannelName(id);
+        EXPECT_EQ(p.nBridgeVoltage, kBridgeVolts) << FormatChannelName(id);
+        EXPECT_EQ(p.fCoefficient, 1.0f) << FormatChannelName(id);
+        EXPECT_EQ(p.fCorrectionSlope, 1.0f) << FormatChannelName(id);
+        EXPECT_EQ(p.fCorrectionOffset, 0.0f) << FormatChannelName(id);
+    }
+    // The stored value of a balanced strain channel for a reading:
+    // (reading - zero) x scale, the scale being the range times 1000 over
+    // ADBASE.
+    static float ExpectedStored(float reading, std::int32_t zero) {
+        const float scale = kFullScale * 1.0f * 1000.0f / kAdBase;
+        return (reading - static_cast<float>(zero)) * scale;
+    }
+    // The engineering value of a stored strain reading r: r over the divisor
+    // (the strain scale 1 / (1000 x bridge factor) times volts / 2) times
+    // 0.001, that is r x bridge factor x 2 / volts, where the bridge factor of
+    // a quarter bridge is (lead / gauge + 1) x 2 / gauge factor.
+    static double EngineeringValue(float stored) {
+        const double bridge = (double(kLeadResistance) / kGaugeResistance + 1.0) * (2.0 / kGaugeFactor);
+        return double(stored) * bridge * 2.0 / kBridgeVolts;
+    }
+    static bool IsMarker(float stored) { return stored == kUnbalancedValue || stored == kNoValue; }
+    // What a view holds for a stored value: its engineering value, a marker as it is.
+    static float ShownValue(float stored) {
+        return IsMarker(stored) ? stored : static_cast<float>(EngineeringValue(stored));
+    }
+    // The text an export or a table cell gives a stored value: "%.nf" of its
+    // engineering value, a marker as its text.
+    static std::string ExpectedText(float stored, int decimals) {
+        if (stored == kUnbalancedValue)
+            return "未平衡";
+        if (stored == kNoValue)
+            return "------";
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, EngineeringValue(stored));
+        return text;
+    }
+    // The value a channel stored in sample k.
+    float Stored(int channel, int k) const {
         const auto& blocks = m_run.at(channel / 16);
         EXPECT_LT(k, static_cast<int>(blocks.size()));
-        return static_cast<float>(ConvertBlockChannelValue(channel, blocks.at(static_cast<std::size_t>(k))));
+        return blocks.at(static_cast<std::size_t>(k)).fValues[channel % 16];
     }
-    // The reading a channel gives for wave sample n, as the program takes it.
-    float Reading(int channel, std::int64_t n) const {
-        return -static_cast<float>(CCaseSimulator::SineValue(Waveform(), n)) *
-               static_cast<float>(GetChannelGainFactor(channel));
+    float StoredValue(int channel, int k) const { return ShownValue(Stored(channel, k)); }
+    // The reading a strain channel gives for wave sample n: the link takes
+    // a strain gauge's counts negated (gain 1).
+    float Reading(std::int64_t n) const {
+        return -static_cast<float>(CCaseSimulator::SineValue(Waveform(), n));
     }
-    // True when zero is the reading of the channel at some point of the wave:
-    // what a balance of the gauge at rest takes.
-    bool IsReadingOfTheWave(int channel, std::int32_t zero) const {
+    // True when zero is the reading at some point of the wave: what a
+    // balance of the gauge at rest takes.
+    bool IsReadingOfTheWave(std::int32_t zero) const {
         for (int n = 0; n < Waveform().period; ++n)
-            if (static_cast<std::int32_t>(Reading(channel, n)) == zero)
+            if (static_cast<std::int32_t>(Reading(n)) == zero)
                 return true;
         return false;
     }
@@ -101,13 +160,25 @@ protected:
         EXPECT_TRUE(file) << path;
         return zeros;
     }
-    // The text a sampled-data export gives a stored value, as a user reads it.
-    std::string ExportedText(int channel, int k, int decimals) const {
-        const CaseSampleBlock& block = m_run.at(channel / 16).at(static_cast<std::size_t>(k));
-        std::string marker;
-        if (FormatSpecialValue(g_ChannelParams[channel].nMeasureType, block.fValues[channel % 16], marker))
-            return marker;
-        return FixedText(ConvertBlockChannelValue(channel, block), decimals);
+    // Every row of a sampled-data export in one file (two heading lines)
+    // gives the channels' stored values of its sample at the decimals.
+    void ExpectExportedRows(const std::string& path, const std::vector<int>& ids, int decimals, int stored) {
+        ASSERT_FALSE(path.empty());
+        ASSERT_FALSE(ids.empty());
+        const std::vector<std::string> lines = GbkLines(path);
+        ASSERT_EQ(lines.size(), 2u + static_cast<std::size_t>(stored)) << path;
+        for (int k = 0; k < stored; ++k) {
+            std::vector<std::string> cells;
+            for (const QString& cell : QString::fromStdString(lines[std::size_t(2 + k)]).split('\t'))
+                cells.push_back(cell.trimmed().toStdString());
+            while (!cells.empty() && cells.back().empty())
+                cells.pop_back();
+            ASSERT_GE(cells.size(), ids.size()) << path << " row " << k;
+            const std::size_t first = cells.size() - ids.size();
+            for (std::size_t c = 0; c < ids.size(); ++c)
+                ASSERT_EQ(cells[first + c], ExpectedText(Stored(ids[c], k), decimals))
+                    << path << ": " << FormatChannelName(ids[c]) << " row " << k;
+        }
     }
     // The table's columns fit their texts.
     static void ExpectColumnsFitTexts(QTableView* grid, const char* when) {
@@ -140,23 +211,45 @@ protected:
         label->findChild<QPlainTextEdit*>("label")->setPlainText(QString::fromUtf8(text));
         label->accept();
     }
-    // The File menu's export with the table window active; the file dialog
-    // answers a name with the extension its filter offers.
-    std::string Export(int id, const char* name) {
-        std::string written;
-        m_frame->SetFileChooser([&](bool save, const std::string& filter, const std::string&,
-                                    const std::string&, std::string& path) {
+    // The file dialog answers a name with the extension its filter offers;
+    // written gets the path.
+    void ChooseExportFile(const char* name, std::string& written) {
+        m_frame->SetFileChooser([this, name, &written](bool save, const std::string& filter,
+                                                       const std::string&, const std::string&,
+                                                       std::string& path) {
             const std::size_t star = filter.rfind("*.");
             const std::string ext = filter.substr(star + 2, filter.find(')', star) - star - 2);
             path = written = m_scratch.File(std::string(name) + "." + ext);
             return save;
         });
+    }
+    // The File menu's export with the table window active.
+    std::string Export(int id, const char* name) {
+        std::string written;
+        ChooseExportFile(name, written);
         QAction* item = MenuItem("文件", id);
         EXPECT_NE(item, nullptr);
         if (item == nullptr || !item->isEnabled())
             return {};
         item->trigger();
         return written;
+    }
+    // An export of the bar view's context menu.
+    std::string ExportBars(CBarViewWidget& bars, int id, const char* name) {
+        std::string written;
+        ChooseExportFile(name, written);
+        return TriggerContextItem(bars, id) ? written : std::string();
+    }
+    // The export options: every offered channel in one file.
+    static bool AllInOneFile(const TableSavePreset& preset, SaveDataOptions& options, std::vector<int>& ids) {
+        options = SaveDataOptions{};
+        options.nFileLayout = 1;
+        ids.clear();
+        for (int id : preset.items) {
+            options.nChannels[options.nChannelCount++] = id;
+            ids.push_back(id);
+        }
+        return true;
     }
 
     // A block the end of the run added to even out the units' lengths: no
@@ -170,44 +263,112 @@ protected:
         return true;
     }
 
+    // The cases found, a new project in folder for continuous runs and a
+    // balance of every channel. The balance takes each gauge's reading at rest; the open
+    // gauges stay unbalanced. The zeros are checked against the wave the
+    // cases send and against the project's balance file, not only against
+    // what the program holds.
+    void NewBalancedProject(const std::string& folder) {
+        m_boxes.QueueAnswer(platform::IDYES);
+        ASSERT_TRUE(m_frame->RunCommand(kDetectCaseCommand));
+        ASSERT_EQ(g_nCaseCount, 3);
+        // A continuous run, chosen before the project is made: settings
+        // changed afterwards make the next start ask for a project again.
+        m_frame->GetSampleParamBar()->OnModeClicked(SAMPLE_MODE_CONTINUOUS);
+        m_app->GetProjectFileDialog().SetChooser(
+            [folder](bool, const std::string&, const std::string&) { return folder; });
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+        ASSERT_TRUE(m_frame->RunCommand(ID_BALANCE));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
+        m_zeros = ZerosOnDisk(m_frame->GetProjectState().GetFilePath(".zer"));
+        m_strain.clear();
+        m_broken.clear();
+        for (int i = 0; i < g_nChannelCount; ++i) {
+            const int id = g_ChannelList[i];
+            const std::int32_t zero = g_ChannelParams[id].nZero;
+            EXPECT_EQ(m_zeros[std::size_t(id)], zero) << FormatChannelName(id) << ": the balance file";
+            ExpectFactoryStrainChannel(id);
+            if (id % 16 == kBrokenChannel) {
+                EXPECT_EQ(zero, ZERO_NOT_BALANCED) << FormatChannelName(id) << " reads full scale";
+                m_broken.push_back(id);
+                continue;
+            }
+            EXPECT_TRUE(IsReadingOfTheWave(zero)) << FormatChannelName(id) << " zero " << zero;
+            m_strain.push_back(id);
+        }
+        ASSERT_FALSE(m_strain.empty());
+        ASSERT_EQ(m_broken.size(), std::size(kUnits));
+    }
+    // The stored sets of a unit from set from on are what the cases sent:
+    // each strain channel the balanced reading of its wave sample, the open
+    // gauge unbalanced, and a set the unit never sent no value throughout.
+    // The number of sets the unit sent.
+    int ExpectSetsSent(const std::vector<CaseSampleBlock>& blocks, int unit, std::size_t from) {
+        int sent = 0;
+        for (std::size_t k = from; k < blocks.size(); ++k) {
+            const CaseSampleBlock& block = blocks[k];
+            if (block.nHeader < 0 || IsPadding(block, unit))
+                continue;
+            const std::int64_t n = block.nHeader & 0xFFFFFF;
+            for (const int id : m_strain)
+                if (id / 16 == unit &&
+                    block.fValues[id % 16] != ExpectedStored(Reading(n), m_zeros[std::size_t(id)])) {
+                    ADD_FAILURE() << FormatChannelName(id) << " set " << k << " of wave sample " << n << ": "
+                                  << block.fValues[id % 16] << " stored";
+                    return sent;
+                }
+            EXPECT_EQ(block.fValues[kBrokenChannel], kUnbalancedValue) << "unit " << unit << " set " << k;
+            ++sent;
+        }
+        return sent;
+    }
+    // The stored sets' bytes of every unit.
+    std::map<int, std::string> UnitFileBytes() {
+        std::map<int, std::string> bytes;
+        for (const int unit : kUnits) {
+            std::ifstream file(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"), std::ios::binary);
+            bytes[unit].assign(std::istreambuf_iterator<char>(file), {});
+        }
+        return bytes;
+    }
+    // Opens the project with 打开项目.
+    void OpenProject(const std::string& project) {
+        m_app->GetProjectFileDialog().SetChooser(
+            [project](bool, const std::string&, const std::string&) { return project; });
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+        ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+    }
+    // 继续测试 (the cases found again), then a start answered to append: the
+    // text of its question.
+    std::string ContinueAndAppend() {
+        QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
+        if (continueTest == nullptr || !continueTest->isEnabled()) {
+            ADD_FAILURE() << "继续测试 in the opened project";
+            return {};
+        }
+        m_boxes.QueueAnswer(platform::IDYES);
+        continueTest->trigger();
+        EXPECT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_CONFIRMED);
+        m_boxes.QueueAnswer(platform::IDYES);
+        const std::vector<std::string> asked = Start();
+        EXPECT_EQ(asked.size(), 1u);
+        const std::string question = asked.empty() ? std::string() : asked.back();
+        EXPECT_EQ(question.rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << question;
+        EXPECT_TRUE(IsRunActive());
+        return question;
+    }
+    int Newest() { return m_frame->GetSampling().m_nRunStoredCount.load() - 1; }
+
     std::map<int, std::vector<CaseSampleBlock>> m_run;
+    std::vector<int> m_strain, m_broken;
+    std::vector<std::int32_t> m_zeros;
 };
 
 TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
-    // Find the cases, a new project, a balance of every channel.
-    m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(kDetectCaseCommand));
-    ASSERT_EQ(g_nCaseCount, 3);
     const std::string folder = m_scratch.File("Projects/beam1");
-    m_app->GetProjectFileDialog().SetChooser(
-        [folder](bool, const std::string&, const std::string&) { return folder; });
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
-    ASSERT_TRUE(m_frame->RunCommand(ID_BALANCE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
-    // The balance takes each gauge's reading at rest; the open gauges stay
-    // unbalanced. The zeros are checked against the wave the cases send and
-    // against the project's balance file, not only against what the program
-    // holds.
-    std::vector<int> strain, broken;
-    const std::vector<std::int32_t> zeros = ZerosOnDisk(m_frame->GetProjectState().GetFilePath(".zer"));
-    for (int i = 0; i < g_nChannelCount; ++i) {
-        const int id = g_ChannelList[i];
-        const std::int32_t zero = g_ChannelParams[id].nZero;
-        EXPECT_EQ(zeros[std::size_t(id)], zero) << FormatChannelName(id) << ": the balance file";
-        if (id % 16 == kBrokenChannel) {
-            EXPECT_EQ(zero, ZERO_NOT_BALANCED) << FormatChannelName(id) << " reads full scale";
-            broken.push_back(id);
-            continue;
-        }
-        EXPECT_TRUE(IsReadingOfTheWave(id, zero)) << FormatChannelName(id) << " zero " << zero;
-        if (g_ChannelParams[id].nMeasureType == MEASURE_STRAIN)
-            strain.push_back(id);
-    }
-    ASSERT_FALSE(strain.empty());
-    ASSERT_EQ(broken.size(), std::size(kUnits));
+    ASSERT_NO_FATAL_FAILURE(NewBalancedProject(folder));
 
     // A continuous run watched in four windows.
-    m_frame->GetSampleParamBar()->OnModeClicked(SAMPLE_MODE_CONTINUOUS);
     for (const int id : {ID_NEW_CURVE, ID_NEW_HISTORY, ID_NEW_BAR, ID_NEW_TABLE})
         ASSERT_TRUE(m_frame->RunCommand(id)) << id;
     ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 1u);
@@ -225,36 +386,45 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     };
     curve.RefreshWorld();
     ASSERT_TRUE(TriggerContextItem(curve, ID_SELECT_SIGNALS));
-    EXPECT_EQ(offered, g_nChannelCount - static_cast<int>(broken.size()))
+    EXPECT_EQ(offered, g_nChannelCount - static_cast<int>(m_broken.size()))
         << "the signal dialog lists every balanced channel";
 
-    const std::size_t boxes = m_boxes.Records().size();
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    EXPECT_EQ(m_boxes.Records().size(), boxes) << "a new project starts without a question";
+    // The table shows four decimals, typed into its property dialog.
+    constexpr int kTableDecimals = 4;
+    CTableViewWidget& table = *CTableViewWidget::TableViews().back();
+    table.runPropertyDialog = [&](CDlgTableProperty& dialog) {
+        dialog.OnInitDialog();
+        dialog.DecimalsEdit()->setText(QString::number(kTableDecimals));
+        emit dialog.DecimalsEdit()->editingFinished();
+        dialog.accept();
+        return dialog.result();
+    };
+    ASSERT_TRUE(TriggerContextItem(table, ID_TABLE_PROPERTIES));
+
+    EXPECT_EQ(Start(), std::vector<std::string>{}) << "a new project starts without a question";
     ASSERT_TRUE(IsRunActive());
     // The driver's thread counts sets while a mark is taken: the mark sits
     // on the newest set counted between just before and just after.
-    const auto newest = [&] { return m_frame->GetSampling().m_nRunStoredCount.load() - 1; };
     std::vector<std::pair<int, int>> taken;
     for (const char* text : {"荷载 1", "荷载 2"}) {
         const int after = taken.empty() ? 50 : taken.back().second + 100;
-        ASSERT_TRUE(ProcessEventsUntil([&] { return newest() >= after; }, 30000));
-        const int before = newest();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= after; }, 30000));
+        const int before = Newest();
         AddMark(text);
-        taken.emplace_back(before, newest());
+        taken.emplace_back(before, Newest());
     }
     // Mid-run the window-count pane counts what the run has taken, and the
     // table's columns fit what it shows.
     {
-        const int before = newest() + 1;
+        const int before = Newest() + 1;
         ASSERT_TRUE(ProcessEventsUntil([&] {
             const QString pane = m_frame->GetPaneText(900);
             return pane.section(':', 1).toInt() >= before;
         }));
         const QString pane = m_frame->GetPaneText(900);
-        EXPECT_LE(pane.section(':', 1).toInt(), newest() + 1) << pane.toStdString();
+        EXPECT_LE(pane.section(':', 1).toInt(), Newest() + 1) << pane.toStdString();
         EXPECT_TRUE(pane.startsWith(QString::fromUtf8("当前采集到数据个数:"))) << pane.toStdString();
-        ExpectColumnsFitTexts(CTableViewWidget::TableViews().back()->Grid(), "mid-run");
+        ExpectColumnsFitTexts(table.Grid(), "mid-run");
     }
     // A curve window opened mid-run shows the run from its opening or the
     // stored samples before it: nothing invented for the time it was closed.
@@ -267,36 +437,14 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
 
-    // The stored strain values are the balanced values of what the cases sent.
+    // The stored strain values are the balanced values of what the cases
+    // sent; a sample a unit never sent is no reading of 0.
     m_run = StoredRun();
     const int stored = m_frame->GetProjectState().m_nTotalDataCount;
     ASSERT_GT(stored, 300);
     for (const auto& [unit, blocks] : m_run) {
         EXPECT_EQ(static_cast<int>(blocks.size()), stored) << "unit " << unit;
-        int invented = 0;
-        for (const CaseSampleBlock& block : blocks) {
-            if (block.nHeader < 0)
-                continue; // a sample the case never sent
-            if (IsPadding(block, unit)) {
-                ++invented;
-                continue;
-            }
-            const std::int64_t n = block.nHeader & 0xFFFFFF;
-            for (const int id : strain) {
-                if (id / 16 != unit)
-                    continue;
-                const float expected = (Reading(id, n) - static_cast<float>(zeros[std::size_t(id)])) *
-                                           g_ChannelState[id].fScale -
-                                       g_fChannelOffset[id];
-                ASSERT_EQ(block.fValues[id % 16], expected) << FormatChannelName(id) << " sample " << n;
-            }
-            ASSERT_EQ(block.fValues[kBrokenChannel], kUnbalancedValue) << "unit " << unit << " sample " << n;
-        }
-        // A sample a unit never sent is no reading of 0.
-        for (const CaseSampleBlock& block : blocks)
-            if (IsPadding(block, unit))
-                EXPECT_EQ(block.fValues[0], kNoValue)
-                    << "unit " << unit << ": " << invented << " padded samples";
+        EXPECT_GT(ExpectSetsSent(blocks, unit, 0), stored / 2) << "unit " << unit;
     }
 
     // Every open window holds the stored points: none blank, none made up.
@@ -309,38 +457,44 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
         const int last = m.m_nFirstSample + m.m_nValidCount - 1;
         for (const HistoryInfoRow& row : m.InfoRows())
             if (row.nChannel >= 0) {
-                EXPECT_EQ(IsMarkerValue(row.fValue), row.nChannel % 16 == kBrokenChannel)
+                EXPECT_EQ(row.fValue == kUnbalancedValue, row.nChannel % 16 == kBrokenChannel)
                     << FormatChannelName(row.nChannel);
                 EXPECT_EQ(row.fValue, StoredValue(row.nChannel, last)) << FormatChannelName(row.nChannel);
             }
     }
     // The bars end on the run's last set; a unit that ended short holds
     // the padding's no value there.
+    CBarViewWidget& barView = *CBarViewWidget::BarViews().front();
+    CBarViewModel& bars = barView.Model();
+    for (int bar = 0; bar < bars.BarCount(); ++bar) {
+        const float last = Stored(bars.BarId(bar), stored - 1);
+        EXPECT_EQ(bars.HasValue(bar), !IsMarker(last)) << "bar " << bar;
+        if (bars.HasValue(bar))
+            EXPECT_EQ(bars.Current(bar), ShownValue(last)) << "bar " << bar;
+    }
+    // A new choice of channels starts the bars' maxima afresh: the last set
+    // is the only one the new bars have seen.
     {
-        CBarViewModel& bars = CBarViewWidget::BarViews().front()->Model();
-        const std::vector<int> ids = bars.BarIds();
+        std::vector<int> chosen;
+        for (const int id : m_strain)
+            if (id / 16 != 0 && chosen.size() < 3)
+                chosen.push_back(id);
+        ASSERT_NO_FATAL_FAILURE(ChooseBarChannels(barView, chosen));
         for (int bar = 0; bar < bars.BarCount(); ++bar) {
-            const float last = StoredValue(ids[std::size_t(bar)], stored - 1);
-            EXPECT_EQ(bars.HasValue(bar), !IsMarkerValue(last)) << "bar " << bar;
-            if (bars.HasValue(bar))
-                EXPECT_EQ(bars.Current(bar), last) << "bar " << bar;
+            const float last = Stored(bars.BarId(bar), stored - 1);
+            if (IsMarker(last))
+                continue;
+            EXPECT_EQ(bars.Current(bar), ShownValue(last)) << FormatChannelName(bars.BarId(bar));
+            EXPECT_TRUE(bars.HasMaximum(bar)) << FormatChannelName(bars.BarId(bar));
+            EXPECT_EQ(bars.Maximum(bar), ShownValue(last))
+                << FormatChannelName(bars.BarId(bar)) << ": the maximum of the earlier choice";
         }
     }
-    // The table, too, ends on the run's last set, read back from the run.
-    CTableViewWidget& table = *CTableViewWidget::TableViews().back();
+    // The table, too, ends on the run's last set, at the decimals typed.
     const CTableData& data = table.Data();
-    const std::string cell = data.m_grid.At(data.ValueRowOfGroup(data.RowGroup(0, 0)), 1).text;
     EXPECT_EQ(data.m_nPosition, stored - 1);
-    {
-        const float shown = StoredValue(g_CaseList[0] * 16, stored - 1);
-        const std::size_t dot = cell.find('.');
-        const int decimals = dot == std::string::npos ? 0 : static_cast<int>(cell.size() - dot - 1);
-        if (IsMarkerValue(shown))
-            EXPECT_EQ(cell, "------") << "a padded last set";
-        else
-            EXPECT_NEAR(std::strtod(cell.c_str(), nullptr), shown, 0.5 * std::pow(10.0, -decimals) + 1e-6)
-                << "\"" << cell << "\"";
-    }
+    EXPECT_EQ(data.m_grid.At(data.ValueRowOfGroup(data.RowGroup(0, 0)), 1).text,
+              ExpectedText(Stored(g_CaseList[0] * 16, stored - 1), kTableDecimals));
     ExpectColumnsFitTexts(table.Grid(), "after the stop");
 
     // The marks sit on the samples they were taken on.
@@ -366,127 +520,81 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
         EXPECT_EQ(m_frame->GetPaneText(901), total) << id;
     }
 
-    // Exports hold the stored values under names a spreadsheet program takes.
+    // The table's exports hold the stored values at its decimals, markers
+    // as the views show them; the spreadsheet file is the text export's
+    // table under ".xls".
     std::vector<int> exported;
     table.runSaveOptionsDialog = [&](const TableSavePreset& preset, TableSaveKind, SaveDataOptions& options) {
-        options = SaveDataOptions{};
-        options.nFileLayout = 1;
-        exported.clear();
-        for (int id : preset.items) {
-            options.nChannels[options.nChannelCount++] = id;
-            exported.push_back(id);
-        }
-        return true;
+        return AllInOneFile(preset, options, exported);
     };
     const std::string text = Export(ID_TABLE_SAVE_TEXT, "beam1_text");
-    ASSERT_FALSE(text.empty());
-    ASSERT_FALSE(exported.empty());
-    const std::vector<std::string> lines = GbkLines(text);
-    ASSERT_EQ(lines.size(), 2u + static_cast<std::size_t>(stored));
-    // Every exported cell is the stored value of its row's sample, markers
-    // as the views show them.
-    for (int k = 0; k < stored; ++k) {
-        std::vector<std::string> cells;
-        for (const QString& cell : QString::fromStdString(lines[std::size_t(2 + k)]).split('\t'))
-            cells.push_back(cell.trimmed().toStdString());
-        while (!cells.empty() && cells.back().empty())
-            cells.pop_back();
-        ASSERT_GE(cells.size(), exported.size()) << "row " << k;
-        const std::size_t first = cells.size() - exported.size();
-        for (std::size_t c = 0; c < exported.size(); ++c) {
-            const std::string& cell = cells[first + c];
-            const std::size_t dot = cell.find('.');
-            const int decimals = dot == std::string::npos ? 0 : static_cast<int>(cell.size() - dot - 1);
-            ASSERT_EQ(cell, ExportedText(exported[c], k, decimals))
-                << FormatChannelName(exported[c]) << " row " << k;
-        }
-    }
-    // The spreadsheet file holds each of those cells where the text has it:
-    // it is the text export's table under ".xls".
+    ExpectExportedRows(text, exported, kTableDecimals, stored);
     const std::string workbook = Export(ID_TABLE_SAVE_EXCEL, "beam1_book");
     EXPECT_EQ(platform::ExtensionOf(workbook), ".xls") << workbook;
-    EXPECT_EQ(GbkLines(workbook), lines);
-    // The MATLAB matrix holds every stored value as the text export
-    // converts it, and no value where the run stored a marker.
+    EXPECT_EQ(GbkLines(workbook), GbkLines(text));
+    // The MATLAB matrix holds every stored value's engineering value, and no
+    // value where the run stored a marker.
     const std::string matlab = Export(ID_TABLE_SAVE_MATLAB, "beam1_mat");
     EXPECT_EQ(platform::ExtensionOf(matlab), ".mat") << matlab;
     {
-        const std::vector<double> data = ReadMatData(matlab, stored, static_cast<int>(exported.size()));
-        ASSERT_EQ(data.size(), std::size_t(stored) * exported.size());
+        const std::vector<double> values = ReadMatData(matlab, stored, static_cast<int>(exported.size()));
+        ASSERT_EQ(values.size(), std::size_t(stored) * exported.size());
         for (std::size_t c = 0; c < exported.size(); ++c)
             for (int k = 0; k < stored; ++k) {
-                const CaseSampleBlock& block = m_run.at(exported[c] / 16).at(std::size_t(k));
-                const double value = data[c * std::size_t(stored) + std::size_t(k)];
-                if (IsSpecialValue(block.fValues[exported[c] % 16]))
-                    ASSERT_TRUE(std::isnan(value)) << FormatChannelName(exported[c]) << " row " << k;
+                const float value = Stored(exported[c], k);
+                const double written = values[c * std::size_t(stored) + std::size_t(k)];
+                if (IsMarker(value))
+                    ASSERT_TRUE(std::isnan(written)) << FormatChannelName(exported[c]) << " row " << k;
                 else
-                    ASSERT_EQ(value, ConvertBlockChannelValue(exported[c], block))
+                    ASSERT_EQ(written, EngineeringValue(value))
                         << FormatChannelName(exported[c]) << " row " << k;
             }
     }
+    // The bar window's exports hold its channels' stored values at three decimals.
+    std::vector<int> barExported;
+    barView.runSaveOptionsDialog = [&](const TableSavePreset& preset, TableSaveKind,
+                                       SaveDataOptions& options) {
+        return AllInOneFile(preset, options, barExported);
+    };
+    const std::string barText = ExportBars(barView, ID_SAVE_AS_TEXT, "beam1_bars");
+    EXPECT_EQ(barExported, bars.BarIds());
+    ExpectExportedRows(barText, barExported, 3, stored);
+    const std::string barBook = ExportBars(barView, ID_SAVE_AS_EXCEL, "beam1_bars_book");
+    EXPECT_EQ(platform::ExtensionOf(barBook), ".xls") << barBook;
+    EXPECT_EQ(GbkLines(barBook), GbkLines(barText));
 
     // Closed and opened again, the project gives back what it stored.
     m_frame->GetProjectHandler().CloseProject();
-    m_app->GetProjectFileDialog().SetChooser(
-        [folder](bool, const std::string&, const std::string&) { return folder + "/beam1.dap"; });
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
-    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+    ASSERT_NO_FATAL_FAILURE(OpenProject(folder + "/beam1.dap"));
     EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, stored);
     EXPECT_EQ(m_frame->GetPaneText(901), total);
-    for (const int id : strain)
-        EXPECT_NE(g_ChannelParams[id].nZero, ZERO_NOT_BALANCED) << "the balance reopens with the project";
+    for (const int id : m_strain)
+        EXPECT_EQ(g_ChannelParams[id].nZero, m_zeros[std::size_t(id)])
+            << "the balance reopens with the project";
     EXPECT_EQ(ReadSampleMarkIndexes(m_frame->GetProjectState().GetFilePath(".mrk"), 2), marked);
 
-    // 继续测试 in the reopened project: the cases are found again, the next
-    // start asks to append, and the new sets follow the stored ones, which
-    // stay as they were, with a third mark after them.
-    std::map<int, std::string> kept;
-    for (const int unit : kUnits) {
-        std::ifstream file(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"), std::ios::binary);
-        kept[unit].assign(std::istreambuf_iterator<char>(file), {});
-    }
-    QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
-    ASSERT_NE(continueTest, nullptr);
-    ASSERT_TRUE(continueTest->isEnabled()) << "继续测试 in the reopened project";
-    m_boxes.QueueAnswer(platform::IDYES);
-    continueTest->trigger();
-    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_CONFIRMED);
-    m_boxes.QueueAnswer(platform::IDYES);
-    const std::size_t asked = m_boxes.Records().size();
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    ASSERT_EQ(m_boxes.Records().size(), asked + 1);
-    EXPECT_EQ(m_boxes.Records().back().text.rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u)
-        << m_boxes.Records().back().text;
+    // 继续测试 in the reopened project: the new sets follow the stored ones,
+    // which stay as they were, with a third mark after them.
+    const std::map<int, std::string> kept = UnitFileBytes();
+    ContinueAndAppend();
     ASSERT_TRUE(IsRunActive());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return newest() >= 50; }, 30000));
-    const int before = newest();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= 50; }, 30000));
+    const int before = Newest();
     AddMark("荷载 3");
-    const int after = newest();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return newest() >= after + 100; }, 30000));
+    const int after = Newest();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= after + 100; }, 30000));
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
     const int totalNow = m_frame->GetProjectState().m_nTotalDataCount;
     ASSERT_GT(totalNow, stored + 100);
     EXPECT_EQ(m_frame->GetPaneText(901), QString::fromUtf8("当前项目数据总数:%1").arg(totalNow));
     m_run = StoredRun();
+    const std::map<int, std::string> now = UnitFileBytes();
     for (const auto& [unit, blocks] : m_run) {
-        std::ifstream file(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-        EXPECT_TRUE(bytes.starts_with(kept[unit])) << "unit " << unit << ": the earlier sets unchanged";
+        EXPECT_TRUE(now.at(unit).starts_with(kept.at(unit)))
+            << "unit " << unit << ": the earlier sets unchanged";
         ASSERT_EQ(static_cast<int>(blocks.size()), totalNow) << "unit " << unit;
-        for (std::size_t k = std::size_t(stored); k < blocks.size(); ++k) {
-            const CaseSampleBlock& block = blocks[k];
-            if (block.nHeader < 0 || IsPadding(block, unit))
-                continue;
-            const std::int64_t n = block.nHeader & 0xFFFFFF;
-            for (const int id : strain)
-                if (id / 16 == unit)
-                    ASSERT_EQ(block.fValues[id % 16],
-                              (Reading(id, n) - static_cast<float>(zeros[std::size_t(id)])) *
-                                      g_ChannelState[id].fScale -
-                                  g_fChannelOffset[id])
-                        << FormatChannelName(id) << " appended set " << k;
-        }
+        EXPECT_GT(ExpectSetsSent(blocks, unit, std::size_t(stored)), 100) << "unit " << unit;
     }
     const std::string allMarks = m_frame->GetProjectState().GetFilePath(".mrk");
     ASSERT_EQ(GetSampleMarkCount(allMarks), 3);
@@ -496,6 +604,57 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     EXPECT_GE(three[2], stored + before) << "the appended run's mark after the earlier run's sets";
     EXPECT_LE(three[2], stored + after);
     EXPECT_EQ(ReadSampleMarkText(allMarks, three[2]), "荷载 3");
+}
+
+// The program ended after a run and started again, one unit's data file
+// lost meanwhile: the opened project goes on, its append question names the
+// lost file, and that unit's new sets start at the project's stored count
+// after as many sets of no value; the other units keep their sets.
+TEST_F(FrameFirstHourTest, AContinueAfterARestartPadsALostUnitFile) {
+    const std::string folder = m_scratch.File("Projects/beam2");
+    ASSERT_NO_FATAL_FAILURE(NewBalancedProject(folder));
+    EXPECT_EQ(Start(), std::vector<std::string>{}) << "a new project starts without a question";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= 100; }, 30000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const int stored = m_frame->GetProjectState().m_nTotalDataCount;
+    ASSERT_GT(stored, 100);
+    constexpr int kLostUnit = 8;
+    const std::string lost = m_frame->GetProjectState().GetCaseFilePath(kLostUnit, ".dat");
+    const std::map<int, std::string> kept = UnitFileBytes();
+
+    EndProgram(false);
+    ASSERT_TRUE(std::filesystem::remove(lost));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitCasesConnected());
+    ASSERT_NO_FATAL_FAILURE(OpenProject(folder + "/beam2.dap"));
+    EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, stored);
+    for (const int id : m_strain)
+        EXPECT_EQ(g_ChannelParams[id].nZero, m_zeros[std::size_t(id)])
+            << "the balance opens with the project";
+
+    const std::string question = ContinueAndAppend();
+    EXPECT_NE(question.find(lost), std::string::npos) << question;
+    ASSERT_TRUE(IsRunActive());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= 100; }, 30000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const int totalNow = m_frame->GetProjectState().m_nTotalDataCount;
+    ASSERT_GT(totalNow, stored + 100);
+
+    m_run = StoredRun();
+    const std::map<int, std::string> now = UnitFileBytes();
+    for (const auto& [unit, blocks] : m_run) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        ASSERT_EQ(static_cast<int>(blocks.size()), totalNow);
+        if (unit == kLostUnit) {
+            for (int k = 0; k < stored; ++k)
+                ASSERT_TRUE(IsPadding(blocks[std::size_t(k)], unit)) << "lost set " << k;
+        } else {
+            EXPECT_TRUE(now.at(unit).starts_with(kept.at(unit))) << "the earlier sets unchanged";
+        }
+        EXPECT_GT(ExpectSetsSent(blocks, unit, std::size_t(stored)), 50);
+    }
 }
 
 } // namespace
