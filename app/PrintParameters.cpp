@@ -48,16 +48,30 @@ void LoadPrintParam(const std::string& projectPath, PrintParameters& params) {
     params.strHeaderContent = platform::GetPrivateProfileString(kSection, "strHeaderContent", "", file);
 }
 
+namespace {
+
+// The page-setup values and the print parameters they are kept as.
+struct LengthField {
+    float PrintParameters::*param;
+    float PageSetupValues::*value;
+};
+const LengthField kLengthFields[] = {
+    {&PrintParameters::fltHeaderHeight, &PageSetupValues::fHeaderHeight},
+    {&PrintParameters::fltFootHeight, &PageSetupValues::fFooterHeight},
+    {&PrintParameters::fltMarginTop, &PageSetupValues::fTopMargin},
+    {&PrintParameters::fltMarginDown, &PageSetupValues::fBottomMargin},
+    {&PrintParameters::fltMarginLeft, &PageSetupValues::fLeftMargin},
+    {&PrintParameters::fltMarginRight, &PageSetupValues::fRightMargin},
+};
+
+} // namespace
+
 PageSetupValues ToPageSetupValues(const PrintParameters& params) {
     PageSetupValues setup;
     setup.strHeader = params.strHeaderContent;
     setup.strFooter = params.strFootContent;
-    setup.fHeaderHeight = params.fltHeaderHeight;
-    setup.fFooterHeight = params.fltFootHeight;
-    setup.fTopMargin = params.fltMarginTop;
-    setup.fBottomMargin = params.fltMarginDown;
-    setup.fLeftMargin = params.fltMarginLeft;
-    setup.fRightMargin = params.fltMarginRight;
+    for (const LengthField& f : kLengthFields)
+        setup.*f.value = params.*f.param;
     return setup;
 }
 
@@ -65,12 +79,8 @@ PrintParameters FromPageSetupValues(const PageSetupValues& values) {
     PrintParameters params;
     params.strHeaderContent = values.strHeader;
     params.strFootContent = values.strFooter;
-    params.fltHeaderHeight = values.fHeaderHeight;
-    params.fltFootHeight = values.fFooterHeight;
-    params.fltMarginTop = values.fTopMargin;
-    params.fltMarginDown = values.fBottomMargin;
-    params.fltMarginLeft = values.fLeftMargin;
-    params.fltMarginRight = values.fRightMargin;
+    for (const LengthField& f : kLengthFields)
+        params.*f.param = values.*f.value;
     return params;
 }
 
