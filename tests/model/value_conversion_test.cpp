@@ -166,8 +166,9 @@ TEST_F(ValueConversionTest, ABlockConvertsAsEachOfItsSamples) {
             CaseSampleBlock block;
             block.nHeader = m + 2;
             for (int c = 0; c < 16; ++c) {
-                const float v = (j + c) % 5 == 0 ? specials[(j + c + m) % std::size(specials)]
-                                                  : static_cast<float>((j * 7919 + c * 104729) % 200001 - 100000);
+                const float v = (j + c) % 5 == 0
+                                    ? specials[(j + c + m) % std::size(specials)]
+                                    : static_cast<float>((j * 7919 + c * 104729) % 200001 - 100000);
                 std::memcpy(reinterpret_cast<char*>(&block) + 4 + c * 4, &v, 4);
             }
             blocks[m].push_back(block);
