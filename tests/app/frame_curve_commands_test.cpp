@@ -278,7 +278,7 @@ TEST_F(FrameCurveCommandsTest, TheImportantPointWindowFollowsARun) {
     CImportantPointDlg* window = m_frame->GetImportantPointDlg();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->ValueText(0).toStdString(), "------") << "no set yet: no value";
+    EXPECT_TRUE(window->ValueText(0).isEmpty()) << "no set yet: no value";
     StoreTimedRun(3);
     // The last set's values of the two channels.
     const CaseSampleBlock* set = m_frame->GetSampling().GetCurrentSet();

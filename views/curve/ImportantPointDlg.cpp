@@ -116,9 +116,9 @@ void CImportantPointDlg::ShowRow(int row) {
             : QString());
     const int position = FramePosition(channel);
     const float value = position >= 0 ? m_slots[std::size_t(position)] : kNoValue;
-    // A marker shows its meaning, never its number.
+    // No value leaves the cell empty; a marker shows its meaning, never its number.
     std::string text;
-    if (valid && !FormatSpecialValue(0, value, text)) {
+    if (value > kNoValue && !FormatSpecialValue(0, value, text)) {
         char number[64] = {};
         std::snprintf(number, sizeof number, "%.3f", double(value));
         text = number;

@@ -40,6 +40,10 @@ TEST(ImportantPointDialog, RowsShowTheChosenChannelsCurrentValues) {
     EXPECT_EQ(dialog.ValueText(1), "12.000"); // channel 40 at position 24
     EXPECT_TRUE(dialog.ValueText(2).isEmpty()) << "channel 20 is not in the frame";
     EXPECT_EQ(dialog.ValueText(4), "1.500");
+    // Markers show their meaning.
+    values[3] = 8388609.0f;
+    dialog.UpdateValues(values.data(), 2);
+    EXPECT_EQ(dialog.ValueText(0).toStdString(), "未平衡");
 
     // The row's editor lists the online channels; a choice lands in the owner's list.
     dialog.Grid()->cellClicked(3, 0);
