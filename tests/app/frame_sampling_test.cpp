@@ -215,9 +215,11 @@ TEST_F(FrameSettingsChangeTest, ChangedSettingsAskBeforeTheNextRunAndOverwriteKe
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     };
+    // The run's files; the case links' logs beside them note every command sent.
     std::map<std::string, std::string> stored;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        stored[entry.path().string()] = bytes(entry.path().string());
+        if (entry.path().extension() != ".log")
+            stored[entry.path().string()] = bytes(entry.path().string());
 
     auto* frequency = m_frame->GetSampleParamBar()->findChild<QComboBox*>("1022");
     ASSERT_NE(frequency, nullptr);

@@ -89,6 +89,7 @@ TEST(TipQtCanvas, DrawsFillsBordersPictureAndTextWhereMeasured) {
 
 // A palette bitmap lands on the painter at its corner, its top row first.
 TEST(TipQtCanvas, DrawsAPaletteBitmapAtItsCorner) {
+    EnsureApp();
     CDibImage dib;
     ASSERT_NE(dib.Create(3, 2, 8), nullptr);
     dib.SetPaletteColor(1, 0x30, 0x20, 0x10);
