@@ -57,11 +57,11 @@ void CMainFrame::UpdateImportantPoints() {
         // The acquisition writes the current set under this lock.
         std::lock_guard<platform::CriticalSection> lock(g_csData);
         const CaseSampleBlock* set = m_pSampling->GetCurrentSet();
-        // A unit without a block in the set has no value to show.
+        // A unit without a block in the set has nothing to show yet.
         for (int slot = 0; slot < cases; ++slot) {
             const auto first = values.begin() + std::ptrdiff_t(slot) * 16;
             if (set[slot].nHeader < 0)
-                std::fill_n(first, 16, kNoValue);
+                std::fill_n(first, 16, CImportantPointDlg::kNoValue);
             else
                 std::copy_n(set[slot].fValues, 16, first);
         }

@@ -116,7 +116,7 @@ void CImportantPointDlg::ShowRow(int row) {
             : QString());
     const int position = FramePosition(channel);
     const float value = position >= 0 ? m_slots[std::size_t(position)] : kNoValue;
-    // No value leaves the cell empty; a marker shows its meaning, never its number.
+    // Nothing yet leaves the cell empty; a marker shows its meaning, never its number.
     std::string text;
     if (value > kNoValue && !FormatSpecialValue(0, value, text)) {
         char number[64] = {};

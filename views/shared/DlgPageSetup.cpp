@@ -67,6 +67,10 @@ CDlgPageSetup::CDlgPageSetup(QWidget* parent) : QDialog(parent), m_paper(Default
     auto* form = new QFormLayout;
     for (int i = 0; i < FieldCount; ++i) {
         m_fields[i] = new QLineEdit(this);
+        // The header and footer show a usual text whole.
+        if (i == FooterText || i == HeaderText)
+            m_fields[i]->setMinimumWidth(m_fields[i]->fontMetrics().horizontalAdvance(
+                QString::fromUtf8("QVTestVelmor测试_7411N测试")));
         form->addRow(labels[i], m_fields[i]);
         const Field field = Field(i);
         connect(m_fields[i], &QLineEdit::textEdited, this, [this, field] { OnFieldEdited(field); });
