@@ -39,7 +39,7 @@ std::int64_t SteadyMs() {
 
 CSamplingControl::CSamplingControl(SamplingHost* host, platform::HWND frame)
     : m_pHost(host), m_hFrame(frame), m_clock(SteadyMs), m_CurrentSet(kSetBlocks), m_AveragedSet(kSetBlocks),
-      m_ZeroSet(kSetBlocks), m_LinkSet(kSetBlocks), m_ValueBuffer(kValueWords),
+      m_ZeroSet(kSetBlocks), m_LinkSet(kSetBlocks), m_ValueBuffer(kValueWords, kNoValue),
       m_ChannelValues(MAX_CHANNEL_COUNT), m_LiveValues(kValueWords), m_BackupZero(MAX_CHANNEL_COUNT),
       m_BackupValue(MAX_CHANNEL_COUNT) {}
 
@@ -189,7 +189,7 @@ void CSamplingControl::OnStartSample() {
     m_pHost->EnableChannelBar(false);
     {
         std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
-        std::fill(m_ValueBuffer.begin(), m_ValueBuffer.end(), 0.0f);
+        std::fill(m_ValueBuffer.begin(), m_ValueBuffer.end(), kNoValue);
         m_bValuesMeasured = false;
         m_liveMaxima.Clear();
     }

@@ -87,6 +87,21 @@ protected:
     std::map<int, std::vector<CaseSampleBlock>> m_run;
 };
 
+// Before any set the bars show no value and no maximum: none is invented.
+TEST_F(FrameBarMaximaTest, BeforeAnySetTheBarsShowNoValue) {
+    FindCasesAndPrepareProject();
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+    // The refresh the acquisition side sends outside a run.
+    platform::SendMessage(m_frame->GetSafeHwnd(), platform::WM_USER + 1212, 0, 0);
+    const CBarViewModel& bars = CBarViewWidget::BarViews().back()->Model();
+    ASSERT_GT(bars.BarCount(), 0);
+    for (int bar = 0; bar < bars.BarCount(); ++bar) {
+        EXPECT_FALSE(bars.HasValue(bar)) << "bar " << bar;
+        EXPECT_FALSE(bars.HasMaximum(bar)) << "bar " << bar;
+        EXPECT_NE(bars.CurrentText(bar), "0.00") << "bar " << bar;
+    }
+}
+
 TEST_F(FrameBarMaximaTest, TheMaximaAreThoseOfEveryStoredSetSinceTheWindowOpened) {
     FindCasesAndPrepareProject();
     UseUnitSensitivity();
