@@ -289,10 +289,11 @@ public:
     std::atomic<std::int32_t> m_nRunStoredCount{0}; // the digital poll thread stores too
     std::int64_t m_nRunStartTime = 0;
     std::uint8_t m_bTriggerMode = 0;
-    std::uint8_t m_bTriggerArmed = 1;
+    // Written by the thread that checks the sets and by the start.
+    std::atomic<std::uint8_t> m_bTriggerArmed{1};
     std::int32_t m_nTriggerChannel = 0;
     float m_fTriggerLevel = 0.0f;
-    std::int32_t m_bStoring = 1; // the trigger switches it in trigger mode
+    std::atomic<std::int32_t> m_bStoring{1}; // the trigger switches it in trigger mode
     std::atomic<std::int32_t> m_nBatchCounter{0};
     std::atomic<std::int32_t> m_AnnounceCounters[3]{};
     int m_nCycleFirstAnnounced = 0; // the processing thread's: the cycle's first set while no set was shown
