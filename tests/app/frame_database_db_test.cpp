@@ -106,11 +106,12 @@ TEST_F(FrameDatabaseTest, WriteDbOffWritesNothing) {
     EXPECT_TRUE(testdb::MeasureRows().empty());
 }
 
-// A server that accepts and never answers: each send returns at once, the
-// user-interface thread keeps running, and the failure shows one box under
-// the program's title however many messages fail in a row.
+// A server that accepts and never answers: each send returns while the
+// writer still waits on the server, the user-interface thread keeps running,
+// and the failure shows one box under the program's title however many
+// messages fail in a row.
 TEST_F(FrameDatabaseTest, ASilentServerLeavesTheFrameResponsiveAndShowsOneBox) {
-    const testdb::SilentServer silent;
+    testdb::SilentServer silent;
     testdb::WriteWriterSettings(m_scratch.ProgramFolder(), "1", {"A"});
     ASSERT_TRUE(
         platform::WritePrivateProfileString("DataBase", "Port", std::to_string(silent.Port()),
@@ -118,10 +119,13 @@ TEST_F(FrameDatabaseTest, ASilentServerLeavesTheFrameResponsiveAndShowsOneBox) {
     platform::MessageBoxRecorder boxes;
     Start();
     const size_t startBoxes = boxes.Records().size();
-    m_frame->GetDatabaseWriter().SetTimeouts(1, 1);
+    // Longer than the test: only the server's going away ends the wait.
+    m_frame->GetDatabaseWriter().SetTimeouts(600, 600);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(SendFromAnotherThread({Record("S-1", 1)}, 500));
+        EXPECT_TRUE(SendFromAnotherThread({Record("S-1", 1)}, 30000));
+        EXPECT_FALSE(m_frame->GetDatabaseWriter().WaitIdle(0)) << "the send waited for the database";
     }
+    silent.Close();
     ASSERT_TRUE(ProcessEventsUntil([&] { return boxes.Records().size() > startBoxes; }, 20000));
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetDatabaseWriter().WaitIdle(0); }, 20000));
     QApplication::processEvents();

@@ -1,10 +1,10 @@
 // Walks every item of the frame's menus and tool bars in five states of the
 // program (at start; cases found; sampling; stored data with a history
-// window; with a table window): every enabled item runs a command of the
-// frame that does something a user can see or find, an item kept inert is
-// never enabled, and the commands that must be reachable have an item. The
-// items kept inert are listed in one table below with the reason; remove a
-// row when its command becomes live.
+// window; with a table window), each reached from a fresh frame: every
+// enabled item runs a command of the frame that does something a user can
+// see or find, an item kept inert is never enabled, and the commands that
+// must be reachable have an item. The items kept inert are listed in one
+// table below with the reason; remove a row when its command becomes live.
 #include "CommandEffects.h"
 #include "FrameRunFixture.h"
 
@@ -66,6 +66,9 @@ const QuietItem kQuietItems[] = {
     {32885, "sampling",
      "通道参数栏分页: pages the channel bar, whose picture a running walk does not compare"},
     {32930, "sampling", "通道参数栏IP分页: as 通道参数栏分页"},
+    {32824, "sampling",
+     "显示测量数据: the running table shows the measured values already, and choosing its mode again "
+     "changes nothing"},
     {32854, "stored data with a history window",
      "恢复到默认状态: the walk's zoom in and zoom out leave the view at its defaults already"},
     {32844, "with a table window",
@@ -152,6 +155,20 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    void FindCasesAndOpenAProject() {
+        m_boxes.QueueAnswer(platform::IDYES);
+        ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
+        ASSERT_EQ(g_nCaseCount, 3);
+        UseVoltageConversion();
+        ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    }
+
+    void StartARun() {
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    }
+
     void CheckState(const char* state, bool running = false) {
         SCOPED_TRACE(state);
         if (!m_effects)
@@ -185,20 +202,28 @@ protected:
     }
 };
 
-TEST_F(FrameMenuWalkTest, EveryItemRunsACommandInFiveStates) {
+// Each state is a test of its own, reached from a fresh frame, so that a
+// slow machine walks one state within a test's time.
+TEST_F(FrameMenuWalkTest, EveryItemRunsACommandAtStart) {
     CheckState("at start");
+}
 
-    m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-    ASSERT_EQ(g_nCaseCount, 3);
-    UseVoltageConversion();
-    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+TEST_F(FrameMenuWalkTest, EveryItemRunsACommandWithCasesFound) {
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndOpenAProject());
     CheckState("cases found");
+}
 
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+TEST_F(FrameMenuWalkTest, EveryItemRunsACommandWhileSampling) {
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndOpenAProject());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
     CheckState("sampling", true);
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+}
+
+TEST_F(FrameMenuWalkTest, EveryItemRunsACommandWithStoredDataInAHistoryAndATableWindow) {
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndOpenAProject());
+    ASSERT_NO_FATAL_FAILURE(StartARun());
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
 

@@ -224,6 +224,8 @@ TEST_F(KelvaneEndToEndTest, AStrainRunFindsTheModulesGainsAndTheCorrectionReache
     // The same results as a Word document from the program folder's template.
     const std::string sheet = frame.LastResultPath();
     frame.FileOption().SaveType = 1;
+    // The form gives its save button back once the run's end reached it.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.SaveButton()->isEnabled(); }));
     form.SaveButton()->click();
     EXPECT_EQ(platform::ExtensionOf(frame.LastResultPath()), ".docx");
     EXPECT_GT(fs::file_size(frame.LastResultPath()), 0u);

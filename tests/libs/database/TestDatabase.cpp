@@ -121,8 +121,13 @@ SilentServer::SilentServer() {
 }
 
 SilentServer::~SilentServer() {
+    Close();
+}
+
+void SilentServer::Close() {
     if (m_socket >= 0) {
         close(m_socket);
+        m_socket = -1;
     }
 }
 

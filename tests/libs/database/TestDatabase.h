@@ -49,6 +49,8 @@ public:
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
     int Port() const { return m_port; }
+    // Stops listening: the connections still waiting for an answer are reset.
+    void Close();
 
 private:
     int m_socket = -1;
