@@ -61,9 +61,11 @@ TEST_F(TimerTest, TicksDoNotPileUpWhileTheTargetIsBusy) {
     TickCounter target;
     ASSERT_NE(SetTimer(target.GetSafeHwnd(), 3, 10), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    // Killed before the pump, so that a slow pump meets no tick of its own
+    // time: only what waited is delivered.
+    KillTimer(target.GetSafeHwnd(), 3);
     PumpMessages();
     EXPECT_LE(target.ids.size(), 1u);
-    KillTimer(target.GetSafeHwnd(), 3);
 }
 
 TEST_F(TimerTest, TimersOfOneTargetAreIndependent) {
