@@ -1,7 +1,7 @@
 // The surface the tip renderer measures and draws on: fonts and extents,
 // text, lines, solid fills, palettised textures and pictures. The program
 // draws with a painter (CTipQtCanvas); tests and the fuzz target use fixed
-// metrics that record what is drawn (CTipRecordingCanvas).
+// metrics that record what is drawn (CTipRecordingCanvas, beside the tests).
 #pragma once
 
 #include "tooltip/DibImage.h"

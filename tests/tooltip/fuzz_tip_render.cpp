@@ -1,8 +1,8 @@
 // Fuzzes the tip renderer: the input is a style sheet and a markup split at
 // the first NUL byte (no NUL: all markup), measured with and without a
 // maximum width, then drawn, on the fixed-metrics canvas.
+#include "TipRecordingCanvas.h"
 #include "tooltip/TipHtmlRenderer.h"
-#include "tooltip/TipRecordingCanvas.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The tooltip's palette bitmap: its packed buffer, pixels and palette.
+#include "TipRecordingCanvas.h"
 #include "tooltip/DibImage.h"
-#include "tooltip/TipRecordingCanvas.h"
 
 #include "DibHeaderBytes.h"
 

@@ -1,6 +1,6 @@
 // Fill effects and border lines of the tip renderer.
+#include "TipRecordingCanvas.h"
 #include "tooltip/TipFillEffects.h"
-#include "tooltip/TipRecordingCanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Layout of the tip renderer on the fixed-metrics canvas. The body font is
 // 10pt at 96 dpi: 13 units high (ascent 10, descent 3), 6 units a character.
+#include "TipRecordingCanvas.h"
 #include "tooltip/TipHtmlRenderer.h"
-#include "tooltip/TipRecordingCanvas.h"
 
 #include <gtest/gtest.h>
 

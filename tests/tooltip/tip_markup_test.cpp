@@ -1,6 +1,6 @@
 // The tip markup's scanning, vocabulary, style sheet and value parsers.
+#include "TipRecordingCanvas.h"
 #include "tooltip/TipMarkup.h"
-#include "tooltip/TipRecordingCanvas.h"
 #include "tooltip/TipStyleSheet.h"
 #include "tooltip/TipVocabulary.h"
 

@@ -1,5 +1,5 @@
 // The fixed-metrics recording canvas.
-#include "tooltip/TipRecordingCanvas.h"
+#include "TipRecordingCanvas.h"
 
 #include <algorithm>
 
