@@ -6,6 +6,7 @@
 #include "datafiles/ExportTextWriter.h"
 #include "datafiles/ResultExport.h"
 #include "datafiles/ResultRangeReader.h"
+#include "datafiles/TextLineFile.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -29,8 +30,14 @@ public:
 private:
     int OneFile(const std::string& title);
     int PerGroup();
-    // Writes the heading lines, then one row per sample; false on a read or write failure.
-    bool WriteTable(const std::string& path, const std::vector<std::string>& heading,
+    // The heading of the table of all groups: the group captions, an empty
+    // line, then the marks and descriptions (one empty line when neither).
+    CTextLineFile OneFileHeading() const;
+    // The heading of a table of one group: marks, then descriptions.
+    CTextLineFile GroupFileHeading() const;
+    // Writes the heading's lines, then one row per sample, streamed through
+    // the writer; false on a read or write failure.
+    bool WriteTable(const std::string& path, const CTextLineFile& heading,
                     const std::vector<std::string>& paths);
     void AppendLeadingCells(std::string& row, int i, const SampleStatusRecord& record) const;
     void AppendValues(std::string& row, const float* record) const;
@@ -102,12 +109,12 @@ void CResultXlsExport::AppendValues(std::string& row, const float* record) const
     }
 }
 
-bool CResultXlsExport::WriteTable(const std::string& path, const std::vector<std::string>& heading,
+bool CResultXlsExport::WriteTable(const std::string& path, const CTextLineFile& heading,
                                   const std::vector<std::string>& paths) {
     PrepareOutputFile(path);
     if (!m_writer.Open(path, m_context.strAppTitle))
         return false;
-    for (const std::string& line : heading)
+    for (const std::string& line : heading.Lines())
         m_writer.WriteLine(line);
     CResultRangeReader reader(m_context, m_kind, paths, m_context.statusPath);
     std::string row;
@@ -126,6 +133,44 @@ bool CResultXlsExport::WriteTable(const std::string& path, const std::vector<std
     return m_writer.Close() && read;
 }
 
+CTextLineFile CResultXlsExport::OneFileHeading() const {
+    const bool marks = m_options.bChannelMark != 0;
+    const bool descriptions = m_options.bDescription != 0;
+    const std::size_t depth = marks && descriptions ? 4 : 3;
+    CTextLineFile heading;
+    heading.SetLineCount(int(depth));
+    for (const char* caption : LeadingCaptions()) {
+        std::vector<std::string> column{"", "", caption};
+        column.resize(depth);
+        heading.AppendColumn(column);
+    }
+    for (int i = 0; i < m_options.ChannelCount(); ++i) {
+        for (int j = 0; j < m_kind.valueCount; ++j) {
+            std::vector<std::string> column{j == 0 ? GroupHeading(m_options.nChannels[i]) : "", ""};
+            if (marks)
+                column.push_back(m_kind.shortName(j));
+            if (descriptions)
+                column.push_back(m_kind.longName(j));
+            column.resize(depth); // neither: one empty cell, as deep as the leading columns
+            heading.AppendColumn(column);
+        }
+    }
+    return heading;
+}
+
+CTextLineFile CResultXlsExport::GroupFileHeading() const {
+    CTextLineFile heading;
+    heading.SetLineCount(2);
+    for (const char* caption : LeadingCaptions()) {
+        // The time columns have eight blanks under their captions.
+        heading.AppendColumn({caption, std::string(caption) == "采样状态" ? "" : "        "});
+    }
+    for (int j = 0; j < m_kind.valueCount; ++j)
+        heading.AppendColumn({m_options.bChannelMark ? m_kind.shortName(j) : "",
+                              m_options.bDescription ? m_kind.longName(j) : ""});
+    return heading;
+}
+
 int CResultXlsExport::OneFile(const std::string& title) {
     std::vector<std::string> paths;
     for (int i = 0; i < m_options.ChannelCount(); ++i)
@@ -137,32 +182,8 @@ int CResultXlsExport::OneFile(const std::string& title) {
             return 0;
         }
     }
-    const bool marks = m_options.bChannelMark != 0;
-    const bool descriptions = m_options.bDescription != 0;
-    const int depth = marks && descriptions ? 4 : 3;
-    std::vector<std::string> heading(static_cast<std::size_t>(depth));
-    for (const char* caption : LeadingCaptions()) {
-        heading[0] += "\t";
-        heading[1] += "\t";
-        heading[2] += std::string(caption) + "\t";
-        if (depth == 4)
-            heading[3] += "\t";
-    }
-    for (int i = 0; i < m_options.ChannelCount(); ++i) {
-        for (int j = 0; j < m_kind.valueCount; ++j) {
-            heading[0] += (j == 0 ? GroupHeading(m_options.nChannels[i]) : "") + "\t";
-            heading[1] += "\t";
-            std::size_t line = 2;
-            if (marks)
-                heading[line++] += m_kind.shortName(j) + "\t";
-            if (descriptions)
-                heading[line++] += m_kind.longName(j) + "\t";
-            if (!marks && !descriptions)
-                heading[line++] += "\t";
-        }
-    }
     const std::string output = m_folder + "/" + title + ".xls";
-    if (!WriteTable(output, heading, paths)) {
+    if (!WriteTable(output, OneFileHeading(), paths)) {
         Fail();
         return 0;
     }
@@ -171,6 +192,7 @@ int CResultXlsExport::OneFile(const std::string& title) {
 }
 
 int CResultXlsExport::PerGroup() {
+    const CTextLineFile heading = GroupFileHeading();
     int result = 1;
     for (int i = 0; i < m_options.ChannelCount(); ++i) {
         const int group = m_options.nChannels[i];
@@ -182,16 +204,6 @@ int CResultXlsExport::PerGroup() {
         if (!ResultFileCovers(m_kind, path, std::int64_t(m_first) + m_count)) {
             Fail();
             return 0;
-        }
-        std::vector<std::string> heading(2);
-        for (const char* caption : LeadingCaptions()) {
-            heading[0] += std::string(caption) + "\t";
-            // The time columns have eight blanks under their captions.
-            heading[1] += std::string(caption) == "采样状态" ? "\t" : "        \t";
-        }
-        for (int j = 0; j < m_kind.valueCount; ++j) {
-            heading[0] += (m_options.bChannelMark ? m_kind.shortName(j) : "") + "\t";
-            heading[1] += (m_options.bDescription ? m_kind.longName(j) : "") + "\t";
         }
         const std::string output = m_folder + "/" + SafeFileNamePart(GroupHeading(group)) + ".xls";
         if (!WriteTable(output, heading, {path})) {

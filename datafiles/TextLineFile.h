@@ -1,5 +1,6 @@
 // Builds a text table line by line, column by column, and writes it in one
-// go (GBK, CRLF line ends), as the result exports need.
+// go (GBK, CRLF line ends); the result exports build their headings with it
+// and stream them, then their rows, to their writer.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ public:
     // Ends every line and writes the file; nothing without a file name.
     void Save();
 
+    // The lines built so far, without line ends until Save.
     const std::vector<std::string>& Lines() const { return m_lines; }
 
 private:

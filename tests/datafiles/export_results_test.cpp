@@ -122,6 +122,17 @@ TEST_F(ResultExport, SpreadsheetPerGroupSkipsAMissingResultFileAndSaysSo) {
                   "0.0                 \t3000.00\t3001.00\t3002.00\t3003.00\t3004.00\t3005.00\t"}));
 }
 
+TEST_F(ResultExport, SpreadsheetPerGroupHeadingHasBlanksUnderTheTimesOnly) {
+    ExportContext& ctx = Run({1}, RosetteResults());
+    SaveDataOptions options = Options({0}, 0);
+    options.bRelativeTime = options.bAbsoluteTime = options.bSampleStatus = options.bDescription = 1;
+    ASSERT_EQ(SaveRosetteResults(ctx, options, 0, 0, 0), 1);
+    EXPECT_EQ(ReadLines(Out("组1(等    角).xls")),
+              (std::vector<std::string>{
+                  "相对时间\t绝对时间\t采样状态\t\t\t\t\t\t\t",
+                  "        \t        \t\t主应变\t次应变\t主应力\t次应力\t最大剪切力\t方向角\t"}));
+}
+
 TEST_F(ResultExport, SpreadsheetGroupNamesCannotLeaveTheFolder) {
     ExportContext& ctx = Run({1});
     ctx.residualGroupNames = {"../../x"};
