@@ -18,6 +18,7 @@ CBarViewModel::CBarViewModel() {
 void CBarViewModel::TakeOnlineChannels(const BarWorld& world) {
     const std::vector<int>& online = world.table.channelList;
     m_nBarCount = std::clamp(int(online.size()), 1, kMaxBars);
+    m_bUnsettled = false;
     for (int i = 0; i < kMaxBars; ++i)
         m_Ids[std::size_t(i)] = i < int(online.size()) ? online[std::size_t(i)] : i;
 }
@@ -30,6 +31,7 @@ bool CBarViewModel::SetBars(const std::vector<int>& ids) {
     if (kept.empty())
         return false;
     m_nBarCount = int(kept.size());
+    m_bUnsettled = false;
     std::copy(kept.begin(), kept.end(), m_Ids.begin());
     // A maximum belongs to the channel it was seen on: a new choice starts afresh.
     m_Maximum.fill(0.0f);
@@ -227,33 +229,56 @@ void CBarViewModel::LoadLayout(const std::string& file, int index, const BarWorl
         return std::isfinite(value) ? value : 0.0f;
     };
     const std::vector<int>& online = world.table.channelList;
-    const int first = online.empty() ? 0 : online.front();
-    const int last = online.empty() ? 0 : online.back();
     const int count = readInt("BarCount", 1);
+    m_bUnsettled = false;
     if (count >= 1 && count <= kMaxBars) {
-        // The bars up to the first that names a channel outside the online range.
-        int kept = 0;
-        for (; kept < count; ++kept) {
-            const int id = readInt(platform::Format("BarID%d", kept), 0);
-            if (id < first || id > last || id < 0 || id >= kAnalogChannels)
+        // The bars up to the first that names no channel at all.
+        int read = 0;
+        for (; read < count; ++read) {
+            const int id = readInt(platform::Format("BarID%d", read), 0);
+            if (id < 0 || id >= kAnalogChannels)
                 break;
-            const std::size_t b = std::size_t(kept);
+            const std::size_t b = std::size_t(read);
             m_Ids[b] = id;
-            m_Current[b] = readFloat(platform::Format("BarData%d", kept));
-            m_Maximum[b] = readFloat(platform::Format("BarValMax%d", kept));
+            m_Current[b] = readFloat(platform::Format("BarData%d", read));
+            m_Maximum[b] = readFloat(platform::Format("BarValMax%d", read));
             m_HasValue[b] = !IsNotAValue(m_Current[b]);
             m_HasMaximum[b] = !IsNotAValue(m_Maximum[b]);
             if (!m_HasMaximum[b])
                 m_Maximum[b] = 0.0f;
         }
-        m_nBarCount = std::max(kept, 1);
-        if (kept == 0)
-            m_Ids[0] = first;
+        m_nBarCount = read;
+        // Before the cases are found no channel is online: the bars wait
+        // for the online list rather than being cut against an empty one.
+        if (online.empty() && read > 0)
+            m_bUnsettled = true;
+        else
+            KeepOnlineBars(online);
     } else {
         m_nBarCount = 1;
-        m_Ids[0] = first;
+        m_Ids[0] = online.empty() ? 0 : online.front();
     }
     for (const ColourKey& key : kColourKeys)
         m_Colours.*key.member = COLORREF(readInt(key.key, int(key.fallback)));
     m_Colours.refresh = readInt("BarRefresh", 10);
+}
+
+bool CBarViewModel::SettleBars(const BarWorld& world) {
+    if (!m_bUnsettled || world.table.channelList.empty())
+        return false;
+    m_bUnsettled = false;
+    KeepOnlineBars(world.table.channelList);
+    return true;
+}
+
+void CBarViewModel::KeepOnlineBars(const std::vector<int>& online) {
+    const int first = online.empty() ? 0 : online.front();
+    const int last = online.empty() ? 0 : online.back();
+    // The bars up to the first that names a channel outside the online range.
+    int kept = 0;
+    while (kept < m_nBarCount && m_Ids[std::size_t(kept)] >= first && m_Ids[std::size_t(kept)] <= last)
+        ++kept;
+    m_nBarCount = std::max(kept, 1);
+    if (kept == 0)
+        m_Ids[0] = first;
 }

@@ -99,7 +99,13 @@ public:
 
     // --- layout file ---
     void SaveLayout(const std::string& file, int index) const;
+    // Keeps the saved bars up to the first whose channel lies outside the
+    // online range. Read while no channel is online (a program just
+    // started), every saved bar is kept until SettleBars meets the online list.
     void LoadLayout(const std::string& file, int index, const BarWorld& world);
+    // Bars read from the layout before any channel was online are cut as a
+    // layout read now would cut them; true when they were.
+    bool SettleBars(const BarWorld& world);
 
     BarColours m_Colours;
 
@@ -109,8 +115,13 @@ private:
     int PlaceOf(int bar, const BarWorld& world, std::size_t count) const;
     // True when the value raised the bar's maximum.
     bool Raise(std::size_t bar, float value);
+    // The layout's rule against an online list: the bars up to the first
+    // outside it, or one bar of its first channel.
+    void KeepOnlineBars(const std::vector<int>& online);
 
     int m_nBarCount = 1;
+    // The bars came from a layout read before any channel was online.
+    bool m_bUnsettled = false;
     std::array<int, kMaxBars> m_Ids{};
     std::array<float, kMaxBars> m_Current{};
     std::array<float, kMaxBars> m_Maximum{};

@@ -110,6 +110,11 @@ void CBarViewWidget::Unregister() {
 void CBarViewWidget::RefreshWorld() {
     if (fillWorld)
         fillWorld(m_world);
+    // Bars restored before the cases were found meet the online channels.
+    if (m_model.SettleBars(m_world)) {
+        UpdateScrollBars();
+        viewport()->update();
+    }
 }
 
 void CBarViewWidget::TakeOnlineChannels() {

@@ -175,4 +175,45 @@ TEST(BarViewModel, LayoutKeysRoundTripAndBadBarsAreCut) {
     }
 }
 
+// A layout read before the cases are found keeps every saved bar, saves
+// them again as they were, and cuts them by the online range only once
+// channels are online.
+TEST(BarViewModel, BarsReadBeforeAnyChannelIsOnlineWaitForTheOnlineList) {
+    testrun::TempDir dir;
+    const std::string file = dir.Path() + "/layout.lyt";
+    const BarWorld none;
+    CBarViewModel saved;
+    ASSERT_TRUE(saved.SetBars({3, 33, 60, 5}));
+    saved.SaveLayout(file, 0);
+
+    CBarViewModel restored;
+    restored.LoadLayout(file, 0, none);
+    EXPECT_EQ(restored.BarIds(), (std::vector<int>{3, 33, 60, 5}));
+    EXPECT_FALSE(restored.SettleBars(none));
+    restored.SaveLayout(file, 1);
+    CBarViewModel again;
+    again.LoadLayout(file, 1, none);
+    EXPECT_EQ(again.BarIds(), (std::vector<int>{3, 33, 60, 5})) << "the choice outlives a restart";
+
+    EXPECT_TRUE(again.SettleBars(TwoUnits()));
+    EXPECT_EQ(again.BarIds(), (std::vector<int>{3, 33})) << "cut at channel 60, past the online range";
+    // Settled once: a later choice is the user's own.
+    ASSERT_TRUE(again.SetBars({3, 60}));
+    EXPECT_FALSE(again.SettleBars(TwoUnits()));
+    EXPECT_EQ(again.BarIds(), (std::vector<int>{3, 60}));
+
+    // Read while channels are online, the bars are cut at once.
+    CBarViewModel online;
+    online.LoadLayout(file, 0, TwoUnits());
+    EXPECT_EQ(online.BarIds(), (std::vector<int>{3, 33}));
+    EXPECT_FALSE(online.SettleBars(TwoUnits()));
+    // No channel anywhere in the online range: one bar of its first channel.
+    CBarViewModel outside;
+    ASSERT_TRUE(outside.SetBars({70, 3}));
+    outside.SaveLayout(file, 2);
+    outside.LoadLayout(file, 2, none);
+    ASSERT_TRUE(outside.SettleBars(TwoUnits()));
+    EXPECT_EQ(outside.BarIds(), (std::vector<int>{0}));
+}
+
 } // namespace
