@@ -14,6 +14,7 @@
 
 #include "app/ProjectFileDialog.h"
 #include "model/ChannelDefaults.h"
+#include "model/FrameValues.h"
 #include "model/OperatorRights.h"
 #include "model/ProjectState.h"
 #include "model/SampleSettings.h"
@@ -267,6 +268,12 @@ public:
     // The important-point window (nullptr before its first use) and its channels.
     CImportantPointDlg* GetImportantPointDlg() const { return m_pImportantPointDlg; }
     std::array<int, 5>& GetImportantPoints() { return m_ImportantPoints; }
+    // The two key-point lists; the key-point observation window shows and
+    // fills the first.
+    KeyPointList* GetKeyPointList1() { return m_KeyPointLists.GetKeyPointList1(); }
+    KeyPointList* GetKeyPointList2() { return m_KeyPointLists.GetKeyPointList2(); }
+    void SetKeyPointList1(const KeyPointList& list) { m_KeyPointLists.SetKeyPointList1(list); }
+    void SetKeyPointList2(const KeyPointList& list) { m_KeyPointLists.SetKeyPointList2(list); }
     // The open project's run for a view's save commands, and the export file
     // question (type 0 text, 1 spreadsheet, 2 bitmap, 3 MATLAB; 0 cancelled).
     ViewExportSettings MakeViewExportSettings();
@@ -553,6 +560,7 @@ private:
     // The five channels of the important-point window (-1: none) and the window.
     std::array<int, 5> m_ImportantPoints{-1, -1, -1, -1, -1};
     CImportantPointDlg* m_pImportantPointDlg = nullptr;
+    CKeyPointLists m_KeyPointLists;
     std::vector<float> m_ZeroTable = std::vector<float>(8192, 0.0f);
     int m_bShowIpModule = 1;
     int m_nHoldTimeSeconds = 10;

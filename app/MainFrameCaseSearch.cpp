@@ -19,6 +19,7 @@
 #include "model/RunFlags.h"
 #include "panels/bars/ChannelParamBar.h"
 #include "panels/bars/SampleParamBar.h"
+#include "panels/channels/DlgSinglePointMonitor.h"
 #include "panels/links/DlgModuleFaultAlert.h"
 #include "panels/links/DlgModuleInfo.h"
 #include "panels/links/ModuleInfoPane.h"
@@ -343,6 +344,8 @@ void CMainFrameCaseSearch::CreateWindows() {
     connect(m_pFaultAlert, &QDialog::accepted, this,
             [this] { m_frame.SetHoldTimeSeconds(m_pFaultAlert->GetQuietSeconds()); });
     m_pFaultAlert->hide();
+    m_pSinglePointMonitor = new CDlgSinglePointMonitor(&m_frame);
+    m_pSinglePointMonitor->hide();
 }
 
 void CMainFrameCaseSearch::StartAutoDetect() {

@@ -1,7 +1,7 @@
 // The main frame's acquisition shell: the case search and continue-test
 // commands, the automatic detection and its timers, the connected
 // controllers with the module information window, the module fault alert,
-// the command states of the frame's rules and the pruning of its popups.
+// the single-point display, the command states of the frame's rules and the pruning of its popups.
 // It lives as a child object of the frame and reaches the frame only
 // through its public operations.
 #pragma once
@@ -19,6 +19,7 @@
 
 class CDlgModuleFaultAlert;
 class CDlgModuleInfo;
+class CDlgSinglePointMonitor;
 class CModuleInfoPane;
 class CMainFrame;
 class QDialog;
@@ -70,6 +71,9 @@ public:
     // The window's lines, joined by "\n".
     QString GetModuleInfoText() const;
     CDlgModuleFaultAlert* GetFaultAlertWindow() const { return m_pFaultAlert; }
+    // Built with the frame and hidden: this program starts no single-point
+    // monitoring, so nothing shows it.
+    CDlgSinglePointMonitor* GetSinglePointMonitorWindow() const { return m_pSinglePointMonitor; }
     int m_bModuleWindowFlag = 0;
     PagingFlags m_ChannelBarPaging;
     PagingFlags m_TablePaging;
@@ -108,6 +112,7 @@ private:
     CModuleInfoPane* m_pModuleInfoScroll = nullptr;
     QDockWidget* m_pModuleInfoPane = nullptr;
     CDlgModuleFaultAlert* m_pFaultAlert = nullptr;
+    CDlgSinglePointMonitor* m_pSinglePointMonitor = nullptr;
 };
 
 // The frame's one-line hookup: creates the shell as the frame's child and installs it.

@@ -237,6 +237,11 @@ void CMainFrameSettingsDialogs::OnKeyPointWatch() {
         };
     }
     m_pKeyPointWatch->setVisible(!m_pKeyPointWatch->isVisible());
+    // Shown again, it takes up the frame's list as it is now.
+    if (m_pKeyPointWatch->isVisible()) {
+        m_pKeyPointWatch->SetKeyPointList(m_frame.GetKeyPointList1());
+        UpdateKeyPointValues();
+    }
 }
 
 void CMainFrameSettingsDialogs::UpdateKeyPointValues() {

@@ -25,7 +25,8 @@ void ClearSampleSet(CaseSampleBlock* blocks);
 // Appends the line to "TimerDebug.txt" in the project folder (GBK, CRLF).
 void WriteTimerDebugLog(const std::string& projectFolder, const std::string& text);
 
-// The frame's two key-point lists (channel numbers in order).
+// The frame's two key-point lists: row -> channel number, in the order the
+// points are shown.
 using KeyPointList = std::map<int, int>;
 class CKeyPointLists {
 public:

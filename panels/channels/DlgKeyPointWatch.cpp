@@ -32,18 +32,34 @@ CDlgKeyPointWatch::CDlgKeyPointWatch(QWidget* parent) : QDialog(parent) {
     resize(320, 240);
 }
 
-void CDlgKeyPointWatch::SetPoints(const std::vector<int>& points) {
-    m_Points = points;
+void CDlgKeyPointWatch::SetKeyPointList(KeyPointList* list) {
+    m_pPoints = list != nullptr ? list : &m_OwnPoints;
     RefreshNames();
+}
+
+void CDlgKeyPointWatch::SetPoints(const std::vector<int>& points) {
+    m_pPoints->clear();
+    for (std::size_t row = 0; row < points.size(); ++row)
+        (*m_pPoints)[int(row)] = points[row];
+    RefreshNames();
+}
+
+std::vector<int> CDlgKeyPointWatch::GetPoints() const {
+    std::vector<int> points;
+    points.reserve(m_pPoints->size());
+    for (const auto& [row, channel] : *m_pPoints)
+        points.push_back(channel);
+    return points;
 }
 
 void CDlgKeyPointWatch::RefreshNames() {
     const std::vector<std::string> virtualNames =
         virtualChannelNames ? virtualChannelNames() : std::vector<std::string>{};
+    const std::vector<int> points = GetPoints();
     m_pGrid->SetRedraw(false);
-    m_pGrid->SetRows(int(m_Points.size()) + 1);
-    for (std::size_t i = 0; i < m_Points.size(); ++i) {
-        const int point = m_Points[i];
+    m_pGrid->SetRows(int(points.size()) + 1);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int point = points[i];
         std::string name;
         if (point < kRealChannels)
             name = FormatChannelName(point);
@@ -54,12 +70,12 @@ void CDlgKeyPointWatch::RefreshNames() {
     }
     m_pGrid->SetRedraw(true);
     const auto typeOf = measureTypeOf ? measureTypeOf : [](int) { return -1; };
-    m_Decimals = KeyPointDecimals(m_Points, typeOf, m_DecimalsByType);
+    m_Decimals = KeyPointDecimals(points, typeOf, m_DecimalsByType);
 }
 
 void CDlgKeyPointWatch::UpdateValues(const float* values, const std::map<int, float>& virtualValues) {
-    for (std::size_t i = 0; i < m_Points.size(); ++i) {
-        const int point = m_Points[i];
+    int row = 1;
+    for (const auto& [index, point] : *m_pPoints) {
         std::string text;
         if (point >= 0 && point < kRealChannels) {
             text = KeyPointValueText(m_Decimals, point, values[point]);
@@ -69,14 +85,14 @@ void CDlgKeyPointWatch::UpdateValues(const float* values, const std::map<int, fl
             if (it != virtualValues.end())
                 text = KeyPointValueText(m_Decimals, point, it->second);
         }
-        m_pGrid->SetTextMatrix(int(i) + 1, 2, text);
+        m_pGrid->SetTextMatrix(row++, 2, text);
     }
 }
 
 void CDlgKeyPointWatch::OnChannelSelect() {
     CDlgChannelSelect dialog(onlineChannels ? onlineChannels() : std::vector<int>{},
                              virtualChannelNames ? virtualChannelNames() : std::vector<std::string>{},
-                             m_Points, this);
+                             GetPoints(), this);
     const int result = runChannelSelect ? runChannelSelect(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;

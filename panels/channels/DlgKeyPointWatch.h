@@ -1,6 +1,7 @@
 // "重要测点观测": a modeless window of the main frame that lists the points
 // the user chose (real and virtual channels) with their current values; its
-// menu "通道选择" picks the points.
+// menu "通道选择" picks the points. The points are the frame's key-point
+// list, which the window shows and fills.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "model/FrameValues.h"
 
 class CMSFlexGrid;
 class CDlgChannelSelect;
@@ -29,8 +32,12 @@ public:
     // Runs the selection dialog; tests answer it through this.
     std::function<int(CDlgChannelSelect&)> runChannelSelect;
 
+    // The list the window shows and its channel selection fills (the
+    // frame's); without one the window keeps a list of its own.
+    void SetKeyPointList(KeyPointList* list);
     void SetPoints(const std::vector<int>& points);
-    const std::vector<int>& GetPoints() const { return m_Points; }
+    // The points in the order of the rows.
+    std::vector<int> GetPoints() const;
     const std::map<int, int>& GetDecimals() const { return m_Decimals; }
     // The current values: float[4096] by channel number and the virtual
     // channels' values by virtual index.
@@ -43,7 +50,8 @@ public:
     CMSFlexGrid* Grid() const { return m_pGrid; }
 
 private:
-    std::vector<int> m_Points;
+    KeyPointList m_OwnPoints;
+    KeyPointList* m_pPoints = &m_OwnPoints; // row -> channel number
     std::map<int, int> m_DecimalsByType;
     std::map<int, int> m_Decimals;
     CMSFlexGrid* m_pGrid = nullptr;

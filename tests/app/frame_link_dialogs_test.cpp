@@ -10,6 +10,7 @@
 #include "model/FieldTexts.h"
 #include "model/HighSpeedChannels.h"
 #include "panels/channels/DlgHighSpeedChannel.h"
+#include "panels/channels/DlgSinglePointMonitor.h"
 #include "panels/channels/MsExternGrid.h"
 #include "panels/links/DlgControllerMap.h"
 #include "panels/links/DlgControllerNetParam.h"
@@ -278,6 +279,15 @@ TEST_F(FrameLinkDialogsTest, AutomaticMappingRenumbersTheCasesAtTheNextConnectio
     }
     ASSERT_EQ(g_nCaseCount, 3);
     EXPECT_EQ(std::set<int>(g_CaseList, g_CaseList + 3), expected);
+}
+
+// The single-point display is built with the frame; with no single-point
+// monitoring in this program it stays hidden.
+TEST_F(FrameLinkDialogsTest, TheSinglePointDisplayIsBuiltWithTheFrameAndHidden) {
+    CDlgSinglePointMonitor* monitor = m_shell->GetSinglePointMonitorWindow();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->parent(), m_frame);
+    EXPECT_FALSE(monitor->isVisible());
 }
 
 TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderInWithTheQuietTimeKeptAcrossARestart) {

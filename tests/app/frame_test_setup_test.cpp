@@ -193,6 +193,39 @@ TEST_F(FrameTestSetupTest, KeyPointWindowShowsTheRunsValues) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// The window's choice is the frame's key-point list: closed and opened
+// again, the window shows it, and a list the frame was given in between.
+TEST_F(FrameTestSetupTest, KeyPointChoiceIsTheFramesList) {
+    FindCasesAndPrepareProject();
+    ASSERT_TRUE(m_frame->RunCommand(Dialogs::ID_KEY_POINT_WATCH));
+    CDlgKeyPointWatch& window = *Settings().GetKeyPointWatch();
+    window.runChannelSelect = [](CDlgChannelSelect& dialog) {
+        for (int row : {1, 3})
+            dialog.List()->item(row)->setCheckState(Qt::Checked);
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    window.OnChannelSelect();
+    const std::vector<int> chosen{g_ChannelList[1], g_ChannelList[3]};
+    EXPECT_EQ(*m_frame->GetKeyPointList1(), (KeyPointList{{0, chosen[0]}, {1, chosen[1]}}));
+    EXPECT_TRUE(m_frame->GetKeyPointList2()->empty());
+
+    window.close();
+    ASSERT_FALSE(window.isVisible());
+    ASSERT_TRUE(m_frame->RunCommand(Dialogs::ID_KEY_POINT_WATCH));
+    ASSERT_EQ(Settings().GetKeyPointWatch(), &window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.GetPoints(), chosen);
+    EXPECT_EQ(window.Grid()->GetTextMatrix(2, 1), FormatChannelName(chosen[1]));
+
+    ASSERT_TRUE(m_frame->RunCommand(Dialogs::ID_KEY_POINT_WATCH));
+    m_frame->SetKeyPointList1({{0, g_ChannelList[0]}});
+    ASSERT_TRUE(m_frame->RunCommand(Dialogs::ID_KEY_POINT_WATCH));
+    EXPECT_EQ(window.GetPoints(), std::vector<int>{g_ChannelList[0]});
+    EXPECT_EQ(window.Grid()->GetRows(), 2);
+    EXPECT_EQ(window.Grid()->GetTextMatrix(1, 1), FormatChannelName(g_ChannelList[0]));
+}
+
 TEST_F(FrameTestSetupTest, TheoryValuesReachTheCurveReadouts) {
     FindCasesAndPrepareProject();
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
