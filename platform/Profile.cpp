@@ -2,6 +2,7 @@
 #include "platform/Profile.h"
 
 #include "platform/ProfileFileCache.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,10 +116,7 @@ std::size_t GetPrivateProfileString(const std::string& section, const std::strin
     if (buffer == nullptr || size == 0)
         return 0;
     const std::string value = GetPrivateProfileString(section, key, strDefault, path);
-    std::size_t length = std::min(value.size(), size - 1);
-    // Back off to the start of a UTF-8 character rather than split it.
-    while (length > 0 && length < value.size() && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80)
-        --length;
+    const std::size_t length = CutToUtf8Length(value, size - 1).size();
     std::memcpy(buffer, value.data(), length);
     buffer[length] = '\0';
     return length;

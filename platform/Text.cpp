@@ -2,6 +2,7 @@
 // formatting and the CRLF text-file writer.
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <vector>
@@ -131,6 +132,13 @@ std::string CutToGbkLength(std::string_view utf8, std::size_t bytes) {
         end = next;
     }
     return std::string(utf8.substr(0, end));
+}
+
+std::string_view CutToUtf8Length(std::string_view utf8, std::size_t bytes) {
+    std::size_t length = std::min(utf8.size(), bytes);
+    while (length > 0 && length < utf8.size() && IsContinuation(static_cast<unsigned char>(utf8[length])))
+        --length;
+    return utf8.substr(0, length);
 }
 
 std::string Format(const char* fmt, ...) {

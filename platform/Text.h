@@ -20,6 +20,9 @@ std::size_t GbkLength(std::string_view utf8);
 // The longest start of the text whose GBK form takes at most `bytes` bytes,
 // never ending inside a character: what a fixed GBK field of the size holds.
 std::string CutToGbkLength(std::string_view utf8, std::size_t bytes);
+// The longest start of the text of at most `bytes` UTF-8 bytes that does not
+// end inside a character.
+std::string_view CutToUtf8Length(std::string_view utf8, std::size_t bytes);
 
 // printf-style formatting into a string.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

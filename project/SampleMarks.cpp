@@ -59,10 +59,13 @@ void SaveSampleMarks(const std::string& markPath, int count, int sampleIndex, co
     }
 }
 
-std::vector<SampleMarkEntry> LoadSampleMarks(const std::string& markPath) {
-    std::vector<SampleMarkEntry> marks;
+CSampleMarkList LoadSampleMarks(const std::string& markPath) {
+    CSampleMarkList marks;
     for (const int index : ReadSampleMarkIndexes(markPath, GetSampleMarkCount(markPath))) {
-        marks.push_back({index, ReadSampleMarkText(markPath, index)});
+        SampleMark mark;
+        mark.nValue = index;
+        mark.strText = platform::CutToUtf8Length(ReadSampleMarkText(markPath, index), SAMPLE_MARK_TEXT_SIZE);
+        marks.Add(mark);
     }
     return marks;
 }

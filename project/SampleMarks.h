@@ -22,13 +22,6 @@ std::string ReadSampleMarkText(const std::string& markPath, int sampleIndex);
 // text under the sample index (line breaks stored as "||").
 void SaveSampleMarks(const std::string& markPath, int count, int sampleIndex, const std::string* text);
 
-struct SampleMarkEntry {
-    int nSampleIndex = 0;
-    std::string text;
-};
-// Every mark of the file in file order, as a curve window loads them.
-std::vector<SampleMarkEntry> LoadSampleMarks(const std::string& markPath);
-
 // The main frame's side of adding marks during a run.
 class CSampleMarkRecorder {
 public:
@@ -54,10 +47,13 @@ struct MarkRect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// One label of a curve window.
 struct SampleMark {
-    std::int32_t nValue = 0;
+    std::int32_t nValue = 0; // the marked sample
     MarkRect rcTracker;
-    char szText[SAMPLE_MARK_TEXT_SIZE] = {};
+    // At most SAMPLE_MARK_TEXT_SIZE bytes of the mark's text, never ending
+    // inside a character.
+    std::string strText;
 };
 
 // The labels of one curve window, in order.
@@ -70,8 +66,13 @@ public:
     // FALSE (and mark untouched) when the index is outside the list.
     int GetAt(int index, SampleMark& mark) const;
     int SetAt(int index, const SampleMark& mark);
+    std::vector<SampleMark>::const_iterator begin() const { return m_marks.begin(); }
+    std::vector<SampleMark>::const_iterator end() const { return m_marks.end(); }
 
 private:
     bool IsValidIndex(int index) const { return index >= 0 && index < GetCount(); }
     std::vector<SampleMark> m_marks;
 };
+
+// Every mark of the file in file order, as a curve window shows them.
+CSampleMarkList LoadSampleMarks(const std::string& markPath);

@@ -145,7 +145,7 @@ TEST_F(FrameRunRecordingTest, AMarkTakenDuringARunReachesTheCurveWindowShowingTh
     ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 1u);
     CCurveViewWidget& view = *CCurveViewWidget::CurveViews().front();
     ASSERT_TRUE(TriggerContextItem(view, ID_SHOW_SAMPLE_MARKS));
-    ASSERT_EQ(view.SampleMarks().size(), 1u);
+    ASSERT_EQ(view.SampleMarks().GetCount(), 1);
 
     m_boxes.QueueAnswer(platform::IDYES); // append to the stored run
     EXPECT_EQ(Start().size(), 1u);
@@ -153,9 +153,12 @@ TEST_F(FrameRunRecordingTest, AMarkTakenDuringARunReachesTheCurveWindowShowingTh
     ASSERT_TRUE(view.SampleMarksShown());
     ASSERT_TRUE(ProcessEventsUntil([&] { return stored() > 10; }));
     AddMark("second");
-    ASSERT_EQ(view.SampleMarks().size(), 2u);
-    EXPECT_EQ(view.SampleMarks()[0].text, "first");
-    EXPECT_EQ(view.SampleMarks()[1].text, "second");
+    SampleMark first, second;
+    ASSERT_EQ(view.SampleMarks().GetCount(), 2);
+    ASSERT_EQ(view.SampleMarks().GetAt(0, first), 1);
+    ASSERT_EQ(view.SampleMarks().GetAt(1, second), 1);
+    EXPECT_EQ(first.strText, "first");
+    EXPECT_EQ(second.strText, "second");
     RunUntilStop(stored() + 10);
 }
 

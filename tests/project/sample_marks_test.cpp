@@ -26,12 +26,15 @@ TEST_F(SampleMarksTest, MarksAddedSavedAndReadBack) {
     recorder.AddSampleMark(m_path, "same sample");
 
     EXPECT_EQ(platform::GetPrivateProfileString("SampleMarkInfo", "SampleMarkInfo12", "", m_path), "a||b");
-    const std::vector<SampleMarkEntry> marks = LoadSampleMarks(m_path);
-    ASSERT_EQ(marks.size(), 2u);
-    EXPECT_EQ(marks[0].nSampleIndex, 12);
-    EXPECT_EQ(marks[0].text, "a\r\nb");
-    EXPECT_EQ(marks[1].nSampleIndex, 40);
-    EXPECT_EQ(marks[1].text, "second\r\nsame sample"); // one text a sample keeps both
+    const CSampleMarkList marks = LoadSampleMarks(m_path);
+    ASSERT_EQ(marks.GetCount(), 2);
+    SampleMark mark;
+    ASSERT_EQ(marks.GetAt(0, mark), 1);
+    EXPECT_EQ(mark.nValue, 12);
+    EXPECT_EQ(mark.strText, "a\r\nb");
+    ASSERT_EQ(marks.GetAt(1, mark), 1);
+    EXPECT_EQ(mark.nValue, 40);
+    EXPECT_EQ(mark.strText, "second\r\nsame sample"); // one text a sample keeps both
     EXPECT_EQ(ReadSampleMarkText(m_path, 99), "");
 }
 
@@ -62,6 +65,22 @@ TEST_F(SampleMarksTest, StoredTextsStayOnOneLineAndCountsAreBounded) {
     const std::string longText(300, 'q');
     SaveSampleMarks(m_path, 1, 6, &longText);
     EXPECT_EQ(ReadSampleMarkText(m_path, 6).size(), 127u);
+
+    // A label keeps the first 100 bytes of a longer text, never half a character.
+    const struct {
+        std::string stored, shown;
+    } labels[] = {
+        {std::string(100, 'a'), std::string(100, 'a')},
+        {std::string(120, 'b'), std::string(100, 'b')},
+        {std::string(99, 'c') + "中文", std::string(99, 'c')},
+        {std::string(97, 'd') + "中文", std::string(97, 'd') + "中"},
+    };
+    for (const auto& label : labels) {
+        SaveSampleMarks(m_path, 1, 6, &label.stored);
+        SampleMark mark;
+        ASSERT_EQ(LoadSampleMarks(m_path).GetAt(0, mark), 1);
+        EXPECT_EQ(mark.strText, label.shown) << label.stored;
+    }
 
     WriteTextFile(m_path, "[SampleMark]\nSampleMarkCount=-3\n");
     EXPECT_EQ(GetSampleMarkCount(m_path), 0);

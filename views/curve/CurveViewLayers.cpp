@@ -43,7 +43,7 @@ void CCurveViewWidget::DrawAll(QPainter& painter, int width, int height) {
         return;
     if (!m_bookmarks.Samples().empty())
         DrawBookmarks(painter);
-    if (m_bMarksShown && !m_sampleMarks.empty()) {
+    if (m_bMarksShown && m_sampleMarks.GetCount() > 0) {
         DrawSampleMarks(painter);
         DrawSampleMarkNotes(painter);
     }
@@ -104,8 +104,8 @@ void CCurveViewWidget::DrawMarkTabs(QPainter& painter, const std::vector<int>& s
 
 void CCurveViewWidget::DrawSampleMarks(QPainter& painter) {
     std::vector<int> samples;
-    for (const SampleMarkEntry& mark : m_sampleMarks)
-        samples.push_back(mark.nSampleIndex);
+    for (const SampleMark& mark : m_sampleMarks)
+        samples.push_back(mark.nValue);
     DrawMarkTabs(painter, samples, Qt::red, 5, true);
 }
 
@@ -121,11 +121,11 @@ void CCurveViewWidget::DrawSampleMarkNotes(QPainter& painter) {
     const int first = m.m_nFirstSample;
     const QFontMetrics metrics(painter.font());
     int shown = 0;
-    for (const SampleMarkEntry& mark : m_sampleMarks) {
-        const int index = mark.nSampleIndex - first;
-        if (index < 0 || index > m.PointCount() || mark.text.empty())
+    for (const SampleMark& mark : m_sampleMarks) {
+        const int index = mark.nValue - first;
+        if (index < 0 || index > m.PointCount() || mark.strText.empty())
             continue;
-        const QStringList lines = QString::fromStdString(mark.text).split('\n');
+        const QStringList lines = QString::fromStdString(mark.strText).split('\n');
         int textWidth = 0;
         for (const QString& line : lines)
             textWidth = std::max(textWidth, metrics.horizontalAdvance(line));

@@ -29,23 +29,20 @@ void CCurveViewWidget::GoToSample(int sample) {
 void CCurveViewWidget::OnShowSampleMarks() {
     RefreshWorld();
     m_bMarksShown = !m_bMarksShown;
-    m_sampleMarks.clear();
+    m_sampleMarks.RemoveAll();
     if (!m_bMarksShown) {
         m_nCurrentMark = 0;
         Invalidate();
         return;
     }
     ReadSampleMarks();
-    if (!m_sampleMarks.empty())
-        GoToSample(m_sampleMarks[std::size_t(m_nCurrentMark)].nSampleIndex);
+    GoToSampleMark(m_nCurrentMark);
     Invalidate();
 }
 
 void CCurveViewWidget::ReadSampleMarks() {
     m_sampleMarks = LoadSampleMarks(m_world.markPath);
-    for (SampleMarkEntry& mark : m_sampleMarks)
-        mark.text = mark.text.substr(0, SAMPLE_MARK_TEXT_SIZE);
-    m_nCurrentMark = std::clamp(m_nCurrentMark, 0, std::max(int(m_sampleMarks.size()) - 1, 0));
+    m_nCurrentMark = std::clamp(m_nCurrentMark, 0, std::max(m_sampleMarks.GetCount() - 1, 0));
 }
 
 void CCurveViewWidget::ReloadSampleMarks() {
@@ -58,10 +55,16 @@ void CCurveViewWidget::ReloadSampleMarks() {
 
 void CCurveViewWidget::OnStepSampleMark(int step) {
     const int next = m_nCurrentMark + step;
-    if (next < 0 || next >= int(m_sampleMarks.size()))
+    if (next < 0 || next >= m_sampleMarks.GetCount())
         return;
     m_nCurrentMark = next;
-    GoToSample(m_sampleMarks[std::size_t(next)].nSampleIndex);
+    GoToSampleMark(next);
+}
+
+void CCurveViewWidget::GoToSampleMark(int index) {
+    SampleMark mark;
+    if (m_sampleMarks.GetAt(index, mark))
+        GoToSample(mark.nValue);
 }
 
 void CCurveViewWidget::OnToggleBookmark() {
@@ -81,11 +84,11 @@ void CCurveViewWidget::OnBookmarksToSampleMarks() {
                              platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
         return;
     std::vector<int> marks;
-    for (const SampleMarkEntry& mark : LoadSampleMarks(path))
-        marks.push_back(mark.nSampleIndex);
+    for (const SampleMark& mark : LoadSampleMarks(path))
+        marks.push_back(mark.nValue);
     WriteSampleMarkList(path, MergeBookmarks(marks, m_bookmarks.Samples()));
     m_bMarksShown = false;
-    m_sampleMarks.clear();
+    m_sampleMarks.RemoveAll();
     m_nCurrentMark = 0;
     m_bookmarks.Clear();
     Invalidate();

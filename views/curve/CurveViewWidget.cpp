@@ -356,9 +356,9 @@ bool CCurveViewWidget::IsCommandEnabled(int id) const {
     case ID_SHOW_SAMPLE_MARKS:
         return g_bSampling.load() == 0 && m.m_bStoredData && GetSampleMarkCount(m_world.markPath) > 0;
     case ID_PREV_SAMPLE_MARK:
-        return m_bMarksShown && !m_sampleMarks.empty() && m_nCurrentMark >= 1;
+        return m_bMarksShown && m_sampleMarks.GetCount() > 0 && m_nCurrentMark >= 1;
     case ID_NEXT_SAMPLE_MARK:
-        return m_bMarksShown && !m_sampleMarks.empty() && m_nCurrentMark < int(m_sampleMarks.size()) - 1;
+        return m_bMarksShown && m_sampleMarks.GetCount() > 0 && m_nCurrentMark < m_sampleMarks.GetCount() - 1;
     case ID_TOGGLE_BOOKMARK:
         return g_bSampling.load() == 0 && m.m_bStoredData && m.m_nCursorType == 1 && m_bookmarks.CanAdd();
     case ID_NEXT_BOOKMARK:

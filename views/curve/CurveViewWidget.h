@@ -152,7 +152,7 @@ public:
     void OnDistributionManual();
     void OnSelectDistributionBatch();
     const CCurveBookmarks& Bookmarks() const { return m_bookmarks; }
-    const std::vector<SampleMarkEntry>& SampleMarks() const { return m_sampleMarks; }
+    const CSampleMarkList& SampleMarks() const { return m_sampleMarks; }
     bool SampleMarksShown() const { return m_bMarksShown; }
     int CurrentSampleMark() const { return m_nCurrentMark; }
 
@@ -281,6 +281,8 @@ private:
     explicit CCurveViewWidget(QWidget* parent);
     // The project's marks into the list, their texts cut to the label's size.
     void ReadSampleMarks();
+    // Centres the window on the mark; an index outside the list does nothing.
+    void GoToSampleMark(int index);
     void RefreshRunFlags();
     void PrepareFrameStep();
     void RebuildCache();
@@ -314,7 +316,7 @@ private:
     PeakList m_peaks;
     const ExportContext* m_pExportContext = nullptr;
     CCurveBookmarks m_bookmarks;
-    std::vector<SampleMarkEntry> m_sampleMarks;
+    CSampleMarkList m_sampleMarks;
     bool m_bMarksShown = false;
     int m_nCurrentMark = 0;
     int m_nExportStoredCount = 0;

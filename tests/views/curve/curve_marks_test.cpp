@@ -58,15 +58,18 @@ TEST(CurveMarks, BookmarksJoinTheMarkFileAndItsNotesStay) {
     const std::string note = "first";
     SaveSampleMarks(path, 2, 90, &note);
     std::vector<int> marks;
-    for (const SampleMarkEntry& mark : LoadSampleMarks(path))
-        marks.push_back(mark.nSampleIndex);
+    for (const SampleMark& mark : LoadSampleMarks(path))
+        marks.push_back(mark.nValue);
     WriteSampleMarkList(path, MergeBookmarks(marks, {90, 7, 40, 300}));
-    const std::vector<SampleMarkEntry> read = LoadSampleMarks(path);
-    ASSERT_EQ(read.size(), 4u);
+    const CSampleMarkList read = LoadSampleMarks(path);
+    ASSERT_EQ(read.GetCount(), 4);
     const int expected[] = {40, 90, 7, 300};
-    for (std::size_t i = 0; i < read.size(); ++i)
-        EXPECT_EQ(read[i].nSampleIndex, expected[i]);
-    EXPECT_EQ(read[1].text, "first");
+    SampleMark mark;
+    for (int i = 0; i < read.GetCount(); ++i) {
+        ASSERT_EQ(read.GetAt(i, mark), 1);
+        EXPECT_EQ(mark.nValue, expected[i]);
+        EXPECT_EQ(mark.strText, i == 1 ? "first" : "");
+    }
     // The file as written: the marks in their section, the note kept in its own.
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
