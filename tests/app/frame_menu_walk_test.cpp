@@ -155,14 +155,6 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    void FindCasesAndOpenAProject() {
-        m_boxes.QueueAnswer(platform::IDYES);
-        ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-        ASSERT_EQ(g_nCaseCount, 3);
-        UseVoltageConversion();
-        ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
-    }
-
     void StartARun() {
         SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
@@ -209,12 +201,12 @@ TEST_F(FrameMenuWalkTest, EveryItemRunsACommandAtStart) {
 }
 
 TEST_F(FrameMenuWalkTest, EveryItemRunsACommandWithCasesFound) {
-    ASSERT_NO_FATAL_FAILURE(FindCasesAndOpenAProject());
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndPrepareProject());
     CheckState("cases found");
 }
 
 TEST_F(FrameMenuWalkTest, EveryItemRunsACommandWhileSampling) {
-    ASSERT_NO_FATAL_FAILURE(FindCasesAndOpenAProject());
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndPrepareProject());
     ASSERT_NO_FATAL_FAILURE(StartARun());
     CheckState("sampling", true);
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
@@ -222,7 +214,7 @@ TEST_F(FrameMenuWalkTest, EveryItemRunsACommandWhileSampling) {
 }
 
 TEST_F(FrameMenuWalkTest, EveryItemRunsACommandWithStoredDataInAHistoryAndATableWindow) {
-    ASSERT_NO_FATAL_FAILURE(FindCasesAndOpenAProject());
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndPrepareProject());
     ASSERT_NO_FATAL_FAILURE(StartARun());
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
