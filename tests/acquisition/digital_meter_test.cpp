@@ -70,7 +70,9 @@ TEST(DigitalMeterParse, HistoriesAreBounded) {
 
 class DigitalMeterPortTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Started once the test has set the meter up, so that no frame of the
+    // simulator's defaults waits in the terminal when the port opens.
+    void StartSimulator() {
         ASSERT_TRUE(m_sim.Start());
         platform::SetSerialDevicePath(kPort, m_sim.SlavePath());
     }
@@ -99,6 +101,7 @@ TEST_F(DigitalMeterPortTest, ReadsTheMeterThroughItsFaults) {
     faults.noise = true;
     faults.midFrame = true;
     m_sim.SetFaults(faults);
+    ASSERT_NO_FATAL_FAILURE(StartSimulator());
     CDigitalMeterPort meter;
     meter.SetPortParams(kPort, 4800);
     meter.SetChannelCount(3);
