@@ -24,7 +24,10 @@ build=build-test
 # lets it live instead of ending the test.
 [ "$sanitize" = "thread" ] && export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/tests/tsan.supp"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+# Line tables are all a sanitizer report needs; with the debug sections
+# compressed the tree stays a few gigabytes on a machine short of disk.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -gz -O1" \
+      -DCMAKE_C_FLAGS_DEBUG="-g1 -gz -O1" -DCMAKE_EXE_LINKER_FLAGS="-gz" -DCMAKE_SHARED_LINKER_FLAGS="-gz" \
       -DQV_SANITIZE="$sanitize" -DQV_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
