@@ -210,14 +210,17 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
         GetMaxUnitSampleCount(count);
         kept = std::max<std::int64_t>(kept, count);
     }
-    m_VirtualFiles.Close();
     m_alarms.CloseLog();
     project.SetProjectFile(projectFile);
     project.m_bAppendData = false;
     if (frameFiles)
         OnOpenSampleFiles();
-    if (virtualFiles)
-        m_VirtualFiles.Open(project);
+    if (virtualFiles) {
+        // The sets in process when the cases placed the switch are still
+        // the ending project's: their values follow them there.
+        std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
+        m_VirtualFiles.SwitchAt(kept, project);
+    }
     m_alarms.SetLogTarget(project.m_strProjectFolder, project.m_strProjectName, false,
                           &m_pHost->GetDataLock());
     if (g_bDigitalUsed)

@@ -158,8 +158,7 @@ void CSamplingControl::WriteVirtualChannelValues() {
 
 void CSamplingControl::WriteVirtualChannelValues(const std::map<int, float>& results) {
     std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
-    for (const auto& [index, value] : results)
-        m_VirtualFiles.Append(index, value);
+    m_VirtualFiles.AppendSet(results);
 }
 
 void CSamplingControl::StampStatusRecord() {

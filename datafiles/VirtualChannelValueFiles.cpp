@@ -5,39 +5,81 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <utility>
+
 std::string VirtualChannelValueFilePath(const CProjectState& state, int channel) {
     return state.GetFilePath(platform::Format("%d.vit", channel));
 }
 
+namespace {
+std::vector<std::string> ValueFilePaths(const CProjectState& state) {
+    std::vector<std::string> paths;
+    if (!state.HasProjectPath())
+        return paths;
+    for (int n = 1; n <= static_cast<int>(state.m_VirtualChannels.size()); ++n)
+        paths.push_back(VirtualChannelValueFilePath(state, n));
+    return paths;
+}
+} // namespace
+
 int CVirtualChannelValueFiles::Open(const CProjectState& state) {
     Close();
-    const int count = static_cast<int>(state.m_VirtualChannels.size());
-    if (count < 1 || !state.HasProjectPath()) {
-        return GetOpenCount();
-    }
-    for (int n = 1; n <= count; ++n) {
-        const std::string path = VirtualChannelValueFilePath(state, n);
+    OpenFiles(ValueFilePaths(state), state.m_bAppendData, state.m_nTotalDataCount);
+    return GetOpenCount();
+}
+
+void CVirtualChannelValueFiles::OpenFiles(const std::vector<std::string>& paths, bool append,
+                                          std::int64_t stored) {
+    CloseFiles();
+    m_nRecords = append ? std::max<std::int64_t>(stored, 0) : 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         auto file = std::make_unique<CRawFile>();
         bool ok = false;
-        if (!platform::FileExists(path) || !state.m_bAppendData) {
+        if (!platform::FileExists(path) || !append) {
             ok = file->Open(path.c_str(), CRawFile::kCreate | CRawFile::kWrite) &&
                  file->Seek64(file->Length()) >= 0;
         } else {
             ok = file->Open(path.c_str(), CRawFile::kWrite) &&
-                 file->Seek64(std::int64_t(state.m_nTotalDataCount) * std::int64_t(sizeof(float))) >= 0;
+                 file->Seek64(m_nRecords * std::int64_t(sizeof(float))) >= 0;
         }
         if (ok) {
-            m_files[n - 1] = std::move(file);
+            m_files[static_cast<int>(i)] = std::move(file);
         }
     }
-    return GetOpenCount();
 }
 
 void CVirtualChannelValueFiles::Close() {
+    CloseFiles();
+    m_nextPaths.clear();
+}
+
+void CVirtualChannelValueFiles::CloseFiles() {
     for (auto& [index, file] : m_files) {
         file->Close();
     }
     m_files.clear();
+}
+
+void CVirtualChannelValueFiles::SwitchAt(std::int64_t at, const CProjectState& next) {
+    m_nextPaths = ValueFilePaths(next);
+    m_nSwitchAt = at;
+    if (m_nRecords >= at) {
+        OpenFiles(std::exchange(m_nextPaths, {}), false, 0);
+    }
+}
+
+int CVirtualChannelValueFiles::AppendSet(const std::map<int, float>& values) {
+    if (!m_nextPaths.empty() && m_nRecords >= m_nSwitchAt) {
+        OpenFiles(std::exchange(m_nextPaths, {}), false, 0);
+    }
+    int written = 0;
+    for (const auto& [index, value] : values) {
+        written += Append(index, value);
+    }
+    ++m_nRecords;
+    return written;
 }
 
 int CVirtualChannelValueFiles::Append(int index, float value) {

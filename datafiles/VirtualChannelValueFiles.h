@@ -3,9 +3,11 @@
 // stored sample, kept open for the run in a map from index (n - 1).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datafiles/RawFile.h"
 
@@ -25,13 +27,31 @@ public:
     // samples. A file that cannot be opened is left out. Returns the number
     // of files open; files still open from before are released first.
     int Open(const CProjectState& state);
-    // Releases every open file object; the files on disk stay.
+    // Releases every open file object (and forgets a switch not yet made);
+    // the files on disk stay.
     void Close();
     // Appends one value to the file of a virtual channel index; 0 when that
     // file is not open or the write fails.
     int Append(int index, float value);
+    // Appends one set's values by index, in the next project's files once a
+    // switch is due; returns the values written.
+    int AppendSet(const std::map<int, float>& values);
+    // A run moves on to the project of `next`: the open files continue in
+    // new files of that project once they hold `at` values, the sets the
+    // ending project keeps, so that a set still in process lands beside the
+    // samples it came from. Right away when they hold as many already.
+    void SwitchAt(std::int64_t at, const CProjectState& next);
     int GetOpenCount() const { return static_cast<int>(m_files.size()); }
+    // The values each open file holds, counted from the project's first set.
+    std::int64_t GetRecordCount() const { return m_nRecords; }
 
 private:
+    void OpenFiles(const std::vector<std::string>& paths, bool append, std::int64_t stored);
+    void CloseFiles();
+
     std::map<int, std::unique_ptr<CRawFile>> m_files;
+    std::int64_t m_nRecords = 0;
+    // The next project's files and the count at which they take over.
+    std::vector<std::string> m_nextPaths;
+    std::int64_t m_nSwitchAt = 0;
 };

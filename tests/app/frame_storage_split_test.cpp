@@ -3,9 +3,13 @@
 // the next project when the rule's split is due, every set stored once.
 #include "FrameRunFixture.h"
 
+#include "datafiles/VirtualChannelEdit.h"
 #include "model/AppSettings.h"
+#include "model/ValueConversion.h"
 #include "platform/RegistryProfile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -78,6 +82,11 @@ protected:
     // simulator's samples 0, 1, 2, ... and as many as the case sent.
     // Returns the sets of each project.
     std::vector<std::int64_t> ExpectProjectsHoldTheRun(const std::vector<std::string>& projects) {
+        // The virtual values are computed with the channels of the run,
+        // before any project is opened.
+        for (const std::string& project : projects)
+            if (m_bVirtualChannel)
+                ExpectVirtualValuesBesideTheirSets(m_scratch.File("Store/" + project + "/" + project));
         std::vector<std::int64_t> counts;
         std::map<int, std::int64_t> next; // unit -> the sample it continues with
         for (const std::string& project : projects) {
@@ -114,6 +123,39 @@ protected:
         return counts;
     }
 
+    // The difference channel that the virtual-channel tests use: ch2 and
+    // ch1 are unit 0's first two channels.
+    void AddVirtualChannel() {
+        m_frame->GetProjectState().m_VirtualChannels = {RecordOfRow({"ch2-ch1*2", "diff"}, 1)};
+        m_bVirtualChannel = true;
+    }
+    bool m_bVirtualChannel = false;
+
+    // A project's virtual-channel file holds one value for each of its
+    // sets, each computed from the set beside it (no value where the set
+    // has none).
+    void ExpectVirtualValuesBesideTheirSets(const std::string& base) {
+        const auto blocks = ReadBlocks(base + "_0.dat");
+        std::ifstream file(base + "1.vit", std::ios::binary);
+        std::vector<float> values;
+        for (float value = 0; file.read(reinterpret_cast<char*>(&value), sizeof value);)
+            values.push_back(value);
+        ASSERT_EQ(values.size(), blocks.size()) << base;
+        for (std::size_t k = 0; k < blocks.size() && k < values.size(); ++k) {
+            if (IsMarkerValue(blocks[k].fValues[0]) || IsMarkerValue(blocks[k].fValues[1])) {
+                EXPECT_TRUE(IsMarkerValue(values[k])) << base << " set " << k;
+                continue;
+            }
+            const double expected =
+                ConvertBlockChannelValue(1, blocks[k]) - ConvertBlockChannelValue(0, blocks[k]) * 2;
+            if (std::abs(values[k] - expected) > 1e-6 * std::max(1.0, std::abs(expected))) {
+                ADD_FAILURE() << base << " set " << k << ": " << values[k] << " where " << expected
+                              << " was due";
+                return;
+            }
+        }
+    }
+
     // The project folders under storage, in name order.
     std::vector<std::string> StoredProjects() const {
         std::vector<std::string> names;
@@ -134,6 +176,7 @@ TEST_F(FrameStorageSplitTest, ATimeSplitMovesTheRunOnWithoutLosingASet) {
     EXPECT_EQ(project.m_strProjectFolder, StorageFolder() + "/Run_01");
     EXPECT_EQ(project.m_strProjectName, "Run_01");
     EXPECT_EQ(m_frame->GetStorageRule().iStartNum, 2) << "the next name moves on";
+    AddVirtualChannel();
 
     RunContinuously(700); // seven seconds at 100 sets a second
     EXPECT_FALSE(BoxSaid(kNameFailed));
@@ -194,6 +237,7 @@ TEST_F(FrameStorageSizeSplitTest, ASizeSplitRollsWhenAUnitFileReachesTheSize) {
     m_frame->SetDeviceConnected(1);
     RefuseFileDialog();
     ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    AddVirtualChannel();
     constexpr std::int64_t kSplitSets = (std::int64_t(1) << 20) / 68 + 1; // the first set past 1 MB
     RunContinuously(static_cast<std::int32_t>(kSplitSets * 3 / 2));
     const std::vector<std::string> projects = StoredProjects();

@@ -377,6 +377,35 @@ TEST_F(ProjectHandlingTest, VirtualChannelValueFilesAppendAndSurviveClosing) {
     EXPECT_EQ(platform::FileSize(m_folder.File("V1.vit")), 0);
 }
 
+// A split moves the files on once they hold the sets the ending project
+// keeps; a set still in process goes beside its samples.
+TEST_F(ProjectHandlingTest, VirtualChannelValueFilesSwitchAtTheKeptCount) {
+    m_state.SetProjectFolderAndName(m_folder.Path(), "A");
+    m_state.m_VirtualChannels = {MakeVirtualChannel(0)};
+    CProjectState next = m_state;
+    next.SetProjectFolderAndName(m_folder.Path(), "B");
+    CVirtualChannelValueFiles files;
+    ASSERT_EQ(files.Open(m_state), 1);
+    files.AppendSet({{0, 1.0f}});
+    files.SwitchAt(3, next); // two more sets are the ending project's
+    for (const float value : {2.0f, 3.0f, 4.0f, 5.0f})
+        EXPECT_EQ(files.AppendSet({{0, value}}), 1);
+    CProjectState third = m_state;
+    third.SetProjectFolderAndName(m_folder.Path(), "C");
+    files.SwitchAt(1, third); // a count already passed moves on at once
+    files.AppendSet({{0, 6.0f}});
+    files.Close();
+    const auto values = [](const std::string& path) {
+        const std::string bytes = ReadTextFile(path);
+        std::vector<float> out(bytes.size() / sizeof(float));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+        return out;
+    };
+    EXPECT_EQ(values(m_folder.File("A1.vit")), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(values(m_folder.File("B1.vit")), (std::vector<float>{4.0f, 5.0f}));
+    EXPECT_EQ(values(m_folder.File("C1.vit")), (std::vector<float>{6.0f}));
+}
+
 TEST(ProjectPathTest, ChosenPathsAndPaneTexts) {
     struct Case {
         const char* chosen;
