@@ -56,6 +56,17 @@ bool IsBrokenLine(std::string_view line) {
     return text.find('=') == std::string_view::npos;
 }
 
+// A cut right after a key's "=" leaves a line that looks whole with its
+// value gone: the last line, without its line end, holding no value.
+bool EndsInACutValue(const std::string& text) {
+    if (text.empty() || text.back() == '\n')
+        return false;
+    const std::size_t end = text.rfind('\n');
+    const std::string_view last =
+        platform::ProfileTrim(std::string_view(text).substr(end == std::string::npos ? 0 : end + 1));
+    return !last.empty() && last.back() == '=';
+}
+
 bool IsProfileText(const std::string& text) {
     if (text.find('\0') != std::string::npos)
         return false;
@@ -67,6 +78,8 @@ bool IsProfileText(const std::string& text) {
 // The file's lines as text, without the ones a cut broke.
 platform::ProfileDocument SoundLines(const std::string& bytes) {
     std::vector<std::string> lines = Lines(platform::GbkToUtf8(bytes));
+    if (EndsInACutValue(bytes) && !lines.empty())
+        lines.pop_back();
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [](const std::string& line) { return IsBrokenLine(line); }),
                 lines.end());
@@ -87,7 +100,8 @@ std::string FindTextDamage(const std::string& bytes) {
     if (bytes.size() > kMaxSettingsBytes || !IsProfileText(bytes))
         return "内容无法识别";
     const std::vector<std::string> lines = Lines(bytes);
-    if (std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBrokenLine(line); }))
+    if (EndsInACutValue(bytes) ||
+        std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBrokenLine(line); }))
         return "内容不完整，有残缺的行";
     return {};
 }

@@ -254,6 +254,8 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
          "[SampleFrequency]", "QV7416.INI.bad"},
         {"settings cut in the last section", "QV7416.INI", shipped.substr(0, shipped.size() - 6), true,
          "QV7416.INI.bad", "QV7416.INI.bad"},
+        {"settings cut right after a key's =", "QV7416.INI", shipped.substr(0, shipped.rfind('=') + 1), true,
+         "QV7416.INI.bad", "QV7416.INI.bad"},
         {"garbage channel file", "QV7416.chn", noise, true, "QV7416.chn.bad", "QV7416.chn.bad"},
         {"garbage controller numbers", "MapCfg.ini", noise, true, "MapCfg.ini.bad", "MapCfg.ini.bad"},
         {"empty controller numbers", "MapCfg.ini", "", true, "MapCfg.ini.bad", "MapCfg.ini.bad"},
