@@ -79,7 +79,7 @@ ProfileDocument::ProfileDocument(std::vector<std::string> lines) : m_lines(std::
     BuildIndex();
 }
 
-ProfileDocument ProfileDocument::FromText(std::string_view text) {
+std::vector<std::string> ProfileLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -92,7 +92,11 @@ ProfileDocument ProfileDocument::FromText(std::string_view text) {
         lines.emplace_back(line);
         start = end + 1;
     }
-    return ProfileDocument(std::move(lines));
+    return lines;
+}
+
+ProfileDocument ProfileDocument::FromText(std::string_view text) {
+    return ProfileDocument(ProfileLines(text));
 }
 
 std::string ProfileDocument::ToText() const {

@@ -61,5 +61,7 @@ private:
 std::string ProfileLower(std::string_view text);
 // Blanks (spaces and tabs) removed from both ends.
 std::string_view ProfileTrim(std::string_view text);
+// The text's lines, split at LF, without the CR of CRLF line ends.
+std::vector<std::string> ProfileLines(std::string_view text);
 
 } // namespace platform

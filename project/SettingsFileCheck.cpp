@@ -24,22 +24,6 @@ bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-std::vector<std::string> Lines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool IsSectionLine(std::string_view line) {
     const std::string_view text = platform::ProfileTrim(line);
     return text.size() >= 3 && text.front() == '[' && text.back() == ']';
@@ -70,14 +54,14 @@ bool EndsInACutValue(const std::string& text) {
 bool IsProfileText(const std::string& text) {
     if (text.find('\0') != std::string::npos)
         return false;
-    const std::vector<std::string> lines = Lines(text);
+    const std::vector<std::string> lines = platform::ProfileLines(text);
     return std::any_of(lines.begin(), lines.end(),
                        [](const std::string& line) { return IsSectionLine(line); });
 }
 
 // The file's lines as text, without the ones a cut broke.
 platform::ProfileDocument SoundLines(const std::string& bytes) {
-    std::vector<std::string> lines = Lines(platform::GbkToUtf8(bytes));
+    std::vector<std::string> lines = platform::ProfileLines(platform::GbkToUtf8(bytes));
     if (EndsInACutValue(bytes) && !lines.empty())
         lines.pop_back();
     lines.erase(std::remove_if(lines.begin(), lines.end(),
@@ -99,7 +83,7 @@ std::string FindTextDamage(const std::string& bytes) {
         return "文件为空";
     if (bytes.size() > kMaxSettingsBytes || !IsProfileText(bytes))
         return "内容无法识别";
-    const std::vector<std::string> lines = Lines(bytes);
+    const std::vector<std::string> lines = platform::ProfileLines(bytes);
     if (EndsInACutValue(bytes) ||
         std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBrokenLine(line); }))
         return "内容不完整，有残缺的行";
