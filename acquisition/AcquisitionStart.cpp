@@ -203,7 +203,6 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
     // The frame's own files change between two sets: no batch is in process.
     std::lock_guard<std::mutex> live(m_liveMutex);
     const bool frameFiles = !m_UnitDat.empty();
-    const bool virtualFiles = m_VirtualFiles.GetOpenCount() > 0;
     if (frameFiles) {
         CloseUnitFiles();
         std::int32_t count = 0;
@@ -215,11 +214,12 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
     project.m_bAppendData = false;
     if (frameFiles)
         OnOpenSampleFiles();
-    if (virtualFiles) {
+    {
         // The sets in process when the cases placed the switch are still
         // the ending project's: their values follow them there.
         std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
-        m_VirtualFiles.SwitchAt(kept, project);
+        if (m_VirtualFiles.GetOpenCount() > 0)
+            m_VirtualFiles.SwitchAt(kept, project);
     }
     m_alarms.SetLogTarget(project.m_strProjectFolder, project.m_strProjectName, false,
                           &m_pHost->GetDataLock());
