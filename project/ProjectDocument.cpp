@@ -264,6 +264,14 @@ void CQV7411N_NewFrameDoc::ApplyCommand(int id) {
     default:
         return;
     }
+    // A table or bar window shows one set at a time: its count only bounds
+    // how far it may page, so a move takes the window's size again, cut to
+    // the total. A window once cut to one set at the run's end would
+    // otherwise never page forward again.
+    if (!IsHistoryOrCurve() &&
+        (id == ID_DATA_FIRST || id == ID_DATA_PREV_BATCH || id == ID_DATA_NEXT_BATCH || id == ID_DATA_LAST)) {
+        actual = clamp(wanted);
+    }
     SetViewDataWindow(left, wanted, actual);
 }
 
@@ -277,7 +285,8 @@ void CQV7411N_NewFrameDoc::LocateData(int position, bool sync) {
 void CQV7411N_NewFrameDoc::MoveToSample(int position) {
     const int left = std::max(0, std::min(position, m_nTotal - 1));
     m_nScreenDataLeft = left;
-    SetViewDataWindow(left, m_nScreenDataCount, ClampActual(m_nNowDataCount));
+    SetViewDataWindow(left, m_nScreenDataCount,
+                      ClampActual(IsHistoryOrCurve() ? m_nNowDataCount : m_nScreenDataCount));
 }
 
 void CQV7411N_NewFrameDoc::SyncViewsToSample(int sample) {

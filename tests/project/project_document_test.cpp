@@ -83,7 +83,10 @@ TEST(ProjectDocumentTest, MovementCommandsOnAStoredWindowOfOneHundredSamples) {
         {"next batch shrinks at the end", VIEW_TYPE_HISTORY, 1, 90, 20, 10, ID_DATA_NEXT_BATCH, true, 91, 20,
          9},
         {"next batch needs two", VIEW_TYPE_BAR, 1, 90, 20, 1, ID_DATA_NEXT_BATCH, false, 90, 20, 1},
-        {"table next batch", VIEW_TYPE_TABLE, 2, 90, 20, 1, ID_DATA_NEXT_BATCH, true, 91, 20, 1},
+        {"table next batch", VIEW_TYPE_TABLE, 2, 90, 20, 1, ID_DATA_NEXT_BATCH, true, 91, 20, 9},
+        // A bar cut to one set at the run's end pages again once moved back.
+        {"bar first takes its window back", VIEW_TYPE_BAR, 1, 99, 20, 1, ID_DATA_FIRST, true, 0, 20, 20},
+        {"bar previous batch", VIEW_TYPE_BAR, 1, 99, 20, 1, ID_DATA_PREV_BATCH, true, 98, 20, 2},
         {"first", VIEW_TYPE_CURVE, 1, 40, 20, 3, ID_DATA_FIRST, true, 0, 20, 20},
         {"last", VIEW_TYPE_HISTORY, 1, 40, 20, 20, ID_DATA_LAST, true, 99, 20, 1},
         {"zoom in stops at two", VIEW_TYPE_HISTORY, 1, 0, 3, 3, ID_ZOOM_IN_X, true, 0, 2, 2},
@@ -107,6 +110,17 @@ TEST(ProjectDocumentTest, MovementCommandsOnAStoredWindowOfOneHundredSamples) {
         EXPECT_EQ(doc.m_nScreenDataCount, c.newWanted) << c.name;
         EXPECT_EQ(doc.m_nNowDataCount, c.newActual) << c.name;
     }
+    // Located at the last set a bar shows one; located back it pages again.
+    FakeHost host;
+    FakeView view;
+    CQV7411N_NewFrameDoc bar(&host, VIEW_TYPE_BAR, &view);
+    bar.OnOpenDocument("/p/P1.dap");
+    bar.m_nScreenDataCount = 20;
+    bar.MoveToSample(99);
+    EXPECT_EQ(bar.m_nNowDataCount, 1);
+    bar.MoveToSample(50);
+    EXPECT_EQ(bar.m_nNowDataCount, 20);
+    EXPECT_TRUE(bar.IsCommandEnabled(ID_DATA_NEXT_BATCH));
 }
 
 TEST(ProjectDocumentTest, RunsAndLiveDataDisableTheMovementCommands) {
