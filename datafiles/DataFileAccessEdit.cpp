@@ -3,6 +3,9 @@
 
 #include "datafiles/RangeCut.h"
 #include "datafiles/RawFile.h"
+#include "datafiles/ResultFiles.h"
+#include "datafiles/ResultGroupRules.h"
+#include "datafiles/VirtualChannels.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,6 +34,25 @@ std::string StatusPathOf(const std::string& dataPath) {
 bool FileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The run's derived files (the virtual channels' values, the rosette and
+// residual-stress results) lose the same sets as its samples, so that each
+// of their records stays beside its set. A file that does not reach the
+// cut, not computed that far, is left as it is.
+bool CollectDerivedDeletion(const std::string& dataPath, int first, int last, RangeCut& cut) {
+    const auto add = [&](const std::string& path, std::int64_t recordSize, std::int64_t header) {
+        return !FileExists(path) || RangeCut::RecordCount(path, recordSize, header) <= first ||
+               cut.Add(path, recordSize, first, last, header);
+    };
+    for (int n = 1; n <= kMaxVirtualChannels; ++n)
+        if (!add(VirtualChannelFileName(dataPath, n), sizeof(float), 0))
+            return false;
+    for (const ResultKind* kind : {&RosetteResults(), &ResidualStressResults()})
+        for (int group = 1; group <= kMaxResultGroups; ++group)
+            if (!add(ResultFileName(*kind, dataPath, group), kind->RecordSize(), kind->headerSize))
+                return false;
+    return true;
 }
 
 } // namespace
@@ -142,7 +164,8 @@ int CDataFileAccess::DeleteRunRange(const std::string& dataPath, int first, int 
     RangeCut cut;
     if (m_layout.bPerCaseFiles) {
         if (!CollectCaseDeletion(dataPath, false, first, last, cut) ||
-            !CollectCaseDeletion(dataPath, true, first, last, cut) || cut.jobs.empty() || !cut.Apply())
+            !CollectCaseDeletion(dataPath, true, first, last, cut) || cut.jobs.empty() ||
+            !CollectDerivedDeletion(dataPath, first, last, cut) || !cut.Apply())
             return 0;
         std::int64_t longest = 0;
         for (int unit : m_layout.caseList)
@@ -153,7 +176,8 @@ int CDataFileAccess::DeleteRunRange(const std::string& dataPath, int first, int 
     }
     const std::int64_t frameSize = m_layout.FrameSize();
     if (frameSize <= 0 || !cut.Add(dataPath, frameSize, first, last) ||
-        !cut.Add(StatusPathOf(dataPath), kStatus, first, last) || !cut.Apply())
+        !cut.Add(StatusPathOf(dataPath), kStatus, first, last) ||
+        !CollectDerivedDeletion(dataPath, first, last, cut) || !cut.Apply())
         return 0;
     sampleCount = int(RangeCut::RecordCount(dataPath, frameSize));
     return 1;

@@ -40,7 +40,7 @@ bool CopyPatched(const RangeCut::Job& job, CRawFile& from, CRawFile& to, std::ve
         const std::int64_t n = records * job.recordSize;
         if (n > std::int64_t(buffer.size()))
             buffer.resize(std::size_t(n));
-        if (from.ReadAt(k * job.recordSize, buffer.data(), n) != n)
+        if (from.ReadAt(job.header + k * job.recordSize, buffer.data(), n) != n)
             return false;
         for (std::int64_t r = 0; r < records; ++r)
             for (const auto& [offset, value] : job.patches)
@@ -60,10 +60,11 @@ bool WriteStaged(const RangeCut::Job& job, std::vector<char>& buffer) {
     const std::int64_t length = from.Length();
     CRawFile to;
     bool ok = length >= 0 && to.Open(StagedName(job.path).c_str(), CRawFile::kCreate | CRawFile::kWrite);
-    ok = ok && CopyBytes(from, 0, job.first * job.recordSize, to, buffer);
+    ok = ok && CopyBytes(from, 0, job.header + job.first * job.recordSize, to, buffer);
     if (!job.patches.empty())
         ok = ok && CopyPatched(job, from, to, buffer);
-    ok = ok && CopyBytes(from, std::min(length, (job.last + 1) * job.recordSize), length, to, buffer);
+    ok = ok &&
+         CopyBytes(from, std::min(length, job.header + (job.last + 1) * job.recordSize), length, to, buffer);
     // The copy starts on its way to the disk now; Apply waits for all of
     // them together, so that the files' flushes overlap.
     if (ok)
@@ -94,20 +95,21 @@ void RemoveStaged(const std::vector<RangeCut::Job>& jobs) {
 
 } // namespace
 
-std::int64_t RangeCut::RecordCount(const std::string& path, std::int64_t recordSize) {
+std::int64_t RangeCut::RecordCount(const std::string& path, std::int64_t recordSize, std::int64_t header) {
     CRawFile file;
-    if (recordSize <= 0 || !file.Open(path.c_str(), CRawFile::kRead | CRawFile::kShareDenyNone))
+    if (recordSize <= 0 || header < 0 || !file.Open(path.c_str(), CRawFile::kRead | CRawFile::kShareDenyNone))
         return -1;
     const std::int64_t length = file.Length();
     file.Close();
-    return length < 0 ? -1 : length / recordSize;
+    return length < 0 ? -1 : std::max<std::int64_t>(length - header, 0) / recordSize;
 }
 
-bool RangeCut::Add(const std::string& path, std::int64_t recordSize, std::int64_t first, std::int64_t last) {
-    const std::int64_t count = RecordCount(path, recordSize);
+bool RangeCut::Add(const std::string& path, std::int64_t recordSize, std::int64_t first, std::int64_t last,
+                   std::int64_t header) {
+    const std::int64_t count = RecordCount(path, recordSize, header);
     if (count < 0 || first < 0 || last < first || first >= count)
         return false;
-    jobs.push_back(Job{path, recordSize, first, std::min(last, count - 1)});
+    jobs.push_back(Job{path, recordSize, first, std::min(last, count - 1), header});
     return true;
 }
 

@@ -2,8 +2,11 @@
 // replacement of every file of a run.
 #include "RunWriter.h"
 #include "datafiles/DataFileAccess.h"
+#include "datafiles/ResultFiles.h"
+#include "datafiles/VirtualChannels.h"
 
 #include <cstring>
+#include <fstream>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -28,6 +31,32 @@ std::vector<float> Expected(int unit, std::initializer_list<int> samples) {
     for (int k : samples)
         values.push_back(RawValue(unit, 0, k) * 0.5f);
     return values;
+}
+
+// A derived file of the run: a header, then `records` records of `floats`
+// values each, all of record k equal to k.
+void WriteDerived(const std::string& path, int header, int floats, int records) {
+    std::vector<char> bytes(std::size_t(header), 'h');
+    for (int k = 0; k < records; ++k)
+        for (int v = 0; v < floats; ++v) {
+            const float value = float(k);
+            bytes.insert(bytes.end(), reinterpret_cast<const char*>(&value),
+                         reinterpret_cast<const char*>(&value) + sizeof value);
+        }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The first value of every record after the header.
+std::vector<float> DerivedRecords(const std::string& path, int header, int floats) {
+    const std::vector<char> bytes = ReadBytes(path);
+    std::vector<float> firsts;
+    for (std::size_t at = std::size_t(header); at + std::size_t(floats) * 4 <= bytes.size();
+         at += floats * 4u) {
+        float value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        firsts.push_back(value);
+    }
+    return firsts;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -95,9 +124,23 @@ TEST(RangeDeletion, WholeRunInBothArrangements) {
         const OnlineLayout layout = run.Layout();
         HalfChannelTable table;
         CDataFileAccess access(layout, table);
+        // Derived files lose the same sets; one not computed that far stays.
+        const std::string vit = VirtualChannelFileName(run.DataPath(), 1);
+        const std::string shortVit = VirtualChannelFileName(run.DataPath(), 2);
+        const std::string sfd = ResultFileName(RosetteResults(), run.DataPath(), 1);
+        WriteDerived(vit, 0, 1, 30);
+        WriteDerived(shortVit, 0, 1, 5);
+        WriteDerived(sfd, RosetteResults().headerSize, 6, 30);
         int count = 0;
         ASSERT_EQ(access.DeleteRunRange(run.DataPath(), 10, 19, count), 1);
         EXPECT_EQ(count, 20);
+        const std::vector<float> kept = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                         20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+        EXPECT_EQ(DerivedRecords(vit, 0, 1), kept);
+        EXPECT_EQ(DerivedRecords(sfd, RosetteResults().headerSize, 6), kept);
+        EXPECT_EQ(ReadBytes(sfd).size(), std::size_t(RosetteResults().headerSize) + 20u * 24u);
+        EXPECT_EQ(ReadBytes(sfd)[0], 'h') << "the header is kept";
+        EXPECT_EQ(DerivedRecords(shortVit, 0, 1), (std::vector<float>{0, 1, 2, 3, 4}));
         EXPECT_EQ(Channel0(run, layout, 1, 12), Expected(1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21}));
         std::string label;
         ASSERT_EQ(access.ReadSampleTimeText(run.StatusPath(), 10, label), 1);
