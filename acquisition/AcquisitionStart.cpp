@@ -210,6 +210,8 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
         kept = std::max<std::int64_t>(kept, count);
     }
     m_alarms.CloseLog();
+    const EndedProject ended{project.GetFilePath(".dat"),
+                             static_cast<int>(std::clamp<std::int64_t>(kept, 0, INT32_MAX))};
     project.SetProjectFile(projectFile);
     project.m_bAppendData = false;
     if (frameFiles)
@@ -218,8 +220,10 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
         // The sets in process when the cases placed the switch are still
         // the ending project's: their values follow them there.
         std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
-        if (m_VirtualFiles.GetOpenCount() > 0)
+        if (m_VirtualFiles.GetOpenCount() > 0) {
             m_VirtualFiles.SwitchAt(kept, project);
+            m_EndedProjects.push_back(ended);
+        }
     }
     m_alarms.SetLogTarget(project.m_strProjectFolder, project.m_strProjectName, false,
                           &m_pHost->GetDataLock());

@@ -231,10 +231,16 @@ public:
     void DropPeekedSamples(int count, std::uint64_t generation) {
         m_sampleQueue.DropPeeked(static_cast<std::size_t>(std::max(count, 0)), generation);
     }
-    void DropOldestSamples(int count) { m_sampleQueue.DropHead(static_cast<std::size_t>(count)); }
+    // The samples dropped to line the cases up again are stored all the
+    // same, but the live processing never sees them: counted as skipped.
+    void DropOldestSamples(int count) {
+        m_nSkippedSamples +=
+            static_cast<std::int64_t>(m_sampleQueue.DropHead(static_cast<std::size_t>(count)));
+    }
     int QueuedSampleCount() { return static_cast<int>(m_sampleQueue.GetCount()); }
     // Samples of this run left out of live processing because the sample
-    // queue was full (they are still in the case files).
+    // queue was full or the case ran ahead of the others (they are still in
+    // the case files).
     std::int64_t SkippedSampleCount() const { return m_nSkippedSamples.load(); }
     // Latest samples for the polled path: one block per slot (8).
     int GetLatestSample(CaseSampleBlock out[8]);

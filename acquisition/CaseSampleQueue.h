@@ -128,10 +128,10 @@ public:
             DropHeadLocked(count);
     }
 
-    // Drops the oldest count samples.
-    void DropHead(std::size_t count) {
+    // Drops the oldest count samples; returns how many there were to drop.
+    std::size_t DropHead(std::size_t count) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        DropHeadLocked(count);
+        return DropHeadLocked(count);
     }
     void RemoveAll() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -145,13 +145,16 @@ public:
     }
 
 private:
-    void DropHeadLocked(std::size_t count) {
-        while (count > 0 && !m_batches.empty()) {
+    std::size_t DropHeadLocked(std::size_t count) {
+        std::size_t dropped = 0;
+        while (dropped < count && !m_batches.empty()) {
             const int n = static_cast<int>(std::min<std::size_t>(
-                count, static_cast<std::size_t>(m_batches.front().samples - m_batches.front().taken)));
+                count - dropped,
+                static_cast<std::size_t>(m_batches.front().samples - m_batches.front().taken)));
             Consume(n);
-            count -= static_cast<std::size_t>(n);
+            dropped += static_cast<std::size_t>(n);
         }
+        return dropped;
     }
     struct Batch {
         int modules = 0;

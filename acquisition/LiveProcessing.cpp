@@ -110,6 +110,10 @@ void CSamplingControl::OpenVirtualChannels() {
         m_VirtualPrograms[i].Compile(formulas[i].c_str(), layout);
     m_VirtualResults.clear();
     m_VirtualFiles.Close();
+    {
+        std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
+        m_EndedProjects.clear();
+    }
     if (!formulas.empty() && m_bSaveRealtimeData)
         m_VirtualFiles.Open(m_pHost->GetProject());
 }
@@ -119,21 +123,34 @@ void CSamplingControl::CloseVirtualChannels() {
 }
 
 void CSamplingControl::CompleteVirtualChannelFiles() {
+    CCommBase* comm = m_pHost->GetComm();
+    // The links count the sets they skip afresh at every run's start.
+    const bool skipped = comm != nullptr && comm->GetSkippedSets() > 0;
+    std::vector<EndedProject> ended;
+    {
+        std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
+        ended.swap(m_EndedProjects);
+    }
+    for (const EndedProject& project : ended)
+        CompleteVirtualChannelFiles(project.strDataPath, project.nStored, skipped);
     const CProjectState& project = m_pHost->GetProject();
+    CompleteVirtualChannelFiles(project.GetFilePath(".dat"), project.m_nTotalDataCount, skipped);
+}
+
+void CSamplingControl::CompleteVirtualChannelFiles(const std::string& dataPath, int stored, bool rebuild) {
     const std::vector<std::string> formulas = m_pHost->GetVirtualChannelFormulas();
-    const int stored = project.m_nTotalDataCount;
     if (formulas.empty() || !m_bSaveRealtimeData || stored <= 0)
         return;
     const int count = static_cast<int>(std::min<std::size_t>(formulas.size(), kMaxVirtualChannels));
-    bool complete = true;
+    bool complete = !rebuild;
     for (int n = 1; n <= count && complete; ++n)
-        complete = platform::FileSize(VirtualChannelValueFilePath(project, n)) >=
+        complete = platform::FileSize(VirtualChannelFileName(dataPath, n)) >=
                    static_cast<std::int64_t>(stored) * static_cast<std::int64_t>(sizeof(float));
     if (complete)
         return;
     const OnlineLayout layout = OnlineLayoutFromCaseTables();
     const CAppChannelTable channels;
-    const VirtualChannelRun run{layout, channels, project.GetFilePath(".dat"), stored, PROJECT_CONFIRMED};
+    const VirtualChannelRun run{layout, channels, dataPath, stored, PROJECT_CONFIRMED};
     ComputeVirtualChannels(run, formulas, count);
 }
 

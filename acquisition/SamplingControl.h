@@ -163,7 +163,8 @@ public:
     void OpenVirtualChannels();
     void CloseVirtualChannels();
     // At a run's end: the case driver may have stored samples the loop
-    // never processed; their virtual-channel values come from the stored run.
+    // never processed; their virtual-channel values come from the stored run,
+    // in the run's project and in every project a split ended during it.
     void CompleteVirtualChannelFiles();
     bool EvaluateVirtualChannels();
     void WriteVirtualChannelValues();
@@ -364,6 +365,9 @@ private:
     void CountStoredSet(const std::map<int, float>& virtualResults);
     bool EvaluateVirtualChannels(std::map<int, float>& results);
     void WriteVirtualChannelValues(const std::map<int, float>& results);
+    // Computes a project's virtual-channel files from its stored sets: when
+    // asked to rebuild, or when they hold fewer values than it has sets.
+    void CompleteVirtualChannelFiles(const std::string& dataPath, int stored, bool rebuild);
     // The analysis block of every online channel, taken from the gathered values.
     LiveSpectrumBlock TakeFftBlock();
     // A notice to the frame from set processing: sent on the user-interface
@@ -409,6 +413,15 @@ private:
     std::vector<FormulaProgram> m_VirtualPrograms;
     std::map<int, float> m_VirtualResults; // virtual channel index -> value of the last set
     CVirtualChannelValueFiles m_VirtualFiles;
+    // The projects a split ended during the run, with the sets each keeps.
+    // Their virtual-channel values are computed from the stored sets again
+    // at the run's end when the live values may not follow those sets: a
+    // set the live processing skipped shifts every value after it.
+    struct EndedProject {
+        std::string strDataPath;
+        int nStored = 0;
+    };
+    std::vector<EndedProject> m_EndedProjects;
 
     SamplingHost* m_pHost;
     platform::HWND m_hFrame;
