@@ -137,10 +137,15 @@ void CSamplingControl::OnBalanceDone() {
 }
 
 void CSamplingControl::BuildZeroSampleSet() {
+    // The set holds what the balance table shows: each zero in engineering
+    // units, as a balance leaves it, but as a whole number; the markers stay.
     ForOnlineChannels([this](int id, int unit, int c) {
         CaseSampleBlock& block = m_ZeroSet[static_cast<std::size_t>(unit)];
         block.nHeader = unit;
-        const std::int32_t zero = g_ChannelParams[id].nZero;
-        block.fValues[c] = zero == ZERO_NOT_BALANCED ? kUnbalancedValue : static_cast<float>(zero);
+        const float zero = static_cast<float>(g_ChannelParams[id].nZero);
+        block.fValues[c] =
+            zero == kUnbalancedValue || zero == kFurtherMarkerValue
+                ? zero
+                : static_cast<float>(std::trunc(ConvertRawToValue(id, zero * g_ChannelState[id].fScale)));
     });
 }

@@ -16,6 +16,7 @@
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
 #include "model/RunFlags.h"
+#include "platform/qt/QtFileFilter.h"
 #include "views/bar/BarViewWidget.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
@@ -78,11 +79,11 @@ bool CMainFrame::ChooseFile(bool save, const std::string& filter, const std::str
                             const std::string& folder, std::string& path) {
     if (m_fileChooser)
         return m_fileChooser(save, filter, title, folder, path);
-    const QString chosen =
-        save ? QFileDialog::getSaveFileName(this, QString::fromStdString(title),
-                                            QString::fromStdString(folder), QString::fromStdString(filter))
-             : QFileDialog::getOpenFileName(this, QString::fromStdString(title),
-                                            QString::fromStdString(folder), QString::fromStdString(filter));
+    const QString caption = QString::fromStdString(title);
+    const QString start = QString::fromStdString(folder);
+    const QString types = platform::ToQtFileFilter(filter);
+    const QString chosen = save ? QFileDialog::getSaveFileName(this, caption, start, types)
+                                : QFileDialog::getOpenFileName(this, caption, start, types);
     if (chosen.isEmpty())
         return false;
     path = chosen.toStdString();

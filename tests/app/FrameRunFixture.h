@@ -13,14 +13,17 @@
 #include "app/MainFrameCaseSearch.h"
 #include "app/QV7411N_NewFrameApp.h"
 #include "model/CaseTables.h"
+#include "model/ChannelNaming.h"
 #include "model/ChannelRecords.h"
 #include "model/RunFlags.h"
 #include "model/SampleSettings.h"
+#include "panels/bars/ChannelParamBar.h"
 #include "panels/bars/SampleParamBar.h"
 #include "panels/run/DlgSampleLabel.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "widgets/MSFlexGrid.h"
 
 #include <QAction>
 #include <QMenu>
@@ -171,6 +174,16 @@ protected:
             g_ChannelState[id].fScale = kScale;
             g_ChannelParams[id].fScaleDivisor = 1.0f;
         }
+    }
+
+    // The channel bar's grid row of a channel on the page it shows; 0 when
+    // the channel is not on it.
+    static int ChannelBarRow(CChannelParamBar& bar, int channel) {
+        CMSFlexGrid* grid = bar.GetGrid();
+        for (int r = 1; r < grid->GetRows(); ++r)
+            if (grid->GetTextMatrix(r, 0) == FormatChannelName(channel))
+                return r;
+        return 0;
     }
 
     // The frame's own case search command finds the three units; every

@@ -82,11 +82,9 @@ protected:
     }
 
     int RowOf(int channel) {
-        CMSFlexGrid* grid = m_bar->GetGrid();
-        for (int r = 1; r < grid->GetRows(); ++r) {
-            if (grid->GetTextMatrix(r, 0) == FormatChannelName(channel))
-                return r;
-        }
+        const int row = ChannelBarRow(*m_bar, channel);
+        if (row > 0)
+            return row;
         ADD_FAILURE() << "channel " << channel << " is not on the page";
         return 1;
     }

@@ -19,12 +19,16 @@
 #include "views/table/TableData.h"
 #include "views/table/TableViewWidget.h"
 
+#include <QDockWidget>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -40,6 +44,21 @@ constexpr int ID_TABLE_PAGING_BY_IP = 32931;
 
 class FrameTableCommandsTest : public FrameRunTest {
 protected:
+    // The window of the balance table that a balance opens.
+    CChildFrame* BalanceTableWindow() {
+        for (CChildFrame* c : m_frame->GetChildFramesFrontFirst())
+            if (qobject_cast<CTableView*>(c->GetActiveView()) != nullptr)
+                return c;
+        return nullptr;
+    }
+    static CTableData& TableDataOf(CChildFrame& child) {
+        return qobject_cast<CTableView*>(child.GetActiveView())->GetTable()->Data();
+    }
+    // The text a table shows for a channel of the unit in a slot.
+    static std::string Cell(const CTableData& data, int slot, int ch) {
+        return data.m_grid.At(data.ValueRowOfGroup(data.RowGroup(slot, ch)), ch + 1).text;
+    }
+
     // The save-as-text command writes the chosen channels of the whole run to the file.
     void SaveTableAsText(CTableViewWidget& table, const std::string& path, std::vector<int> channels) {
         table.runSaveOptionsDialog = [channels](const TableSavePreset&, TableSaveKind,
@@ -169,9 +188,13 @@ TEST_F(FrameTableCommandsTest, PageSetupFromTheFileMenuChecksAndKeepsItsValues) 
     g_bSamplePaused = 0;
 }
 
+// The imported zeros show in the balance table in engineering units, as a
+// whole number, and stay so beside a later balance of one channel from the
+// channel bar.
 TEST_F(FrameTableCommandsTest, GroundBalanceWritesTheOffsetsThatItsImportAddsToTheZeros) {
     FindCasesAndPrepareProject();
-    constexpr std::int32_t kOldZero = 777;
+    // Large enough that the engineering value has a whole part.
+    constexpr std::int32_t kOldZero = 200000;
     for (int i = 0; i < g_nChannelCount; ++i)
         g_ChannelParams[g_ChannelList[i]].nZero = kOldZero;
     QAction* gnd = MenuItem("控制", ID_GND_BALANCE);
@@ -208,6 +231,60 @@ TEST_F(FrameTableCommandsTest, GroundBalanceWritesTheOffsetsThatItsImportAddsToT
         const int id = g_ChannelList[i];
         EXPECT_EQ(g_ChannelParams[id].nZero, kOldZero + offsets[std::size_t(id)]) << "channel " << id;
     }
+
+    CChildFrame* child = BalanceTableWindow();
+    ASSERT_NE(child, nullptr) << "the balance opened a table window";
+    const CTableData& data = TableDataOf(*child);
+    ASSERT_EQ(data.m_nShowDataType, TABLE_BALANCE_VALUES);
+    // Every imported channel but `skip`: its zero in engineering units, cut to a whole number.
+    const auto expectImportedZeros = [&](int skip) {
+        for (int slot = 0; slot < g_nCaseCount; ++slot)
+            for (int ch = 0; ch < 16; ++ch) {
+                const int id = g_CaseList[slot] * 16 + ch;
+                if (id == skip)
+                    continue;
+                ASSERT_EQ(g_ChannelParams[id].nZero, kOldZero + offsets[std::size_t(id)]) << "channel " << id;
+                const double value =
+                    ConvertRawToValue(id, float(g_ChannelParams[id].nZero) * g_ChannelState[id].fScale);
+                ASSERT_GE(std::fabs(value), 1.0) << "channel " << id;
+                EXPECT_EQ(Cell(data, slot, ch), data.FormatDefault(float(std::trunc(value))))
+                    << "channel " << id;
+            }
+    };
+    expectImportedZeros(-1);
+
+    // 平衡 of one channel from the channel bar's context menu: the others keep what they showed.
+    const int single = g_ChannelList[1];
+    auto* bar = qobject_cast<CChannelParamBar*>(m_frame->GetPane(IDR_PANE_CHANNEL_PARAM)->widget());
+    ASSERT_NE(bar, nullptr);
+    m_frame->RefreshChannelParamBar();
+    const int row = ChannelBarRow(*bar, single);
+    ASSERT_GT(row, 0);
+    bar->GetGrid()->SelectRange(row, 1, row, 1);
+    bar->BeginCellEdit();
+    std::unique_ptr<QMenu> menu(bar->CreateContextMenu());
+    ASSERT_NE(menu, nullptr);
+    m_boxes.QueueAnswer(platform::IDYES); // overwrite the imported result
+    menu->actions().value(0)->trigger();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return !sampling.IsBalanceRunning() && !sampling.IsThreadRunning(); }));
+    EXPECT_NE(g_ChannelParams[single].nZero, kOldZero + offsets[std::size_t(single)]);
+    expectImportedZeros(single);
+}
+
+// The file-type box of the ground zeros' import dialog names the type as Qt shows it.
+TEST_F(FrameTableCommandsTest, TheGroundZerosImportDialogOffersTheZeroTextFiles) {
+    FindCasesAndPrepareProject();
+    QStringList filters;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        dialog.reject();
+    });
+    QAction* import = MenuItem("控制", ID_IMPORT_GND_ZEROS);
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(import->isEnabled());
+    import->trigger();
+    EXPECT_EQ(filters.join("\n").toStdString(), "平衡结果文件(*.odd)");
 }
 
 // "平衡测点" opens the balance table, which shows every channel's zero with
@@ -224,10 +301,7 @@ TEST_F(FrameTableCommandsTest, TheBalanceTableShowsEachChannelsZeroAndStateWithT
         ProcessEventsUntil([&] { return !sampling.IsBalanceRunning() && !sampling.IsThreadRunning(); }));
     ASSERT_FALSE(m_frame->GetProjectState().m_strBalanceTime.empty());
 
-    CChildFrame* child = nullptr;
-    for (CChildFrame* c : m_frame->GetChildFramesFrontFirst())
-        if (qobject_cast<CTableView*>(c->GetActiveView()) != nullptr)
-            child = c;
+    CChildFrame* child = BalanceTableWindow();
     ASSERT_NE(child, nullptr) << "the balance opens a table window";
     CTableViewWidget& table = *qobject_cast<CTableView*>(child->GetActiveView())->GetTable();
     CTableData& data = table.Data();
@@ -242,9 +316,7 @@ TEST_F(FrameTableCommandsTest, TheBalanceTableShowsEachChannelsZeroAndStateWithT
                 const std::string expected = !balanced ? "未平衡"
                                              : values  ? data.FormatDefault(zeroSet[unit].fValues[ch])
                                                        : "平衡";
-                EXPECT_EQ(data.m_grid.At(data.ValueRowOfGroup(data.RowGroup(slot, ch)), ch + 1).text,
-                          expected)
-                    << "unit " << unit << " channel " << ch;
+                EXPECT_EQ(Cell(data, slot, ch), expected) << "unit " << unit << " channel " << ch;
             }
     };
     expectCells(true);
