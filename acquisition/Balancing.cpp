@@ -144,3 +144,8 @@ void CSamplingControl::BuildZeroSampleSet() {
         block.fValues[c] = zero == ZERO_NOT_BALANCED ? kUnbalancedValue : static_cast<float>(zero);
     });
 }
+
+void CSamplingControl::OnProjectZerosLoaded() {
+    m_bBalanceValid = 1;
+    BuildZeroSampleSet();
+}
