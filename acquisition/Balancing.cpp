@@ -149,3 +149,8 @@ void CSamplingControl::BuildZeroSampleSet() {
                 : static_cast<float>(std::trunc(ConvertRawToValue(id, zero * g_ChannelState[id].fScale)));
     });
 }
+
+void CSamplingControl::OnProjectZerosLoaded() {
+    m_bBalanceValid = 1;
+    BuildZeroSampleSet();
+}

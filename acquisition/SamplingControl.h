@@ -197,6 +197,9 @@ public:
     void OnImportZeros();
     void OnImportGndZeros();
     void BuildZeroSampleSet();
+    // An opened project's stored zeros are in the channel records: they are
+    // the project's valid balance result, and the zero sample set follows them.
+    void OnProjectZerosLoaded();
 
     // ---- Digital channels (DigitalChannels.cpp) ----
     // At the frame's creation when digital channels are in use: the

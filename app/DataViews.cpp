@@ -227,6 +227,19 @@ void CTableView::ReloadDataWindow() {
     }
 }
 
+void CTableView::SaveLayout(const std::string& file, int index) const {
+    if (m_pTable != nullptr)
+        m_pTable->Data().SaveSettings(file, index);
+}
+
+void CTableView::LoadLayout(const std::string& file, int index) {
+    if (m_pTable == nullptr)
+        return;
+    m_pTable->Data().LoadSettings(file, index);
+    if (CQV7411N_NewFrameDoc* doc = GetDocument())
+        doc->m_nShowGraphType = m_pTable->Data().m_nShowDataType;
+}
+
 void CTableView::OnInitialUpdate() {
     if (fillFromFrame)
         ReloadDataWindow();

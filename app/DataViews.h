@@ -175,6 +175,10 @@ public:
     void OnInitialUpdate() override;
     // Measured data.
     int GetDefaultShowGraphType() const override { return 2; }
+    // The table's display mode and settings; a restored window keeps the
+    // mode it was saved with, and its document's title follows it.
+    void SaveLayout(const std::string& file, int index) const override;
+    void LoadLayout(const std::string& file, int index) override;
     // The run the view's save commands export: the open project's stored
     // files, its settings and the file dialog. Renewed before each export.
     using ExportSettings = ViewExportSettings;

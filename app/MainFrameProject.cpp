@@ -66,6 +66,12 @@ void CMainFrame::InstallProjectHooks() {
         if (LoadControllerTable(state.GetModuleInfoPath(), g_nControllerCount, m_ProjectControllers) == 0)
             m_ProjectControllers.clear();
         LoadDigitalSettings(state);
+    };
+    hooks.zerosLoaded = [this] {
+        if (m_pSampling)
+            m_pSampling->OnProjectZerosLoaded();
+    };
+    hooks.loadWindowLayout = [this](const CProjectState& state) {
         LoadWindowLayout(state.GetFilePath(".LYT"), true);
     };
     hooks.saveCompanionFiles = [this](const CProjectState& state) { SaveProjectCompanionFiles(state); };

@@ -264,6 +264,9 @@ int CProjectHandler::OpenProjectData(const std::string& projectFilePath) {
     if (m_state.m_bBalanceStatus && LoadProjectZeros(zerosFile, m_state.m_strBalanceTime)) {
         Call(m_hooks.zerosLoaded);
     }
+    if (m_hooks.loadWindowLayout) {
+        m_hooks.loadWindowLayout(m_state);
+    }
     if (!m_notes.empty()) {
         std::string text = "项目" + projectFilePath + "的部分文件有问题：";
         for (const std::string& note : m_notes) {

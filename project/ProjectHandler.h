@@ -25,7 +25,7 @@ struct ProjectHooks {
     // The new-project dialog or automatic naming; false when cancelled.
     std::function<bool(std::string& folder, std::string& name)> selectNewProject;
     // Companion files kept by other parts of the frame (rosette and
-    // residual-stress groups, digital channels, controller table, layout).
+    // residual-stress groups, digital channels, controller table).
     std::function<void(const CProjectState& state)> saveCompanionFiles;
     std::function<void(CProjectState& state)> loadCompanionFiles;
     // An opened project with stored samples: its data and status files exist afterwards.
@@ -36,6 +36,9 @@ struct ProjectHooks {
     std::function<void()> sendChannelParams;
     // The binary zeros were loaded: rebuild the zero sample set.
     std::function<void()> zerosLoaded;
+    // Last step of opening: the project's window layout, whose windows show
+    // the opened project with its zeros.
+    std::function<void(const CProjectState& state)> loadWindowLayout;
     // A project was made anew or closed: the counts beside its stored total
     // (the run's, the shown one, the status panes) start at 0.
     std::function<void()> countsCleared;

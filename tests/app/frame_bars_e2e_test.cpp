@@ -4,6 +4,7 @@
 // is refused before any run begins.
 #include "FrameRunFixture.h"
 
+#include "app/ChildFrame.h"
 #include "app/DataViews.h"
 #include "model/ChannelNaming.h"
 #include "panels/bars/BarMessages.h"
@@ -18,6 +19,8 @@
 #include "views/curve/CurveViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
 #include "views/shared/TableWorld.h"
+#include "views/table/TableData.h"
+#include "views/table/TableViewWidget.h"
 #include "widgets/MSFlexGrid.h"
 
 #include <QAbstractItemView>
@@ -30,7 +33,11 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -155,27 +162,127 @@ protected:
         return changed;
     }
 
+    // The bar's single-channel balance of a channel, from its row's context menu.
+    void BalanceFromTheBar(int channel) {
+        ShowPage(PAGE_OVERVIEW);
+        if (HasFatalFailure())
+            return;
+        m_bar->GetGrid()->SelectRange(RowOf(channel), 1, RowOf(channel), 1);
+        m_bar->BeginCellEdit();
+        std::unique_ptr<QMenu> menu(m_bar->CreateContextMenu());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().value(0)->text(),
+                  QString::fromStdString("平衡" + FormatChannelName(channel) + "通道"));
+        menu->actions()[0]->trigger();
+        ASSERT_TRUE(WaitBalanceDone());
+    }
+
+    // The open table windows, front first: title and display mode (-1 for
+    // a window that got no table).
+    std::vector<std::pair<std::string, int>> TableWindows() {
+        std::vector<std::pair<std::string, int>> tables;
+        for (CChildFrame* child : m_frame->GetChildFramesFrontFirst()) {
+            if (auto* view = qobject_cast<CTableView*>(child->GetActiveView()))
+                tables.emplace_back(child->windowTitle().toStdString(),
+                                    view->GetTable() != nullptr ? view->GetTable()->Data().m_nShowDataType
+                                                                : -1);
+        }
+        return tables;
+    }
+
+    // Project p1 balanced with a measured-data table window open beside the
+    // balance results, closed (its layout saved) and opened again.
+    void BalanceCloseAndReopenP1() {
+        const std::string project = m_scratch.File("Projects/p1/p1.dap");
+        ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(project), 1);
+        ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+        ASSERT_NO_FATAL_FAILURE(BalanceFromTheBar(kBalancedChannel));
+        const std::vector<std::pair<std::string, int>> balanced = {
+            {"[p1]表格数据_平衡结果", TABLE_BALANCE_VALUES}, {"[p1]表格数据_测量数据", TABLE_MEASURED}};
+        ASSERT_EQ(TableWindows(), balanced);
+
+        m_frame->GetProjectHandler().CloseProject();
+        ASSERT_TRUE(TableWindows().empty());
+        m_app->GetProjectFileDialog().SetChooser(
+            [project](bool, const std::string&, const std::string&) { return project; });
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
+        ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+        ASSERT_EQ(m_frame->GetProjectState().m_bBalanceStatus, 1);
+    }
+    static constexpr int kBalancedChannel = 4;
+
+    std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     CChannelParamBar* m_bar = nullptr;
     std::string m_chnFile;
 };
 
+constexpr const char* kOverwriteQuestion = "\n此平衡操作将覆盖当前工程中的平衡结果，是否需要平衡?\n\n"
+                                           "(可通过导出平衡结果,保存当前工程的平衡结果后,再进行此操作)";
+constexpr const char* kClearDataQuestion =
+    " \n当前工程中已采集的数据与平衡结果相关,\n\n平衡后,是否清空当前工程文件中已采集的数据 ? ";
+
+// Each window of a reopened project shows what it was saved with, and the
+// next balance brings the balance results to the front instead of opening
+// another copy of them.
+TEST_F(FrameBarsE2eTest, AReopenedProjectsBalanceResultsWindowKeepsItsKind) {
+    ASSERT_NO_FATAL_FAILURE(BalanceCloseAndReopenP1());
+    const std::vector<std::pair<std::string, int>> restored = TableWindows();
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(std::set(restored.begin(), restored.end()),
+              (std::set<std::pair<std::string, int>>{{"[p1]表格数据_平衡结果", TABLE_BALANCE_VALUES},
+                                                     {"[p1]表格数据_测量数据", TABLE_MEASURED}}));
+
+    m_boxes.QueueAnswer(platform::IDYES); // overwrite the project's balance
+    m_boxes.QueueAnswer(platform::IDNO);  // keep the stored data
+    ASSERT_NO_FATAL_FAILURE(BalanceFromTheBar(kBalancedChannel));
+
+    const std::vector<std::pair<std::string, int>> after = TableWindows();
+    ASSERT_EQ(after.size(), 2u) << "no second balance-results window";
+    EXPECT_EQ(after.front(), std::make_pair(std::string("[p1]表格数据_平衡结果"), int(TABLE_BALANCE_VALUES)));
+}
+
+// The balance a reopened project holds counts as its result: a new balance
+// asks before overwriting it, and a No leaves the project's balance file and
+// the zeros as they were.
+TEST_F(FrameBarsE2eTest, BalancingAReopenedBalancedProjectAsksBeforeOverwriting) {
+    ASSERT_NO_FATAL_FAILURE(BalanceCloseAndReopenP1());
+    const std::string zerFile = m_frame->GetProjectState().GetFilePath(".zer");
+    const std::string zerBefore = ReadBytes(zerFile);
+    ASSERT_FALSE(zerBefore.empty());
+    GiveAllChannelsTheOldZero();
+    const std::size_t boxesBefore = m_boxes.Records().size();
+
+    m_boxes.QueueAnswer(platform::IDNO);
+    ASSERT_NO_FATAL_FAILURE(BalanceFromTheBar(kBalancedChannel));
+
+    const auto boxes = m_boxes.Records();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, kOverwriteQuestion);
+    EXPECT_EQ(ReadBytes(zerFile), zerBefore);
+    EXPECT_EQ(g_ChannelParams[kBalancedChannel].nZero, kOldZero);
+
+    // Yes goes on to the stored-data question and balances.
+    m_boxes.QueueAnswer(platform::IDYES);
+    m_boxes.QueueAnswer(platform::IDNO);
+    ASSERT_NO_FATAL_FAILURE(BalanceFromTheBar(kBalancedChannel));
+    const auto asked = m_boxes.Records();
+    ASSERT_EQ(asked.size(), boxesBefore + 3);
+    EXPECT_EQ(asked[boxesBefore + 1].text, kOverwriteQuestion);
+    EXPECT_EQ(asked[boxesBefore + 2].text, kClearDataQuestion);
+    EXPECT_EQ(ChangedZeros(), std::vector<int>{kBalancedChannel});
+}
+
 TEST_F(FrameBarsE2eTest, TheBarsSingleChannelBalanceGivesOnlyThatChannelANewZero) {
     constexpr int kChannel = 21;
     ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
-    ShowPage(PAGE_OVERVIEW);
-    if (HasFatalFailure())
-        return;
     GiveAllChannelsTheOldZero();
-    m_bar->GetGrid()->SelectRange(RowOf(kChannel), 1, RowOf(kChannel), 1);
-    m_bar->BeginCellEdit();
-    std::unique_ptr<QMenu> menu(m_bar->CreateContextMenu());
-    ASSERT_NE(menu, nullptr);
-    const QString balanceText = QString::fromStdString("平衡" + FormatChannelName(kChannel) + "通道");
-    ASSERT_EQ(menu->actions().value(0)->text(), balanceText);
     const std::size_t boxesBefore = m_boxes.Records().size();
 
-    menu->actions()[0]->trigger();
-    ASSERT_TRUE(WaitBalanceDone());
+    ASSERT_NO_FATAL_FAILURE(BalanceFromTheBar(kChannel));
 
     EXPECT_EQ(m_boxes.Records().size(), boxesBefore) << "one channel's balance asks nothing";
     EXPECT_EQ(ChangedZeros(), std::vector<int>{kChannel});
