@@ -132,6 +132,12 @@ TEST_F(FrameRemoteTest, AClientFindsBalancesRunsReadsAndStops) {
         ExpectSampleOf(unit, values);
     }
 
+    // The frame answers with the values its windows have taken: the run's
+    // first sets reach them a little after they are forwarded.
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        std::lock_guard<platform::CriticalSection> lock(g_csData);
+        return m_frame->GetSampling().HasMeasuredValues();
+    }));
     Command("QVDAS_CURRENT", kRemoteCurrent);
     // Every reply, the one asked at the start too, carries readings the cases sent.
     for (const ReceivedPacket& current : m_client.Packets()) {
