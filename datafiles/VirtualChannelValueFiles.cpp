@@ -65,15 +65,17 @@ void CVirtualChannelValueFiles::CloseFiles() {
 void CVirtualChannelValueFiles::SwitchAt(std::int64_t at, const CProjectState& next) {
     m_nextPaths = ValueFilePaths(next);
     m_nSwitchAt = at;
-    if (m_nRecords >= at) {
+    SwitchIfDue();
+}
+
+void CVirtualChannelValueFiles::SwitchIfDue() {
+    if (!m_nextPaths.empty() && m_nRecords >= m_nSwitchAt) {
         OpenFiles(std::exchange(m_nextPaths, {}), false, 0);
     }
 }
 
 int CVirtualChannelValueFiles::AppendSet(const std::map<int, float>& values) {
-    if (!m_nextPaths.empty() && m_nRecords >= m_nSwitchAt) {
-        OpenFiles(std::exchange(m_nextPaths, {}), false, 0);
-    }
+    SwitchIfDue();
     int written = 0;
     for (const auto& [index, value] : values) {
         written += Append(index, value);

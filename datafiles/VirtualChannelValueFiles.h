@@ -42,15 +42,15 @@ public:
     // samples it came from. Right away when they hold as many already.
     void SwitchAt(std::int64_t at, const CProjectState& next);
     int GetOpenCount() const { return static_cast<int>(m_files.size()); }
-    // The values each open file holds, counted from the project's first set.
-    std::int64_t GetRecordCount() const { return m_nRecords; }
 
 private:
     void OpenFiles(const std::vector<std::string>& paths, bool append, std::int64_t stored);
     void CloseFiles();
+    // Moves on to the next project's files once they hold the switch's count.
+    void SwitchIfDue();
 
     std::map<int, std::unique_ptr<CRawFile>> m_files;
-    std::int64_t m_nRecords = 0;
+    std::int64_t m_nRecords = 0; // values each open file holds, from the project's first set
     // The next project's files and the count at which they take over.
     std::vector<std::string> m_nextPaths;
     std::int64_t m_nSwitchAt = 0;
