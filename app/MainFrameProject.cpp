@@ -67,6 +67,10 @@ void CMainFrame::InstallProjectHooks() {
             m_ProjectControllers.clear();
         LoadDigitalSettings(state);
     };
+    hooks.ensureSampleDataFiles = [this](const CProjectState&) {
+        if (m_pSampling)
+            m_pSampling->EnsureSampleDataFiles();
+    };
     hooks.zerosLoaded = [this] {
         if (m_pSampling)
             m_pSampling->OnProjectZerosLoaded();

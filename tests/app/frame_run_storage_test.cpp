@@ -159,6 +159,26 @@ TEST_F(FrameRunStorageTest, OpeningADamagedProjectSaysWhichFile) {
     }
 }
 
+// A project with stored sets opens with its data and status files there,
+// made empty when they are gone.
+TEST_F(FrameRunStorageTest, OpeningAStoredProjectMakesItsMissingDataAndStatusFiles) {
+    FindCasesAndPrepareProject();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    m_frame->GetProjectHandler().CloseProject();
+    const std::string dat = m_scratch.File("Projects/Run/Run.dat");
+    const std::string stu = m_scratch.File("Projects/Run/Run.stu");
+    std::filesystem::remove(dat);
+    std::filesystem::remove(stu);
+    ASSERT_TRUE(OpenFromMenu(m_scratch.File("Projects/Run/Run.dap")));
+    EXPECT_GT(m_frame->GetProjectState().m_nTotalDataCount, 0);
+    EXPECT_TRUE(platform::FileExists(dat));
+    EXPECT_TRUE(platform::FileExists(stu));
+}
+
 // A case whose packet counter jumps far ahead during a continuous run: the
 // gap is more than the case could have sent, so nothing is filled in, and
 // the other case is not padded to match either.
