@@ -15,7 +15,8 @@
 // tabs, as the program opens them (only the front one is painted).
 // "window_cores" is the window thread's CPU a second, "process_cores" the
 // whole program's (the feeding thread's conversion and checks included),
-// "sets_per_second" what the feeding thread handed over.
+// "sets_per_second" what the feeding thread handed over; a run that hands
+// over less than 98 % of 5,000 sets a second fails.
 #include "BenchChannels.h"
 #include "BenchFrame.h"
 #include "SimulatedCases.h"
@@ -74,7 +75,7 @@ void RunEventLoopFor(int ms) {
 
 // Hands the frame a batch of every unit every 10 ms from a thread of its
 // own, as the case driver's processing thread does: slow sine readings, a
-// different phase on each channel.
+// different phase on each channel, made from precomputed tables.
 class BatchFeeder {
 public:
     explicit BatchFeeder(platform::HWND frame) : m_frame(frame) {
@@ -82,6 +83,15 @@ public:
         m_perUnit.fill(nullptr);
         for (int u = 0; u < kUnits; ++u)
             m_perUnit[std::size_t(u)] = &m_blocks[std::size_t(u) * kBatch];
+        constexpr double kTwoPi = 6.283185307179586;
+        for (int t = 0; t < kPeriodSets; ++t) {
+            m_sinTime[std::size_t(t)] = float(std::sin(kTwoPi * t / kRate));
+            m_cosTime[std::size_t(t)] = float(std::cos(kTwoPi * t / kRate));
+        }
+        for (int ch = 0; ch < kUnits * 16; ++ch) {
+            m_sinPhase[std::size_t(ch)] = float(std::sin(0.1 * ch));
+            m_cosPhase[std::size_t(ch)] = float(std::cos(0.1 * ch));
+        }
     }
     ~BatchFeeder() { Stop(); }
 
@@ -97,14 +107,21 @@ public:
     long long Sets() const { return m_nSets.load(); }
 
 private:
+    // sin(ωt + φ) = sin ωt cos φ + cos ωt sin φ: the set's and the channel's
+    // parts are taken from tables, so the feeder costs a few multiplies a
+    // reading and holds the rate it claims.
     void Fill() {
+        const long long first = m_nSets.load();
         for (int u = 0; u < kUnits; ++u)
             for (int i = 0; i < kBatch; ++i) {
                 CaseSampleBlock& block = m_blocks[std::size_t(u) * kBatch + std::size_t(i)];
                 block.nHeader = u;
-                const double t = double(m_nSets.load() + i) / kRate;
-                for (int c = 0; c < 16; ++c)
-                    block.fValues[c] = float(4000.0 * std::sin(6.283185307179586 * t + 0.1 * (u * 16 + c)));
+                const std::size_t t = std::size_t((first + i) % kPeriodSets);
+                const float s = m_sinTime[t], c = m_cosTime[t];
+                const float* sinPhase = &m_sinPhase[std::size_t(u) * 16];
+                const float* cosPhase = &m_cosPhase[std::size_t(u) * 16];
+                for (int k = 0; k < 16; ++k)
+                    block.fValues[k] = 4000.0f * (s * cosPhase[k] + c * sinPhase[k]);
             }
     }
     void Run() {
@@ -120,7 +137,12 @@ private:
     }
 
     platform::HWND m_frame;
+    static constexpr int kPeriodSets = int(kRate); // the readings' period: one second
     std::vector<CaseSampleBlock> m_blocks;
+    std::vector<float> m_sinTime = std::vector<float>(kPeriodSets),
+                       m_cosTime = std::vector<float>(kPeriodSets);
+    std::vector<float> m_sinPhase = std::vector<float>(kUnits * 16),
+                       m_cosPhase = std::vector<float>(kUnits * 16);
     std::array<CaseSampleBlock*, CSamplingControl::kSetBlocks> m_perUnit{};
     std::atomic<bool> m_bRun{false};
     std::atomic<long long> m_nSets{0};
@@ -215,7 +237,14 @@ void BM_LiveViews(benchmark::State& state) {
     run.Stop();
     state.counters["window_cores"] = window / wall;
     state.counters["process_cores"] = process / wall;
-    state.counters["sets_per_second"] = double(sets) / wall;
+    const double rate = double(sets) / wall;
+    state.counters["sets_per_second"] = rate;
+    // Figures taken below the rate this benchmark claims are not its figures.
+    if (rate < 0.98 * kRate) {
+        const std::string error =
+            "fed " + std::to_string(int(rate)) + " sets a second, not " + std::to_string(int(kRate));
+        state.SkipWithError(error.c_str());
+    }
 }
 BENCHMARK(BM_LiveViews)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
