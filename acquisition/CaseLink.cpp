@@ -598,6 +598,7 @@ void CCaseLink::CopyStateFrom(CCaseLink& old) {
     std::lock_guard<std::mutex> lock(old.m_csDispatch);
     m_LastCounter = old.m_LastCounter;
     m_LastCounterTime = old.m_LastCounterTime;
+    m_pauses = old.m_pauses;
 }
 
 void CCaseLink::TakeRunFrom(CCaseLink& old) {
@@ -666,6 +667,15 @@ void CCaseLink::PrepareRun() {
         m_LastCounterTime.clear();
         for (auto& list : m_Averaging)
             list.clear();
+        // A case back during a paused run starts paused, counting afresh.
+        const bool paused =
+            m_bRelinkPending.load() != 0 && !m_pauses.empty() && m_pauses.back().to == kPauseOpen;
+        m_pauses.clear();
+        if (paused)
+            m_pauses.push_back(PauseStretch{0, kPauseOpen});
+        m_bPauseDropped = false;
+        m_nPauseAlignSamples =
+            static_cast<std::int32_t>(std::ceil(kPauseAlignSeconds * std::max(1.0f, m_fHardwareRate)));
     }
     m_bAlive = 1;
     m_bFirstData = false;

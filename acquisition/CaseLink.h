@@ -268,6 +268,16 @@ public:
     // Holds the link's sample dispatch, so that a switch of several links
     // is scheduled at one record for all of them.
     std::unique_lock<std::mutex> HoldDispatch() { return std::unique_lock<std::mutex>(m_csDispatch); }
+    // The samples of the run counted so far, those of the start's discard and
+    // of pauses too; called under HoldDispatch.
+    std::int32_t SamplesSinceStartLocked() const { return m_nSamplesSinceStart; }
+    // Pauses the run's samples from sample `at` (counted from the start) on,
+    // or resumes them from there: what comes in between is dropped. Every
+    // link of a run is given one `at`, so that a set after a resume holds one
+    // moment of every case as a set after the start does. A link that counts
+    // far behind it (its case came back after a drop and counts afresh)
+    // pauses or resumes at its own count. Called under HoldDispatch.
+    void PauseAtLocked(bool paused, std::int32_t at);
     // Writes the samples gathered for the per-case files so far.
     void WriteGatheredSamples();
     // Whether samples gathered for the per-case files wait for their write.
@@ -359,11 +369,23 @@ private:
     // converted as it is decoded).
     unsigned PlanLinearSlots();
     void StoreSamples(CaseSampleBlock* blocks, int bytes);
+    // Decodes the block mode's sample groups from..to of the parse into one
+    // batch and dispatches it.
+    void DecodeGroups(int from, int to, bool afterPause);
     int CountDiscarded(int samples);
+    // The stretches [from, to) of a new batch of samples that are kept: past
+    // the start's discard and outside every pause. Counts the batch.
+    struct KeptStretch {
+        int from = 0, to = 0;
+        bool afterPause = false; // samples of a pause were dropped just before
+    };
+    const std::vector<KeptStretch>& KeptStretches(int samples);
     // convertedSlots: the slots whose samples were converted as they were decoded.
     // storage holds the runs (module k's at k × runs.stride) and goes to the
-    // sample queue when the samples are queued.
-    void DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSampleQueue::Storage& storage);
+    // sample queue when the samples are queued. afterPause: samples of a
+    // pause were dropped just before these.
+    void DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSampleQueue::Storage& storage,
+                         bool afterPause);
     void QueueSampleBlocks(const SlotRuns& runs, CaseSampleQueue::Storage& storage);
     void UpdateLatestSample(const SlotRuns& runs);
     // Gathers the batch (held by storage) for the files; the write, when
@@ -459,6 +481,20 @@ private:
     std::int32_t m_nPacketStep = 1;
     std::int32_t m_nSamplesSinceStart = 0;
     std::int32_t m_bDiscardDone = 0;
+    // The samples each pause of the run drops, counted from the start:
+    // [from, to), to at kPauseOpen while the pause lasts (under m_csDispatch).
+    struct PauseStretch {
+        std::int32_t from = 0, to = 0;
+    };
+    static constexpr std::int32_t kPauseOpen = INT32_MAX;
+    std::vector<PauseStretch> m_pauses;
+    std::vector<KeptStretch> m_kept; // the batch's kept stretches (under m_csDispatch)
+    bool m_bPauseDropped = false;    // the last samples counted were a pause's (under m_csDispatch)
+    // How far behind a pause's or resume's sample a link may count and still
+    // take it: seconds of the case's stream; the bound in samples is set with
+    // the run's rate (under m_csDispatch).
+    static constexpr double kPauseAlignSeconds = 2.0;
+    std::int32_t m_nPauseAlignSamples = 0;
 
     std::atomic<std::int32_t> m_bReceiving{0};
     std::atomic<std::int32_t> m_bAlive{1};
@@ -551,12 +587,7 @@ private:
 
     std::map<int, double> m_LastCounterTime;   // module id -> when its last counter came (steady s)
     std::map<int, std::int32_t> m_LastCounter; // module id -> last packet counter
-    // Bumped by the receive loop whenever it drops a paused run's bytes; the
-    // counters above were set at m_nCounterPause of it (under m_csDispatch).
-    // The samples of a pause were never kept: their counters' jump is no loss.
-    std::atomic<std::uint32_t> m_nPauseDrops{0};
-    std::uint32_t m_nCounterPause = 0;
-    std::mutex m_csStatus; // guards m_Latest
+    std::mutex m_csStatus;                     // guards m_Latest
     // The latest sample of each slot that has one.
     struct LatestSamples {
         std::array<CaseSampleBlock, 8> blocks{};

@@ -23,7 +23,6 @@ public:
     virtual int GetDelayChanInfo() = 0; // ms
     virtual int GetAverageCount() = 0;
     virtual bool IsClkSyncMode() = 0;
-    virtual bool IsSamplePaused() = 0;
 
     // Instrument description: frequency levels and samples to discard.
     virtual int GetFrequencyLevelCount() = 0;

@@ -122,9 +122,10 @@ int CCaseLink::ReceiveRunBytes() {
     // parse left (an unfinished sample), until the socket holds no more; one
     // parse then makes the batch. A parse in between makes room when a read
     // could not fit.
+    // A paused run's samples are parsed and counted too: the resume lines
+    // the cases up by their counts (PauseAtLocked).
     MakeAssembly();
     std::lock_guard<std::mutex> lock(m_csReceive);
-    const bool keep = !m_pHost->IsSamplePaused();
     int total = 0;
     while (m_bReceiving.load()) {
         if (kAssemblySize - m_nAssembly < kBufferSize) {
@@ -140,18 +141,11 @@ int CCaseLink::ReceiveRunBytes() {
             break;
         }
         total += n;
-        if (keep) {
-            m_nAssembly += n;
-        } else {
-            // Paused: the bytes are read and dropped, with the unfinished
-            // sample before them, which they can no longer complete.
-            m_nAssembly = 0;
-            ++m_nPauseDrops;
-        }
+        m_nAssembly += n;
         if (n < room)
             break; // the socket held no more
     }
-    if (total > 0 && keep)
+    if (total > 0)
         ParseAssembly();
     return total;
 }
@@ -234,21 +228,20 @@ void CCaseLink::ParseDataFrame(const std::uint8_t* b, int length) {
 void CCaseLink::StoreSamples(CaseSampleBlock* blocks, int bytes) {
     std::lock_guard<std::mutex> lock(m_csDispatch);
     const int samples = bytes / static_cast<int>(sizeof(CaseSampleBlock)) / m_nModules;
-    const int firstKept = CountDiscarded(samples);
-    if (firstKept >= samples)
-        return;
-    CaseSampleQueue::Storage storage = m_sampleQueue.TakeStorage();
-    SlotRuns runs = LayOutRuns(*storage, samples - firstKept);
-    for (int s = firstKept; s < samples; ++s) {
-        for (int k = 0; k < m_nModules; ++k) {
-            CaseSampleBlock block = blocks[s * m_nModules + k];
-            const int slot = m_ModuleSlot[k];
-            for (int ch = 0; ch < 16; ++ch)
-                block.fValues[ch] *= m_ChannelCoef[slot][ch];
-            runs.at[static_cast<std::size_t>(slot)][s - firstKept] = block;
+    for (const KeptStretch& kept : KeptStretches(samples)) {
+        CaseSampleQueue::Storage storage = m_sampleQueue.TakeStorage();
+        SlotRuns runs = LayOutRuns(*storage, kept.to - kept.from);
+        for (int s = kept.from; s < kept.to; ++s) {
+            for (int k = 0; k < m_nModules; ++k) {
+                CaseSampleBlock block = blocks[s * m_nModules + k];
+                const int slot = m_ModuleSlot[k];
+                for (int ch = 0; ch < 16; ++ch)
+                    block.fValues[ch] *= m_ChannelCoef[slot][ch];
+                runs.at[static_cast<std::size_t>(slot)][s - kept.from] = block;
+            }
         }
+        DispatchSamples(runs, 0, storage, kept.afterPause);
     }
-    DispatchSamples(runs, 0, storage);
 }
 
 CCaseLink::SlotRuns CCaseLink::LayOutRuns(std::vector<CaseSampleBlock>& storage, int samples) const {
@@ -376,39 +369,48 @@ void CCaseLink::ParseSampleBlock() {
 
     if (groups > 0) {
         std::lock_guard<std::mutex> lock(m_csDispatch);
-        const int firstKept = CountDiscarded(groups);
-        const int kept = groups - firstKept;
-        if (kept > 0) {
-            // Each unit goes to its own sample, converted as it is decoded
-            // where its module's stage is the linear one. A module missing
-            // from a sample was not measured in it.
-            // A batch the queue refused may still be held by the files.
-            if (!m_parseBlocks || m_parseBlocks.use_count() > 1)
-                m_parseBlocks = m_sampleQueue.TakeStorage();
-            const SlotRuns runs = LayOutRuns(*m_parseBlocks, kept);
-            unsigned moduleSlots = 0;
-            for (int k = 0; k < m_nModules; ++k)
-                moduleSlots |= 1u << m_ModuleSlot[k];
-            const unsigned linearSlots = PlanLinearSlots();
-            for (int g = firstKept; g < groups; ++g) {
-                unsigned seen = 0;
-                for (int u = groupStart[g]; u < groupStart[g + 1]; ++u)
-                    seen |= DecodeUnit(b + units[u], runs, g - firstKept, linearSlots);
-                for (unsigned missing = moduleSlots & ~seen; missing != 0; missing &= missing - 1)
-                    runs.at[static_cast<std::size_t>(std::countr_zero(missing))][g - firstKept] =
-                        MissingBlock();
-            }
-            SlotRuns dispatched = runs;
-            DispatchSamples(dispatched, linearSlots, m_parseBlocks);
-        }
+        for (const KeptStretch& kept : KeptStretches(groups))
+            DecodeGroups(kept.from, kept.to, kept.afterPause);
     }
     m_nAssembly = n - keepFrom;
     std::memmove(m_assembly.data(), m_assembly.data() + keepFrom, static_cast<std::size_t>(m_nAssembly));
 }
 
+void CCaseLink::DecodeGroups(int from, int to, bool afterPause) {
+    // Each unit goes to its own sample, converted as it is decoded where its
+    // module's stage is the linear one. A module missing from a sample was
+    // not measured in it. A batch the queue refused may still be held by the
+    // files.
+    const std::uint8_t* b = m_assembly.data();
+    const std::vector<int>& units = m_parseUnits;
+    const std::vector<int>& groupStart = m_parseGroups;
+    if (!m_parseBlocks || m_parseBlocks.use_count() > 1)
+        m_parseBlocks = m_sampleQueue.TakeStorage();
+    const SlotRuns runs = LayOutRuns(*m_parseBlocks, to - from);
+    unsigned moduleSlots = 0;
+    for (int k = 0; k < m_nModules; ++k)
+        moduleSlots |= 1u << m_ModuleSlot[k];
+    const unsigned linearSlots = PlanLinearSlots();
+    for (int g = from; g < to; ++g) {
+        unsigned seen = 0;
+        for (int u = groupStart[g]; u < groupStart[g + 1]; ++u)
+            seen |= DecodeUnit(b + units[u], runs, g - from, linearSlots);
+        for (unsigned missing = moduleSlots & ~seen; missing != 0; missing &= missing - 1)
+            runs.at[static_cast<std::size_t>(std::countr_zero(missing))][g - from] = MissingBlock();
+    }
+    SlotRuns dispatched = runs;
+    DispatchSamples(dispatched, linearSlots, m_parseBlocks, afterPause);
+}
+
 // ---- Dispatch of kept samples -------------------------------------------
 
-void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSampleQueue::Storage& storage) {
+void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSampleQueue::Storage& storage,
+                                bool afterPause) {
+    if (afterPause) {
+        // The samples of a pause were never kept: their counters' jump is no loss.
+        m_LastCounter.clear();
+        m_LastCounterTime.clear();
+    }
     if (m_nDecimation >= 2) {
         // Every kept sample moves to the front of its module's run.
         int kept = 0;
@@ -425,12 +427,6 @@ void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSam
     const int samples = runs.samples;
     if (samples == 0)
         return;
-    if (const std::uint32_t drops = m_nPauseDrops.load(); drops != m_nCounterPause) {
-        // The first samples after a pause: the stream goes on from them.
-        m_nCounterPause = drops;
-        m_LastCounter.clear();
-        m_LastCounterTime.clear();
-    }
     const int mode = m_nSampleMode;
     if (mode != 4 && mode != 6) {
         for (int slot = 0; slot < 8; ++slot) {

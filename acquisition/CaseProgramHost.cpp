@@ -6,7 +6,6 @@
 #include "model/ChannelRecords.h"
 #include "model/DebugLogFiles.h"
 #include "model/InstrumentIni.h"
-#include "model/RunFlags.h"
 #include "model/ValueConversion.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -38,9 +37,6 @@ int CaseProgramHost::GetAverageCount() {
 }
 bool CaseProgramHost::IsClkSyncMode() {
     return g_bClkSyncMode;
-}
-bool CaseProgramHost::IsSamplePaused() {
-    return g_bSamplePaused.load() != 0;
 }
 int CaseProgramHost::GetFrequencyLevelCount() {
     return g_InstrumentIni.GetFrequencyLevelCount();

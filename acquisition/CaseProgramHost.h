@@ -22,7 +22,6 @@ public:
     int GetDelayChanInfo() override;
     int GetAverageCount() override;
     bool IsClkSyncMode() override;
-    bool IsSamplePaused() override;
     int GetFrequencyLevelCount() override;
     float GetFrequency(int level) override;
     int FindFrequencyLevel(float rate) override;

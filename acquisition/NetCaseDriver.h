@@ -136,7 +136,8 @@ public:
     int StartFindCaseThreads();
     int CreateSampleDataFile();
     int StopSampling();
-    void PauseSampling();
+    // Pauses every link's samples at one sample of the run, or resumes them.
+    void PauseSampling(bool paused);
     void RequestSampleData();
     bool PollSampleData(CaseSampleBlock blocks[kModuleCount]);
     void DisconnectAll();

@@ -111,9 +111,25 @@ int CNetCaseDriver::FlushCaseData(int close) {
     return 1;
 }
 
-void CNetCaseDriver::PauseSampling() {
-    for (auto& link : SnapshotLinks())
+void CNetCaseDriver::PauseSampling(bool paused) {
+    // Every link is held while the pause or resume is placed: the cases'
+    // samples are counted from the run's start, sample n of every case being
+    // one moment, so the link that has counted the most sets the sample where
+    // all of them pause or go on, and none counts past it meanwhile. Only
+    // this thread ever holds more than one link.
+    const auto links = SnapshotLinks();
+    std::vector<std::unique_lock<std::mutex>> held;
+    held.reserve(links.size());
+    std::int32_t at = 0;
+    for (auto& link : links) {
+        held.push_back(link->HoldDispatch());
+        if (link->GetModuleCount() > 0)
+            at = std::max(at, link->SamplesSinceStartLocked());
+    }
+    for (auto& link : links) {
+        link->PauseAtLocked(paused, at);
         link->ClearLatestSamples();
+    }
 }
 
 void CNetCaseDriver::RequestSampleData() {

@@ -125,6 +125,6 @@ int CNetComm::SendModuleCmdF2(platform::HWND sink, const std::string& address, c
 }
 
 int CNetComm::PauseSampling(int flag) {
-    m_driver.PauseSampling();
+    m_driver.PauseSampling(flag != 0);
     return 1;
 }

@@ -337,6 +337,8 @@ private:
     static constexpr const char* kStoppedText = "采样停止";
     // The status of the run's mode, after a pause or a resume.
     void ShowRunStatus();
+    // Tells the communication object that the run pauses (1) or goes on (0).
+    void TellCommPaused(std::int32_t paused);
     // A progress text for the status bar's pane (0 unless told).
     void SendText(const std::string& text, int pane = 0);
     void Log(const std::string& text);

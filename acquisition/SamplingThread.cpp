@@ -100,6 +100,7 @@ void CSamplingControl::OnStartSample() {
     if (g_bSamplePaused.load()) {
         g_bSampling = 1;
         g_bSamplePaused = 0;
+        TellCommPaused(0);
         ShowRunStatus();
         return;
     }
@@ -273,12 +274,18 @@ void CSamplingControl::OnPauseSample() {
     const std::int32_t paused = g_bSamplePaused.load() ? 0 : 1;
     g_bSamplePaused = paused;
     m_bCanStartSample = paused;
-    if (CCommBase* comm = m_pHost->GetComm())
-        comm->PauseSampling(paused);
+    TellCommPaused(paused);
     // The views show the newest set processed before the pause.
     if (paused)
         ShowLiveSets();
     ShowRunStatus();
+}
+
+void CSamplingControl::TellCommPaused(std::int32_t paused) {
+    // The links pause and resume the cases' samples at one moment of the
+    // run; the instrument itself is told nothing and streams on.
+    if (CCommBase* comm = m_pHost->GetComm())
+        comm->PauseSampling(paused);
 }
 
 void CSamplingControl::ShowRunStatus() {

@@ -25,7 +25,6 @@ struct FakeCaseLinkHost : CaseLinkHost {
     int GetDelayChanInfo() override { return 10000; }
     int GetAverageCount() override { return 20; }
     bool IsClkSyncMode() override { return false; }
-    bool IsSamplePaused() override { return false; }
     int GetFrequencyLevelCount() override { return 1; }
     float GetFrequency(int) override { return 10.0f; }
     int FindFrequencyLevel(float) override { return 0; }

@@ -8,6 +8,7 @@
 #include "BarChannelChoice.h"
 #include "FrameRunFixture.h"
 #include "MatDataReader.h"
+#include "StoredSetMoments.h"
 
 #include "datafiles/ExportTextWriter.h"
 #include "datafiles/SampleFileFormat.h"
@@ -39,6 +40,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,7 @@ constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_CONTINUE_TEST = 32829;
 constexpr int ID_START_SAMPLE = 32788;
+constexpr int ID_PAUSE_SAMPLE = 32789;
 constexpr int ID_STOP_SAMPLE = 32791;
 constexpr int ID_BALANCE = 32792;
 constexpr int ID_ADD_SAMPLE_MARK = 32920;
@@ -322,6 +325,58 @@ protected:
         }
         return sent;
     }
+    // The settings hold no frequency table: a start throws no sample away.
+    static constexpr std::int64_t kStartDiscard = 0;
+    // The sample a case sent that a unit's stored block holds, by its packet
+    // counter; none for a set the unit did not send.
+    static std::optional<std::int64_t> SentSample(const CaseSampleBlock& block, int unit) {
+        if (block.nHeader < 0 || IsPadding(block, unit))
+            return std::nullopt;
+        return block.nHeader & 0xFFFFFF;
+    }
+    // The latest run's sets, stored from set `from` on: each one moment of
+    // every unit, and every sample the cases sent in the run but those the
+    // start threw away and the pauses left out (pauses gaps). Every set
+    // holds what its case sent.
+    void ExpectEverySetSent(std::size_t from, std::size_t pauses) {
+        std::map<int, std::vector<CaseSampleBlock>> latest;
+        for (const auto& [unit, blocks] : m_run)
+            latest[unit].assign(blocks.begin() + static_cast<std::ptrdiff_t>(std::min(from, blocks.size())),
+                                blocks.end());
+        const StoredSetMoments stored = ReadStoredSetMoments(latest, SentSample);
+        ASSERT_FALSE(stored.moments.empty());
+        EXPECT_EQ(stored.moments.front(), kStartDiscard) << "the run's first set";
+        ASSERT_EQ(stored.gaps.size(), pauses) << "the sets follow each other but for the pauses";
+        std::int64_t leftOut = 0;
+        for (const auto& [first, end] : stored.gaps)
+            leftOut += end - first;
+        for (const auto& [unit, blocks] : m_run) {
+            const std::int64_t sent = m_simulators[std::size_t(unit / 8)]->GetSamplesSent();
+            EXPECT_EQ(ExpectSetsSent(blocks, unit, from), sent - kStartDiscard - leftOut) << "unit " << unit;
+        }
+    }
+    // 暂停采样 until every case has sent a second more, then 启动采样 goes on.
+    void PauseAndResume() {
+        QAction* pause = MenuItem("控制", ID_PAUSE_SAMPLE);
+        ASSERT_NE(pause, nullptr);
+        pause->trigger();
+        std::int64_t most = 0;
+        for (const auto& simulator : m_simulators)
+            most = std::max(most, simulator->GetSamplesSent());
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return std::all_of(m_simulators.begin(), m_simulators.end(), [&](const auto& simulator) {
+                    return simulator->GetSamplesSent() >= most + 100;
+                });
+            },
+            30000));
+        QAction* resume = MenuItem("控制", ID_START_SAMPLE);
+        ASSERT_NE(resume, nullptr);
+        ASSERT_TRUE(resume->isEnabled()) << "启动采样 resumes a paused run";
+        resume->trigger();
+        ASSERT_TRUE(IsRunActive());
+        ASSERT_FALSE(g_bSamplePaused.load());
+    }
     // The stored sets' bytes of every unit.
     std::map<int, std::string> UnitFileBytes() {
         std::map<int, std::string> bytes;
@@ -426,6 +481,8 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
         EXPECT_TRUE(pane.startsWith(QString::fromUtf8("当前采集到数据个数:"))) << pane.toStdString();
         ExpectColumnsFitTexts(table.Grid(), "mid-run");
     }
+    // A pause of the run, which goes on from the same moment of every case.
+    ASSERT_NO_FATAL_FAILURE(PauseAndResume());
     // A curve window opened mid-run shows the run from its opening or the
     // stored samples before it: nothing invented for the time it was closed.
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE));
@@ -438,14 +495,14 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_TRUE(WaitRunCompleted());
 
     // The stored strain values are the balanced values of what the cases
-    // sent; a sample a unit never sent is no reading of 0.
+    // sent, every set one moment of every case, before and after the pause;
+    // a sample a unit never sent is no reading of 0.
     m_run = StoredRun();
     const int stored = m_frame->GetProjectState().m_nTotalDataCount;
     ASSERT_GT(stored, 300);
-    for (const auto& [unit, blocks] : m_run) {
+    for (const auto& [unit, blocks] : m_run)
         EXPECT_EQ(static_cast<int>(blocks.size()), stored) << "unit " << unit;
-        EXPECT_GT(ExpectSetsSent(blocks, unit, 0), stored / 2) << "unit " << unit;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectEverySetSent(0, 1));
 
     // Every open window holds the stored points: none blank, none made up.
     ExpectCurveHoldsStoredPoints(curve.Model(), "the curve");
@@ -594,8 +651,8 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
         EXPECT_TRUE(now.at(unit).starts_with(kept.at(unit)))
             << "unit " << unit << ": the earlier sets unchanged";
         ASSERT_EQ(static_cast<int>(blocks.size()), totalNow) << "unit " << unit;
-        EXPECT_GT(ExpectSetsSent(blocks, unit, std::size_t(stored)), 100) << "unit " << unit;
     }
+    ASSERT_NO_FATAL_FAILURE(ExpectEverySetSent(std::size_t(stored), 0));
     const std::string allMarks = m_frame->GetProjectState().GetFilePath(".mrk");
     ASSERT_EQ(GetSampleMarkCount(allMarks), 3);
     const std::vector<int> three = ReadSampleMarkIndexes(allMarks, 3);
@@ -653,8 +710,8 @@ TEST_F(FrameFirstHourTest, AContinueAfterARestartPadsALostUnitFile) {
         } else {
             EXPECT_TRUE(now.at(unit).starts_with(kept.at(unit))) << "the earlier sets unchanged";
         }
-        EXPECT_GT(ExpectSetsSent(blocks, unit, std::size_t(stored)), 50);
     }
+    ASSERT_NO_FATAL_FAILURE(ExpectEverySetSent(std::size_t(stored), 0));
 }
 
 } // namespace

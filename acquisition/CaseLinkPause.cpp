@@ -1,0 +1,48 @@
+// The pauses of a run on one case link: which of the case's samples a pause
+// drops, counted from the run's start as the start's discard is, so that
+// the cases stay in step across a resume.
+#include "acquisition/CaseLink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+void CCaseLink::PauseAtLocked(bool paused, std::int32_t at) {
+    const bool open = !m_pauses.empty() && m_pauses.back().to == kPauseOpen;
+    if (paused == open)
+        return;
+    const std::int64_t behind = static_cast<std::int64_t>(at) - m_nSamplesSinceStart;
+    std::int32_t mark =
+        behind <= m_nPauseAlignSamples ? std::max(at, m_nSamplesSinceStart) : m_nSamplesSinceStart;
+    if (!m_pauses.empty())
+        mark = std::max(mark, open ? m_pauses.back().from : m_pauses.back().to);
+    if (paused)
+        m_pauses.push_back(PauseStretch{mark, kPauseOpen});
+    else
+        m_pauses.back().to = mark;
+}
+
+const std::vector<CCaseLink::KeptStretch>& CCaseLink::KeptStretches(int samples) {
+    const std::int64_t first = m_nSamplesSinceStart;
+    int from = CountDiscarded(samples);
+    m_kept.clear();
+    const auto inBatch = [&](std::int64_t sample, int low) {
+        return static_cast<int>(std::clamp<std::int64_t>(sample - first, low, samples));
+    };
+    for (const PauseStretch& pause : m_pauses) {
+        const int dropFrom = inBatch(pause.from, from);
+        const int dropTo = inBatch(pause.to, dropFrom);
+        if (dropFrom > from)
+            m_kept.push_back(KeptStretch{from, dropFrom, std::exchange(m_bPauseDropped, false)});
+        if (dropTo > dropFrom)
+            m_bPauseDropped = true;
+        from = std::max(from, dropTo);
+    }
+    if (from < samples)
+        m_kept.push_back(KeptStretch{from, samples, std::exchange(m_bPauseDropped, false)});
+    // A pause that is over and counted past is done with.
+    std::erase_if(m_pauses, [this](const PauseStretch& pause) {
+        return pause.to != kPauseOpen && pause.to <= m_nSamplesSinceStart;
+    });
+    return m_kept;
+}

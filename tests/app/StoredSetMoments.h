@@ -1,0 +1,71 @@
+// The moments a continuous run's stored sets hold: a set is one moment
+// across all cases, the same sample of every case's stream (the cases
+// count their samples from the start together), so every unit that holds
+// a sample in a set holds that one. Read from the units' files as stored.
+#pragma once
+
+#include "model/CaseSampleBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct StoredSetMoments {
+    std::vector<std::int64_t> moments;  // the sample each set holds
+    std::map<int, std::int64_t> stored; // by unit: the sets holding a sample of it
+    // The samples [first, end) between two sets that follow each other
+    // but not sample by sample: what the run left out there.
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
+};
+
+// sampleOf gives the sample a unit's block holds, none for a set the unit
+// did not send (the end of the run's padding, a lost sample). A unit's set
+// that holds another sample than the others fails the test.
+inline StoredSetMoments ReadStoredSetMoments(
+    const std::map<int, std::vector<CaseSampleBlock>>& run,
+    const std::function<std::optional<std::int64_t>(const CaseSampleBlock&, int unit)>& sampleOf) {
+    StoredSetMoments result;
+    if (run.empty())
+        return result;
+    const std::size_t sets = run.begin()->second.size();
+    for (const auto& [unit, blocks] : run)
+        EXPECT_EQ(blocks.size(), sets) << "unit " << unit;
+    for (std::size_t k = 0; k < sets; ++k) {
+        std::optional<std::int64_t> moment;
+        for (const auto& [unit, blocks] : run) {
+            if (k >= blocks.size())
+                continue;
+            const std::optional<std::int64_t> sample = sampleOf(blocks[k], unit);
+            if (!sample)
+                continue;
+            ++result.stored[unit];
+            if (!moment)
+                moment = sample;
+            else if (*sample != *moment) {
+                ADD_FAILURE() << "set " << k << ": unit " << unit << " holds sample " << *sample
+                              << ", another unit sample " << *moment;
+                return result;
+            }
+        }
+        if (!moment) {
+            ADD_FAILURE() << "set " << k << " holds no unit's sample";
+            return result;
+        }
+        if (!result.moments.empty()) {
+            const std::int64_t last = result.moments.back();
+            if (*moment <= last) {
+                ADD_FAILURE() << "set " << k << " holds sample " << *moment << " after sample " << last;
+                return result;
+            }
+            if (*moment != last + 1)
+                result.gaps.emplace_back(last + 1, *moment);
+        }
+        result.moments.push_back(*moment);
+    }
+    return result;
+}

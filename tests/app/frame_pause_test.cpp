@@ -1,0 +1,154 @@
+// A continuous run of three simulated cases paused and resumed from the
+// Control menu, once resumed by 启动采样 and once by 暂停采样 again: every
+// stored set holds the samples of one moment from every case, before and
+// after each pause as after the start, and nothing the cases sent while the
+// run was paused.
+#include "FrameRunFixture.h"
+#include "StoredSetMoments.h"
+
+#include "datafiles/SampleFileFormat.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr int ID_START_SAMPLE = 32788;
+constexpr int ID_PAUSE_SAMPLE = 32789;
+constexpr int ID_STOP_SAMPLE = 32791;
+
+// A rate of the instrument and the samples a start throws away at it.
+struct PauseRate {
+    double rate;
+    int discard;
+};
+void PrintTo(const PauseRate& rate, std::ostream* out) {
+    *out << rate.rate << " Hz, " << rate.discard << " discarded";
+}
+
+class FramePauseTest : public FrameRunTest, public ::testing::WithParamInterface<PauseRate> {
+protected:
+    // Case 0 with two modules, cases 1 and 2 with one each.
+    static constexpr int kCaseUnits[] = {0, 1, 8, 16};
+
+    const char* ExtraSettings() const override {
+        return "[SampleFrequency]\nFrequencyLevelCount=2\n"
+               "Frequency0=10,10Hz,004\nParaCode0=4\nDataRatio0=10\nPackageRatio0=1\nDataThrow0=2\n"
+               "Frequency1=100,100Hz,007\nParaCode1=7\nDataRatio1=1\nPackageRatio1=10\nDataThrow1=4\n";
+    }
+    double StreamRate() const override { return GetParam().rate; }
+    const char* MapText() const override {
+        return "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n[127.0.0.4]\r\nMapID=2\r\n";
+    }
+    void SetUp() override {
+        FrameRunTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartCase("127.0.0.4", 2, 1);
+        ASSERT_TRUE(WaitCasesConnected());
+    }
+
+    std::int64_t Samples(double seconds) const {
+        return static_cast<std::int64_t>(GetParam().rate * seconds);
+    }
+    std::int64_t Sent(bool most) const {
+        std::int64_t sent = most ? 0 : INT64_MAX;
+        for (const auto& simulator : m_simulators)
+            sent = most ? std::max(sent, simulator->GetSamplesSent())
+                        : std::min(sent, simulator->GetSamplesSent());
+        return sent;
+    }
+    void Control(int id) {
+        QAction* item = MenuItem("控制", id);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled()) << id;
+        item->trigger();
+    }
+    void WaitMoreSetsProcessed(std::int64_t more) {
+        const std::int64_t from = m_frame->GetSampling().m_nRunStoredCount.load();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return m_frame->GetSampling().m_nRunStoredCount.load() >= from + more; }, 30000));
+    }
+    static bool IsPadding(const CaseSampleBlock& block, int unit) {
+        return block.nHeader == unit && IsSpecialValue(block.fValues[0]);
+    }
+};
+
+// What the test saw around one pause: the most any case had sent once the
+// pause was chosen, and the least any had sent just before the resume.
+struct SeenPause {
+    std::int64_t sentAtPause = 0, sentAtResume = 0;
+};
+
+TEST_P(FramePauseTest, EveryStoredSetIsOneMomentOfEveryCaseAcrossPauses) {
+    m_boxes.QueueAnswer(platform::IDYES);
+    ASSERT_TRUE(m_frame->RunCommand(kDetectCaseCommand));
+    ASSERT_EQ(g_nCaseCount, 4);
+    UseVoltageConversion();
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(GetParam().rate));
+
+    ASSERT_NO_FATAL_FAILURE(Control(ID_START_SAMPLE));
+    ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(Samples(0.5)));
+    std::vector<SeenPause> seen;
+    for (const int resume : {ID_START_SAMPLE, ID_PAUSE_SAMPLE}) {
+        SeenPause pause;
+        ASSERT_NO_FATAL_FAILURE(Control(ID_PAUSE_SAMPLE));
+        pause.sentAtPause = Sent(true);
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return Sent(false) >= pause.sentAtPause + Samples(2.0); }, 30000));
+        pause.sentAtResume = Sent(false);
+        ASSERT_NO_FATAL_FAILURE(Control(resume));
+        ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(Samples(0.5)));
+        seen.push_back(pause);
+    }
+    ASSERT_NO_FATAL_FAILURE(Control(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    std::map<int, std::vector<CaseSampleBlock>> run;
+    for (const int unit : kCaseUnits) {
+        run[unit] = ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat"));
+        // Only the end of the run pads a case that stopped a little before another.
+        const auto& blocks = run[unit];
+        const auto padding = std::find_if(blocks.rbegin(), blocks.rend(),
+                                          [unit](const CaseSampleBlock& b) { return !IsPadding(b, unit); });
+        for (auto block = blocks.begin(); block != padding.base(); ++block)
+            ASSERT_NO_FATAL_FAILURE(ExpectSimulatorValues(*block, unit))
+                << "unit " << unit << " set " << block - blocks.begin();
+    }
+    const StoredSetMoments stored =
+        ReadStoredSetMoments(run, [](const CaseSampleBlock& block, int unit) -> std::optional<std::int64_t> {
+            if (IsPadding(block, unit))
+                return std::nullopt;
+            return SimulatedSampleIndex(block, unit, kZero, kScale);
+        });
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(stored.moments.empty());
+    EXPECT_EQ(stored.moments.front(), GetParam().discard) << "the first set after the start's discard";
+
+    // The sets follow each other sample by sample but for one gap a pause,
+    // which holds what the cases sent between the pause and the resume
+    // (those still on their way at the resume may come after it).
+    const auto& gaps = stored.gaps;
+    ASSERT_EQ(gaps.size(), seen.size());
+    std::int64_t paused = 0;
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        SCOPED_TRACE("pause " + std::to_string(i));
+        EXPECT_LE(gaps[i].first, seen[i].sentAtPause) << "a set sent after the pause";
+        EXPECT_GE(gaps[i].second, seen[i].sentAtResume - Samples(0.5)) << "sets sent during the pause";
+        paused += gaps[i].second - gaps[i].first;
+    }
+    // Every set a case sent is stored, but those the start and the pauses left out.
+    for (const int unit : kCaseUnits)
+        EXPECT_EQ(stored.stored.at(unit),
+                  m_simulators[std::size_t(unit / 8)]->GetSamplesSent() - GetParam().discard - paused)
+            << "unit " << unit;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FramePauseTest, ::testing::Values(PauseRate{100.0, 4}, PauseRate{10.0, 2}),
+                         [](const ::testing::TestParamInfo<PauseRate>& info) {
+                             return std::to_string(static_cast<int>(info.param.rate)) + "Hz";
+                         });
+
+} // namespace
