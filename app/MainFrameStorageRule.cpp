@@ -13,8 +13,8 @@
 #include "model/AutoProjectName.h"
 #include "model/CaseTables.h"
 #include "model/ChannelRecords.h"
-#include "model/ProjectClock.h"
 #include "model/DebugLogFiles.h"
+#include "model/ProjectClock.h"
 #include "model/RunFlags.h"
 #include "platform/DebugLog.h"
 #include "platform/MessageBox.h"
@@ -79,8 +79,7 @@ void CMainFrame::TellNameFailure(const std::string& failure) {
     if (m_bNameFailureTold)
         return;
     m_bNameFailureTold = true;
-    const std::string text =
-        failure + "\n\n本次采样继续存储在项目" + m_project.GetFilePath(".dap") + "中。";
+    const std::string text = failure + "\n\n本次采样继续存储在项目" + m_project.GetFilePath(".dap") + "中。";
     ::WriteLogFile("Sample", text + " " + platform::FormatLogTimeStamp());
     if (m_pSampling->m_bRemoteRun == 0 && g_nRunWriteError.load() == 0)
         platform::MessageBox(text, g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);

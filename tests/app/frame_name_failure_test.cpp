@@ -74,13 +74,16 @@ TEST_F(FrameNameFailureTest, ARunIsToldOnceWithThePathAndWhatItLacks) {
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
     for (int run = 1; run <= 2; ++run) {
         const std::size_t boxes = m_boxes.Records().size();
+        if (run == 2)
+            m_boxes.QueueAnswer(platform::IDYES); // add the run to the project, if asked
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE)) << "run " << run;
         ASSERT_TRUE(StoreThreeSeconds()) << "run " << run;
         ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
         ASSERT_TRUE(WaitRunCompleted());
         const std::vector<std::string> told = NameBoxes(boxes);
         ASSERT_EQ(told.size(), 1u) << "run " << run;
-        EXPECT_NE(told[0].find(std::string("存储路径") + kNoStore + "无法访问"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(std::string("存储路径") + kNoStore + "无法访问"), std::string::npos)
+            << told[0];
         EXPECT_NE(told[0].find(m_scratch.File("Kept/Kept.dap")), std::string::npos) << told[0];
         EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "Kept");
     }
@@ -101,10 +104,11 @@ TEST_F(FrameNameFailureTest, ARemoteRunShowsNoBoxAndLogsIt) {
     EXPECT_EQ(m_boxes.Records().size(), boxes);
 
     std::ifstream file(log, std::ios::binary);
-    const std::string text =
-        platform::GbkToUtf8(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    const std::string text = platform::GbkToUtf8(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
     std::size_t count = 0;
-    for (std::size_t at = text.find(kNameFailed); at != std::string::npos; at = text.find(kNameFailed, at + 1))
+    for (std::size_t at = text.find(kNameFailed); at != std::string::npos;
+         at = text.find(kNameFailed, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << text;
     EXPECT_NE(text.find(kNoStore), std::string::npos);

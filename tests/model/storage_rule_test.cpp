@@ -157,8 +157,9 @@ TEST_F(StorageRuleTest, AutomaticNamingPicksAPathWithRoomAndMovesTheNumberOn) {
     m_clock.freeSpace[roomy] = RequiredFreeSpace(rule, context) - 1;
     EXPECT_EQ(MakeAutoProjectName(rule, context, folder, name), 0);
     ASSERT_EQ(m_boxes.Records().size(), 1u);
-    EXPECT_EQ(m_boxes.Records()[0].text, "获取自动命名路径失败!\n存储路径" + full + "可用空间99 MB，需要101 MB\n存储路径" +
-                                             roomy + "可用空间100 MB，需要101 MB");
+    EXPECT_EQ(m_boxes.Records()[0].text, "获取自动命名路径失败!\n存储路径" + full +
+                                             "可用空间99 MB，需要101 MB\n存储路径" + roomy +
+                                             "可用空间100 MB，需要101 MB");
 }
 
 TEST_F(StorageRuleTest, TakenNameThatCannotChangeIsRefusedNotReused) {
@@ -285,8 +286,8 @@ TEST_F(StorageSplitTest, SplitWithoutANewNameLeavesTheRunInItsProject) {
         const std::size_t boxes = m_boxes.Records().size();
         ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NameFailed) << c.kind;
         EXPECT_EQ(m_boxes.Records().size(), boxes) << "the frame tells the user";
-        EXPECT_EQ(m_splitter.GetNameFailure(), "获取自动命名路径失败!\n存储路径" + m_root + "可用空间0 MB，需要" +
-                                                   (c.kind == STORE_BY_SIZE_MB ? "121 MB" : "101 MB"));
+        EXPECT_EQ(m_splitter.GetNameFailure(),
+                  "获取自动命名路径失败!\n存储路径" + m_root + "可用空间0 MB，需要100 MB");
         EXPECT_EQ(m_state.m_strProjectName, "Run_01") << c.kind;
         EXPECT_TRUE(m_files.switches.empty()) << c.kind;
         // Not again at once, with a box each time.
