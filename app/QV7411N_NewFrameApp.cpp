@@ -164,9 +164,10 @@ bool CQV7411N_NewFrameApp::KeepDamagedSettingsAside() {
     const std::string mapReason = FindControllerMapDamage(map);
     if (!mapReason.empty()) {
         const std::string aside = RepairControllerMapFile(map);
-        TellDamagedFile("控制器机号文件" + map + "已损坏（" + mapReason + "），" + KeptAsText(aside) +
-                        "，完整的机号已保留。其余控制器暂无机号，请在“" + kControllerMappingMenuPath +
-                        "”中设置。");
+        const bool kept = !aside.empty() && platform::FileExists(map);
+        TellDamagedFile("控制器机号文件" + map + "已损坏（" + mapReason + "），" + KeptAsText(aside) + "。" +
+                        (kept ? "完整的机号已保留，其余控制器暂无机号" : "各控制器暂无机号") + "，请在“" +
+                        kControllerMappingMenuPath + "”中设置。");
     }
     // The application profile holds the storage rule and the operator
     // rights: what it lost comes from the defaults, which the user must know.
