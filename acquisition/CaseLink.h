@@ -142,7 +142,13 @@ public:
 
     int LoadMapId();
     std::int32_t GetCaseNo() const { return m_nCaseNo; }
-    void SetCaseNo(std::int32_t caseNo) { m_nCaseNo = caseNo; }
+    // "MapCfg.ini" gave the case its number (else it counts as the first).
+    bool HasMapId() const { return m_bHasMapId != 0; }
+    // The number as the mapping gives it.
+    void SetCaseNo(std::int32_t caseNo) {
+        m_nCaseNo = caseNo;
+        m_bHasMapId = 1;
+    }
 
     // Commands and replies.
     int SendCommand(int len, const std::uint8_t* bytes);

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// Where the user gives the controllers their numbers, as the menu shows it.
+constexpr const char* kControllerMappingMenuPath = "设置 > 控制器映射";
+
 class CControllerMapping {
 public:
     static constexpr int kMachineCount = 32;

@@ -2,6 +2,8 @@
 // the management threads.
 #include "acquisition/NetCaseDriver.h"
 
+#include "acquisition/ControllerMapping.h"
+
 #include "platform/DebugLog.h"
 #include "platform/Profile.h"
 #include "platform/Time.h"
@@ -362,6 +364,21 @@ std::vector<std::string> CNetCaseDriver::GetLinkedCaseIps() {
     return ips;
 }
 
+namespace {
+
+// The controllers the mapping file gives no number, for the user.
+std::string UnmappedControllersText(const std::vector<std::shared_ptr<CCaseLink>>& links) {
+    std::string addresses;
+    for (const auto& link : links) {
+        if (!link->HasMapId())
+            addresses += (addresses.empty() ? "" : "、") + link->GetAddress();
+    }
+    return "以下控制器没有映射机号：" + addresses + "\n请在“" + kControllerMappingMenuPath +
+           "”中为各控制器设置机号。";
+}
+
+} // namespace
+
 int CNetCaseDriver::CheckDuplicateCaseNumbers() {
     // Only cases that answered the search count: a connection that said
     // nothing holds no modules, whatever number its address maps to.
@@ -369,13 +386,19 @@ int CNetCaseDriver::CheckDuplicateCaseNumbers() {
     std::erase_if(links, [](const auto& link) { return link->GetModuleCount() == 0; });
     for (std::size_t i = 0; i < links.size(); ++i) {
         for (std::size_t j = i + 1; j < links.size(); ++j) {
-            if (links[i]->GetCaseNo() == links[j]->GetCaseNo()) {
-                char text[128];
-                std::snprintf(text, sizeof text, "检测到多个%d号机，请检查控制器设置。",
-                              links[i]->GetCaseNo() + 1);
-                m_pHost->ShowMessage(text);
+            if (links[i]->GetCaseNo() != links[j]->GetCaseNo())
+                continue;
+            // Controllers the mapping file does not number all count as the
+            // first: the mapping is missing, not the controllers' settings.
+            if (!links[i]->HasMapId() || !links[j]->HasMapId()) {
+                m_pHost->ShowMessage(UnmappedControllersText(links));
                 return 0;
             }
+            char text[128];
+            std::snprintf(text, sizeof text, "检测到多个%d号机，请检查控制器设置。",
+                          links[i]->GetCaseNo() + 1);
+            m_pHost->ShowMessage(text);
+            return 0;
         }
     }
     return 1;

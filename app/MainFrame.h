@@ -158,6 +158,8 @@ public:
     void StartStoragePeriod();
     // After each stored block: the run goes on in the next project when the rule says so.
     void SplitStorageIfDue();
+    // A split that found no name: the message once a run, a remote run's in the log only.
+    void TellNameFailure(const std::string& failure);
     // Asks the acquisition side whether the network module answers (it
     // shows its own message); true without a case search.
     bool CheckNetworkModule();
@@ -550,6 +552,7 @@ private:
     StorageRuleSettings m_StorageRule;
     std::unique_ptr<CStorageSplitter> m_pStorageSplitter;
     bool m_bSplittingStorage = false;
+    bool m_bNameFailureTold = false; // this run's failed split was reported
     int m_nEventMode = 0;
     int m_nOpcLoopMode = 0;
     int m_nOpcNotifyMode = 0;

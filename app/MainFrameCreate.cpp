@@ -13,6 +13,7 @@
 #include "app/MainFrameSettingsDialogs.h"
 #include "app/ShowDetailWinThread.h"
 #include "app/StartupWork.h"
+#include "datafiles/StorageRuleEdit.h"
 #include "libs/spectrum/Lurrow.h"
 #include "model/AppSettings.h"
 #include "model/ChannelDefaults.h"
@@ -48,6 +49,16 @@
 #include <ctime>
 
 namespace {
+
+// One box listing the settings found out of range (none when there are none).
+void TellValuesOutOfRange(const std::string& lead, const std::vector<std::string>& values) {
+    if (values.empty())
+        return;
+    std::string list;
+    for (const std::string& text : values)
+        list += "\n" + text;
+    platform::MessageBox(lead + list, "提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
 
 constexpr const char* kModelName = "QV7416";
 constexpr int kDeviceTypeQV7416 = 3;
@@ -178,15 +189,8 @@ bool CMainFrame::CheckInstrumentFile() {
     for (std::string& text : FindSystemSettingsOutOfRange(m_strInstrumentFile)) {
         outOfRange.push_back(std::move(text));
     }
-    if (!outOfRange.empty()) {
-        std::string list;
-        for (const std::string& text : outOfRange) {
-            list += "\n" + text;
-        }
-        platform::MessageBox("配置文件" + m_strInstrumentFile + "中以下数值超出范围，已按其范围的限值使用：" +
-                                 list,
-                             "提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
-    }
+    TellValuesOutOfRange("配置文件" + m_strInstrumentFile + "中以下数值超出范围，已按其范围的限值使用：",
+                         outOfRange);
     return true;
 }
 
@@ -212,6 +216,9 @@ void CMainFrame::ReadStartupSettings() {
                                      : m_project.m_strProjectRoot;
         SetDefaultStoragePath(m_StorageRule, root);
     }
+    TellValuesOutOfRange("程序设置文件" + AppRegistryProfile().GetPath() +
+                             "中以下数据存储规则数值超出范围，已按默认值使用：",
+                         ReplaceRefusedStorageRuleValues(m_StorageRule));
     ApplyStorageRule();
     const platform::CRegistryProfile& profile = AppRegistryProfile();
     m_nEventMode = profile.GetProfileInt("OPC_SERVER", "EventMode", 0);

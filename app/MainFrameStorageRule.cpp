@@ -6,14 +6,18 @@
 #include "app/MainFrame.h"
 
 #include "acquisition/CaseSearch.h"
+#include "acquisition/RunWriteError.h"
 #include "app/FrameSamplingHost.h"
 #include "app/MainFrameCaseSearch.h"
 #include "model/AppSettings.h"
 #include "model/AutoProjectName.h"
 #include "model/CaseTables.h"
 #include "model/ChannelRecords.h"
+#include "model/DebugLogFiles.h"
 #include "model/ProjectClock.h"
 #include "model/RunFlags.h"
+#include "platform/DebugLog.h"
+#include "platform/MessageBox.h"
 #include "project/ControllerTableFile.h"
 
 namespace {
@@ -51,6 +55,7 @@ void CMainFrame::ApplyStorageRule() {
 }
 
 void CMainFrame::StartStoragePeriod() {
+    m_bNameFailureTold = false;
     m_pStorageSplitter->StartStoragePeriod();
 }
 
@@ -62,8 +67,22 @@ void CMainFrame::SplitStorageIfDue() {
     m_bSplittingStorage = true;
     const bool continuous = m_project.m_SampleSettings.nSampleMode == SAMPLE_MODE_CONTINUOUS;
     m_pStorageSplitter->SetNameContext({nullptr, &AppRegistryProfile(), continuous, g_nCaseCount});
-    m_pStorageSplitter->SplitStorageIfDue();
+    if (m_pStorageSplitter->SplitStorageIfDue() == SplitResult::NameFailed)
+        TellNameFailure(m_pStorageSplitter->GetNameFailure());
     m_bSplittingStorage = false;
+}
+
+void CMainFrame::TellNameFailure(const std::string& failure) {
+    // The split is tried again at every period and would find the same:
+    // once a run is enough. Nobody attends a remote run, and a run whose
+    // writes failed ends with its own box.
+    if (m_bNameFailureTold)
+        return;
+    m_bNameFailureTold = true;
+    const std::string text = failure + "\n\n本次采样继续存储在项目" + m_project.GetFilePath(".dap") + "中。";
+    ::WriteLogFile("Sample", text + " " + platform::FormatLogTimeStamp());
+    if (m_pSampling->m_bRemoteRun == 0 && g_nRunWriteError.load() == 0)
+        platform::MessageBox(text, g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 bool CMainFrame::SelectNewProjectFile(std::string& folder, std::string& name) {

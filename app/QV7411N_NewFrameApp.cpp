@@ -1,6 +1,7 @@
 // Start-up and the application commands.
 #include "app/QV7411N_NewFrameApp.h"
 
+#include "acquisition/ControllerMapping.h"
 #include "app/MainFrame.h"
 #include "app/ProgramVersion.h"
 #include "model/AppSettings.h"
@@ -53,6 +54,14 @@ private:
     std::function<void()> m_hideSplash;
     platform::MessageBoxHandler* m_previous;
 };
+
+std::string KeptAsText(const std::string& aside) {
+    return aside.empty() ? std::string("且无法另存") : "已另存为" + aside;
+}
+
+void TellDamagedFile(const std::string& text) {
+    platform::MessageBox(text, "提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
 
 } // namespace
 
@@ -137,31 +146,37 @@ bool CQV7411N_NewFrameApp::InitInstance() {
 }
 
 bool CQV7411N_NewFrameApp::KeepDamagedSettingsAside() {
-    const platform::UINT flags = platform::MB_OK | platform::MB_ICONEXCLAMATION;
     const std::string settings = MainSettingsPath(m_strProgramFolder);
     const std::string reason = FindSettingsFileDamage(settings, ShippedInstrumentSettings());
     if (!reason.empty()) {
         const std::string aside = RepairSettingsFile(settings, ShippedInstrumentSettings());
         if (aside.empty()) {
-            platform::MessageBox("配置文件" + settings + "已损坏（" + reason +
-                                     "），且无法另存！\n\n请检查软件安装包！",
-                                 "提示", flags);
+            TellDamagedFile("配置文件" + settings + "已损坏（" + reason +
+                            "），且无法另存！\n\n请检查软件安装包！");
             return false;
         }
-        platform::MessageBox("配置文件" + settings + "已损坏（" + reason + "），已另存为" + aside +
-                                 "，缺少的设置已按出厂默认值恢复。",
-                             "提示", flags);
+        TellDamagedFile("配置文件" + settings + "已损坏（" + reason + "），已另存为" + aside +
+                        "，缺少的设置已按出厂默认值恢复。");
     }
     // Without the file every controller would come up as machine 1 and the
     // search would blame the controllers.
     const std::string map = platform::JoinPath(m_strProgramFolder, "MapCfg.ini");
     const std::string mapReason = FindControllerMapDamage(map);
     if (!mapReason.empty()) {
-        const std::string aside = RepairSettingsFile(map, std::string());
-        platform::MessageBox("控制器机号文件" + map + "已损坏（" + mapReason + "），" +
-                                 (aside.empty() ? std::string("且无法另存") : "已另存为" + aside) +
-                                 "。各控制器暂无机号，请在“控制器机号设置”中重新设置。",
-                             "提示", flags);
+        const std::string aside = RepairControllerMapFile(map);
+        const bool kept = !aside.empty() && platform::FileExists(map);
+        TellDamagedFile("控制器机号文件" + map + "已损坏（" + mapReason + "），" + KeptAsText(aside) + "。" +
+                        (kept ? "完整的机号已保留，其余控制器暂无机号" : "各控制器暂无机号") + "，请在“" +
+                        kControllerMappingMenuPath + "”中设置。");
+    }
+    // The application profile holds the storage rule and the operator
+    // rights: what it lost comes from the defaults, which the user must know.
+    const std::string profile = AppRegistryProfile().GetPath();
+    const std::string profileReason = FindApplicationProfileDamage(profile);
+    if (!profileReason.empty()) {
+        const std::string aside = RepairApplicationProfile(profile);
+        TellDamagedFile("程序设置文件" + profile + "已损坏（" + profileReason + "），" + KeptAsText(aside) +
+                        "，缺少的设置（如数据存储规则）已按默认值使用。");
     }
     return true;
 }

@@ -51,9 +51,9 @@ public:
 
 private:
     void HideSplash();
-    // A damaged main settings file or controller-number file is named, kept
-    // aside and replaced before anything reads it; false when it could not
-    // be, and start-up ends.
+    // A damaged main settings file, controller-number file or application
+    // profile is named, kept aside and replaced before anything reads it;
+    // false when the main settings file could not be, and start-up ends.
     bool KeepDamagedSettingsAside();
     void RegisterCommands();
     void UpdateRecentMenu();

@@ -131,6 +131,21 @@ std::string CStorageRuleEdit::SetSplitUnit(int unit) {
     return std::string();
 }
 
+std::vector<std::string> ReplaceRefusedStorageRuleValues(StorageRuleSettings& rule) {
+    const StorageRuleSettings defaults;
+    std::vector<std::string> refused;
+    if (rule.StoreType < STORE_BY_SIZE_MB || rule.StoreType > STORE_BY_SECONDS) {
+        refused.push_back(platform::Format("StoreType=%d", rule.StoreType));
+        rule.StoreType = defaults.StoreType;
+    }
+    CStorageRuleEdit edit(rule);
+    if (!edit.SetSplitSizeText(std::to_string(rule.StoreValue)).empty()) {
+        refused.push_back(platform::Format("StoreValue=%d", rule.StoreValue));
+        rule.StoreValue = defaults.StoreValue;
+    }
+    return refused;
+}
+
 void CStorageRuleEdit::AddEmptyItemIfRoom() {
     if (static_cast<int>(m_items.size()) < MAX_STORAGE_PATH_COUNT)
         m_items.emplace_back();

@@ -19,6 +19,10 @@ extern const char* const STORAGE_PREFIX_EMPTY;
 extern const char* const STORAGE_PREFIX_INVALID;
 extern const char* const STORAGE_NO_TRIGGER_CHANNEL;
 
+// The stored rule's values that the dialog refuses, each replaced by its
+// default; their "key=value" texts as the profile held them.
+std::vector<std::string> ReplaceRefusedStorageRuleValues(StorageRuleSettings& rule);
+
 // The naming parts with a check each.
 enum StorageNamePart { kNameDate = 0, kNameTime = 1, kNameNumber = 2 };
 

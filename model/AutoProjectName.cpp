@@ -8,6 +8,7 @@
 #include "model/TimeTexts.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -27,16 +28,39 @@ std::int64_t SplitSeconds(const StorageRuleSettings& rule) {
     }
 }
 
+// Whole megabytes: what a path has rounded down, what a run needs rounded up.
+std::string Megabytes(std::int64_t bytes, bool roundUp) {
+    const std::int64_t mb = (bytes + (roundUp ? (1 << 20) - 1 : 0)) >> 20;
+    return platform::Format("%lld MB", static_cast<long long>(mb));
+}
+
+// The first storage path with room, or "" with what each path lacks in lacks.
 std::string FindStorageFolder(const StorageRuleSettings& rule, const AutoNameContext& context,
-                              const IProjectClock& clock) {
+                              const IProjectClock& clock, std::string& lacks) {
     const std::int64_t required = RequiredFreeSpace(rule, context);
     for (int i = 0; i < std::clamp<int>(rule.nFilePathCount, 0, MAX_STORAGE_PATH_COUNT); ++i) {
         const std::string path = StoragePath(rule, i);
-        if (!path.empty() && clock.FreeDiskSpace(path) >= required) {
+        if (path.empty())
+            continue;
+        const std::int64_t free = clock.FreeDiskSpace(path);
+        if (free >= required)
             return path;
-        }
+        lacks += "\n存储路径" + path +
+                 (free < 0 ? std::string("无法访问（不存在或没有权限）")
+                           : "可用空间" + Megabytes(free, false) + "，需要" + Megabytes(required, true));
     }
+    if (lacks.empty())
+        lacks = "\n存储规则中没有存储路径";
     return std::string();
+}
+
+int Fail(const std::string& cause, std::string* failure) {
+    const std::string text = AUTO_NAME_FAILED + cause;
+    if (failure != nullptr)
+        *failure = text;
+    else
+        platform::MessageBox(text, g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return 0;
 }
 
 std::string BuildName(const StorageRuleSettings& rule, const IProjectClock& clock) {
@@ -71,17 +95,18 @@ std::int64_t RequiredFreeSpace(const StorageRuleSettings& rule, const AutoNameCo
 }
 
 int MakeAutoProjectName(StorageRuleSettings& rule, const AutoNameContext& context, std::string& folder,
-                        std::string& name) {
+                        std::string& name, std::string* failure) {
     const IProjectClock& clock = context.pClock ? *context.pClock : SystemProjectClock();
-    const std::string storage = FindStorageFolder(rule, context, clock);
-    if (storage.empty()) {
-        platform::MessageBox(AUTO_NAME_FAILED, g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-        return 0;
-    }
+    std::string lacks;
+    const std::string storage = FindStorageFolder(rule, context, clock, lacks);
+    if (storage.empty())
+        return Fail(lacks, failure);
     std::string candidate = BuildName(rule, clock);
+    std::string taken;
     for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS; ++attempt) {
         const std::string candidateFolder = platform::JoinPath(storage, candidate);
-        if (!platform::FileExists(platform::JoinPath(candidateFolder, candidate + ".dap"))) {
+        taken = platform::JoinPath(candidateFolder, candidate + ".dap");
+        if (!platform::FileExists(taken)) {
             folder = candidateFolder;
             name = candidate;
             if (rule.bNumStoring) {
@@ -103,6 +128,5 @@ int MakeAutoProjectName(StorageRuleSettings& rule, const AutoNameContext& contex
         }
         candidate = next;
     }
-    platform::MessageBox(AUTO_NAME_FAILED, g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-    return 0;
+    return Fail("\n项目" + taken + "已存在，存储规则无法生成新的项目名称", failure);
 }

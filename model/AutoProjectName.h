@@ -29,8 +29,10 @@ struct AutoNameContext {
 std::int64_t RequiredFreeSpace(const StorageRuleSettings& rule, const AutoNameContext& context);
 
 // Fills folder (storage path + "/" + name) and name with a project that does
-// not exist yet; the sequence number moves on and the rule is saved. 0 after
-// the message "获取自动命名路径失败!" when no storage path has room, or when
-// the name is taken and neither a number nor the clock can change it.
+// not exist yet; the sequence number moves on and the rule is saved. 0 when
+// no storage path has room, or when the name is taken and neither a number
+// nor the clock can change it: the message "获取自动命名路径失败!" followed by
+// the storage paths and what each lacks goes to failure when one is given,
+// else to a message box.
 int MakeAutoProjectName(StorageRuleSettings& rule, const AutoNameContext& context, std::string& folder,
-                        std::string& name);
+                        std::string& name, std::string* failure = nullptr);

@@ -108,6 +108,63 @@ CheckedFile CheckFile(const std::string& path) {
     return file;
 }
 
+// The first controller entry without its number, or with the number left
+// empty: an address section without "MapID", or a key of the older
+// section "MapID" without a value. False when every entry has one.
+bool FindUnnumberedEntry(const platform::ProfileDocument& document, std::string& section, std::string& key) {
+    for (const std::string& name : document.SectionNames()) {
+        const bool older = platform::ProfileLower(name) == "mapid";
+        for (const std::string& entry : older ? document.KeyNames(name) : std::vector<std::string>{"MapID"}) {
+            const std::string* value = document.FindValue(name, entry);
+            if (value == nullptr || value->empty()) {
+                section = name;
+                key = entry;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The storage rule is always written whole, its threshold last: a rule
+// section without it was cut.
+constexpr const char* kStorageRuleSection = "StorageRule";
+bool HasCutStorageRule(const platform::ProfileDocument& document) {
+    return HasSection(document, kStorageRuleSection) &&
+           document.FindValue(kStorageRuleSection, "fTrigValue") == nullptr;
+}
+
+// What a damaged file held that still reads whole, to put in its place.
+platform::ProfileDocument WholeSettings(const std::string& bytes, const std::string& shipped) {
+    const platform::ProfileDocument defaults = SoundLines(shipped);
+    platform::ProfileDocument repaired = IsProfileText(bytes) ? SoundLines(bytes) : defaults;
+    for (const std::string& section : defaults.SectionNames()) {
+        for (const std::string& key : defaults.KeyNames(section)) {
+            if (repaired.FindValue(section, key) == nullptr)
+                repaired.SetValue(section, key, *defaults.FindValue(section, key));
+        }
+    }
+    return repaired;
+}
+
+// Puts the document in place of the file, kept aside first; the name it was
+// kept under, or "" (the file left as it was) when it could not be moved or
+// replaced. An empty document leaves no file in its place. The new file
+// starts as a copy of the old one so that it keeps its mode: an owner-only
+// profile stays owner-only.
+std::string ReplaceKeepingAside(const std::string& path, platform::ProfileDocument replacement) {
+    const std::string aside = KeepFileAside(path);
+    if (aside.empty() || replacement.SectionNames().empty())
+        return aside;
+    if (!platform::CopyFile(aside, path, true) ||
+        !platform::ProfileFileCache::Instance().Store(path, std::move(replacement))) {
+        platform::DeleteFile(path);
+        platform::MoveFile(aside, path);
+        return {};
+    }
+    return aside;
+}
+
 } // namespace
 
 bool IsProfileTextFile(const std::string& path) {
@@ -146,37 +203,46 @@ std::string FindControllerMapDamage(const std::string& path) {
     const CheckedFile file = CheckFile(path);
     if (!file.bWhole)
         return file.strReason;
-    // An address section without its number, or a number left empty.
     const platform::ProfileDocument document = SoundLines(file.bytes);
-    for (const std::string& section : document.SectionNames()) {
-        const bool older = platform::ProfileLower(section) == "mapid";
-        const std::vector<std::string> keys =
-            older ? document.KeyNames(section) : std::vector<std::string>{"MapID"};
-        for (const std::string& key : keys) {
-            const std::string* value = document.FindValue(section, key);
-            if (value == nullptr || value->empty())
-                return "内容不完整，[" + section + "]没有机号";
-        }
-    }
+    std::string section;
+    std::string key;
+    if (FindUnnumberedEntry(document, section, key))
+        return "内容不完整，[" + section + "]" + (key == "MapID" ? std::string() : key) + "没有机号";
+    return {};
+}
+
+std::string FindApplicationProfileDamage(const std::string& path) {
+    const CheckedFile file = CheckFile(path);
+    if (!file.bWhole)
+        return file.strReason;
+    // The program ends every line it writes: a last line without its end was cut.
+    if (file.bytes.back() != '\n')
+        return "内容不完整，最后一行残缺";
+    if (HasCutStorageRule(SoundLines(file.bytes)))
+        return "内容不完整，[StorageRule]缺少fTrigValue";
     return {};
 }
 
 std::string RepairSettingsFile(const std::string& path, const std::string& shipped) {
-    const std::string bytes = ReadBytes(path);
-    const std::string aside = KeepFileAside(path);
-    if (aside.empty() || shipped.empty())
-        return aside;
-    const platform::ProfileDocument defaults = SoundLines(shipped);
-    platform::ProfileDocument repaired = IsProfileText(bytes) ? SoundLines(bytes) : defaults;
-    for (const std::string& section : defaults.SectionNames()) {
-        for (const std::string& key : defaults.KeyNames(section)) {
-            if (repaired.FindValue(section, key) == nullptr)
-                repaired.SetValue(section, key, *defaults.FindValue(section, key));
-        }
+    return ReplaceKeepingAside(path, WholeSettings(ReadBytes(path), shipped));
+}
+
+std::string RepairApplicationProfile(const std::string& path) {
+    platform::ProfileDocument settings = WholeSettings(ReadBytes(path), std::string());
+    if (HasCutStorageRule(settings))
+        settings.DeleteSection(kStorageRuleSection);
+    return ReplaceKeepingAside(path, std::move(settings));
+}
+
+std::string RepairControllerMapFile(const std::string& path) {
+    platform::ProfileDocument entries = WholeSettings(ReadBytes(path), std::string());
+    std::string section;
+    std::string key;
+    while (FindUnnumberedEntry(entries, section, key)) {
+        const bool removed = platform::ProfileLower(section) == "mapid" ? entries.DeleteKey(section, key)
+                                                                        : entries.DeleteSection(section);
+        if (!removed)
+            return ReplaceKeepingAside(path, platform::ProfileDocument());
     }
-    if (!platform::ProfileFileCache::Instance().Store(path, std::move(repaired))) {
-        platform::MoveFile(aside, path);
-        return {};
-    }
-    return aside;
+    return ReplaceKeepingAside(path, std::move(entries));
 }

@@ -25,9 +25,20 @@ std::string FindSettingsFileDamage(const std::string& path, const std::string& s
 // it is missing; empty, unreadable, or an address without its number.
 std::string FindControllerMapDamage(const std::string& path);
 
+// What is wrong with the application profile, which the program alone
+// writes: "" when nothing is or when it is missing; empty, unreadable, a
+// last line without its end, or a storage rule cut short.
+std::string FindApplicationProfileDamage(const std::string& path);
+
 // Keeps a damaged settings file aside and puts in its place what it held
 // (its broken lines left out) with every key of the shipped text it lacks,
-// or the shipped text whole when it held no settings. An empty shipped text
-// leaves no file in its place. The name it was kept under, or "" when it
-// could not be moved or replaced (the file is then left as it was).
+// or the shipped text whole when it held no settings; no file when neither
+// holds a setting. The name it was kept under, or "" when it could not be
+// moved or replaced (the file is then left as it was).
 std::string RepairSettingsFile(const std::string& path, const std::string& shipped);
+// The same for the controller-number file: the entries that read whole with
+// their numbers stay in its place, the others are left out.
+std::string RepairControllerMapFile(const std::string& path);
+// The same for the application profile: a storage rule cut short is left
+// out whole, so that the rule's defaults apply.
+std::string RepairApplicationProfile(const std::string& path);

@@ -67,7 +67,7 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
     context.nCaseCount = g_nCaseCount;
     std::string folder;
     std::string name;
-    if (!MakeAutoProjectName(m_rule, context, folder, name)) {
+    if (!MakeAutoProjectName(m_rule, context, folder, name, &m_strNameFailure)) {
         if (m_rule.StoreType == STORE_BY_SIZE_MB) {
             m_bSizeSplitFailed = true;
         } else {

@@ -52,6 +52,8 @@ public:
     void StartStoragePeriod();
     int IsStorageSplitDue() const;
     SplitResult SplitStorageIfDue();
+    // After NameFailed: the message that says why, with the storage paths.
+    const std::string& GetNameFailure() const { return m_strNameFailure; }
 
 private:
     bool IsSizeLimitReached() const;
@@ -65,4 +67,5 @@ private:
     // A size split that found no name is not tried again in this project:
     // the user has been told once.
     bool m_bSizeSplitFailed = false;
+    std::string m_strNameFailure;
 };

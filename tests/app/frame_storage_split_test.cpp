@@ -60,9 +60,10 @@ protected:
         return m_frame->GetProjectState().m_nProjectState == PROJECT_OPENED;
     }
 
+    // A box whose text starts with text.
     bool BoxSaid(const char* text) const {
         for (const auto& record : m_boxes.Records())
-            if (record.text == text)
+            if (record.text.rfind(text, 0) == 0)
                 return true;
         return false;
     }

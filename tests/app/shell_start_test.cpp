@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QToolBar>
 
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "app/QV7411N_NewFrameApp.h"
 #include "model/AppSettings.h"
 #include "model/RunFlags.h"
+#include "model/StorageRule.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -224,6 +226,27 @@ std::string FileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// "设置 > 控制器映射": the menu bar's title and the item, as the user reads them.
+std::string MenuPathOf(CMainFrame& frame, int id) {
+    const QAction* item = frame.GetAction(id);
+    for (const QAction* top : frame.menuBar()->actions()) {
+        if (top->menu() != nullptr && top->menu()->actions().contains(const_cast<QAction*>(item))) {
+            QString title = top->text();
+            title.remove(QRegularExpression("\\(&.\\)"));
+            return (title + " > " + item->text()).toStdString();
+        }
+    }
+    return "(not in a menu)";
+}
+
+bool SomeBoxSays(const platform::MessageBoxRecorder& boxes, const std::string& a, const std::string& b) {
+    for (const auto& record : boxes.Records()) {
+        if (record.text.find(a) != std::string::npos && record.text.find(b) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // Absurd, garbage, empty or cut settings: a message names the file, start-up
 // goes on with bounded values or the shipped defaults for what is missing (a
 // hang would meet the test's time-out), and the user's bytes are kept: in
@@ -235,11 +258,12 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
     const std::string map = "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n";
     struct Case {
         const char* name;
-        const char* file;     // the file the case spoils
-        std::string contents; // written to it
-        bool starts;          // start-up goes on with bounded values or defaults
-        const char* named;    // text the message must hold besides the path
-        const char* keptAs;   // where the spoiled bytes must be afterwards
+        const char* file;              // the file the case spoils
+        std::string contents;          // written to it
+        bool starts;                   // start-up goes on with bounded values or defaults
+        const char* named;             // text the message must hold besides the path
+        const char* keptAs;            // where the spoiled bytes must be afterwards
+        const char* mapLeft = nullptr; // the numbers of 127.0.0.2 and .3 left in MapCfg.ini
     };
     const Case cases[] = {
         {"absurd counts", "QV7416.INI",
@@ -257,10 +281,12 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
         {"settings cut right after a key's =", "QV7416.INI", shipped.substr(0, shipped.rfind('=') + 1), true,
          "QV7416.INI.bad", "QV7416.INI.bad"},
         {"garbage channel file", "QV7416.chn", noise, true, "QV7416.chn.bad", "QV7416.chn.bad"},
-        {"garbage controller numbers", "MapCfg.ini", noise, true, "MapCfg.ini.bad", "MapCfg.ini.bad"},
-        {"empty controller numbers", "MapCfg.ini", "", true, "MapCfg.ini.bad", "MapCfg.ini.bad"},
+        {"garbage controller numbers", "MapCfg.ini", noise, true, "MapCfg.ini.bad", "MapCfg.ini.bad", ","},
+        {"empty controller numbers", "MapCfg.ini", "", true, "MapCfg.ini.bad", "MapCfg.ini.bad", ","},
         {"cut controller numbers", "MapCfg.ini", map.substr(0, map.size() - 8), true, "MapCfg.ini.bad",
-         "MapCfg.ini.bad"},
+         "MapCfg.ini.bad", "0,"},
+        {"controller number left empty", "MapCfg.ini", "[127.0.0.2]\r\nMapID=\r\n[127.0.0.3]\r\nMapID=1\r\n",
+         true, "[127.0.0.2]没有机号", "MapCfg.ini.bad", ",1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,10 +296,12 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
         std::ofstream(path, std::ios::binary) << c.contents;
         platform::FlushProfileCache();
         g_bNetworkMonitor = false;
+        std::string mappingMenu = "(no frame)";
         {
             CQV7411N_NewFrameApp app(scratch.ProgramFolder());
             EXPECT_EQ(app.InitInstance(), c.starts);
             if (app.GetMainFrame() != nullptr) {
+                mappingMenu = MenuPathOf(*app.GetMainFrame(), 32929);
                 EXPECT_TRUE(app.GetMainFrame()->close());
             }
             app.ExitInstance();
@@ -294,9 +322,87 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
             EXPECT_EQ(platform::GetPrivateProfileInt("Calibration", "CalibrateType", 0, settings), 1);
             EXPECT_TRUE(g_bNetworkMonitor);
         }
-        if (std::string(c.keptAs) == "MapCfg.ini.bad") {
-            EXPECT_FALSE(platform::FileExists(path)) << "the controllers come up unmapped";
+        if (c.mapLeft != nullptr) {
+            // The entries that read whole keep their numbers; the box sends
+            // the user to the menu item that numbers the others.
+            platform::FlushProfileCache();
+            EXPECT_EQ(platform::GetPrivateProfileString("127.0.0.2", "MapID", "", path) + "," +
+                          platform::GetPrivateProfileString("127.0.0.3", "MapID", "", path),
+                      c.mapLeft);
+            EXPECT_EQ(platform::FileExists(path), std::string(c.mapLeft) != ",");
+            EXPECT_EQ(mappingMenu, "设置 > 控制器映射");
+            EXPECT_TRUE(SomeBoxSays(boxes, path, "“" + mappingMenu + "”"));
         }
+    }
+}
+
+// The application profile is checked as the settings files are: damaged, it
+// is named and kept aside, what still reads whole stays and the defaults
+// stand for the rest (a storage rule cut short is left out whole); a value
+// the storage-rule dialog refuses is named and its default used.
+TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedByName) {
+    const std::string store = m_scratch.File("Store");
+    StorageRuleSettings rule;
+    SetDefaultStoragePath(rule, store);
+    rule.bAutoName = 1;
+    rule.StoreType = STORE_BY_MINUTES;
+    rule.StoreValue = 30;
+    SaveStorageRule(AppRegistryProfile(), rule);
+    AppRegistryProfile().WriteProfileInt("System", "Theme", 3);
+    platform::FlushProfileCache();
+    const std::string profile = AppRegistryProfile().GetPath();
+    const std::string written = FileBytes(profile);
+    ASSERT_NE(written.find("[System]"), std::string::npos);
+    std::string refused = written;
+    refused.replace(refused.find("StoreType=2"), 11, "StoreType=77");
+    refused.replace(refused.find("StoreValue=30"), 13, "StoreValue=-5");
+    const std::string noise("\x13\x37\0\xff garbage\0\x01\x02", 16);
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::vector<std::string> named; // besides the path
+        bool keptAside;                 // else left in place
+        bool ruleKept;                  // the rule's path, unit and value stay
+    };
+    const Case cases[] = {
+        {"garbage", noise, {".bad"}, true, false},
+        {"empty", "", {".bad"}, true, false},
+        {"cut in the rule",
+         written.substr(0, written.find("bAutoName")),
+         {"[StorageRule]", ".bad"},
+         true,
+         false},
+        {"cut after the rule", written.substr(0, written.size() - 3), {".bad"}, true, true},
+        {"refused rule values", refused, {"StoreType=77", "StoreValue=-5"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MessageBoxRecorder boxes;
+        platform::DeleteFile(profile + ".bad");
+        std::ofstream(profile, std::ios::binary | std::ios::trunc) << c.contents;
+        ASSERT_EQ(chmod(profile.c_str(), 0600), 0);
+        platform::FlushProfileCache();
+        StorageRuleSettings used;
+        {
+            CQV7411N_NewFrameApp app(m_scratch.ProgramFolder());
+            ASSERT_TRUE(app.InitInstance());
+            used = app.GetMainFrame()->GetStorageRule();
+            EXPECT_TRUE(app.GetMainFrame()->close());
+            app.ExitInstance();
+        }
+        for (const std::string& text : c.named)
+            EXPECT_TRUE(SomeBoxSays(boxes, profile, text)) << text;
+        if (c.keptAside)
+            EXPECT_EQ(FileBytes(profile + ".bad"), c.contents);
+        else
+            EXPECT_FALSE(platform::FileExists(profile + ".bad"));
+        struct stat info {};
+        ASSERT_EQ(stat(profile.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "the operator rights stay the owner's";
+        EXPECT_EQ(StoragePath(used, 0) == store, c.ruleKept);
+        EXPECT_EQ(used.bAutoName, c.ruleKept ? 1 : 0);
+        EXPECT_EQ(used.StoreType, c.ruleKept && c.keptAside ? STORE_BY_MINUTES : STORE_BY_SIZE_MB);
+        EXPECT_EQ(used.StoreValue, c.ruleKept && c.keptAside ? 30 : 100);
     }
 }
 

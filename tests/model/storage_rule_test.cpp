@@ -157,7 +157,9 @@ TEST_F(StorageRuleTest, AutomaticNamingPicksAPathWithRoomAndMovesTheNumberOn) {
     m_clock.freeSpace[roomy] = RequiredFreeSpace(rule, context) - 1;
     EXPECT_EQ(MakeAutoProjectName(rule, context, folder, name), 0);
     ASSERT_EQ(m_boxes.Records().size(), 1u);
-    EXPECT_EQ(m_boxes.Records()[0].text, "获取自动命名路径失败!");
+    EXPECT_EQ(m_boxes.Records()[0].text, "获取自动命名路径失败!\n存储路径" + full +
+                                             "可用空间99 MB，需要101 MB\n存储路径" + roomy +
+                                             "可用空间100 MB，需要101 MB");
 }
 
 TEST_F(StorageRuleTest, TakenNameThatCannotChangeIsRefusedNotReused) {
@@ -173,6 +175,9 @@ TEST_F(StorageRuleTest, TakenNameThatCannotChangeIsRefusedNotReused) {
     AutoNameContext context{&m_clock, nullptr, false, 0};
     EXPECT_EQ(MakeAutoProjectName(rule, context, folder, name), 0);
     EXPECT_EQ(folder, "caller");
+    ASSERT_EQ(m_boxes.Records().size(), 1u);
+    EXPECT_EQ(m_boxes.Records()[0].text,
+              "获取自动命名路径失败!\n项目" + taken + "/Run_140709.dap已存在，存储规则无法生成新的项目名称");
     m_clock.now.second = 10; // the clock moved: a new name
     ASSERT_EQ(MakeAutoProjectName(rule, context, folder, name), 1);
     EXPECT_EQ(name, "Run_140710");
@@ -280,8 +285,9 @@ TEST_F(StorageSplitTest, SplitWithoutANewNameLeavesTheRunInItsProject) {
         m_clock.seconds += 5;
         const std::size_t boxes = m_boxes.Records().size();
         ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NameFailed) << c.kind;
-        EXPECT_EQ(m_boxes.Records().size(), boxes + 1) << c.kind;
-        EXPECT_EQ(m_boxes.Records().back().text, "获取自动命名路径失败!");
+        EXPECT_EQ(m_boxes.Records().size(), boxes) << "the frame tells the user";
+        EXPECT_EQ(m_splitter.GetNameFailure(),
+                  "获取自动命名路径失败!\n存储路径" + m_root + "可用空间0 MB，需要100 MB");
         EXPECT_EQ(m_state.m_strProjectName, "Run_01") << c.kind;
         EXPECT_TRUE(m_files.switches.empty()) << c.kind;
         // Not again at once, with a box each time.

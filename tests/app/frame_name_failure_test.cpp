@@ -1,0 +1,118 @@
+// A run whose split finds no storage path for its next project goes on in
+// its own project: the user is told once a run, with the path and what it
+// lacks; a remote run shows no box and logs it.
+#include "FrameRunFixture.h"
+#include "RemotePacketCollector.h"
+
+#include "acquisition/DataForwardServer.h"
+#include "acquisition/RemotePacket.h"
+#include "model/AppSettings.h"
+#include "model/DebugLogFiles.h"
+#include "platform/RegistryProfile.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr int ID_START_SAMPLE = 32788;
+constexpr int ID_STOP_SAMPLE = 32791;
+constexpr const char* kNameFailed = "获取自动命名路径失败!";
+constexpr const char* kNoStore = "/nonexistent/qv-store";
+
+// Automatic names in a storage path that does not exist, split every second.
+class FrameNameFailureTest : public FrameRunTest {
+protected:
+    const char* ExtraSettings() const override { return "OutControlEnable=1\n"; }
+    void PrepareProgram() override {
+        StorageRuleSettings rule;
+        rule.nFilePathCount = 1;
+        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, kNoStore);
+        CopyToField(rule.szProjectName, STORAGE_NAME_SIZE, "Run");
+        rule.bAutoName = 1;
+        rule.bSetSave = 1;
+        rule.StoreType = STORE_BY_SECONDS;
+        rule.StoreValue = 1;
+        SaveStorageRule(AppRegistryProfile(), rule);
+    }
+    void TearDown() override {
+        g_bOutDebugInfo = false;
+        FrameRunTest::TearDown();
+    }
+
+    // The texts of the naming boxes from index on.
+    std::vector<std::string> NameBoxes(std::size_t from) const {
+        std::vector<std::string> texts;
+        const auto records = m_boxes.Records();
+        for (std::size_t i = from; i < records.size(); ++i)
+            if (records[i].text.rfind(kNameFailed, 0) == 0)
+                texts.push_back(records[i].text);
+        return texts;
+    }
+
+    // Three split periods and more of a continuous run.
+    bool StoreThreeSeconds() {
+        return ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 350; }, 60000);
+    }
+
+    ReceivedPacket Command(const std::string& command, std::uint32_t type) {
+        const std::size_t from = m_client.Count();
+        ReceivedPacket reply;
+        EXPECT_TRUE(m_client.Send(command));
+        EXPECT_TRUE(
+            m_client.WaitFor([type](const ReceivedPacket& p) { return p.IsReply(type); }, reply, from))
+            << command;
+        return reply;
+    }
+
+    PacketCollector m_client;
+};
+
+TEST_F(FrameNameFailureTest, ARunIsToldOnceWithThePathAndWhatItLacks) {
+    Search();
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Kept/Kept.dap")), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    for (int run = 1; run <= 2; ++run) {
+        const std::size_t boxes = m_boxes.Records().size();
+        if (run == 2)
+            m_boxes.QueueAnswer(platform::IDYES); // add the run to the project, if asked
+        ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE)) << "run " << run;
+        ASSERT_TRUE(StoreThreeSeconds()) << "run " << run;
+        ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+        ASSERT_TRUE(WaitRunCompleted());
+        const std::vector<std::string> told = NameBoxes(boxes);
+        ASSERT_EQ(told.size(), 1u) << "run " << run;
+        EXPECT_NE(told[0].find(std::string("存储路径") + kNoStore + "无法访问"), std::string::npos)
+            << told[0];
+        EXPECT_NE(told[0].find(m_scratch.File("Kept/Kept.dap")), std::string::npos) << told[0];
+        EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "Kept");
+    }
+}
+
+TEST_F(FrameNameFailureTest, ARemoteRunShowsNoBoxAndLogsIt) {
+    g_bOutDebugInfo = true;
+    const std::string log = platform::JoinPath(platform::ProgramFolder(), "Sample.txt");
+    std::filesystem::remove(log);
+    ASSERT_TRUE(m_client.Connect(CDataForwardServer::kDefaultPort));
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    const std::size_t boxes = m_boxes.Records().size();
+    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    ASSERT_TRUE(StoreThreeSeconds());
+    ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(m_boxes.Records().size(), boxes);
+
+    std::ifstream file(log, std::ios::binary);
+    const std::string text = platform::GbkToUtf8(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    std::size_t count = 0;
+    for (std::size_t at = text.find(kNameFailed); at != std::string::npos;
+         at = text.find(kNameFailed, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << text;
+    EXPECT_NE(text.find(kNoStore), std::string::npos);
+    std::filesystem::remove(log);
+}
+
+} // namespace
