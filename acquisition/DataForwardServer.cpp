@@ -64,11 +64,10 @@ struct CDataForwardServer::Client {
     std::atomic<Clock::rep> nLastActive{Clock::now().time_since_epoch().count()};
     std::shared_ptr<std::atomic<int>> pPendingCommands = std::make_shared<std::atomic<int>>(0);
 
-    std::mutex outMutex; // guards outbox, nHeadOffset, nOutboxBytes and headSince
+    std::mutex outMutex; // guards outbox, nHeadOffset and nOutboxBytes
     std::deque<std::shared_ptr<const RemotePacket>> outbox;
     std::size_t nHeadOffset = 0;
     std::size_t nOutboxBytes = 0;
-    Clock::time_point headSince;
 
     // Shutting down wakes the client's thread, which then removes it.
     void Drop() {
@@ -76,6 +75,8 @@ struct CDataForwardServer::Client {
             ::shutdown(socket.Handle(), SHUT_RDWR);
     }
 
+    // A reply or the greeting: always queued, unless the client has let
+    // even those pile up.
     void Push(const std::shared_ptr<const RemotePacket>& packet) {
         std::lock_guard<std::mutex> lock(outMutex);
         if (bDropped.load())
@@ -84,10 +85,15 @@ struct CDataForwardServer::Client {
             Drop();
             return;
         }
-        if (outbox.empty())
-            headSince = Clock::now();
-        outbox.push_back(packet);
-        nOutboxBytes += packet->size();
+        Append(packet);
+    }
+
+    // Forwarded data: left out for a client that has not taken what waits.
+    // Whole packets only, so that what it gets stays packet by packet.
+    void PushData(const std::shared_ptr<const RemotePacket>& packet) {
+        std::lock_guard<std::mutex> lock(outMutex);
+        if (!bDropped.load() && nOutboxBytes < kMaxDataBacklogBytes)
+            Append(packet);
     }
 
     // Writes what the socket takes now; true when bytes are still waiting.
@@ -99,21 +105,15 @@ struct CDataForwardServer::Client {
                                      MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
                 Drop();
-                break;
-            }
-            if (n < 0) {
-                if (Clock::now() - headSince > std::chrono::milliseconds(kSendTimeoutMs))
-                    Drop();
-                break;
-            }
+            if (n < 0)
+                break; // full for now: the rest waits, the client stays
             nHeadOffset += static_cast<std::size_t>(n);
             if (nHeadOffset == head.size()) {
                 nOutboxBytes -= head.size();
                 nHeadOffset = 0;
                 outbox.pop_front();
-                headSince = Clock::now();
             }
         }
         if (bDropped.load()) {
@@ -121,6 +121,12 @@ struct CDataForwardServer::Client {
             nOutboxBytes = 0;
         }
         return !outbox.empty();
+    }
+
+private:
+    void Append(const std::shared_ptr<const RemotePacket>& packet) {
+        outbox.push_back(packet);
+        nOutboxBytes += packet->size();
     }
 };
 
@@ -419,7 +425,7 @@ void CDataForwardServer::Enqueue(const std::shared_ptr<const RemotePacket>& pack
     m_outputWake.Set();
 }
 
-void CDataForwardServer::EnqueueAndFlush(const std::shared_ptr<const RemotePacket>& packet) {
+void CDataForwardServer::EnqueueDataAndFlush(const std::shared_ptr<const RemotePacket>& packets) {
     // Written here rather than by the output thread: the data of a run come
     // thousands of times a second, and a wake of that thread for each costs
     // more than the writes, which never wait.
@@ -427,7 +433,7 @@ void CDataForwardServer::EnqueueAndFlush(const std::shared_ptr<const RemotePacke
     {
         std::lock_guard<platform::CriticalSection> lock(m_cs);
         for (const ClientPtr& client : m_clients)
-            client->Push(packet);
+            client->PushData(packets);
         clients = m_clients;
     }
     bool waiting = false;
@@ -489,7 +495,7 @@ bool CDataForwardServer::SendQueuedBlocks() {
         }
     }
     if (!packets->empty())
-        EnqueueAndFlush(packets);
+        EnqueueDataAndFlush(packets);
     return true;
 }
 

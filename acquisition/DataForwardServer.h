@@ -41,9 +41,13 @@ public:
     static constexpr int kMaxClients = 64;
     static constexpr int kIdleGraceMs = 2000;
     static constexpr int kReceiveSize = 4096;
-    // A client that has not taken a whole packet within this time is removed.
-    static constexpr int kSendTimeoutMs = 3000;
-    // Bytes a client may have waiting in its outbox before it is removed.
+    // A client that does not keep up with the data loses forwarded sets,
+    // never its place: no data is put in an outbox that holds this many
+    // bytes, and replies still go out after what waits. Its commands are
+    // read and obeyed whatever it does with the data.
+    static constexpr std::size_t kMaxDataBacklogBytes = 2u << 20;
+    // Bytes a client may have waiting in its outbox before it is removed:
+    // data stop well short of it, so only replies left to pile up do.
     static constexpr std::size_t kMaxOutboxBytes = 4u << 20;
     // Commands of one client waiting for the frame; more are ignored.
     static constexpr int kMaxPendingCommands = 4;
@@ -69,7 +73,7 @@ public:
     void StopSendThread();
 
     // Puts header + payload (any length) in every client's outbox and
-    // returns at once; a client that cannot take it in time is removed.
+    // returns at once.
     void BroadcastPacket(std::uint32_t type, std::uint32_t length, const void* payload);
     // Queues one block per module: first channel = module number x 16, 16
     // channels, sampleCount samples copied from values + module index x 16
@@ -125,9 +129,10 @@ private:
     void JoinAllClients();
     void PassCommand(Client& client, int code);
     void Enqueue(const std::shared_ptr<const RemotePacket>& packet);
-    // Puts the packet in every outbox and writes what the sockets take now;
-    // the output thread is woken only for what they did not take.
-    void EnqueueAndFlush(const std::shared_ptr<const RemotePacket>& packet);
+    // Puts forwarded data in the outbox of every client that keeps up and
+    // writes what the sockets take now; the output thread is woken only for
+    // what they did not take.
+    void EnqueueDataAndFlush(const std::shared_ptr<const RemotePacket>& packets);
     // Writes what each client's socket takes now; true when some client
     // still has bytes waiting.
     bool FlushClients();

@@ -8,6 +8,7 @@
 #include "platform/Socket.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -19,7 +20,11 @@
 class PacketCollector {
 public:
     ~PacketCollector() {
-        m_bRun = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bRun = false;
+        }
+        m_ended.notify_all();
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -29,6 +34,9 @@ public:
         m_thread = std::thread([this] { Collect(); });
         return true;
     }
+    // From now on the client takes nothing more from its socket: what the
+    // server sends piles up in the sockets between them.
+    void StopReading() { m_bReading = false; }
     bool Send(const std::string& command) { return m_stream.SendAll(command.data(), command.size(), 3000); }
 
     // The first packet from index on that matches, waiting while the frame works.
@@ -58,6 +66,11 @@ private:
         std::vector<std::uint8_t> inbox;
         std::uint8_t buffer[65536];
         while (m_bRun.load()) {
+            if (!m_bReading.load()) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ended.wait(lock, [this] { return !m_bRun.load(); });
+                return;
+            }
             const int n = m_stream.Receive(buffer, sizeof buffer, 50);
             if (n == 0 || n == platform::kSocketError)
                 return;
@@ -82,6 +95,8 @@ private:
     platform::TcpStream m_stream;
     std::thread m_thread;
     std::atomic<bool> m_bRun{true};
-    std::mutex m_mutex; // guards m_packets
+    std::atomic<bool> m_bReading{true};
+    std::mutex m_mutex;              // guards m_packets; the end is set under it for m_ended
+    std::condition_variable m_ended; // signalled when the collector is to end
     std::vector<ReceivedPacket> m_packets;
 };

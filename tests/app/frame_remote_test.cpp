@@ -9,7 +9,9 @@
 #include "acquisition/RemotePacket.h"
 #include "acquisition/SamplingMessages.h"
 #include "model/AppSettings.h"
+#include "model/CaseSampleBlock.h"
 #include "model/ValueConversion.h"
+#include "platform/Profile.h"
 #include "platform/Socket.h"
 
 #include <QStringList>
@@ -442,6 +444,56 @@ TEST_F(FrameRemoteTest, ARemoteStartKeepsTheFoldersOtherFiles) {
     EXPECT_TRUE(std::filesystem::exists(exported));
     EXPECT_FALSE(std::filesystem::exists(spectrum));
     EXPECT_GE(m_frame->GetProjectState().m_nTotalDataCount, 3);
+}
+
+// Cases that stream a thousand sets a second, as a fast run does.
+class FrameRemoteFastRunTest : public FrameRemoteTest {
+protected:
+    double StreamRate() const override { return 1000.0; }
+    // Sets a client leaves unread before it stops the run: their forwarded
+    // packets take more than the sockets between and the server's backlog
+    // for one client hold.
+    static constexpr int kSetsUnread = 25000;
+};
+
+// A client that starts a run and then reads none of the forwarded data: the
+// data pile up far beyond what the sockets hold, and its stop is still
+// obeyed; the stored run holds every set the cases sent before the stop.
+TEST_F(FrameRemoteFastRunTest, AClientThatReadsNoDataStillStopsTheRun) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, 1000.0f);
+    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    m_client.StopReading();
+
+    CSamplingControl& sampling = m_frame->GetSampling();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sampling.m_nRunStoredCount >= kSetsUnread; }, 120000));
+    std::vector<std::int64_t> sent;
+    for (const auto& simulator : m_simulators)
+        sent.push_back(simulator->GetSamplesSent());
+    ASSERT_TRUE(m_client.Send("QVDAS_STOPSAMPLE"));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_frame->GetStatusText().toStdString() == "采样停止"; }, 10000))
+        << "the stop is obeyed";
+    ASSERT_TRUE(WaitRunCompleted());
+
+    const std::string project = m_scratch.File("Projects/NetCtrl/NetCtrl");
+    const int total = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, project + ".dap");
+    EXPECT_GE(total, kSetsUnread);
+    EXPECT_EQ(total, m_frame->GetProjectState().m_nTotalDataCount);
+    for (const int unit : kUnits) {
+        const auto blocks = ReadBlocks(project + "_" + std::to_string(unit) + ".dat");
+        EXPECT_EQ(static_cast<std::int64_t>(blocks.size()), total) << "unit " << unit;
+        std::int64_t next = 0;
+        for (const auto& block : blocks) {
+            if (block.nHeader == unit && block.fValues[0] == kNoValue)
+                continue; // a case that stopped a little earlier, brought to the others' length
+            ASSERT_EQ(SimulatedSampleIndex(block, unit, kZero, kScale), next) << "unit " << unit;
+            ++next;
+        }
+        EXPECT_GE(next, sent[static_cast<std::size_t>(unit / 8)]) << "unit " << unit;
+    }
 }
 
 } // namespace

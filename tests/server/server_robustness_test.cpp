@@ -1,7 +1,7 @@
 // The server under abuse, over loopback and bounded in count and time: a
 // flood of connections, and clients that send noise or never read while a
 // run forwards data; a well-behaved client keeps getting every block and
-// its answers.
+// its answers, and the clients that never read are still obeyed.
 #include "RemoteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -132,8 +132,8 @@ struct WellBehavedReader {
 TEST_F(ServerRobustnessTest, NoiseAndSilentClientsDisturbNeitherTheRunNorOthers) {
     constexpr int kSilent = 8;
     constexpr int kNoisy = 8;
-    constexpr int kMaxBlocks = 6000; // 16 KB each
-    constexpr int kMaxAhead = 64;    // blocks the producer runs ahead of the reader
+    constexpr int kBlocks = 2000; // 16 KB each: far more than the sockets and an outbox hold
+    constexpr int kMaxAhead = 64; // blocks the producer runs ahead of the reader
     host.bRunning = true;
     host.currentValues = {1.5f, 2.5f, 3.5f};
 
@@ -163,7 +163,7 @@ TEST_F(ServerRobustnessTest, NoiseAndSilentClientsDisturbNeitherTheRunNorOthers)
     const std::int32_t module = 5;
     std::vector<float> values(256 * 16, 0.5f);
     int queued = 0;
-    while (queued < kMaxBlocks && !reader.bFailed && !(reader.bAnswered && server.GetClientCount() == 1)) {
+    while (queued < kBlocks && !reader.bFailed) {
         platform::PumpMessages();
         if (queued - reader.nData.load() >= kMaxAhead) {
             platform::PumpMessagesFor(1);
@@ -178,13 +178,19 @@ TEST_F(ServerRobustnessTest, NoiseAndSilentClientsDisturbNeitherTheRunNorOthers)
     readerThread.join();
 
     ASSERT_FALSE(reader.bFailed);
-    EXPECT_EQ(1, server.GetClientCount()) << "silent and noisy clients are dropped";
     ASSERT_EQ(static_cast<std::size_t>(queued), reader.sequence.size());
     for (int i = 0; i < queued; ++i)
         ASSERT_EQ(i, reader.sequence[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(reader.bAnswered);
     EXPECT_EQ(3, reader.answer.at(0));
     EXPECT_EQ(std::vector<int>{kRemoteCurrent}, target.codes);
+
+    // The clients that read nothing lost data, not their places: each is
+    // still heard.
+    EXPECT_EQ(1 + kSilent + kNoisy, server.GetClientCount());
+    for (auto& client : silent)
+        ASSERT_TRUE(client.Send("QVDAS_CURRENT"));
+    EXPECT_TRUE(target.PumpUntilHandled(1 + kSilent));
 }
 
 } // namespace
