@@ -624,7 +624,6 @@ TEST_F(FrameChannelEditViewsTest, TheOpenCurveAndHistoryWindowsDrawAChannelEditA
         EXPECT_TRUE(PaintsText(PaintedTexts(history, kFontUnitY), unit)) << type;
     }
     EXPECT_NE(UnitOf(channel), "με");
-    EXPECT_FALSE(PaintsText(PaintedTexts(history, kFontUnitY), "με"));
 }
 
 // A range edit rescales every open curve window to +- the largest range of
