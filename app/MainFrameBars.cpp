@@ -66,9 +66,8 @@ void CMainFrame::SetupChannelParamBar() {
     bar.SetUnitFile(platform::JoinPath(m_strProgramFolder, kUnitFileName));
     // Views holding data re-read it; live views only repaint.
     bar.SetViewRefresh([this] {
-        // The history views show the measured channels as they are now.
-        for (CHistoryViewWidget* history : CHistoryViewWidget::HistoryViews())
-            history->UseMeasChannelList();
+        // The curve and history views draw the channels as they are now.
+        OnChannelParamsChanged();
         const int state = m_project.m_nProjectState;
         if (state == PROJECT_OPENED || state == PROJECT_CONFIRMED) {
             RefreshAllViews();
@@ -121,13 +120,13 @@ void CMainFrame::OnSampleParamsChanged() {
 }
 
 void CMainFrame::OnChannelParamsChanged() {
-    for (CCurveViewWidget* curve : CCurveViewWidget::CurveViews()) {
-        curve->RefreshWorld();
-        curve->Invalidate();
-    }
+    // Labels, units and ranges come from the channels' current parameters;
+    // the history views take the measured channels again as well.
+    for (CCurveViewWidget* curve : CCurveViewWidget::CurveViews())
+        curve->TakeChannelEdit();
     for (CHistoryViewWidget* history : CHistoryViewWidget::HistoryViews()) {
-        history->RefreshWorld();
-        history->update();
+        history->UseMeasChannelList();
+        history->Invalidate();
     }
 }
 
@@ -137,13 +136,13 @@ void CMainFrame::RegisterBarMessages() {
     // these handlers; taking the sampling settings back by the case-search
     // shell. The key-point observation window and the single-channel
     // monitor windows are not part of this frame; the curve and history
-    // views take a channel-parameter edit instead.
-    const auto nothing = [](platform::WPARAM, platform::LPARAM) { return platform::LRESULT(0); };
-    OnMessage(WM_BAR_DESCRIPTIONS_CHANGED, nothing);
-    OnMessage(WM_BAR_REDRAW_MONITORS, [this](platform::WPARAM, platform::LPARAM) {
+    // views take a description or channel-parameter edit instead.
+    const auto channelsEdited = [this](platform::WPARAM, platform::LPARAM) {
         OnChannelParamsChanged();
         return platform::LRESULT(0);
-    });
+    };
+    OnMessage(WM_BAR_DESCRIPTIONS_CHANGED, channelsEdited);
+    OnMessage(WM_BAR_REDRAW_MONITORS, channelsEdited);
     OnMessage(WM_BAR_SAMPLE_PARAMS_CHANGED, [this](platform::WPARAM, platform::LPARAM) {
         OnSampleParamsChanged();
         return platform::LRESULT(0);

@@ -3,10 +3,12 @@
 // the case of the edited module, and a timed start with a too short interval
 // is refused before any run begins.
 #include "FrameRunFixture.h"
+#include "PaintedTexts.h"
 
 #include "app/ChildFrame.h"
 #include "app/DataViews.h"
 #include "model/ChannelNaming.h"
+#include "model/ValueConversion.h"
 #include "panels/bars/BarMessages.h"
 #include "panels/bars/ChannelBarPages.h"
 #include "panels/bars/ChannelParamBar.h"
@@ -33,6 +35,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -565,3 +569,91 @@ TEST_F(FrameBarsRangeE2eTest, ChannelEditsReachTheOpenViewsWithoutStoredData) {
     m_bar->CommitCellEdit("东梁跨中", 0);
     EXPECT_EQ(table->GetWorld().Channel(kChannel).strDescription, "东梁跨中");
 }
+
+namespace {
+
+constexpr int COL_OVERVIEW_TYPE = 1;
+constexpr int COL_OVERVIEW_DESCRIPTION = 2;
+constexpr int COL_VOLTAGE_RANGE = 2;
+
+// An edit of one cell of the channel bar, committed as its editor does.
+class FrameChannelEditViewsTest : public FrameBarsRangeE2eTest {
+protected:
+    void CommitCell(int pageId, int channel, int column, const std::string& text, int listIndex) {
+        ShowPage(pageId);
+        if (HasFatalFailure())
+            return;
+        const int row = RowOf(channel);
+        m_bar->GetGrid()->SelectRange(row, column, row, column);
+        m_bar->BeginCellEdit();
+        m_bar->CommitCellEdit(text, listIndex);
+    }
+    static std::string UnitOf(int channel) {
+        const char* unit = g_ChannelParams[channel].szUnit;
+        return platform::GbkToUtf8(std::string(unit, strnlen(unit, sizeof g_ChannelParams[channel].szUnit)));
+    }
+};
+
+// Without stored data, a description and a measurement-type edit on the
+// channel bar are drawn at once by the open curve and history windows: the
+// channel's label and its unit as they are now.
+TEST_F(FrameChannelEditViewsTest, TheOpenCurveAndHistoryWindowsDrawAChannelEditAtOnce) {
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    const int state = m_frame->GetProjectState().m_nProjectState;
+    ASSERT_TRUE(state != PROJECT_OPENED && state != PROJECT_CONFIRMED) << "no stored data";
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+    const int channel = curve.Model().CurveChannel(0);
+    ASSERT_EQ(history.Model().m_Bands[0].nChannel, channel);
+    const std::string name = FormatChannelName(channel);
+
+    for (const char* description : {"描述1", "DescA"}) {
+        ASSERT_NO_FATAL_FAILURE(CommitCell(PAGE_OVERVIEW, channel, COL_OVERVIEW_DESCRIPTION, description, 0));
+        const std::string label = name + "[" + description + "]";
+        EXPECT_EQ(PaintedTexts(curve, kFontChannelId), std::vector<std::string>{label}) << "curve window";
+        EXPECT_TRUE(PaintsText(PaintedTexts(history, kFontChannelId), label)) << "history window";
+    }
+    EXPECT_FALSE(PaintsText(PaintedTexts(history, kFontChannelId), name + "[描述1]"));
+
+    for (const char* type : {"应变应力", "电压测量"}) {
+        ASSERT_NO_FATAL_FAILURE(CommitCell(PAGE_OVERVIEW, channel, COL_OVERVIEW_TYPE, type, 0));
+        const std::string unit = UnitOf(channel);
+        ASSERT_FALSE(unit.empty()) << type;
+        EXPECT_EQ(PaintedTexts(curve, kFontUnitY), std::vector<std::string>{unit}) << type;
+        EXPECT_TRUE(PaintsText(PaintedTexts(history, kFontUnitY), unit)) << type;
+    }
+    EXPECT_NE(UnitOf(channel), "με");
+}
+
+// A range edit rescales every open curve window to +- the largest range of
+// its channels in their unit; the scale stays through a run.
+TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindows) {
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 2u);
+    const int channel = CCurveViewWidget::CurveViews().front()->Model().CurveChannel(0);
+    for (CCurveViewWidget* curve : CCurveViewWidget::CurveViews())
+        ASSERT_DOUBLE_EQ(TopScaleLabel(*curve), 50000.0) << "a new window's scale";
+    ASSERT_NO_FATAL_FAILURE(CommitCell(PAGE_OVERVIEW, channel, COL_OVERVIEW_TYPE, "电压测量", 0));
+
+    for (const bool toSmall : {true, false}) {
+        ASSERT_NO_FATAL_FAILURE(
+            CommitCell(PAGE_VOLTAGE, channel, COL_VOLTAGE_RANGE, toSmall ? "500mV" : "5V", toSmall ? 1 : 0));
+        ASSERT_EQ(g_ChannelState[channel].fFullScale, toSmall ? 500.0f : 5000.0f);
+        const double range = std::fabs(ConvertFullScaleToValue(channel, g_ChannelState[channel].fFullScale));
+        ASSERT_GT(range, 0.0);
+        for (CCurveViewWidget* curve : CCurveViewWidget::CurveViews()) {
+            EXPECT_DOUBLE_EQ(TopScaleLabel(*curve), range) << "range " << range;
+            EXPECT_EQ(PaintedTexts(*curve, kFontUnitY), std::vector<std::string>{UnitOf(channel)});
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(CommitCell(PAGE_VOLTAGE, channel, COL_VOLTAGE_RANGE, "500mV", 1));
+    const double range = std::fabs(ConvertFullScaleToValue(channel, 500.0f));
+    StoreTimedRun(3);
+    for (CCurveViewWidget* curve : CCurveViewWidget::CurveViews())
+        EXPECT_DOUBLE_EQ(TopScaleLabel(*curve), range) << "after a run";
+}
+
+} // namespace

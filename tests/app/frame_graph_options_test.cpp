@@ -3,6 +3,7 @@
 // the curve window draws its cursor read-out, statistics box and peak list
 // in the fonts and colours of its options.
 #include "FrameRunFixture.h"
+#include "PaintedTexts.h"
 
 #include "views/curve/CurveViewWidget.h"
 #include "views/curve/PropRealTimeViewSheet.h"
@@ -96,6 +97,48 @@ TEST_F(FrameGraphOptionsTest, WhatASheetAppliesIsTheNextWindowsDefaults) {
     ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 2u);
     ExpectDefaults(CCurveViewWidget::CurveViews().back()->Model().m_Options, "a new curve window");
     ExpectDefaults(CHistoryViewWidget::HistoryViews().back()->Model().m_Options, "a new history window");
+}
+
+// A scale applied on a sheet is the one the next window of its kind draws:
+// the curve window's fixed range, and the history window's in every band.
+TEST_F(FrameGraphOptionsTest, TheNextWindowDrawsTheScaleASheetApplied) {
+    FindCasesAndPrepareProject();
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().front();
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
+    curve.runPropertySheet = [](CPropRealTimeViewSheet& sheet) {
+        SetYRange(sheet, "150000", "-150000");
+        sheet.Ok();
+        return sheet.result();
+    };
+    history.runPropertySheet = [](CPropHistoryViewSheet& sheet) {
+        SetYRange(sheet, "80000", "-20000");
+        sheet.Ok();
+        return sheet.result();
+    };
+    ASSERT_TRUE(TriggerContextItem(curve, ID_CURVE_PROPERTIES));
+    ASSERT_TRUE(TriggerContextItem(history, ID_CURVE_PROPERTIES));
+    const std::pair<double, double> curveScale{150000.0, -150000.0}, historyScale{80000.0, -20000.0};
+    ASSERT_EQ(ScaleEnds(curve), curveScale) << "the sheet's own window";
+    ASSERT_EQ(ScaleEnds(history), historyScale) << "the sheet's own window";
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 2u);
+    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 2u);
+    EXPECT_EQ(ScaleEnds(*CCurveViewWidget::CurveViews().back()), curveScale) << "a new curve window";
+    CHistoryViewWidget& next = *CHistoryViewWidget::HistoryViews().back();
+    ASSERT_GT(next.Model().m_nBandsPerPage, 1);
+    EXPECT_EQ(ScaleEnds(next), historyScale) << "a new history window";
+    // Every band of it: each shows both ends.
+    const std::vector<std::string> labels = PaintedTexts(next, kFontYScale);
+    const auto count = [&labels](double value) {
+        return std::count_if(labels.begin(), labels.end(),
+                             [value](const std::string& label) { return std::atof(label.c_str()) == value; });
+    };
+    EXPECT_EQ(count(80000.0), next.Model().m_nBandsPerPage);
+    EXPECT_EQ(count(-20000.0), next.Model().m_nBandsPerPage);
 }
 
 // The left frame of the box whose fill holds the point (x, y).

@@ -131,5 +131,6 @@ void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o
             painter.drawText(text.x, text.y + metrics.ascent(), s);
         }
     }
+    m_Painted.insert(m_Painted.end(), d.texts.begin(), d.texts.end());
     painter.restore();
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QPainter;
 
@@ -22,6 +23,10 @@ public:
     // Fonts and pens from the options (the owner calls it after every change).
     void TakeOptions(const CGraphDisplayOptions& options);
     void Draw(QPainter& painter, const CGraphDisplayOptions& options, const CurveWorld& world) const;
+    // The texts Draw painted since the owner began its picture (a picture
+    // may hold several panels): labels, units and scale labels as shown.
+    void BeginPicture() const { m_Painted.clear(); }
+    const std::vector<PanelText>& PaintedTexts() const { return m_Painted; }
 
     ChannelPanelFields m_Fields;
 
@@ -31,5 +36,6 @@ public:
 private:
     std::array<QFont, kPanelFontCount> m_Fonts;
     mutable TextWidths m_TextWidths;
+    mutable std::vector<PanelText> m_Painted;
     QPen m_GridPenV, m_GridPenH, m_XScalePen, m_YScalePen;
 };

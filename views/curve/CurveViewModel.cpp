@@ -434,6 +434,41 @@ void CCurveViewModel::InitRangeFromChannels(const CurveWorld& world) {
     }
 }
 
+float CCurveViewModel::ChannelFullScale(const CurveWorld& world) const {
+    float range = 0.0f;
+    for (int c = 0; c < int(m_Curves.size()); ++c) {
+        int id = CurveChannel(c);
+        if (id >= kFirstVirtual || id < 0) {
+            if (c != 0 || world.channelList.empty())
+                continue;
+            id = world.channelList.front();
+        }
+        if (id >= 0 && id < int(world.channels.size()))
+            range = std::max(range, world.channels[std::size_t(id)].fFullScaleValue);
+    }
+    return range;
+}
+
+bool CCurveViewModel::ScaleToChannelRange(const CurveWorld& world) {
+    const float range = ChannelFullScale(world);
+    if (!(range > 0.0f))
+        return false;
+    m_Options.m_fYmax = m_fltOldCoordYMax = range;
+    m_Options.m_fYmin = m_fltOldCoordYMin = -range;
+    return true;
+}
+
+void CCurveViewModel::TakeOptionsScale() {
+    const CGraphDisplayOptions& o = m_Options;
+    if (o.m_nScareType == 0) {
+        m_fltOldCoordYMax = o.m_fYmax;
+        m_fltOldCoordYMin = o.m_fYmin;
+    } else if (o.m_nScareType == 2) {
+        m_fZoomYMax = o.m_fYmax;
+        m_fZoomYMin = o.m_fYmin;
+    }
+}
+
 bool CCurveViewModel::AutoRangeWaits() const {
     return m_bSampling && !m_bNewSampleData;
 }

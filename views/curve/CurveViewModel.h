@@ -95,6 +95,16 @@ public:
     // --- ranges ---
     void InitRangeFromChannels(const CurveWorld& world);
     void ComputeAutoRange();
+    // The largest range (in the channels' units) of the curves' channels; a
+    // first curve without an analog channel stands for the first online
+    // channel. 0 when none gives a range.
+    float ChannelFullScale(const CurveWorld& world) const;
+    // After a channel or range change: the Y axis runs over +- that range;
+    // false (nothing changed) when there is none.
+    bool ScaleToChannelRange(const CurveWorld& world);
+    // Options read from the graph defaults: the fixed or zoom Y range they
+    // hold is the one the view shows (the X axis keeps its own).
+    void TakeOptionsScale();
     // The ranges the frame step copies into the options by scale type and mode.
     void ApplyFrameRanges();
     // The curve limits of the curve step.

@@ -138,6 +138,7 @@ void CCurveViewWidget::PrintViewBody(QPainter& painter) {
     CGraphDisplayOptions options = m_model.m_Options;
     // Paper is white: the window's background colour stays on the screen.
     options.m_clrViewBack = 0xFFFFFF;
+    m_pPainter->BeginPicture();
     m_pPainter->Draw(painter, options, m_world);
     painter.setFont(PictureFont());
     if (CurvesShown()) {

@@ -151,8 +151,10 @@ void CCurveViewWidget::InitialUpdate() {
     // layout brings back keeps its own options.
     if (defaultsFile && openedByCommand && openedByCommand()) {
         const std::string file = defaultsFile();
-        if (!file.empty() && platform::FileExists(file) && m_model.m_Options.Load(file, "RealView", 0) != 0)
+        if (!file.empty() && platform::FileExists(file) && m_model.m_Options.Load(file, "RealView", 0) != 0) {
+            m_model.TakeOptionsScale();
             m_pPainter->TakeOptions(m_model.m_Options);
+        }
     }
     m_model.FreeCurveBuffers();
     m_model.AllocCurveBuffers(m_world);
@@ -267,6 +269,21 @@ void CCurveViewWidget::SetHoldFlag(int showTime) {
 void CCurveViewWidget::RevalidateChannels() {
     RefreshWorld();
     m_model.RevalidateChannels(m_world);
+}
+
+void CCurveViewWidget::ScaleToChannelRange() {
+    if (!m_model.ScaleToChannelRange(m_world))
+        return;
+    m_model.LayoutPlot(width(), height());
+    Invalidate();
+}
+
+void CCurveViewWidget::TakeChannelEdit() {
+    const float before = m_model.ChannelFullScale(m_world);
+    RefreshWorld();
+    if (m_model.ChannelFullScale(m_world) != before)
+        ScaleToChannelRange();
+    Invalidate();
 }
 
 void CCurveViewWidget::ResetSignalKind() {
@@ -697,6 +714,7 @@ void CCurveViewWidget::RebuildCache() {
         m_cache = QPixmap(size());
     PrepareFrameStep();
     QPainter painter(&m_cache);
+    m_pPainter->BeginPicture();
     m_pPainter->Draw(painter, m_model.m_Options, m_world);
     if (m_model.m_bTheoryShown)
         DrawTheoryCurves(painter);
@@ -962,6 +980,10 @@ void CCurveViewWidget::paintEvent(QPaintEvent*) {
 
 const ChannelPanelFields& CCurveViewWidget::PanelFields() const {
     return m_pPainter->m_Fields;
+}
+
+const std::vector<PanelText>& CCurveViewWidget::PaintedTexts() const {
+    return m_pPainter->PaintedTexts();
 }
 
 QImage CCurveViewWidget::RenderImage() {

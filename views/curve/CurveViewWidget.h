@@ -27,6 +27,7 @@
 #include <vector>
 
 struct ChannelPanelFields;
+struct PanelText;
 struct ExportContext;
 class QMenu;
 class QPrinter;
@@ -112,6 +113,12 @@ public:
     // Fed by a run since its last preparation.
     bool IsLive() const { return m_bLive; }
     void SetHoldFlag(int showTime);
+    // The Y axis runs over +- the largest range of the curves' channels.
+    void ScaleToChannelRange();
+    // A channel's parameters were edited: the view takes the channels'
+    // descriptions, units and ranges as they are now, and when the range of
+    // its channels changed it is scaled to it.
+    void TakeChannelEdit();
     void RevalidateChannels();
     // Hides the peak list and the theory values; a rosette or residual-strain
     // view returns to time curves and is drawn anew.
@@ -198,6 +205,8 @@ public:
     QImage RenderImage();
     // What the axes of the last picture were drawn with.
     const ChannelPanelFields& PanelFields() const;
+    // The frame's texts (channel label, units, scale labels) of the last picture.
+    const std::vector<PanelText>& PaintedTexts() const;
     // The screen picture, layer over layer: frame, theory values and curves
     // (kept as one cached picture), the cursor following the newest point,
     // cursors, read-out box, statistics box, peak list, legend, and on a

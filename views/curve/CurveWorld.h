@@ -16,6 +16,9 @@ struct CurveChannelText {
     std::string strDescription;
     std::string strUnit;
     float fRange = 0.0f; // measuring range: the automatic range starts from it
+    // The measuring range in the channel's unit (its magnitude); 0 for a
+    // channel that is not online or whose parameters give none.
+    float fFullScaleValue = 0.0f;
     bool bEnabled = false;
     bool bPresent = false;
     int nMeasureType = 0;

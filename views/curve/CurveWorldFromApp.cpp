@@ -5,9 +5,11 @@
 #include "model/CaseTables.h"
 #include "model/RunFlags.h"
 #include "model/SensorMatch.h"
+#include "model/ValueConversion.h"
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -42,9 +44,19 @@ void FillCurveWorldFromAppTables(CurveWorld& world) {
         text.bPresent = g_ChannelState[id].bPresent != 0;
         text.nMeasureType = g_ChannelParams[id].nMeasureType;
         text.nZero = g_ChannelParams[id].nZero;
+        text.fFullScaleValue = 0.0f;
     }
     world.channelList.assign(g_ChannelList,
                              g_ChannelList + std::clamp<int>(g_nChannelCount, 0, MAX_CHANNEL_COUNT));
+    // The online channels' ranges as their values read; the conversion
+    // follows each channel's current type and parameters.
+    for (int id : world.channelList) {
+        if (id < 0 || id >= MAX_CHANNEL_COUNT)
+            continue;
+        const float value = ConvertFullScaleToValue(id, g_ChannelState[id].fFullScale);
+        world.channels[std::size_t(id)].fFullScaleValue =
+            value == kNoValue || !std::isfinite(value) ? 0.0f : std::fabs(value);
+    }
     world.nCaseCount = g_nCaseCount;
     world.bSampling = g_bSampling.load() != 0;
     world.layout = OnlineLayoutFromCaseTables(int(std::min<std::size_t>(world.digitalChannels.size(), 8)));

@@ -141,8 +141,12 @@ void CHistoryViewWidget::InitialUpdate() {
     // layout brings back keeps its own options.
     if (defaultsFile && openedByCommand && openedByCommand()) {
         const std::string file = defaultsFile();
-        if (!file.empty() && platform::FileExists(file))
-            m_model.m_Options.Load(file, "HistoryView", CGraphDisplayOptions::kNoIndex);
+        // Every band shows the range the defaults were saved with.
+        if (!file.empty() && platform::FileExists(file) &&
+            m_model.m_Options.Load(file, "HistoryView", CGraphDisplayOptions::kNoIndex) != 0) {
+            m_model.m_fltOldCoordYMax = m_model.m_Options.m_fYmax;
+            m_model.m_fltOldCoordYMin = m_model.m_Options.m_fYmin;
+        }
     }
     CHistoryViewModel& m = m_model;
     if (!m.m_bSampling && m_world.HoldsData()) {
@@ -600,6 +604,7 @@ void CHistoryViewWidget::PaintBands(QPainter& painter) {
     m.TimeAxis(o.m_fXmin, o.m_fXmax);
     o.m_nXShowType = m.m_fTimeStep > 0.0 ? 1 : 0;
     ChannelPanelFields& f = m_pPainter->m_Fields;
+    m_pPainter->BeginPicture();
     for (int b = 0; b < std::clamp(m.m_nBandsPerPage, 1, CHistoryViewModel::kMaxBands); ++b) {
         const HistoryBand& band = m.m_Bands[std::size_t(b)];
         m.AxisRange(b, o.m_fYmax, o.m_fYmin);
@@ -705,6 +710,10 @@ void CHistoryViewWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_cache);
     PaintCursors(painter);
+}
+
+const std::vector<PanelText>& CHistoryViewWidget::PaintedTexts() const {
+    return m_pPainter->PaintedTexts();
 }
 
 void CHistoryViewWidget::PaintPicture(QPainter& painter) {

@@ -26,6 +26,7 @@ class QMenu;
 class QPrinter;
 class QScrollBar;
 class CChannelPanelPainter;
+struct PanelText;
 class CCursorEditDlg;
 class CPropHistoryViewSheet;
 struct ExportContext;
@@ -97,6 +98,8 @@ public:
     void LoadLayout(const std::string& file, int index);
 
     QImage RenderImage();
+    // The bands' texts (channel labels, units, scale labels) of the last picture.
+    const std::vector<PanelText>& PaintedTexts() const;
     void PaintPicture(QPainter& painter);
     // Laid out for a printed place of that size, on white paper when asked.
     void PaintPicture(QPainter& painter, const QSize& size, bool paper);

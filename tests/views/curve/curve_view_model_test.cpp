@@ -98,6 +98,35 @@ TEST_F(CurveModelTest, InitialRangeComesFromTheMeasuringRangesWithZero) {
     EXPECT_FLOAT_EQ(model.m_fAutoYMin, 0.0f);
 }
 
+// After a channel or range change the Y axis runs over +- the largest range
+// of the curves' channels; a virtual first curve stands for the first online
+// channel, a later one takes no part.
+TEST_F(CurveModelTest, ScalingToTheChannelRangeTakesTheLargestOfTheCurves) {
+    world.channelList = {2, 0, 1, 3};
+    for (int id = 0; id < 4; ++id)
+        world.channels[std::size_t(id)].fFullScaleValue = 10.0f * float(id + 1);
+    world.virtualChannels.resize(2);
+    struct Case {
+        std::vector<int> ids;
+        float range;
+    } cases[] = {{{0, 3}, 40.0f}, {{1}, 20.0f}, {{4096, 0}, 30.0f}, {{0, 4096}, 10.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids.front());
+        Choose(1, c.ids);
+        ASSERT_TRUE(model.ScaleToChannelRange(world));
+        model.ApplyFrameRanges();
+        EXPECT_FLOAT_EQ(model.m_Options.m_fYmax, c.range);
+        EXPECT_FLOAT_EQ(model.m_Options.m_fYmin, -c.range);
+    }
+    // Channels without a range leave the scale as it was.
+    Choose(1, {0, 3});
+    const float before = model.m_fltOldCoordYMax;
+    world.channels[0].fFullScaleValue = world.channels[3].fFullScaleValue = 0.0f;
+    EXPECT_FALSE(model.ScaleToChannelRange(world));
+    model.ApplyFrameRanges();
+    EXPECT_FLOAT_EQ(model.m_Options.m_fYmax, before);
+}
+
 TEST_F(CurveModelTest, AutomaticRangeWaitsForTheFirstSetOfARun) {
     Choose(1, {0}, true);
     model.m_Options.m_nScareType = 1;
