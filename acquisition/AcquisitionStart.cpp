@@ -214,6 +214,7 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
                              static_cast<int>(std::clamp<std::int64_t>(kept, 0, INT32_MAX))};
     project.SetProjectFile(projectFile);
     project.m_bAppendData = false;
+    m_nStoredBeforeProject = m_nRunStoredCount.load();
     if (frameFiles)
         OnOpenSampleFiles();
     {

@@ -290,7 +290,14 @@ void CSamplingControl::OnStoreSampleSet(const SampleStatusRecord* status, const 
 bool CSamplingControl::CheckTrigger(const float* channelValues) {
     if (!channelValues || !IsValidChannelId(m_nTriggerChannel))
         return m_bStoring != 0;
-    if (channelValues[m_nTriggerChannel] < m_fTriggerLevel) {
+    // A marker (not balanced, no value, an overflow) is no reading: its set
+    // is not stored, and it neither arms the trigger nor fires it.
+    const float value = channelValues[m_nTriggerChannel];
+    if (!std::isfinite(value) || IsMarkerValue(value)) {
+        m_bStoring = 0;
+        return false;
+    }
+    if (value < m_fTriggerLevel) {
         m_bTriggerArmed = 1;
         m_bStoring = 0;
     } else {

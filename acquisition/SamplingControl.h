@@ -291,6 +291,11 @@ public:
     std::atomic<std::int32_t> m_nContinuousCount{0};
     std::int32_t m_nShownDataCount = 0;
     std::atomic<std::int32_t> m_nRunStoredCount{0}; // the digital poll thread stores too
+    // The sets the run has stored in the current project: a split of the
+    // run's files starts the count of the new project afresh.
+    std::int32_t GetRunStoredInProject() const {
+        return m_nRunStoredCount.load() - m_nStoredBeforeProject.load();
+    }
     std::int64_t m_nRunStartTime = 0;
     std::uint8_t m_bTriggerMode = 0;
     // Written by the thread that checks the sets and by the start.
@@ -434,6 +439,9 @@ private:
     std::function<std::int64_t()> m_clock;
 
     std::vector<CaseSampleBlock> m_CurrentSet;
+    // The run's stored count when the current project's files were opened
+    // (a split); read by the window thread.
+    std::atomic<std::int32_t> m_nStoredBeforeProject{0};
     std::vector<CaseSampleBlock> m_AveragedSet;
     std::vector<CaseSampleBlock> m_ZeroSet;
     std::vector<CaseSampleBlock> m_LinkSet;

@@ -212,9 +212,12 @@ void CMainFrame::ShowDataCountInStatusBar(int kind, int count, int total, bool a
         ShowActiveDataCount();
         return;
     }
-    // Outside a run the project's total is what its files hold, whatever
-    // total a window was last given.
-    if (!acquiring && kind != 5)
+    // During a run the project's total grows with every set the run stores;
+    // outside one it is what its files hold, whatever total a window was
+    // last given.
+    if (IsRunActive() && m_pSampling != nullptr)
+        total = m_project.m_nTotalDataCount + m_pSampling->GetRunStoredInProject();
+    else if (!acquiring && kind != 5)
         total = m_project.m_nTotalDataCount;
     const auto texts = DataCountPaneTexts(kind, count, total, acquiring, m_project.m_nProjectState);
     SetPaneText(900, QString::fromStdString(texts.first));

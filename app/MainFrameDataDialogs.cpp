@@ -57,13 +57,15 @@ void CMainFrame::UpdateImportantPoints() {
         // The acquisition writes the current set under this lock.
         std::lock_guard<platform::CriticalSection> lock(g_csData);
         const CaseSampleBlock* set = m_pSampling->GetCurrentSet();
-        // A unit without a block in the set has nothing to show yet.
+        // The window takes the values in frame order; the set holds a block
+        // per unit number. A unit without a block has nothing to show yet.
         for (int slot = 0; slot < cases; ++slot) {
             const auto first = values.begin() + std::ptrdiff_t(slot) * 16;
-            if (set[slot].nHeader < 0)
+            const int unit = g_CaseList[slot];
+            if (unit < 0 || unit >= CSamplingControl::kSetBlocks || set[unit].nHeader < 0)
                 std::fill_n(first, 16, CImportantPointDlg::kNoValue);
             else
-                std::copy_n(set[slot].fValues, 16, first);
+                std::copy_n(set[unit].fValues, 16, first);
         }
     }
     m_pImportantPointDlg->UpdateValues(values.data(), cases);

@@ -255,7 +255,7 @@ void CMainFrameSettingsDialogs::UpdateKeyPointValues() {
     for (int slot = 0; slot < std::clamp<int>(g_nCaseCount, 0, MAX_CASE_COUNT); ++slot) {
         const int unit = g_CaseList[slot];
         if (unit >= 0 && unit * 16 + 16 <= MAX_CHANNEL_COUNT)
-            std::copy_n(set[slot].fValues, 16, values.begin() + std::ptrdiff_t(unit) * 16);
+            std::copy_n(set[unit].fValues, 16, values.begin() + std::ptrdiff_t(unit) * 16);
     }
     m_pKeyPointWatch->UpdateValues(values.data(), sampling.GetVirtualResults());
 }

@@ -26,6 +26,7 @@
 #include "widgets/MSFlexGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -58,6 +59,23 @@ template <class View> bool TriggerContextItem(View& view, int id) {
     return TriggerMenuItem(*menu, id);
 }
 
+// Case 0's first module plays back the level file: its channel 0 reads the
+// level last written there (a follow for FrameRunTest::Follow).
+inline GeneratorFollow FollowLevelFile(int caseNo, const std::string& path) {
+    GeneratorFollow follow;
+    if (caseNo == 0) {
+        follow.outputsFile = path;
+        follow.slot = 0;
+    }
+    return follow;
+}
+// Writes the level that channel 0 reads from now on (the file is replaced
+// whole, so the case never reads half of it).
+inline void WriteLevel(const std::string& path, std::int64_t level) {
+    std::ofstream(path + ".new", std::ios::trunc) << "1 1 0 " << level << "\n";
+    std::filesystem::rename(path + ".new", path);
+}
+
 class FrameRunTest : public ::testing::Test {
 protected:
     // Units of the two cases: case 0 with two modules, case 1 with one.
@@ -66,6 +84,11 @@ protected:
     static constexpr float kScale = 0.5f;
     static constexpr int kDetectCaseCommand = 32794;
 
+    // Settings lines that give the sampling-parameter bar two frequencies.
+    static constexpr const char* kTwoFrequencies =
+        "[SampleFrequency]\nFrequencyLevelCount=2\n"
+        "Frequency0=10,10Hz,004\nParaCode0=4\nDataRatio0=10\nPackageRatio0=1\nDataThrow0=2\n"
+        "Frequency1=50,50Hz,006\nParaCode1=6\nDataRatio1=2\nPackageRatio1=5\nDataThrow1=4\n";
     // Settings lines added to the scratch program's settings file.
     virtual const char* ExtraSettings() const { return ""; }
     // The waveform the simulated cases stream (the value rule by default).
@@ -194,6 +217,16 @@ protected:
         ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
         ASSERT_EQ(g_nCaseCount, 3);
         UseVoltageConversion();
+    }
+
+    // 采样频率 in the sampling-parameter bar set to another entry.
+    void ChangeFrequencyInTheBar() {
+        auto* frequency = m_frame->GetSampleParamBar()->findChild<QComboBox*>("1022");
+        ASSERT_NE(frequency, nullptr);
+        ASSERT_GE(frequency->count(), 2);
+        const int other = frequency->currentIndex() == 0 ? 1 : 0;
+        frequency->setCurrentIndex(other);
+        emit frequency->activated(other);
     }
 
     // The settings the next start takes from the sampling-parameter bar.

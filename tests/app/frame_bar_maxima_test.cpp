@@ -9,13 +9,16 @@
 
 #include "datafiles/SampleFileFormat.h"
 #include "model/ChannelNaming.h"
+#include "model/GlobalDataLock.h"
 #include "model/ValueConversion.h"
 #include "views/bar/BarViewWidget.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -72,6 +75,20 @@ protected:
     static void UseUnitSensitivity() {
         for (int i = 0; i < g_nChannelCount; ++i)
             g_ChannelParams[g_ChannelList[i]].fSensitivity = 1.0f;
+    }
+
+    // A continuous run with one bar window opened before it, whose bars
+    // have shown the run's values at least once (some value above low).
+    CBarViewWidget& StartRunWithABarWindow(float low) {
+        FindCasesAndPrepareProject();
+        UseUnitSensitivity();
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(StreamRate()));
+        EXPECT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+        CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
+        EXPECT_EQ(bars.Model().BarId(0), 0);
+        EXPECT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= 200 && bars.Model().Current(0) > low; }));
+        return bars;
     }
 
     // Closes the project and opens it again with 打开项目.
@@ -158,14 +175,9 @@ TEST_F(FrameBarMaximaTest, TheMaximaAreThoseOfEveryStoredSetSinceTheWindowOpened
 // values. The maxima stay when a start is given up at the append question,
 // and come back with the reopened project.
 TEST_F(FrameBarMaximaTest, ANewChoiceStartsItsMaximaAfreshAndAGivenUpStartKeepsThem) {
-    FindCasesAndPrepareProject();
-    UseUnitSensitivity();
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(StreamRate()));
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
-    CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
-    ASSERT_EQ(bars.Model().BarId(0), 0);
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= 200 && bars.Model().Maximum(0) > 0.0f; }));
+    CBarViewWidget& bars = StartRunWithABarWindow(0.0f);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(bars.Model().Maximum(0), 0.0f);
     ChooseBarChannels(bars, {15, 143});
     const std::int64_t chosen = StoredSets();
     ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= chosen + 200; }));
@@ -195,6 +207,65 @@ TEST_F(FrameBarMaximaTest, ANewChoiceStartsItsMaximaAfreshAndAGivenUpStartKeepsT
             std::strtof(platform::Format("%f", double(maxima[std::size_t(bar)])).c_str(), nullptr);
         EXPECT_TRUE(reopened.HasMaximum(bar)) << bar;
         EXPECT_EQ(reopened.Maximum(bar), kept) << bar;
+    }
+}
+
+// Channel 0 of unit 0 reads a level the test writes (the first module of
+// case 0 plays back a file), as the trigger tests do.
+class FrameBarChoiceMaximaTest : public FrameBarMaximaTest {
+protected:
+    static constexpr std::int64_t kHighLevel = 20000;
+    static constexpr std::int64_t kLowLevel = 0;
+
+    GeneratorFollow Follow(int caseNo) const override {
+        return FollowLevelFile(caseNo, m_scratch.File("bar-level"));
+    }
+    void PrepareProgram() override { SetLevel(kHighLevel); }
+    // Channel 0 reads the level from now on.
+    void SetLevel(std::int64_t level) const { WriteLevel(m_scratch.File("bar-level"), level); }
+    // Channel 0's value in the newest set the acquisition converted.
+    float LiveValueOfChannel0() {
+        std::lock_guard<platform::CriticalSection> lock(g_csData);
+        return m_frame->GetSampling().GetChannelValues()[0];
+    }
+};
+
+// The window thread is held while channel 0 falls from its high level to
+// its low one: the bars last saw it high, and the sets of the hold, high
+// ones among them, are not yet handed to the bars. 选择测点 then chooses
+// channel 0 afresh: its maximum is that of the sets from the choice on,
+// neither the last set shown before it nor a set of the hold.
+TEST_F(FrameBarChoiceMaximaTest, ANewChoiceTakesNoSetFromBeforeIt) {
+    CBarViewWidget& bars = StartRunWithABarWindow(1.0f);
+    ASSERT_FALSE(HasFailure());
+    const float high = bars.Model().Current(0);
+
+    // Held: only the acquisition goes on, and channel 0 falls meanwhile.
+    SetLevel(kLowLevel);
+    const auto held = [this](const std::function<bool()>& done) {
+        for (int k = 0; k < 20000 && !done(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    ASSERT_TRUE(held([&] { return LiveValueOfChannel0() < 0.0f; }));
+    const std::int64_t fallen = StoredSets();
+    ASSERT_TRUE(held([&] { return StoredSets() >= fallen + 100; }));
+    EXPECT_EQ(bars.Model().Current(0), high) << "the bars have not been shown a set of the hold";
+
+    const std::int64_t beforeChoice = StoredSets();
+    ChooseBarChannels(bars, {0, 143});
+    const std::int64_t chosen = StoredSets();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= chosen + 200; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    ASSERT_LT(StoredMaximum(0, fallen), 0.0f) << "channel 0 stayed low from the hold on";
+    for (int bar = 0; bar < 2; ++bar) {
+        const int id = bars.Model().BarId(bar);
+        ASSERT_TRUE(bars.Model().HasMaximum(bar)) << FormatChannelName(id);
+        // The choice came between two stored sets the test knows.
+        EXPECT_GE(bars.Model().Maximum(bar), StoredMaximum(id, chosen)) << FormatChannelName(id);
+        EXPECT_LE(bars.Model().Maximum(bar), StoredMaximum(id, beforeChoice)) << FormatChannelName(id);
     }
 }
 

@@ -37,6 +37,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <array>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -265,12 +266,26 @@ TEST_F(FrameCurveCommandsTest, DataCorrectionOpensOnTheChannelPickedInTheCurveOr
     }
 }
 
+// The important-point window's value text of a row is the current set's
+// reading of the row's channel, read from its unit's block.
+void ExpectImportantPointShown(CImportantPointDlg& window, CSamplingControl& sampling, int row, int channel) {
+    const CaseSampleBlock& block = sampling.GetCurrentSet()[channel / 16];
+    ASSERT_GE(block.nHeader, 0) << FormatChannelName(channel) << ": a set holds its unit";
+    EXPECT_EQ(window.ValueText(row).toStdString(),
+              platform::Format("%.3f", double(block.fValues[channel % 16])))
+        << FormatChannelName(channel);
+}
+
+// Key points on 01-01-01, 01-02-02 and 02-01-01: the second case's unit 8
+// lies in frame slot 2, and its value shows as the first case's do.
+constexpr std::array<int, 5> kImportantPoints = {0, 17, 128, -1, -1};
+
 TEST_F(FrameCurveCommandsTest, TheImportantPointWindowFollowsARun) {
     m_boxes.QueueAnswer(platform::IDYES);
     ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
     UseVoltageConversion();
     ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
-    m_frame->GetImportantPoints() = {g_ChannelList[0], g_ChannelList[17], -1, -1, -1};
+    m_frame->GetImportantPoints() = kImportantPoints;
     QAction* item = MenuItem("查看", ID_IMPORTANT_POINTS);
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
@@ -278,12 +293,24 @@ TEST_F(FrameCurveCommandsTest, TheImportantPointWindowFollowsARun) {
     CImportantPointDlg* window = m_frame->GetImportantPointDlg();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->ValueText(0).isEmpty()) << "no set yet: no value";
+    EXPECT_EQ(window->Grid()->item(2, 0)->text(), QString::fromUtf8("02-01-01"));
+    for (int row = 0; row < CImportantPointDlg::kPoints; ++row)
+        EXPECT_TRUE(window->ValueText(row).isEmpty()) << "no set yet: no value in row " << row;
+    CSamplingControl& sampling = m_frame->GetSampling();
     StoreTimedRun(3);
-    // The last set's values of the two channels.
-    const CaseSampleBlock* set = m_frame->GetSampling().GetCurrentSet();
-    EXPECT_EQ(window->ValueText(0).toStdString(), platform::Format("%.3f", double(set[0].fValues[0])));
-    EXPECT_EQ(window->ValueText(1).toStdString(), platform::Format("%.3f", double(set[1].fValues[1])));
+    for (int row = 0; row < 3; ++row)
+        ExpectImportantPointShown(*window, sampling, row, kImportantPoints[std::size_t(row)]);
+    // Closed and opened again: the same values at once.
+    item->trigger();
+    EXPECT_FALSE(window->isVisible());
+    item->trigger();
+    ASSERT_TRUE(window->isVisible());
+    for (int row = 0; row < 3; ++row)
+        ExpectImportantPointShown(*window, sampling, row, kImportantPoints[std::size_t(row)]);
+    // The next run's sets.
+    StoreTimedRun(2);
+    for (int row = 0; row < 3; ++row)
+        ExpectImportantPointShown(*window, sampling, row, kImportantPoints[std::size_t(row)]);
     item->trigger();
     EXPECT_FALSE(window->isVisible());
 }
@@ -292,17 +319,16 @@ TEST_F(FrameCurveCommandsTest, TheImportantPointWindowFollowsARun) {
 TEST_F(FrameCurveCommandsTest, TheImportantPointWindowOpensOnTheCurrentValues) {
     FindCasesAndPrepareProject();
     StoreTimedRun(3);
-    m_frame->GetImportantPoints() = {g_ChannelList[0], g_ChannelList[17], -1, -1, -1};
+    m_frame->GetImportantPoints() = kImportantPoints;
     QAction* item = MenuItem("查看", ID_IMPORTANT_POINTS);
     ASSERT_NE(item, nullptr);
     item->trigger();
     CImportantPointDlg* window = m_frame->GetImportantPointDlg();
     ASSERT_NE(window, nullptr);
-    const CaseSampleBlock* set = m_frame->GetSampling().GetCurrentSet();
-    ASSERT_GE(set[0].nHeader, 0);
-    EXPECT_EQ(window->ValueText(0).toStdString(), platform::Format("%.3f", double(set[0].fValues[0])));
-    EXPECT_EQ(window->ValueText(1).toStdString(), platform::Format("%.3f", double(set[1].fValues[1])));
-    EXPECT_TRUE(window->ValueText(2).isEmpty()) << "a row without a channel";
+    CSamplingControl& sampling = m_frame->GetSampling();
+    for (int row = 0; row < 3; ++row)
+        ExpectImportantPointShown(*window, sampling, row, kImportantPoints[std::size_t(row)]);
+    EXPECT_TRUE(window->ValueText(3).isEmpty()) << "a row without a channel";
 }
 
 // 处理 > 数据编辑 edits the active curve window's stored samples; it and the

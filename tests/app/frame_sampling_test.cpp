@@ -191,11 +191,7 @@ TEST_F(FrameSamplingTest, TheStatusPaneNamesEachStateOfARunOneWay) {
 class FrameSettingsChangeTest : public FrameSamplingTest {
 protected:
     // Two frequencies for the sampling-parameter bar to choose between.
-    const char* ExtraSettings() const override {
-        return "[SampleFrequency]\nFrequencyLevelCount=2\n"
-               "Frequency0=10,10Hz,004\nParaCode0=4\nDataRatio0=10\nPackageRatio0=1\nDataThrow0=2\n"
-               "Frequency1=50,50Hz,006\nParaCode1=6\nDataRatio1=2\nPackageRatio1=5\nDataThrow1=4\n";
-    }
+    const char* ExtraSettings() const override { return kTwoFrequencies; }
 };
 
 TEST_F(FrameSettingsChangeTest, ChangedSettingsAskBeforeTheNextRunAndOverwriteKeepsOtherFiles) {
@@ -221,12 +217,7 @@ TEST_F(FrameSettingsChangeTest, ChangedSettingsAskBeforeTheNextRunAndOverwriteKe
         if (entry.path().extension() != ".log")
             stored[entry.path().string()] = bytes(entry.path().string());
 
-    auto* frequency = m_frame->GetSampleParamBar()->findChild<QComboBox*>("1022");
-    ASSERT_NE(frequency, nullptr);
-    ASSERT_GE(frequency->count(), 2);
-    const int other = frequency->currentIndex() == 0 ? 1 : 0;
-    frequency->setCurrentIndex(other);
-    emit frequency->activated(other);
+    ASSERT_NO_FATAL_FAILURE(ChangeFrequencyInTheBar());
     auto now = std::make_shared<std::atomic<std::int64_t>>(100000);
     m_frame->GetSampling().SetClock([now] { return now->fetch_add(4000); });
     SetRunSettings(SAMPLE_MODE_TIMED, 10, 2);

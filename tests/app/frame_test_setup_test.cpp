@@ -176,19 +176,27 @@ TEST_F(FrameTestSetupTest, KeyPointWindowShowsTheRunsValues) {
     CDlgKeyPointWatch& window = *Settings().GetKeyPointWatch();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(m_frame->QueryCommandState(Dialogs::ID_KEY_POINT_WATCH).m_bChecked);
+    // A channel of the first unit and 02-01-01, the second case's unit 8,
+    // which lies in frame slot 2.
     const int point = g_ChannelList[1];
+    constexpr int kSecondCase = 32;
+    ASSERT_EQ(g_ChannelList[kSecondCase], 128);
     window.runChannelSelect = [](CDlgChannelSelect& dialog) {
-        dialog.List()->item(1)->setCheckState(Qt::Checked);
+        for (int row : {1, kSecondCase})
+            dialog.List()->item(row)->setCheckState(Qt::Checked);
         dialog.accept();
         return int(QDialog::Accepted);
     };
     window.OnChannelSelect();
-    ASSERT_EQ(window.GetPoints(), std::vector<int>{point});
+    ASSERT_EQ(window.GetPoints(), (std::vector<int>{point, 128}));
     EXPECT_EQ(window.Grid()->GetTextMatrix(1, 1), FormatChannelName(point));
     StoreTimedRun(2);
     const std::string shown = window.Grid()->GetTextMatrix(1, 2);
     EXPECT_FALSE(shown.empty());
     EXPECT_EQ(shown.size() - shown.find('.'), 4u) << shown << ": three decimals without a precision entry";
+    const CaseSampleBlock& unit8 = m_frame->GetSampling().GetCurrentSet()[8];
+    ASSERT_GE(unit8.nHeader, 0);
+    EXPECT_EQ(window.Grid()->GetTextMatrix(2, 2), platform::Format("%.3f", double(unit8.fValues[0])));
     ASSERT_TRUE(m_frame->RunCommand(Dialogs::ID_KEY_POINT_WATCH));
     EXPECT_FALSE(window.isVisible());
 }

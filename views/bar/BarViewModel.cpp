@@ -107,7 +107,8 @@ bool CBarViewModel::RefreshValues(int newData, const BarWorld& world) {
             const float value = m_Buffer[std::size_t(place)];
             m_Current[b] = value;
             m_HasValue[b] = !IsNotAValue(value);
-            Raise(b, value);
+            if (newData == 1)
+                Raise(b, value);
         }
         const int id = m_Ids[b];
         m_FullScale[b] =

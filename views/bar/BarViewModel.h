@@ -74,7 +74,8 @@ public:
     // Kind 1: 16 values per online unit of the newest set.
     void ReceiveData(int kind, const float* values, int caseCount);
     // 0 clears every bar; 1 takes each bar's value from the buffer and
-    // raises its maximum. False without a buffer.
+    // raises its maximum; 2 takes the values only (a set from before the
+    // bars were chosen is none of their maxima). False without a buffer.
     bool RefreshValues(int newData, const BarWorld& world);
     // Raises each bar's maximum to the highest value of its channel in the
     // sets gathered for the view (16 places per online unit, as the buffer;

@@ -237,7 +237,9 @@ void CBarViewWidget::OnChooseChannels() {
         takeLiveMaxima();
     if (!m_model.SetBars(ids))
         return;
-    RefreshValues(1);
+    // The buffer holds a set shown before the choice: the new bars show its
+    // values, but their maxima come from the sets after it.
+    RefreshValues(2);
 }
 
 void CBarViewWidget::ShowPropertySheet() {

@@ -43,7 +43,8 @@ public:
     bool AllocDataBuffer();
     void FreeDataBuffer();
     void ReceiveData(int kind, const float* values);
-    // 0 clears the bars; 1 takes the buffer's values. False without a buffer.
+    // 0 clears the bars; 1 takes the buffer's values and raises the maxima
+    // with them, 2 takes the values only. False without a buffer.
     bool RefreshValues(int newData);
     // The maxima gathered over the sets since the last hand-over (16 places
     // per online unit): a bar whose maximum rises is drawn again.

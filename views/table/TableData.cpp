@@ -85,7 +85,8 @@ void CTableData::AllocDataBuffer() {
     OptionalLock lock(m_pDataLock);
     m_DigitalValues.fill(0.0f);
     const int cases = int(m_world.caseList.size());
-    m_emptyUnits.assign(std::size_t(cases), false);
+    // A fresh buffer holds no set: its units show no value until one comes.
+    m_emptyUnits.assign(std::size_t(cases), true);
     if (cases == 0)
         return;
     std::size_t size = 0;

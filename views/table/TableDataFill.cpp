@@ -159,17 +159,16 @@ void CTableData::FillChannelCell(int slot, int ch, bool& alarm) {
 std::string CTableData::MeasuredText(int slot, int ch, float value) const {
     const int channel = m_world.caseList[std::size_t(slot)] * 16 + ch;
     const TableChannelInfo& info = m_world.Channel(channel);
+    // A unit without a block in the set shows no value, never a number.
+    const bool empty = std::size_t(slot) < m_emptyUnits.size() && m_emptyUnits[std::size_t(slot)];
+    const std::string number = empty ? "------" : FormatValue(value, channel);
     if (info.nMeasureType == 2 || info.nMeasureType == 3)
-        return channel % 16 == m_world.nRefChanOffset ? "基准点" : FormatValue(value, channel);
+        return channel % 16 == m_world.nRefChanOffset ? "基准点" : number;
     if (info.nMeasureType == 20)
-        return IsPassThroughBridgeMode(info.nBridgeType) || IsBridgeMode9(info.nBridgeType)
-                   ? FormatValue(value, channel)
-                   : "";
+        return IsPassThroughBridgeMode(info.nBridgeType) || IsBridgeMode9(info.nBridgeType) ? number : "";
     if (info.nZero == kNotBalancedZero)
         return "未平衡";
-    if (std::size_t(slot) < m_emptyUnits.size() && m_emptyUnits[std::size_t(slot)])
-        return "------";
-    return MarkerOrNumber(value, FormatValue(value, channel));
+    return empty ? number : MarkerOrNumber(value, number);
 }
 
 void CTableData::FillDigitalRows() {
