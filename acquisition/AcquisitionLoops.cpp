@@ -105,6 +105,7 @@ int CSamplingControl::SampleTimed() {
         m_nShownDataCount = 0;
     }
     m_nRunSampleCount = 0;
+    m_nBatchCounter = 0; // the sets of every timed run are numbered from 1
     const std::int64_t interval = settings.nSampleInterval;
     std::int64_t reference = NowMs() - interval * 1000;
     const RunStart start = StartRunAcquisition(settings.nSampleMode);

@@ -10,11 +10,15 @@
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
 #include "model/RunFlags.h"
+#include "model/SampleSettings.h"
 #include "platform/Files.h"
 #include "platform/Time.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 using namespace sampling_msg;
 
@@ -261,9 +265,12 @@ void CSamplingControl::GetMaxUnitSampleCount(std::int32_t& count) {
 }
 
 namespace {
-// Appends copies of the record until the file holds target records; false
+// Makes count records from record index first on into out.
+using RecordFill = std::function<void(std::int64_t first, std::int64_t count, char* out)>;
+
+// Appends the records fill makes until the file holds target records; false
 // when a write fails (the file then still ends on a whole record).
-bool PadFile(const std::string& path, const void* record, std::int64_t size, std::int64_t target) {
+bool PadFile(const std::string& path, std::int64_t size, std::int64_t target, const RecordFill& fill) {
     if (!platform::TrimToWholeRecords(path, size, -1))
         return false;
     const std::int64_t held = std::max<std::int64_t>(0, platform::FileSize(path)) / size;
@@ -271,18 +278,59 @@ bool PadFile(const std::string& path, const void* record, std::int64_t size, std
         return true;
     constexpr std::int64_t kChunk = 256;
     std::vector<char> chunk(static_cast<std::size_t>(size * kChunk));
-    for (std::int64_t i = 0; i < kChunk; ++i)
-        std::memcpy(chunk.data() + i * size, record, static_cast<std::size_t>(size));
     platform::RecordFile file;
     bool ok = file.Open(path, false);
-    for (std::int64_t left = target - held; ok && left > 0; left -= kChunk)
-        ok = file.Append(chunk.data(), static_cast<std::size_t>(std::min(left, kChunk) * size));
+    for (std::int64_t next = held; ok && next < target; next += kChunk) {
+        const std::int64_t count = std::min(target - next, kChunk);
+        fill(next, count, chunk.data());
+        ok = file.Append(chunk.data(), static_cast<std::size_t>(count * size));
+    }
     ok = file.Close() && ok;
     if (!ok)
         ReportRunWriteError(file.Error());
     return ok;
 }
+
+// Copies of one record.
+RecordFill CopiesOf(const void* record, std::size_t size) {
+    return [record, size](std::int64_t, std::int64_t count, char* out) {
+        for (std::int64_t i = 0; i < count; ++i)
+            std::memcpy(out + i * static_cast<std::int64_t>(size), record, size);
+    };
+}
+
+// The status records of the sets a unit lacks: a set that another unit
+// holds keeps that unit's time and label, so the run's time line goes on
+// through the padding; a set that no unit holds gets the fallback record.
+RecordFill StatusRecordsOf(const std::string& donorPath, const SampleStatusRecord& fallback) {
+    auto donor = std::make_shared<std::ifstream>(donorPath, std::ios::binary);
+    return [donor, fallback](std::int64_t first, std::int64_t count, char* out) {
+        auto* records = reinterpret_cast<SampleStatusRecord*>(out);
+        std::int64_t read = 0;
+        if (donor->is_open()) {
+            donor->clear();
+            donor->seekg(static_cast<std::streamoff>(first) * std::streamoff(sizeof(SampleStatusRecord)));
+            donor->read(out, static_cast<std::streamsize>(count * std::int64_t(sizeof(SampleStatusRecord))));
+            read = static_cast<std::int64_t>(donor->gcount()) / std::int64_t(sizeof(SampleStatusRecord));
+        }
+        std::fill(records + read, records + count, fallback);
+    };
+}
 } // namespace
+
+std::string CSamplingControl::LongestUnitStatusFile() const {
+    std::string longest;
+    std::int64_t size = -1;
+    for (int slot = 0; slot < g_nCaseCount && slot < MAX_CASE_COUNT; ++slot) {
+        const std::string path = UnitFileName(g_CaseList[slot], ".stu");
+        const std::int64_t length = platform::FileSize(path);
+        if (length > size) {
+            size = length;
+            longest = path;
+        }
+    }
+    return longest;
+}
 
 std::int64_t CSamplingControl::TrimUnitFilesToCommonCount() {
     std::int64_t common = -1;
@@ -305,20 +353,18 @@ std::int64_t CSamplingControl::TrimUnitFilesToCommonCount() {
 }
 
 bool CSamplingControl::PadUnitFilesTo(std::int64_t target) {
+    // A set that no unit holds was measured by none: it is stored now.
+    SampleStatusRecord now{};
+    now.dtTime = platform::NowOleDate();
+    SetStatusLabel(now, SampleStatusText(m_pHost->GetProject().m_SampleSettings));
+    const RecordFill statusRecords = StatusRecordsOf(LongestUnitStatusFile(), now);
     bool padded = true;
     for (int slot = 0; slot < g_nCaseCount && slot < MAX_CASE_COUNT && padded; ++slot) {
         const int unit = g_CaseList[slot];
-        // Samples a unit lacks were never measured: no value, and a status
-        // whose time says no sample was taken then.
+        // Samples a unit lacks were never measured by it: no value.
         const CaseSampleBlock block = MakeNoValueBlock(unit);
-        SampleStatusRecord status{};
-        status.dtTime = platform::NowOleDate();
-        status.nStatus = 1;
-        const platform::LocalDateTime t = platform::NowLocal();
-        std::snprintf(status.szLabel, sizeof status.szLabel, "%4d-%02d-%02d %02d:%02d:%02d", t.year, t.month,
-                      t.day, t.hour, t.minute, t.second);
-        padded = PadFile(UnitFileName(unit, ".dat"), &block, sizeof block, target) &&
-                 PadFile(UnitFileName(unit, ".stu"), &status, sizeof status, target);
+        padded = PadFile(UnitFileName(unit, ".dat"), sizeof block, target, CopiesOf(&block, sizeof block)) &&
+                 PadFile(UnitFileName(unit, ".stu"), sizeof(SampleStatusRecord), target, statusRecords);
     }
     return padded;
 }

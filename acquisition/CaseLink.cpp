@@ -1,6 +1,7 @@
 // Commands, replies and the sample stream of one network case.
 #include "acquisition/CaseLink.h"
 #include "acquisition/CaseFrame.h"
+#include "model/SampleSettings.h"
 
 #include "platform/Profile.h"
 #include "platform/Sync.h"
@@ -529,6 +530,13 @@ int CCaseLink::FirstModuleVersion() const {
 void CCaseLink::SetSampleParams(const std::int32_t params[20]) {
     std::copy(params, params + 20, m_SampleParams.begin());
     std::memcpy(&m_fRequestedRate, &params[12], sizeof(float)); // the sampling frequency word
+    // The case stores a continuous run, whose sets all carry the run's label.
+    SampleSettings settings;
+    std::memcpy(&settings, params, sizeof settings);
+    SampleStatusRecord record{};
+    SetStatusLabel(record, SampleStatusText(settings));
+    std::lock_guard<std::mutex> lock(m_csDispatch);
+    std::memcpy(m_szRunLabel, record.szLabel, sizeof m_szRunLabel);
 }
 
 void CCaseLink::SetCaseDataFile(const std::string& folder, const std::string& name) {
@@ -595,10 +603,11 @@ void CCaseLink::CopyStateFrom(CCaseLink& old) {
     m_nOptionValue = old.m_nOptionValue;
     m_bDataSaving = old.m_bDataSaving.load();
     m_nDataMode = old.m_nDataMode.load();
-    std::lock_guard<std::mutex> lock(old.m_csDispatch);
+    std::scoped_lock lock(m_csDispatch, old.m_csDispatch);
     m_LastCounter = old.m_LastCounter;
     m_LastCounterTime = old.m_LastCounterTime;
     m_pauses = old.m_pauses;
+    std::memcpy(m_szRunLabel, old.m_szRunLabel, sizeof m_szRunLabel);
 }
 
 void CCaseLink::TakeRunFrom(CCaseLink& old) {

@@ -415,8 +415,6 @@ private:
     void OpenCaseFilesLocked();
     // Closes the files after their gathered samples and opens those of the scheduled switch.
     void SwitchFilesLocked();
-    // The status label of the current second ("YYYY-MM-DD hh:mm:ss").
-    const char* CurrentLabel();
     // WriteGatheredSamples under m_csDispatch: the first `limit` samples
     // gathered, the rest staying for the next write.
     void WriteGatheredLocked(int limit = kMaxGathered);
@@ -559,9 +557,9 @@ private:
     // The status records of the gathered samples: every module's file of the
     // case takes the same ones, so they are gathered once, not once a module.
     std::vector<SampleStatusRecord> m_stuGathered;
-    // The label of the stored samples' second, made once a second.
-    std::int64_t m_nLabelSecond = -1;
-    char m_szLabel[20] = {};
+    // The label of the run's stored samples (the settings' sample label),
+    // under m_csDispatch.
+    char m_szRunLabel[20] = {};
     // Samples gathered in every file set for the next write, and since when (steady s).
     int m_nGatheredSamples = 0;
     double m_dGatheredSince = 0.0;

@@ -691,7 +691,7 @@ void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const Case
         status = *given;
     } else {
         status.dtTime = platform::NowOleDate();
-        std::memcpy(status.szLabel, CurrentLabel(), sizeof status.szLabel);
+        std::memcpy(status.szLabel, m_szRunLabel, sizeof status.szLabel);
     }
     // The records are gathered for one write a file (see PieceSeconds),
     // never one 68-byte block at a time.
@@ -710,17 +710,6 @@ void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const Case
         m_dGatheredSince = SteadySeconds();
     m_nGatheredSamples += static_cast<int>(count);
     m_nFileRecords += static_cast<std::int64_t>(count);
-}
-
-const char* CCaseLink::CurrentLabel() {
-    const std::int64_t second = std::time(nullptr);
-    if (second != m_nLabelSecond) {
-        m_nLabelSecond = second;
-        const platform::LocalDateTime t = platform::NowLocal();
-        std::snprintf(m_szLabel, sizeof m_szLabel, "%4d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                      t.hour, t.minute, t.second);
-    }
-    return m_szLabel;
 }
 
 double CCaseLink::PieceSeconds() const {
@@ -906,11 +895,11 @@ void CCaseLink::FillLinkGap(int samples) {
 void CCaseLink::WriteGapSamples(std::int64_t count, const char* label) {
     if (count <= 0 || m_files.empty())
         return;
+    // The padding keeps the time line: its sets carry the time they are
+    // stored at (their blocks hold no value), labelled with the cause.
     SampleStatusRecord status{};
     status.dtTime = platform::NowOleDate();
-    status.nStatus = 1; // no sample was taken at this time
-    const std::string text = platform::Utf8ToGbk(label);
-    std::memcpy(status.szLabel, text.data(), std::min(text.size(), sizeof status.szLabel - 1));
+    SetStatusLabel(status, label);
     constexpr int kChunk = 1024;
     const int chunk = static_cast<int>(std::min<std::int64_t>(count, kChunk));
     // The files hold the chunk until they have written it.

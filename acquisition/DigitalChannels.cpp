@@ -13,6 +13,7 @@
 #include "model/CaseTables.h"
 #include "model/DebugLogFiles.h"
 #include "model/RunFlags.h"
+#include "model/SampleSettings.h"
 #include "model/TimeTexts.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -32,10 +33,10 @@ using namespace sampling_msg;
 
 namespace {
 
-SampleStatusRecord StatusRecordNow(const char* label) {
+SampleStatusRecord StatusRecordNow(const std::string& label) {
     SampleStatusRecord status{};
     status.dtTime = platform::NowOleDate();
-    std::strncpy(status.szLabel, label, 19);
+    SetStatusLabel(status, label);
     return status;
 }
 
@@ -358,7 +359,7 @@ void CSamplingControl::MergeDigitalSample(int n, const CaseSampleBlock* const* p
             FillChannelValues();
             NoteShownValues(m_ValueBuffer.data());
         }
-        m_Status = StatusRecordNow(settings.szSampleStatus);
+        m_Status = StatusRecordNow(SampleStatusText(settings));
         const auto counters = CountAnnouncedSet();
         platform::SendMessage(m_hFrame, kContinuousSample,
                               reinterpret_cast<platform::WPARAM>(counters.data()), 1);
@@ -563,14 +564,13 @@ void CSamplingControl::DigitalEventAcquisition(const MoogCommand& command) {
         return;
     if (!FindCommandStart(command))
         return;
-    const std::string label(m_pHost->GetProject().m_SampleSettings.szSampleStatus,
-                            strnlen(m_pHost->GetProject().m_SampleSettings.szSampleStatus, 19));
+    const std::string label = SampleStatusText(m_pHost->GetProject().m_SampleSettings);
     if (command.code == 1) {
         // The event set: empty blocks (header -1, values 0) but the online cases'.
         std::vector<CaseSampleBlock>& set = m_EventSet;
         set.assign(kSetBlocks, CaseSampleBlock{});
         float words[8] = {};
-        SampleStatusRecord status = StatusRecordNow(label.c_str());
+        SampleStatusRecord status = StatusRecordNow(label);
         {
             std::lock_guard<platform::CriticalSection> lock(m_csDigitalQueues);
             for (int d = 0; d < g_nDigitalChanCount && d < 8; ++d)
@@ -652,9 +652,8 @@ void CSamplingControl::StoreQueuedBatch(int n) {
 void CSamplingControl::OnStoreMergedBlock(int n, QueuedCaseBlock* const* perPosition) {
     if (n < 1 || !perPosition || g_nRunWriteError.load() != 0)
         return;
-    const std::string label(m_pHost->GetProject().m_SampleSettings.szSampleStatus,
-                            strnlen(m_pHost->GetProject().m_SampleSettings.szSampleStatus, 19));
-    const SampleStatusRecord status = StatusRecordNow(label.c_str());
+    const std::string label = SampleStatusText(m_pHost->GetProject().m_SampleSettings);
+    const SampleStatusRecord status = StatusRecordNow(label);
     for (int slot = 0; slot < g_nCaseCount && slot < MAX_CASE_COUNT; ++slot) {
         const int unit = g_CaseList[slot];
         const QueuedCaseBlock* blocks = perPosition[slot];

@@ -12,7 +12,9 @@
 #include "datafiles/VirtualChannels.h"
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
+#include "model/FrameValues.h"
 #include "model/RunFlags.h"
+#include "model/SampleSettings.h"
 #include "model/ValueConversion.h"
 #include "platform/Files.h"
 #include "platform/Time.h"
@@ -93,13 +95,6 @@ void CSamplingControl::CopySample(int index, const CaseSampleBlock* const* perUn
     }
 }
 
-namespace {
-bool SameSecond(const platform::LocalDateTime& a, const platform::LocalDateTime& b) {
-    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
-           a.month == b.month && a.year == b.year;
-}
-} // namespace
-
 void CSamplingControl::OpenVirtualChannels() {
     const std::vector<std::string> formulas = m_pHost->GetVirtualChannelFormulas();
     // Frames carry all sixteen channels of every online unit.
@@ -179,22 +174,19 @@ void CSamplingControl::WriteVirtualChannelValues(const std::map<int, float>& res
 }
 
 void CSamplingControl::StampStatusRecord() {
-    // One reading of the clock gives the date and the label; a continuous
-    // run stamps thousands of sets a second, so the label is written only
-    // when its second changes.
-    const platform::LocalDateTime t = platform::NowLocal();
-    double date = 0.0;
-    platform::OleDateFromLocal(t, date);
+    // Each stored set is labelled by its batch: the run's label with the
+    // timed or event set's number, or a single sample's count.
+    const SampleSettings& settings = m_pHost->GetProject().m_SampleSettings;
+    std::int32_t counter = m_nSingleCounter.load();
+    const std::string label = MakeBatchLabel(SampleStatusText(settings), settings.nSampleMode,
+                                             m_nBatchCounter.load(), settings.bSingleCount != 0, counter);
+    m_nSingleCounter = counter;
+    const double date = platform::NowOleDate();
     // The table views read the record under this lock.
     std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
-    if (!SameSecond(t, m_StatusLabelTime)) {
-        std::snprintf(m_StatusLabel, sizeof m_StatusLabel, "%4d-%02d-%02d %02d:%02d:%02d", t.year, t.month,
-                      t.day, t.hour, t.minute, t.second);
-        m_StatusLabelTime = t;
-    }
     m_Status = SampleStatusRecord{};
     m_Status.dtTime = date;
-    std::memcpy(m_Status.szLabel, m_StatusLabel, sizeof m_Status.szLabel);
+    SetStatusLabel(m_Status, label);
 }
 
 void CSamplingControl::StoreCurrentSet() {

@@ -130,9 +130,10 @@ public:
     // count, or, after a write failed (no room to pad), cut back to the
     // whole samples that every unit holds. 0 when they could not be made equal.
     int PadPerUnitFiles();
-    // Pads every online unit's data and status files with no-value records
-    // up to target sets; false when a write failed (the files then still
-    // end on whole records).
+    // Pads every online unit's data and status files up to target sets:
+    // no-value blocks, and status records with the time and label of the
+    // unit that holds the set (now and the run's label when none does);
+    // false when a write failed (the files then still end on whole records).
     bool PadUnitFilesTo(std::int64_t target);
     void GetMaxUnitSampleCount(std::int32_t& count);
     // A split of a long run: every file of the run goes on in the new
@@ -369,7 +370,8 @@ private:
     void LinkZeroAcquisitionThread();
     void LinkSamplingThread();
     void StoreCurrentSet();
-    // The status record of the set about to be stored: now.
+    // The status record of the set about to be stored: now, and the label
+    // of its batch.
     void StampStatusRecord();
     // Writes the set's virtual-channel results and digital values and counts it stored.
     void CountStoredSet(const std::map<int, float>& virtualResults);
@@ -413,6 +415,9 @@ private:
     // Cuts every online unit's files to the whole samples all of them hold;
     // that count, or -1 when a file could not be cut.
     std::int64_t TrimUnitFilesToCommonCount();
+    // The status file of the unit that holds the most sets (the first of
+    // them in list order).
+    std::string LongestUnitStatusFile() const;
     // A data write of the run failed: the run stops, the user is told at its end.
     void StopForWriteError(int error);
     // Appends one block and its status record to the unit's run files;
@@ -470,8 +475,10 @@ private:
     CLiveViewDemand m_viewDemand;
     CLiveViewDemand::Places m_ShowingPlaces; // user-interface thread: the places last asked for
     SampleStatusRecord m_Status{};
-    platform::LocalDateTime m_StatusLabelTime; // the second m_StatusLabel names
-    char m_StatusLabel[sizeof SampleStatusRecord::szLabel] = {};
+    // The number of the next single sample counted (单次采样计数): taken
+    // from the settings at a start, grown by the sampling thread as it
+    // labels the sets, given back to the settings when the run completes.
+    std::atomic<std::int32_t> m_nSingleCounter{1};
     int m_nLastStartedMode = -1;
 
     // Backups of a balance: zeros and zero-set values by channel id.

@@ -113,6 +113,7 @@ void CSamplingControl::OnStartSample() {
     if (!m_pHost->GetSampleSettings(settings))
         return;
     project.m_SampleSettings = settings;
+    m_nSingleCounter = settings.nCountStart;
     // A remote start asks nothing: the client asked for a run as the settings stand.
     if (!m_bSaveRealtimeData && !m_bRemoteRequest &&
         platform::MessageBox("实时采集数据处于不存盘状态，是否继续启动采集？", g_strAppTitle,
@@ -381,6 +382,8 @@ void CSamplingControl::OnSampleComplete() {
     m_bSaveRealtimeData = m_bSaveRealtimeDataAtStart;
     Log("刷新所有视图");
     m_pHost->EnableSampleInputs(true);
+    // The bar offers the next single sample's count.
+    project.m_SampleSettings.nCountStart = m_nSingleCounter.load();
     m_pHost->ShowSampleSettings(project.m_SampleSettings);
     m_pHost->EnableChannelBar(true);
     if (m_nRunStoredCount >= 1 && m_nShownDataCount >= 1 && project.m_nTotalDataCount != 0)

@@ -2,7 +2,9 @@
 #include "datafiles/SampleFileFormat.h"
 
 #include "datafiles/OnlineLayout.h"
+#include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -88,4 +90,10 @@ std::string SelectCaseStatusFile(const OnlineLayout& layout, const std::string& 
 
 std::string StatusLabel(const SampleStatusRecord& record) {
     return std::string(record.szLabel, strnlen(record.szLabel, sizeof record.szLabel));
+}
+
+void SetStatusLabel(SampleStatusRecord& record, std::string_view text) {
+    const std::string gbk = platform::Utf8ToGbk(platform::CutToGbkLength(text, sizeof record.szLabel - 1));
+    std::memset(record.szLabel, 0, sizeof record.szLabel);
+    std::memcpy(record.szLabel, gbk.data(), std::min(gbk.size(), sizeof record.szLabel - 1));
 }

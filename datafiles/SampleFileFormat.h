@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct OnlineLayout;
 
@@ -64,3 +65,6 @@ std::string SelectCaseStatusFile(const OnlineLayout& layout, const std::string& 
 
 // The label of a status record as text, never reading past its 20 bytes.
 std::string StatusLabel(const SampleStatusRecord& record);
+// Sets the label of a status record to the text (UTF-8) in its stored GBK
+// form, cut to the 19 bytes the record holds at a character's end.
+void SetStatusLabel(SampleStatusRecord& record, std::string_view text);

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/CaseFrame.h"
+#include "model/SampleSettings.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -420,6 +422,10 @@ TEST_F(CaseLinkParseTest, KilledRunLeavesWholeRecords) {
     std::int32_t params[20] = {};
     const float rate = 1000.0f;
     std::memcpy(&params[12], &rate, sizeof rate);
+    // A sample label of the most the status records hold.
+    const std::string label = "ABCDEFGHIJKLMNOPQRS";
+    std::memcpy(reinterpret_cast<char*>(params) + offsetof(SampleSettings, szSampleStatus), label.c_str(),
+                label.size() + 1);
     link.SetSampleParams(params);
     constexpr std::int64_t kPiece = 500;
     SetUpModules(1, 3, 2);
@@ -478,7 +484,7 @@ TEST_F(CaseLinkParseTest, KilledRunLeavesWholeRecords) {
         std::ifstream stu(folder + "/run_" + std::to_string(unit) + ".stu", std::ios::binary);
         SampleStatusRecord record;
         for (std::int64_t r = 0; stu.read(reinterpret_cast<char*>(&record), sizeof record); ++r)
-            ASSERT_EQ(std::string(record.szLabel).size(), 19u) << "record " << r;
+            ASSERT_EQ(StatusLabel(record), label) << "record " << r;
     }
 }
 

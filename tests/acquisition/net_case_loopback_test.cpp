@@ -13,6 +13,7 @@
 #include "model/CaseTables.h"
 #include "model/ProjectState.h"
 #include "model/RunFlags.h"
+#include "model/SampleSettings.h"
 #include "platform/Text.h"
 
 #include "ScratchFolder.h"
@@ -20,12 +21,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 namespace {
+
+// The sample label of the runs these tests start.
+constexpr char kRunLabel[] = "RUN";
 
 struct SimulatedCase {
     const char* address;
@@ -87,6 +92,8 @@ protected:
     void StartRun(float rate = 100.0f, bool process = true) {
         std::int32_t params[20] = {};
         std::memcpy(&params[12], &rate, sizeof rate);
+        std::memcpy(reinterpret_cast<char*>(params) + offsetof(SampleSettings, szSampleStatus), kRunLabel,
+                    sizeof kRunLabel);
         comm->SetSampleMode(2);
         comm->SetSampleParams(params);
         if (process)
@@ -187,7 +194,8 @@ TEST_F(NetCaseLoopbackTest, SearchChannelInformationAndAContinuousRun) {
 
 // The relinked case's file: what it stored before the drop, one run of
 // blocks that never came (no unit, every reading the no-value marker, each
-// status record invalid and labelled), then what it stored after its return.
+// status record labelled with the cause and timed in the run's time line),
+// then what it stored after its return, each set with the run's label.
 struct StoredAroundAGap {
     int before = 0, gap = 0, after = 0;
     std::vector<std::string> faults;
@@ -199,6 +207,7 @@ StoredAroundAGap ReadStoredRun(const std::string& dat, const std::string& stu, i
     const std::string gapLabel = platform::Utf8ToGbk(CCaseLink::kLinkLostLabel);
     CaseSampleBlock block;
     SampleStatusRecord status;
+    double last = 0.0; // the time of the set before
     while (blocksFile.read(reinterpret_cast<char*>(&block), sizeof block)) {
         if (!statusFile.read(reinterpret_cast<char*>(&status), sizeof status)) {
             run.faults.push_back("a block without its status record");
@@ -212,8 +221,11 @@ StoredAroundAGap ReadStoredRun(const std::string& dat, const std::string& stu, i
             for (float value : block.fValues)
                 if (value != kNoValue)
                     run.faults.push_back("a number in the gap at " + std::to_string(index));
-            if (status.nStatus != 1 || StatusLabel(status) != gapLabel)
+            if (status.nStatus != 0 || StatusLabel(status) != gapLabel)
                 run.faults.push_back("an unmarked status in the gap at " + std::to_string(index));
+            if (!(status.dtTime >= last))
+                run.faults.push_back("no time in the gap at " + std::to_string(index));
+            last = status.dtTime;
             continue;
         }
         (run.gap > 0 ? run.after : run.before) += 1;
@@ -221,8 +233,11 @@ StoredAroundAGap ReadStoredRun(const std::string& dat, const std::string& stu, i
         for (int ch = 0; ch < 16; ++ch)
             if (block.fValues[ch] != static_cast<float>(CCaseSimulator::Value(caseNo, slot, ch, n)))
                 run.faults.push_back("a wrong reading at " + std::to_string(index));
-        if (status.nStatus != 0)
+        if (status.nStatus != 0 || StatusLabel(status) != kRunLabel)
             run.faults.push_back("a marked status at sample " + std::to_string(index));
+        if (!(status.dtTime >= last && status.dtTime > 0.0))
+            run.faults.push_back("a time out of line at sample " + std::to_string(index));
+        last = status.dtTime;
     }
     return run;
 }

@@ -188,12 +188,9 @@ TEST_F(FrameTableFeedTest, TablesFollowTheSearchTheRunAndTheOpenedProject) {
     int rows = 0;
     while (first + rows < data.m_grid.Rows() && !data.m_grid.At(first + rows, 0).text.empty())
         ++rows;
-    // The last sets of a unit that ended short are padded without a time:
-    // the list of timed samples may end a few sets before them (the cases
-    // take the stop one after another, a tenth of a second of sets apart at
-    // most).
-    EXPECT_LE(rows, std::min(data.m_nRowLimit, stored)) << "the history lists the stored samples";
-    EXPECT_GE(rows, std::min(data.m_nRowLimit, stored) - 10) << "the history lists the stored samples";
+    // The last sets of a unit that ended short (the cases take the stop one
+    // after another) are padded in the run's time line: they are listed too.
+    EXPECT_EQ(rows, std::min(data.m_nRowLimit, stored)) << "the history lists the stored samples";
     EXPECT_FALSE(data.m_grid.At(first, 2).text.empty());
 
     // The project opened again: a new table shows stored samples and moves

@@ -2,7 +2,10 @@
 // brought to equal length at the end of the run.
 #include "SamplingFixture.h"
 
+#include "datafiles/SampleFileFormat.h"
+#include "model/SampleSettings.h"
 #include "platform/Files.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -24,13 +27,20 @@ protected:
         g_CaseList[1] = 9;
     }
     void TearDown() override { ResetCaseTables(); }
+    // The status record stored with set i: its own time and label.
+    static SampleStatusRecord Status(int i) {
+        SampleStatusRecord status{};
+        status.dtTime = 46000.5 + i / 86400.0;
+        SetStatusLabel(status, "L_" + std::to_string(i + 1));
+        return status;
+    }
     std::string File(int unit, const char* extension) const {
         return folder + "/run_" + std::to_string(unit) + extension;
     }
     // Writes count sets in which only the units listed have their files open.
     void Store(int count) {
-        SampleStatusRecord status{};
         for (int i = 0; i < count; ++i) {
+            const SampleStatusRecord status = Status(i);
             for (int unit : {4, 9}) {
                 control->GetCurrentSet()[unit].nHeader = 1000 + i;
                 control->GetCurrentSet()[unit].fValues[0] = static_cast<float>(i);
@@ -89,7 +99,25 @@ TEST_F(RunFilesTest, TheShorterUnitIsPaddedWithItsUnitNumberAndNoValues) {
     std::ifstream statusFile(File(9, ".stu"), std::ios::binary);
     SampleStatusRecord status[3];
     ASSERT_TRUE(statusFile.read(reinterpret_cast<char*>(status), sizeof status));
-    EXPECT_EQ(status[2].nStatus, 1) << "no sample was taken at that time";
+    // The sets the other unit holds keep its time and label in the padding.
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(status[i].nStatus, 0) << i;
+        EXPECT_EQ(status[i].dtTime, Status(i).dtTime) << i;
+        EXPECT_EQ(StatusLabel(status[i]), "L_" + std::to_string(i + 1)) << i;
+    }
+    // A set no unit holds is stored now, with the run's label.
+    SetSampleStatusText(host.project.m_SampleSettings, "RUN");
+    const double before = platform::NowOleDate();
+    ASSERT_TRUE(control->PadUnitFilesTo(4));
+    for (int unit : {4, 9}) {
+        std::ifstream padded(File(unit, ".stu"), std::ios::binary);
+        padded.seekg(3 * 32);
+        SampleStatusRecord last{};
+        ASSERT_TRUE(padded.read(reinterpret_cast<char*>(&last), sizeof last)) << unit;
+        EXPECT_EQ(last.nStatus, 0) << unit;
+        EXPECT_GE(last.dtTime, before) << unit;
+        EXPECT_EQ(StatusLabel(last), "RUN") << unit;
+    }
     EXPECT_EQ(platform::FileSize(folder + "/run.dat"), 0);
     EXPECT_EQ(platform::FileSize(folder + "/run.stu"), 0);
 }

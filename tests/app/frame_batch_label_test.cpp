@@ -1,0 +1,229 @@
+// The label and time every stored set carries: a run against two simulated
+// cases stores the sampling bar's 采样状态 text with each set's batch
+// number, the table window shows it beside the set's time, and the sets a
+// unit is padded with at the run's end keep the run's time line.
+#include "FrameRunFixture.h"
+
+#include "project/OpenViewCounters.h"
+#include "project/ProjectDocument.h"
+#include "views/table/TableData.h"
+#include "views/table/TableViewWidget.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int ID_START_SAMPLE = 32788;
+constexpr int ID_STOP_SAMPLE = 32791;
+
+// A status record as stored: 8-byte date, 4-byte status word, 20-byte label
+// (GBK, zero-terminated), read without the program's own reader.
+struct StoredStatus {
+    double date = 0.0;
+    std::int32_t status = -1;
+    std::string label; // as the user typed it (UTF-8)
+};
+
+std::vector<StoredStatus> ReadStatusFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<StoredStatus> records;
+    char bytes[32];
+    while (file.read(bytes, sizeof bytes)) {
+        StoredStatus record;
+        std::memcpy(&record.date, bytes, 8);
+        std::memcpy(&record.status, bytes + 8, 4);
+        record.label = platform::GbkToUtf8(std::string(bytes + 12, strnlen(bytes + 12, 20)));
+        records.push_back(record);
+    }
+    return records;
+}
+
+// "%d-%d-%d %02d:%02d:%02d" of an 8-byte date (days since 30 December 1899,
+// the time of day to the millisecond, shown in whole seconds), worked out here.
+std::string DateText(double date) {
+    auto days = static_cast<std::int64_t>(std::floor(date));
+    std::int64_t ms = std::llround((date - static_cast<double>(days)) * 86400000.0);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        ++days;
+    }
+    // Civil date from days since 1970-01-01.
+    const std::int64_t z = days - 25569 + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const std::int64_t seconds = ms / 1000;
+    char text[64];
+    std::snprintf(text, sizeof text, "%lld-%lld-%lld %02lld:%02lld:%02lld", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day),
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+class FrameBatchLabelTest : public FrameRunTest {
+protected:
+    std::string StatusFile(int unit) {
+        return m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".stu");
+    }
+    // Types the sample label into the sampling bar, as the user does.
+    void TypeLabel(const char* label) {
+        auto* edit = m_frame->GetSampleParamBar()->findChild<QLineEdit*>("1191");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(label));
+    }
+    CTableViewWidget& OpenTable() {
+        EXPECT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+        return *CTableViewWidget::TableViews().back();
+    }
+    // The header the table window paints above its grid.
+    static std::string Header(const CTableViewWidget& table) {
+        return table.StatusStrip()->text().toStdString();
+    }
+    // The labels of every stored set of every unit.
+    std::vector<std::string> StoredLabels(int unit) {
+        std::vector<std::string> labels;
+        for (const StoredStatus& record : ReadStatusFile(StatusFile(unit)))
+            labels.push_back(record.label);
+        return labels;
+    }
+};
+
+TEST_F(FrameBatchLabelTest, AContinuousRunStoresTheSampleLabelWithEverySetAndTheTableShowsIt) {
+    FindCasesAndPrepareProject();
+    CTableViewWidget& table = OpenTable();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    TypeLabel("试验LBL");
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 20; }));
+    // While the run goes on, the table shows the newest set's label.
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return Header(table).find("采样状态: 试验LBL") != std::string::npos;
+    })) << Header(table);
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    const int stored = m_frame->GetProjectState().m_nTotalDataCount;
+    ASSERT_GE(stored, 20);
+    for (const int unit : kUnits) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        const std::vector<StoredStatus> records = ReadStatusFile(StatusFile(unit));
+        ASSERT_EQ(static_cast<int>(records.size()), stored);
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            ASSERT_EQ(records[k].label, "试验LBL") << "set " << k;
+            ASSERT_EQ(records[k].status, 0) << "set " << k;
+        }
+    }
+    // The stored run: the table shows the set's time, two blanks' worth of
+    // room, and its label.
+    ASSERT_TRUE(m_frame->RunCommand(ID_DATA_FIRST));
+    const StoredStatus first = ReadStatusFile(StatusFile(0)).front();
+    EXPECT_EQ(Header(table), "采样时间: " + DateText(first.date) + "   采样状态: 试验LBL");
+}
+
+TEST_F(FrameBatchLabelTest, TimedSetsAreNumberedAndSingleSamplesCountedFromTheBarsStartValue) {
+    FindCasesAndPrepareProject();
+    SetRunSettings(SAMPLE_MODE_TIMED, 10, 3);
+    TypeLabel("T");
+    auto now = std::make_shared<std::atomic<std::int64_t>>(100000);
+    m_frame->GetSampling().SetClock([now] { return now->fetch_add(4000); });
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    for (const int unit : kUnits)
+        EXPECT_EQ(StoredLabels(unit), (std::vector<std::string>{"T_1", "T_2", "T_3"})) << "unit " << unit;
+
+    // Single samples with 单次采样计数 from 7: each run stores the next count,
+    // and the bar offers the one after it.
+    SetRunSettings(SAMPLE_MODE_SINGLE, 10, 0);
+    auto* numbering = m_frame->GetSampleParamBar()->findChild<QCheckBox*>("1388");
+    auto* countStart = m_frame->GetSampleParamBar()->findChild<QLineEdit*>("1045");
+    ASSERT_NE(numbering, nullptr);
+    ASSERT_NE(countStart, nullptr);
+    numbering->setChecked(true);
+    countStart->setText("7");
+    for (const char* expected : {"T-7", "T-8"}) {
+        Start();
+        ASSERT_TRUE(WaitRunCompleted()) << expected;
+        for (const int unit : kUnits) {
+            const std::vector<std::string> labels = StoredLabels(unit);
+            ASSERT_FALSE(labels.empty());
+            EXPECT_EQ(labels.back(), expected) << "unit " << unit;
+        }
+    }
+    EXPECT_EQ(countStart->text().toStdString(), "9");
+
+    // Without numbering a single sample carries the label alone.
+    numbering->setChecked(false);
+    Start();
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(StoredLabels(0).back(), "T");
+}
+
+// The second case streams faster than the first: when the run stops, the
+// first case's units hold fewer sets and are padded up to the run's count.
+class FrameBatchLabelPaddingTest : public FrameBatchLabelTest {
+protected:
+    double StreamRate() const override { return m_nRatesGiven++ == 0 ? 100.0 : 150.0; }
+    mutable int m_nRatesGiven = 0;
+};
+
+TEST_F(FrameBatchLabelPaddingTest, PaddedSetsKeepTheTimeAndLabelOfTheUnitsThatHoldThem) {
+    FindCasesAndPrepareProject();
+    CTableViewWidget& table = OpenTable();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    TypeLabel("LBL");
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    // Pieces of the faster case's files reach the disk ahead of the other's.
+    const auto held = [&](int unit) {
+        return platform::FileSize(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat")) / 68;
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return held(8) >= held(0) + 100; }, 30000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    const int stored = m_frame->GetProjectState().m_nTotalDataCount;
+    const std::vector<CaseSampleBlock> blocks = ReadBlocks(m_scratch.File("Projects/Run/Run_0.dat"));
+    ASSERT_EQ(static_cast<int>(blocks.size()), stored);
+    int measured = 0;
+    while (measured < stored && blocks[static_cast<std::size_t>(measured)].fValues[0] != kNoValue)
+        ++measured;
+    ASSERT_LT(measured, stored) << "the first case's units were padded";
+
+    const std::vector<StoredStatus> padded = ReadStatusFile(StatusFile(0));
+    const std::vector<StoredStatus> holding = ReadStatusFile(StatusFile(8));
+    ASSERT_EQ(static_cast<int>(padded.size()), stored);
+    ASSERT_EQ(static_cast<int>(holding.size()), stored);
+    for (int k = measured; k < stored; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        ASSERT_EQ(padded[i].status, 0) << "set " << k;
+        ASSERT_EQ(padded[i].date, holding[i].date) << "set " << k;
+        ASSERT_EQ(padded[i].label, "LBL") << "set " << k;
+    }
+
+    // The run's last set: the padded units show no value, the other its
+    // values, and the table its time.
+    ASSERT_TRUE(m_frame->RunCommand(ID_DATA_LAST));
+    const CTableData& data = table.Data();
+    ASSERT_EQ(data.m_nPosition, stored - 1);
+    EXPECT_EQ(Header(table), "采样时间: " + DateText(holding.back().date) + "   采样状态: LBL");
+    for (int slot = 0; slot < 3; ++slot) {
+        const std::string text = data.m_grid.At(data.ValueRowOfGroup(data.RowGroup(slot, 0)), 1).text;
+        const bool padded = slot < 2;
+        EXPECT_EQ(text == "------", padded) << "slot " << slot << ": " << text;
+        EXPECT_FALSE(text.empty()) << "slot " << slot;
+    }
+}
+
+} // namespace
