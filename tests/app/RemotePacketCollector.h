@@ -7,6 +7,8 @@
 
 #include "platform/Socket.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -51,6 +53,15 @@ public:
                 }
             return false;
         });
+    }
+    // The reply of the given type to a command sent now.
+    ReceivedPacket Command(const std::string& command, std::uint32_t type) {
+        const std::size_t from = Count();
+        ReceivedPacket reply;
+        EXPECT_TRUE(Send(command));
+        EXPECT_TRUE(WaitFor([type](const ReceivedPacket& p) { return p.IsReply(type); }, reply, from))
+            << command;
+        return reply;
     }
     std::vector<ReceivedPacket> Packets() {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -55,16 +55,6 @@ protected:
         return ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 350; }, 60000);
     }
 
-    ReceivedPacket Command(const std::string& command, std::uint32_t type) {
-        const std::size_t from = m_client.Count();
-        ReceivedPacket reply;
-        EXPECT_TRUE(m_client.Send(command));
-        EXPECT_TRUE(
-            m_client.WaitFor([type](const ReceivedPacket& p) { return p.IsReply(type); }, reply, from))
-            << command;
-        return reply;
-    }
-
     PacketCollector m_client;
 };
 
@@ -94,12 +84,12 @@ TEST_F(FrameNameFailureTest, ARemoteRunShowsNoBoxAndLogsIt) {
     const std::string log = platform::JoinPath(platform::ProgramFolder(), "Sample.txt");
     std::filesystem::remove(log);
     ASSERT_TRUE(m_client.Connect(CDataForwardServer::kDefaultPort));
-    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
+    ASSERT_EQ(m_client.Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
     const std::size_t boxes = m_boxes.Records().size();
-    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    ASSERT_EQ(m_client.Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
     ASSERT_TRUE(StoreThreeSeconds());
-    ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_EQ(m_client.Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
     ASSERT_TRUE(WaitRunCompleted());
     EXPECT_EQ(m_boxes.Records().size(), boxes);
 

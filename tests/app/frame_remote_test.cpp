@@ -40,13 +40,7 @@ protected:
 
     // The reply of the given type to a command sent now.
     ReceivedPacket Command(const std::string& command, std::uint32_t type) {
-        const std::size_t from = m_client.Count();
-        ReceivedPacket reply;
-        EXPECT_TRUE(m_client.Send(command));
-        EXPECT_TRUE(
-            m_client.WaitFor([type](const ReceivedPacket& p) { return p.IsReply(type); }, reply, from))
-            << command;
-        return reply;
+        return m_client.Command(command, type);
     }
 
     // Engineering values of unit as the frame computes them from what the
