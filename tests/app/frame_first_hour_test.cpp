@@ -1,7 +1,7 @@
 // A test engineer's first hour with the program, through the main frame's
 // own commands against two simulated cases streaming at their own rate: find
 // the cases, a new project, balance, a continuous run watched in a curve, a
-// history, a bar and a table window, two marks, stop, browse the batches,
+// history, a bar and a table window, two marks, a pause, stop, browse the batches,
 // export, close and open the project again and go on with it, also after
 // the program was ended and started again. What the user sees and keeps must
 // agree with what the cases sent, converted as the channels' parameters say.
@@ -336,7 +336,7 @@ protected:
     }
     // The latest run's sets, stored from set `from` on: each one moment of
     // every unit, and every sample the cases sent in the run but those the
-    // start threw away and the pauses left out (pauses gaps). Every set
+    // start threw away and the given number of pauses left out. Every set
     // holds what its case sent.
     void ExpectEverySetSent(std::size_t from, std::size_t pauses) {
         std::map<int, std::vector<CaseSampleBlock>> latest;
