@@ -10,6 +10,7 @@
 #include "project/BalanceResults.h"
 #include "project/ChannelParamFile.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectFolderPlacement.h"
 
 CStorageSplitter::CStorageSplitter(CProjectState& state, StorageRuleSettings& rule,
                                    const IProjectClock& clock, IRunFileSwitch& files, StorageSplitHooks hooks)
@@ -68,40 +69,56 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
     std::string folder;
     std::string name;
     if (!MakeAutoProjectName(m_rule, context, folder, name)) {
-        if (m_rule.StoreType == STORE_BY_SIZE_MB) {
-            m_bSizeSplitFailed = true;
-        } else {
-            m_state.m_tStoragePeriodStart = m_clock.NowTimeT();
-        }
+        PutOffSplit();
         return SplitResult::NameFailed;
     }
     if (m_hooks.saveLayout) {
         m_hooks.saveLayout(m_state);
     }
 
+    // The new project is whole before the run stores in it.
     const std::string oldProjectFile = m_state.GetFilePath(".dap");
-    platform::CreateFolder(folder);
+    if (!PlaceProjectFolder(folder,
+                            [&](const std::string& staging) { WriteNewProjectFiles(staging, name); })) {
+        PutOffSplit();
+        return SplitResult::NameFailed;
+    }
     const std::int64_t kept = m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
     StartStoragePeriod();
 
     // The project that ended keeps what was stored in it.
     m_state.m_nTotalDataCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(kept, 0, INT32_MAX));
     WriteProjectFile(m_state, oldProjectFile);
-
-    // The new project gets the files it needs to be opened later.
     m_state.m_nTotalDataCount = 0;
     m_state.m_bAppendData = false;
-    const std::string dap = m_state.GetFilePath(".dap");
-    WriteProjectFile(m_state, dap);
-    WriteDeviceType(m_state, dap);
-    SaveChannelParamFile(m_state.GetFilePath(".chn"));
-    WriteVirtualChannelFile(m_state.GetFilePath(".PamNew"), m_state.m_VirtualChannels);
-    SaveProjectZeros(m_state.GetFilePath(".zer"), m_state.m_strBalanceTime);
-    if (m_hooks.saveCompanionFiles) {
-        m_hooks.saveCompanionFiles(m_state);
-    }
     if (m_hooks.resetViews) {
         m_hooks.resetViews();
     }
     return SplitResult::Split;
+}
+
+void CStorageSplitter::PutOffSplit() {
+    if (m_rule.StoreType == STORE_BY_SIZE_MB) {
+        m_bSizeSplitFailed = true;
+    } else {
+        m_state.m_tStoragePeriodStart = m_clock.NowTimeT();
+    }
+}
+
+void CStorageSplitter::WriteNewProjectFiles(const std::string& folder, const std::string& name) const {
+    // The files a project needs to be opened, with the current settings and
+    // nothing stored yet.
+    CProjectState next = m_state;
+    next.SetProjectFile(platform::JoinPath(folder, name + ".dap"));
+    next.m_nTotalDataCount = 0;
+    next.m_bAppendData = false;
+    const std::string dap = next.GetFilePath(".dap");
+    WriteProjectFile(next, dap);
+    WriteDeviceType(next, dap);
+    SaveChannelParamFile(next.GetFilePath(".chn"));
+    WriteVirtualChannelFile(next.GetFilePath(".PamNew"), next.m_VirtualChannels);
+    SaveProjectZeros(next.GetFilePath(".zer"), next.m_strBalanceTime);
+    if (m_hooks.saveCompanionFiles) {
+        m_hooks.saveCompanionFiles(next);
+    }
 }

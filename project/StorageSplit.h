@@ -38,7 +38,7 @@ struct StorageSplitHooks {
 enum class SplitResult {
     NotDue,     // automatic naming is off or the split is not due
     Split,      // storing goes on in a new project
-    NameFailed, // no new name could be made: storing goes on in the current project
+    NameFailed, // no new project could be made: storing goes on in the current project
 };
 
 class CStorageSplitter {
@@ -55,6 +55,10 @@ public:
 
 private:
     bool IsSizeLimitReached() const;
+    // The current project goes on: a time split is tried again one period
+    // later, a size split not again in this project.
+    void PutOffSplit();
+    void WriteNewProjectFiles(const std::string& folder, const std::string& name) const;
 
     CProjectState& m_state;
     StorageRuleSettings& m_rule;

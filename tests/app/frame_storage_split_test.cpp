@@ -1,6 +1,8 @@
 // The storage rule applied by the frame: 新建项目 takes the rule's next
 // automatic name, and a continuous run against simulated cases moves on to
 // the next project when the rule's split is due, every set stored once.
+#include "ChildTestProcess.h"
+#include "FolderAppearance.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/VirtualChannelEdit.h"
@@ -9,7 +11,9 @@
 #include "platform/RegistryProfile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -191,6 +195,71 @@ TEST_F(FrameStorageSplitTest, ATimeSplitMovesTheRunOnWithoutLosingASet) {
     ExpectProjectsHoldTheRun(projects);
 }
 
+// ---- A split run killed the moment its new project appears ----
+
+// Set in the child's environment: the storage folder of its rule.
+constexpr const char* kKilledSplitStore = "QV_KILLED_SPLIT_STORE";
+
+// The child stores where the parent looks. The parent starts its own
+// program only once the child is gone: there is one case port.
+class FrameStorageSplitKillTest : public FrameStorageSplitTest {
+protected:
+    static bool IsChild() { return std::getenv(kKilledSplitStore) != nullptr; }
+    int SplitValue() const override { return 1; }
+    std::string StorageFolder() const override {
+        return IsChild() ? std::getenv(kKilledSplitStore) : FrameStorageSplitTest::StorageFolder();
+    }
+    void SetUp() override {
+        if (IsChild())
+            FrameStorageSplitTest::SetUp();
+    }
+};
+
+// The child: a continuous run with automatic names, until it is killed.
+TEST_F(FrameStorageSplitKillTest, ChildSplitsUntilKilled) {
+    if (!IsChild())
+        GTEST_SKIP() << "run by the kill test in a child process";
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    // Killed long before; the bound only keeps an orphan from running on.
+    ProcessEventsUntil([] { return false; }, 90000);
+}
+
+// Killed the moment the split's project appears, the program leaves every
+// project in storage one that 打开项目 opens.
+TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpens) {
+    if (IsChild())
+        GTEST_SKIP();
+    const std::string store = StorageFolder();
+    const std::string childTemp = m_scratch.File("child");
+    std::filesystem::create_directories(store);
+    std::filesystem::create_directories(childTemp);
+    FolderAppearance appearance(store);
+    ASSERT_TRUE(appearance.Watching());
+    {
+        // The killed child's scratch goes with ours.
+        ChildTestProcess child("FrameStorageSplitKillTest.ChildSplitsUntilKilled",
+                               {{kKilledSplitStore, store}, {"TMPDIR", childTemp}});
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(appearance.Wait("Run_02", std::chrono::steady_clock::now() + std::chrono::seconds(60)))
+            << "the child split its run";
+        child.Kill();
+    }
+
+    FrameStorageSplitTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(StoredProjects(), (std::vector<std::string>{"Run_01", "Run_02"}));
+    for (const std::string& project : StoredProjects()) {
+        const std::size_t boxes = m_boxes.Records().size();
+        EXPECT_TRUE(OpenFromMenu(store + "/" + project + "/" + project + ".dap"))
+            << project << ": " << (m_boxes.Records().size() > boxes ? m_boxes.Records().back().text : "");
+    }
+}
+
 // No storage path with room: 新建项目 says so and makes nothing, and a run
 // whose split finds no name goes on storing in its own project.
 class FrameStorageSplitNoRoomTest : public FrameStorageSplitTest {
@@ -199,10 +268,11 @@ protected:
     std::string StorageFolder() const override { return m_scratch.File("Store"); }
     void PrepareProgram() override {
         FrameStorageSplitTest::PrepareProgram();
-        // A path that does not exist has no free space.
+        // A path that does not exist has no free space; in the scratch
+        // folder, nothing another run left can give it any.
         StorageRuleSettings rule;
         LoadStorageRule(AppRegistryProfile(), rule);
-        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, "/nonexistent/qv-store");
+        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, m_scratch.File("Missing/qv-store"));
         SaveStorageRule(AppRegistryProfile(), rule);
     }
 };

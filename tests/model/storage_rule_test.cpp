@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/RegistryProfile.h"
+#include "project/ChannelParamFile.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectTestSupport.h"
 #include "project/StorageSplit.h"
@@ -181,9 +182,14 @@ TEST_F(StorageRuleTest, TakenNameThatCannotChangeIsRefusedNotReused) {
 class RecordingSwitch : public IRunFileSwitch {
 public:
     std::vector<std::string> switches;
+    // Whether the project could be opened when the run turned to it.
+    std::vector<bool> wholeAtSwitch;
     std::int64_t kept = 7;
     std::int64_t SwitchRunFiles(CProjectState& state, const std::string& projectFile) override {
         switches.push_back(projectFile);
+        wholeAtSwitch.push_back(IsProjectFileComplete(projectFile) &&
+                                CheckChannelParamFile(platform::ReplaceExtension(projectFile, ".chn")) ==
+                                    ChannelParamFileCheck::Usable);
         state.SetProjectFile(projectFile);
         return kept;
     }
@@ -251,6 +257,8 @@ TEST_F(StorageSplitTest, DueSplitMovesStoringToANewProject) {
     ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
 
     EXPECT_EQ(m_files.switches, std::vector<std::string>{m_root + "/Run_02/Run_02.dap"});
+    EXPECT_EQ(m_files.wholeAtSwitch, std::vector<bool>{true})
+        << "no set is stored in a project that cannot open";
     EXPECT_EQ(m_state.m_strProjectName, "Run_02");
     EXPECT_EQ(m_state.m_strProjectFolder, m_root + "/Run_02");
     EXPECT_EQ(m_state.m_nTotalDataCount, 0);
@@ -264,6 +272,21 @@ TEST_F(StorageSplitTest, DueSplitMovesStoringToANewProject) {
     EXPECT_EQ(
         platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, m_state.GetFilePath(".dap")), 0);
     EXPECT_EQ(m_splitter.IsStorageSplitDue(), 0); // a new period
+    EXPECT_EQ(FileNames(m_root), (std::vector<std::string>{"Run_01", "Run_02"}));
+}
+
+// A folder of the new name without a project file (one a killed run left)
+// keeps its files and becomes the whole project.
+TEST_F(StorageSplitTest, SplitIntoAFolderWithoutAProjectFile) {
+    m_rule.StoreType = STORE_BY_SECONDS;
+    m_rule.StoreValue = 10;
+    m_clock.seconds += 10;
+    platform::CreateFolder(m_root + "/Run_02");
+    WriteSizedFile(m_root + "/Run_02/Run_02_9.dat", 68);
+    ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+    EXPECT_EQ(m_files.wholeAtSwitch, std::vector<bool>{true});
+    EXPECT_EQ(platform::FileSize(m_root + "/Run_02/Run_02_9.dat"), 68);
+    EXPECT_EQ(FileNames(m_root), (std::vector<std::string>{"Run_01", "Run_02"}));
 }
 
 TEST_F(StorageSplitTest, SplitWithoutANewNameLeavesTheRunInItsProject) {
