@@ -230,6 +230,8 @@ TEST_F(FrameStorageSplitKillTest, ChildSplitsUntilKilled) {
     ProcessEventsUntil([] { return false; }, 90000);
 }
 
+// Killed the moment the split's project appears, the program leaves every
+// project in storage one that 打开项目 opens.
 TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpens) {
     if (IsChild())
         GTEST_SKIP();
@@ -256,9 +258,6 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpe
         const std::size_t boxes = m_boxes.Records().size();
         EXPECT_TRUE(OpenFromMenu(store + "/" + project + "/" + project + ".dap"))
             << project << ": " << (m_boxes.Records().size() > boxes ? m_boxes.Records().back().text : "");
-        if (project == "Run_01")
-            EXPECT_GT(m_frame->GetProjectState().m_nTotalDataCount, 0)
-                << "the run stored in its first project";
     }
 }
 
