@@ -214,6 +214,7 @@ TEST_F(FrameBatchLabelPaddingTest, PaddedSetsKeepTheTimeAndLabelOfTheUnitsThatHo
 
     // The run's last set: the padded units show no value, the other its
     // values, and the table its time.
+    ASSERT_TRUE(m_frame->RunCommand(ID_DATA_FIRST));
     ASSERT_TRUE(m_frame->RunCommand(ID_DATA_LAST));
     const CTableData& data = table.Data();
     ASSERT_EQ(data.m_nPosition, stored - 1);
