@@ -532,7 +532,7 @@ void CCaseLink::SetSampleParams(const std::int32_t params[20]) {
     std::memcpy(&m_fRequestedRate, &params[12], sizeof(float)); // the sampling frequency word
     // The case stores a continuous run, whose sets all carry the run's label.
     SampleSettings settings;
-    std::memcpy(&settings, params, sizeof settings);
+    std::memcpy(static_cast<void*>(&settings), params, sizeof settings); // 20 words, the record as sent
     SampleStatusRecord record{};
     SetStatusLabel(record, SampleStatusText(settings));
     std::lock_guard<std::mutex> lock(m_csDispatch);
