@@ -111,9 +111,13 @@ CTableViewWidget::CTableViewWidget(const TableWorld& world, QWidget* parent)
 }
 
 CTableViewWidget::~CTableViewWidget() {
+    Unregister();
+    m_data.FreeDataBuffer();
+}
+
+void CTableViewWidget::Unregister() {
     auto& views = Registry();
     views.erase(std::remove(views.begin(), views.end(), this), views.end());
-    m_data.FreeDataBuffer();
 }
 
 bool CTableViewWidget::IsCommandEnabled(int id) const {
