@@ -176,6 +176,32 @@ TEST_F(FrameGraphExportsTest, EachWindowsSpreadsheetFileIsItsTextExport) {
     }
 }
 
+// In a 1024 x 768 window the status bar shows a written spreadsheet's name
+// whole: the folder gives way.
+TEST_F(FrameGraphExportsTest, AWrittenFilesNameShowsWholeInTheStatusBar) {
+    m_frame->showNormal();
+    m_frame->resize(1024, 768);
+    std::string folder = "Projects";
+    for (int i = 1; i <= 4; ++i)
+        folder += "/a folder with a rather long name " + std::to_string(i);
+    std::filesystem::create_directories(m_scratch.File(folder));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
+    CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
+    ASSERT_TRUE(bars.Model().SetBars({2, 133}));
+    AnswerSaveOptions(bars);
+    m_exportName = folder + "/strain of the third run.xls";
+    TriggerFileItem(ID_SAVE_AS_EXCEL);
+    ASSERT_EQ(m_frame->GetStatusText().toStdString(), "已保存Excel文件: " + m_scratch.File(m_exportName));
+    QApplication::processEvents();
+    const QLabel* label = m_frame->statusBar()->findChildren<QLabel*>().value(0);
+    ASSERT_NE(label, nullptr);
+    const QString shown = label->text();
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("已保存Excel文件: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/strain of the third run.xls")) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width())
+        << shown.toStdString();
+}
+
 // The factory strain channel converts as an identity: its stored values come
 // out as they are at three decimals in the text and spreadsheet files, and
 // exactly in the MATLAB matrix.
