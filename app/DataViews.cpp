@@ -240,6 +240,12 @@ void CTableView::LoadLayout(const std::string& file, int index) {
         doc->m_nShowGraphType = m_pTable->Data().m_nShowDataType;
 }
 
+void CTableView::ViewClosing() {
+    if (m_pTable != nullptr)
+        m_pTable->Unregister();
+    CDataViewBase::ViewClosing();
+}
+
 void CTableView::OnInitialUpdate() {
     if (fillFromFrame)
         ReloadDataWindow();

@@ -179,6 +179,9 @@ public:
     // mode it was saved with, and its document's title follows it.
     void SaveLayout(const std::string& file, int index) const override;
     void LoadLayout(const std::string& file, int index) override;
+    // A closing window's table leaves the open ones at once: the windows a
+    // project opened next restores take their places.
+    void ViewClosing() override;
     // The run the view's save commands export: the open project's stored
     // files, its settings and the file dialog. Renewed before each export.
     using ExportSettings = ViewExportSettings;

@@ -28,6 +28,7 @@
 #include "model/RunFlags.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "widgets/PathLabel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -267,12 +268,12 @@ QString CMainFrame::GetPaneText(int id) const {
 
 void CMainFrame::SetStatusText(const QString& text) {
     if (m_pStatusText != nullptr) {
-        m_pStatusText->setText(text);
+        m_pStatusText->SetFullText(text);
     }
 }
 
 QString CMainFrame::GetStatusText() const {
-    return m_pStatusText != nullptr ? m_pStatusText->text() : QString();
+    return m_pStatusText != nullptr ? m_pStatusText->FullText() : QString();
 }
 
 void CMainFrame::ToggleDataLocateBar() {

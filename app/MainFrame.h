@@ -36,6 +36,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class CChildFrame;
+class CPathLabel;
 class CChannelParamBar;
 class CSampleParamBar;
 class CShowDetailWinThread;
@@ -587,7 +588,7 @@ private:
     std::vector<QToolBar*> m_toolBars;
     std::map<int, QLabel*> m_statusPanes;
     std::map<int, QString> m_paneMeasuredShapes; // the last text measured, its digits as 0
-    QLabel* m_pStatusText = nullptr;
+    CPathLabel* m_pStatusText = nullptr;
     QMdiArea* m_pMdiArea = nullptr;
     CSampleParamBar* m_pSampleParamBar = nullptr;
     CChannelParamBar* m_pChannelParamBar = nullptr;

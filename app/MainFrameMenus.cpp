@@ -10,6 +10,7 @@
 #include "project/RecentProjectList.h"
 #include "tooltip/TipPictureStore.h"
 #include "views/table/TableData.h"
+#include "widgets/PathLabel.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -162,7 +163,8 @@ void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
     bar->setWindowTitle("状态栏");
-    m_pStatusText = new QLabel(bar);
+    // A written file's name shows whole; its folder gives way when the line is short.
+    m_pStatusText = new CPathLabel(bar);
     bar->addWidget(m_pStatusText, 1);
     for (int id : {900, 901}) {
         // A pane keeps its size while its counts change, so that the status

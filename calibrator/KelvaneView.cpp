@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -20,9 +22,27 @@ constexpr int kCols = kCalibratePoints + 2;
 constexpr int kErrorCol = kCalibratePoints + 1;
 constexpr int kZeroCol = kZeroPoint + 1;
 constexpr int kMinRowPixels = 300 / 15;
+constexpr int kDateField = 7;
+// The widest text a run writes into the date field.
+const char* const kDateSample = "8888-88-88 88:88:88";
 
 const char* const kDetectLabels[8] = {"被检设备名称", "被检设备编号", "被检仪器名称", "被检仪器编号",
                                       "检定人员",     "校对",         "审核",         "日期"};
+
+// The field is never narrower than a run's date and time: shown whole, not
+// scrolled to their end.
+void FitDateField(QLineEdit& field) {
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    const QMargins margins = field.textMargins();
+    // The line edit keeps two pixels of room on each side of its text, and one for the caret.
+    const int text = field.fontMetrics().horizontalAdvance(QString::fromLatin1(kDateSample)) + 2 * 2 + 1 +
+                     margins.left() + margins.right();
+    const QSize size = field.style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                       QSize(text, field.sizeHint().height()), &field);
+    field.setMinimumWidth(size.width());
+}
 
 } // namespace
 
@@ -50,6 +70,7 @@ CKelvaneView::CKelvaneView(CalibrateData& data, const std::string& settingsPath,
         m_detectFields[static_cast<std::size_t>(i)]->setMaxLength(63);
         fields->addWidget(m_detectFields[static_cast<std::size_t>(i)], i / 4, (i % 4) * 2 + 1);
     }
+    FitDateField(*m_detectFields[kDateField]);
     layout->addLayout(fields);
     m_pPointEditor = new QLineEdit(m_pGrid->viewport());
     m_pPointEditor->hide();
@@ -123,7 +144,7 @@ void CKelvaneView::SetDetectParam(const DetectParam& d) {
 }
 
 void CKelvaneView::SetDateText(const std::string& text) {
-    m_detectFields[7]->setText(QString::fromStdString(text));
+    m_detectFields[kDateField]->setText(QString::fromStdString(text));
 }
 
 void CKelvaneView::OnGridClick(int row, int col) {

@@ -45,6 +45,7 @@ public:
     // Ends the heading edit of a point column with the text.
     void EndPointEdit(int col, const std::string& text);
     QLineEdit* PointEditor() const { return m_pPointEditor; }
+    QLineEdit* DateField() const { return m_detectFields[7]; }
 
 private:
     void LayoutGrid();

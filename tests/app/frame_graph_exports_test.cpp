@@ -4,11 +4,13 @@
 // holds every stored sample. Every window's spreadsheet file is its text
 // export under ".xls"; an identity conversion exports the stored values as
 // they are. What was written is named in the status bar, the table window's
-// picture too, and a failure leaves no earlier name there.
+// picture too (its file name whole), and a failure leaves no earlier name
+// there. The bar window's picture is its client area as it shows.
 #include "FrameRunFixture.h"
 #include "MatDataReader.h"
 #include "SmallDisk.h"
 
+#include "app/ChildFrame.h"
 #include "app/DataViews.h"
 #include "datafiles/ExportTestSupport.h"
 #include "datafiles/ExportTextWriter.h"
@@ -25,8 +27,13 @@
 #include "views/table/TableViewWidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStatusBar>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -169,6 +176,32 @@ TEST_F(FrameGraphExportsTest, EachWindowsSpreadsheetFileIsItsTextExport) {
     }
 }
 
+// In a 1024 x 768 window the status bar shows a written spreadsheet's name
+// whole: the folder gives way.
+TEST_F(FrameGraphExportsTest, AWrittenFilesNameShowsWholeInTheStatusBar) {
+    m_frame->showNormal();
+    m_frame->resize(1024, 768);
+    std::string folder = "Projects";
+    for (int i = 1; i <= 4; ++i)
+        folder += "/a folder with a rather long name " + std::to_string(i);
+    std::filesystem::create_directories(m_scratch.File(folder));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
+    CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
+    ASSERT_TRUE(bars.Model().SetBars({2, 133}));
+    AnswerSaveOptions(bars);
+    m_exportName = folder + "/strain of the third run.xls";
+    TriggerFileItem(ID_SAVE_AS_EXCEL);
+    ASSERT_EQ(m_frame->GetStatusText().toStdString(), "已保存Excel文件: " + m_scratch.File(m_exportName));
+    QApplication::processEvents();
+    const QLabel* label = m_frame->statusBar()->findChildren<QLabel*>().value(0);
+    ASSERT_NE(label, nullptr);
+    const QString shown = label->text();
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("已保存Excel文件: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/strain of the third run.xls")) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width())
+        << shown.toStdString();
+}
+
 // The factory strain channel converts as an identity: its stored values come
 // out as they are at three decimals in the text and spreadsheet files, and
 // exactly in the MATLAB matrix.
@@ -307,6 +340,30 @@ TEST_F(FrameGraphExportsTest, TheTableWindowsPictureIsNamedInTheStatusBar) {
     item->trigger();
     EXPECT_FALSE(QImage(QString::fromStdString(m_scratch.File(m_exportName))).isNull());
     EXPECT_EQ(m_frame->GetStatusText().toStdString(), "已保存位图文件: " + m_scratch.File(m_exportName));
+}
+
+// The bar window's picture is its client area as it shows, scrolled where
+// it stands, however many bars lie beyond its edges.
+TEST_F(FrameGraphExportsTest, TheBarWindowsPictureIsItsClientAreaAsShown) {
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
+    CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
+    CChildFrame* window = m_frame->GetActiveChildFrame();
+    ASSERT_NE(window, nullptr);
+    window->resize(420, 330);
+    QApplication::processEvents();
+    const BarLayout layout = bars.CurrentLayout();
+    ASSERT_GT(layout.width, bars.viewport()->width()) << "bars beyond the window's right edge";
+    ASSERT_GT(layout.height, bars.viewport()->height()) << "and below it";
+    bars.verticalScrollBar()->setValue(bars.verticalScrollBar()->maximum() / 2);
+    bars.horizontalScrollBar()->setValue(bars.horizontalScrollBar()->maximum() / 3);
+
+    m_exportName = "bars.bmp";
+    TriggerFileItem(ID_SAVE_AS_BITMAP);
+    const QImage saved(QString::fromStdString(m_scratch.File(m_exportName)));
+    ASSERT_EQ(saved.size(), bars.viewport()->size());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              bars.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "what the window shows";
 }
 
 // A picture of each window onto a full disk fails by the file's name and

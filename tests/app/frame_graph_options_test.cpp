@@ -1,7 +1,7 @@
 // The graph options of the curve and history windows, driven through their
 // 图形属性 sheets: what a sheet applies is the next window's defaults, and
 // the curve window draws its cursor read-out, statistics box and peak list
-// in the fonts and colours of its options.
+// in the fonts and colours of its options, each inside the window.
 #include "FrameRunFixture.h"
 #include "PaintedTexts.h"
 
@@ -225,6 +225,62 @@ TEST_F(FrameGraphOptionsTest, TheCurveWindowsBoxesTakeTheirFontsAndColours) {
     EXPECT_EQ(FilledRows(image, x0, peakTop, infoBack), statLine * 5 + 6 - 1);
     EXPECT_TRUE(HasColour(image, QRect(x0, peakTop, 200, statLine * 5), totalMsg)) << "peak list text";
     EXPECT_EQ(image.pixel(x0, peakTop + 2), totalMsg) << "the list's frame in its text colour";
+}
+
+// With a 16-point statistics font the statistics box stays in the plot's top
+// right corner, clear of the legend's squares and of the window's edge; a
+// peak list of 10 taller than the window keeps its channel and headings and
+// shows the peaks it has room for, whole, inside the window.
+TEST_F(FrameGraphOptionsTest, BoxesInALargeFontStayInsideTheWindow) {
+    FindCasesAndPrepareProject();
+    StoreTimedRun(12);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    CCurveViewWidget& view = *CCurveViewWidget::CurveViews().front();
+    Resize(view, 700, 280);
+    view.runPropertySheet = [](CPropRealTimeViewSheet& sheet) {
+        PickColour(sheet, kInfoBack, 0xFF00FF);
+        PickColour(sheet, kTotalMsg, 0xFF0000);
+        PickFontSize(sheet, kStatFont, "16");
+        for (int option : {1, 2, 3, 4, 5, 6, 7}) // the statistics box, the legend, every statistic
+            sheet.OptionCheck(option)->setChecked(true);
+        sheet.PeakCount()->setText("10");
+        sheet.Ok();
+        return sheet.result();
+    };
+    ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+    ASSERT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
+    CCurveViewModel& m = view.Model();
+    ASSERT_EQ(m.m_STRealViewOption.nPeakListCount, 10);
+    ASSERT_FALSE(m.LegendEntries().empty());
+    const QImage image = view.RenderImage().convertToFormat(QImage::Format_RGB32);
+    const PlotRect& plot = m.GetPlotRect();
+    const QRgb infoBack = ToQColor(0xFF00FF).rgb(), totalMsg = ToQColor(0xFF0000).rgb();
+    const int statLine = QFontMetrics(FontFromLogFont(m.m_Options.m_lftStat)).height();
+
+    // Nothing of a box right of the plot, where the legend's squares stand.
+    const int legendLeft = m.LegendEntries().front().rect.left;
+    EXPECT_FALSE(
+        HasColour(image, QRect(legendLeft, 0, image.width() - legendLeft, image.height()), infoBack));
+    // The statistics box: its five lines whole in the plot's top right corner.
+    const int y0 = plot.top + 4;
+    ASSERT_EQ(image.pixel(plot.right - 6, y0 + 1), infoBack) << "statistics background";
+    const int x1 = BoxLeft(image, plot.right - 6, y0 + 1, infoBack);
+    EXPECT_EQ(FilledRows(image, x1, y0, infoBack), statLine * 5 + 6 - 1);
+
+    // The peak list at the plot's left: a frame all round, whole lines in it.
+    const int x0 = plot.left + 4;
+    int top = 0;
+    while (top < image.height() && image.pixel(x0 + 1, top) != infoBack)
+        ++top;
+    ASSERT_LT(top, image.height()) << "the peak list";
+    const int rows = FilledRows(image, x0, top - 1, infoBack);
+    ASSERT_LT(top + rows, image.height()) << "the list's bottom frame inside the window";
+    EXPECT_EQ(image.pixel(x0 + 1, top + rows), totalMsg) << "the list's bottom frame";
+    EXPECT_EQ(image.pixel(x0 + 1, top - 1), totalMsg) << "the list's top frame";
+    EXPECT_EQ((rows + 1 - 6) % statLine, 0) << "whole lines";
+    const int lines = (rows + 1 - 6) / statLine;
+    EXPECT_GE(lines, 3) << "the channel, the headings and a peak at least";
+    EXPECT_LT(lines, 12) << "not every peak has room";
 }
 
 } // namespace

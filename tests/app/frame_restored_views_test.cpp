@@ -1,14 +1,26 @@
 // Windows a restarted program brings back from its layout before its cases
 // are found: a bar window keeps its chosen bars through a restart before the
 // search and shows them once 检测机箱 finds the cases; a history window's
-// bands take the measured channels then.
+// bands take the measured channels then. A project opened after another
+// brings back its table window showing its data at once.
 #include "BarChannelChoice.h"
 #include "FrameRunFixture.h"
 
+#include "app/ChildFrame.h"
+#include "app/DataViews.h"
 #include "model/CaseTables.h"
+#include "project/OpenViewCounters.h"
+#include "project/ProjectDocument.h"
 #include "views/bar/BarViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
+#include "views/table/TableData.h"
+#include "views/table/TableViewWidget.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTableView>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +64,56 @@ TEST_F(FrameRestoredViewsTest, ABarWindowRestoredBeforeTheSearchShowsItsSavedBar
     ASSERT_GT(g_nMeasChanCount, 0);
     for (int band = 0; band < std::min(history.m_nBandsPerPage, int(g_nMeasChanCount)); ++band)
         EXPECT_EQ(history.m_Bands[std::size_t(band)].nChannel, g_MeasChanList[band]) << "band " << band;
+}
+
+// Two projects, each left with three table windows on its last sample,
+// opened one after the other: each brings back its table windows showing
+// that sample's values at once, the windows of the project before closing.
+TEST_F(FrameRestoredViewsTest, TableWindowsOfAProjectOpenedAfterAnotherShowTheirDataAtOnce) {
+    constexpr int ID_FILE_OPEN = 57601;
+    constexpr int kTables = 3;
+    const struct {
+        const char* file;
+        int stored;
+    } projects[] = {{"Projects/First/First.dap", 6}, {"Projects/Second/Second.dap", 9}};
+    // A closed window goes once the event loop runs again.
+    const auto closedWindowsGo = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    ASSERT_NO_FATAL_FAILURE(Search());
+    for (const auto& p : projects) {
+        ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File(p.file)), 1);
+        StoreTimedRun(p.stored);
+        for (int t = 0; t < kTables; ++t) {
+            ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+            ASSERT_TRUE(m_frame->RunCommand(ID_DATA_LAST));
+        }
+        m_frame->GetProjectHandler().CloseProject();
+        closedWindowsGo();
+    }
+    for (const auto& p : {projects[0], projects[1], projects[0]}) {
+        SCOPED_TRACE(p.file);
+        const std::string file = m_scratch.File(p.file);
+        m_app->GetProjectFileDialog().SetChooser(
+            [file](bool, const std::string&, const std::string&) { return file; });
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+        ASSERT_EQ(m_frame->GetProjectState().m_nTotalDataCount, p.stored);
+        int tables = 0;
+        for (CChildFrame* child : m_frame->GetChildFramesFrontFirst()) {
+            auto* view = qobject_cast<CTableView*>(child->GetActiveView());
+            if (view == nullptr || !child->isVisible())
+                continue;
+            ++tables;
+            CTableViewWidget* table = view->GetTable();
+            ASSERT_NE(table, nullptr) << "a table window without its grid";
+            EXPECT_EQ(table->Data().m_nPosition, p.stored - 1);
+            const QTableView* grid = table->findChild<QTableView*>();
+            ASSERT_NE(grid, nullptr);
+            ASSERT_GT(grid->model()->rowCount(), 1);
+            EXPECT_FALSE(grid->model()->data(grid->model()->index(1, 1)).toString().isEmpty())
+                << "a value shown";
+        }
+        EXPECT_GE(tables, kTables);
+        closedWindowsGo();
+    }
 }
 
 } // namespace

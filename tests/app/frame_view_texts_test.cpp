@@ -1,19 +1,25 @@
 // Texts of the frame's menus and of the views opened from its window menu:
-// the table display modes' status-bar prompts, 表格属性 in the 设置 menu, the
-// history view's colour page and its bitmap export given no file name.
+// the table display modes' status-bar prompts (from the 查看 menu and from
+// the table's own menu), 表格属性 in the 设置 menu, the history view's colour
+// page and its bitmap export given no file name.
 #include "FrameRunFixture.h"
 
+#include "app/DataViews.h"
 #include "project/OpenViewCounters.h"
 #include "views/history/HistoryViewWidget.h"
 #include "views/history/PropHistoryViewSheet.h"
 #include "views/table/TableData.h"
 #include "views/table/TableViewWidget.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -50,6 +56,46 @@ TEST_F(FrameViewTextsTest, TableDisplayModesPromptInTheStatusBar) {
         (*own)->showStatusText(table);
         EXPECT_EQ(m_frame->statusBar()->currentMessage().toStdString(), mode.prompt);
     }
+}
+
+// A right click on the table window: a display mode of its menu, highlighted,
+// says the mode's prompt in the main window's status bar.
+TEST_F(FrameViewTextsTest, TheTablesOwnMenuPromptsInTheStatusBar) {
+    // A stored run: the measured and history modes are offered.
+    FindCasesAndPrepareProject();
+    StoreTimedRun(3);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+    ASSERT_NE(m_frame->GetActiveTableView(), nullptr);
+    CTableViewWidget* table = m_frame->GetActiveTableView()->GetTable();
+    std::map<int, std::string> prompts; // command -> the status bar's text
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        shown = true;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isEnabled())
+                continue;
+            m_frame->statusBar()->clearMessage();
+            menu->setActiveAction(action); // as the pointer or an arrow key does
+            prompts[action->data().toInt()] = m_frame->statusBar()->currentMessage().toStdString();
+        }
+        menu->close();
+    });
+    const QPoint at(20, 40);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->mapToGlobal(at));
+    QApplication::sendEvent(table, &click);
+    ASSERT_TRUE(shown) << "the table's menu";
+    const std::map<int, std::string> expected = {
+        {ID_TABLE_SHOW_BALANCE_STATE, "显示平衡状态"}, {ID_TABLE_SHOW_BALANCE_VALUES, "显示平衡结果"},
+        {ID_TABLE_SHOW_MEASURED, "显示测量数据"},      {ID_TABLE_SHOW_ROSETTE, "显示应变花值"},
+        {ID_TABLE_SHOW_HISTORY, "显示历史数据"},
+    };
+    ASSERT_TRUE(prompts.count(ID_TABLE_SHOW_MEASURED) && prompts.count(ID_TABLE_SHOW_HISTORY));
+    for (const auto& [id, prompt] : expected)
+        if (prompts.count(id) != 0)
+            EXPECT_EQ(prompts[id], prompt) << "item " << id;
 }
 
 TEST_F(FrameViewTextsTest, TablePropertiesStandInTheSettingsMenu) {

@@ -1,6 +1,7 @@
 // The parameter form and the result view offscreen: the lists the
 // instrument's settings give, the voltage setup, the channel marks and the
-// point edits that go to the settings file at once.
+// point edits that go to the settings file at once; the date field holds a
+// run's date and time whole.
 #include "app/ShellTestSupport.h"
 #include "calibrator/CalibrateFiles.h"
 #include "calibrator/DlgCalibrationParam.h"
@@ -10,6 +11,7 @@
 #include "platform/Profile.h"
 #include "widgets/MSFlexGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,4 +125,22 @@ TEST_F(KelvaneFormTest, ViewClicksEditTheChannelListAndThePointTables) {
     view.SetEditable(false);
     view.OnGridClick(1, 0);
     EXPECT_TRUE(frame.Data().ChannelList().empty());
+}
+
+// In a 1024 x 768 window the date field shows a run's date and time whole,
+// not their end scrolled into view.
+TEST_F(KelvaneFormTest, TheDateFieldShowsARunsDateAndTimeWhole) {
+    CKelvaneFrame frame(m_folder.ProgramFolder());
+    frame.resize(1024, 768);
+    frame.show();
+    QApplication::processEvents();
+    const std::string date = "2026-12-12 15:29:23";
+    frame.View()->SetDateText(date);
+    QLineEdit& field = *frame.View()->DateField();
+    ASSERT_EQ(field.text().toStdString(), date);
+    // The line edit keeps two pixels on each side of its text.
+    const QMargins margins = field.textMargins();
+    const int room = field.contentsRect().width() - margins.left() - margins.right() - 2 * 2;
+    EXPECT_LE(field.fontMetrics().horizontalAdvance(field.text()), room)
+        << "the field is " << field.width() << " pixels wide";
 }

@@ -295,9 +295,11 @@ int CBarViewWidget::OnExport(TableSaveKind kind) {
 }
 
 bool CBarViewWidget::SaveBitmap(const std::string& path) {
+    // The picture is the window as it shows now: its client area, scrolled
+    // where it stands.
+    viewport()->repaint();
     CQVBitmap bitmap;
-    bitmap.SetImage(RenderImage());
-    return bitmap.SaveBmpFile(path) == 1;
+    return bitmap.CaptureScreenRect(viewport(), viewport()->rect()) && bitmap.SaveBmpFile(path) == 1;
 }
 
 void CBarViewWidget::SaveLayout(const std::string& file, int index) const {

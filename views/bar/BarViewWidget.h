@@ -61,6 +61,7 @@ public:
     void OnChooseChannels();
     void SetExportContext(const ExportContext* context, int storedCount);
     int OnExport(TableSaveKind kind);
+    // The client area as shown, as a ".bmp" file.
     bool SaveBitmap(const std::string& path);
 
     void SaveLayout(const std::string& file, int index) const;

@@ -80,9 +80,9 @@ void CCurveViewWidget::PaintPeaks(QPainter& painter) {
     const bool placed = m.m_PeakListBox[0] != 0 || m.m_PeakListBox[1] != 0;
     const TextBoxStyle style = ReadoutBoxStyle(m.m_Options, true, true);
     const int lineHeight = QFontMetrics(style.font).height();
-    PaintTextBox(painter, lines, placed ? m.m_PeakListBox[0] : plot.left + 4,
-                 placed ? m.m_PeakListBox[1] : plot.bottom - 4 - lineHeight * int(lines.size() + 1),
-                 PictureRect(), style);
+    const QPoint at(placed ? m.m_PeakListBox[0] : plot.left + 4,
+                    placed ? m.m_PeakListBox[1] : plot.bottom - 4 - lineHeight * int(lines.size() + 1));
+    PaintTextBox(painter, lines, at, false, TextBoxBounds(), style);
 }
 
 int CCurveViewWidget::SavePeakFile(const std::string& chosen) {

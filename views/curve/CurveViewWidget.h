@@ -18,6 +18,8 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +33,7 @@ struct PanelText;
 struct ExportContext;
 class QMenu;
 class QPrinter;
+class QPaintDevice;
 class CChannelPanelPainter;
 class CQVBitmap;
 class CCursorEditDlg;
@@ -344,6 +347,9 @@ private:
     QFont PictureFont() const;
     // The picture's area: the widget, or the print area while printing.
     QRect PictureRect() const;
+    // Where the read-out, statistics and peak-list boxes stay: the picture
+    // left of the legend's squares.
+    QRect TextBoxBounds() const;
     QSize m_PrintArea;
     bool m_bPrinting = false;
 };
@@ -396,7 +402,18 @@ struct TextBoxStyle {
 // m_clrTotalMsg). The read-out and statistics boxes are framed in black,
 // the peak list in its text colour.
 TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistics, bool textFrame = false);
-// A box of text lines with its top-left corner at (x, y), kept inside the
-// client; the painter's font and brush are as they were afterwards.
-void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, int x, int y, const QRect& client,
-                  const TextBoxStyle& style);
+// A box of text lines as it fits inside its bounds: its rectangle, its font
+// (smaller when the lines are wider than the bounds) and the lines shown (the
+// first ones, as many as the bounds' height holds).
+struct FittedTextBox {
+    QRect box;
+    QFont font;
+    std::vector<std::string> lines;
+};
+// The box with its top-left corner at the point (its top-right one with
+// atRight), moved inside the bounds, its text measured on the device.
+FittedTextBox FitTextBox(const std::vector<std::string>& lines, QPoint at, bool atRight, const QRect& bounds,
+                         const QFont& font, const QPaintDevice* device);
+// The fitted box drawn; the painter's font and brush are as they were afterwards.
+void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, QPoint at, bool atRight,
+                  const QRect& bounds, const TextBoxStyle& style);

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTableView>
 
@@ -110,9 +111,13 @@ CTableViewWidget::CTableViewWidget(const TableWorld& world, QWidget* parent)
 }
 
 CTableViewWidget::~CTableViewWidget() {
+    Unregister();
+    m_data.FreeDataBuffer();
+}
+
+void CTableViewWidget::Unregister() {
     auto& views = Registry();
     views.erase(std::remove(views.begin(), views.end(), this), views.end());
-    m_data.FreeDataBuffer();
 }
 
 bool CTableViewWidget::IsCommandEnabled(int id) const {
@@ -314,6 +319,13 @@ std::vector<QString> CTableViewWidget::ContextMenuTexts() const {
 
 QMenu* CTableViewWidget::BuildContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
+    // A menu of its own tells no window of its items' prompts: the window
+    // passes them on to the main window's status bar, and clears it after.
+    connect(menu, &QMenu::hovered, this, [this](QAction* action) { action->showStatusText(this); });
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        QStatusTipEvent cleared{QString()};
+        QApplication::sendEvent(this, &cleared);
+    });
     static const int ids[] = {ID_TABLE_SHOW_BALANCE_STATE, ID_TABLE_SHOW_BALANCE_VALUES,
                               ID_TABLE_SHOW_MEASURED,      ID_TABLE_SHOW_ROSETTE,
                               ID_TABLE_SHOW_HISTORY,       ID_TABLE_PROPERTIES};
@@ -342,7 +354,7 @@ QMenu* CTableViewWidget::BuildContextMenu(QWidget* parent) {
 void CTableViewWidget::contextMenuEvent(QContextMenuEvent* event) {
     if (m_data.m_bCtrlDown)
         return;
-    std::unique_ptr<QMenu> menu(BuildContextMenu(nullptr));
+    std::unique_ptr<QMenu> menu(BuildContextMenu(this));
     menu->exec(event->globalPos());
 }
 

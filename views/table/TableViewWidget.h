@@ -41,6 +41,8 @@ public:
     // The open table views in the order they were opened.
     static const std::vector<CTableViewWidget*>& TableViews();
     ~CTableViewWidget() override;
+    // Leaves the list of open table views (its window is closing).
+    void Unregister();
 
     CTableData& Data() { return *m_pData; }
     const CTableData& Data() const { return *m_pData; }
