@@ -529,8 +529,9 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
         if (bars.HasValue(bar))
             EXPECT_EQ(bars.Current(bar), ShownValue(last)) << "bar " << bar;
     }
-    // A new choice of channels starts the bars' maxima afresh: the last set
-    // is the only one the new bars have seen.
+    // A new choice of channels starts the bars' maxima afresh: after the
+    // stop no set comes after it, so the new bars show the last set and no
+    // maximum yet.
     {
         std::vector<int> chosen;
         for (const int id : m_strain)
@@ -542,9 +543,8 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
             if (IsMarker(last))
                 continue;
             EXPECT_EQ(bars.Current(bar), ShownValue(last)) << FormatChannelName(bars.BarId(bar));
-            EXPECT_TRUE(bars.HasMaximum(bar)) << FormatChannelName(bars.BarId(bar));
-            EXPECT_EQ(bars.Maximum(bar), ShownValue(last))
-                << FormatChannelName(bars.BarId(bar)) << ": the maximum of the earlier choice";
+            EXPECT_FALSE(bars.HasMaximum(bar))
+                << FormatChannelName(bars.BarId(bar)) << ": a maximum from before the choice";
         }
     }
     // The table, too, ends on the run's last set, at the decimals typed.
