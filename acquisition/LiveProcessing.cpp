@@ -569,6 +569,7 @@ void CSamplingControl::ShowLiveSets() {
         {
             // The views read the value buffer and the virtual results under this lock.
             std::lock_guard<platform::CriticalSection> lock(m_pHost->GetDataLock());
+            m_bValueBufferWhole = set.places == nullptr;
             if (set.places == nullptr) {
                 std::copy(set.values.begin(), set.values.end(), m_ValueBuffer.begin());
             } else {

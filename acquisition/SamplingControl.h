@@ -264,6 +264,9 @@ public:
     CaseSampleBlock* GetCurrentSet() { return m_CurrentSet.data(); }
     CaseSampleBlock* GetZeroSet() { return m_ZeroSet.data(); }
     const float* GetValueBuffer() const { return m_ValueBuffer.data(); }
+    // False while the value buffer holds a set handed over with only the
+    // places the views draw (its other places are older). Read under the data lock.
+    bool IsValueBufferWhole() const { return m_bValueBufferWhole; }
     // False from a run's start until a set of it has reached the value
     // buffer: the buffer then holds nothing measured. Read under the data lock.
     bool HasMeasuredValues() const { return m_bValuesMeasured; }
@@ -453,6 +456,7 @@ private:
     platform::Event m_hLinkSampleEvent{true, false}; // manual reset: stays set until a set is taken
     std::vector<float> m_ValueBuffer;                // 4096 values then 8 digital words
     bool m_bValuesMeasured = false;                  // see HasMeasuredValues; under the data lock
+    bool m_bValueBufferWhole = true;                 // see IsValueBufferWhole; under the data lock
     CLiveMaxima m_liveMaxima{MAX_CHANNEL_COUNT};     // under the data lock
     std::vector<float> m_ChannelValues;
     // A continuous run's sets are processed on the case driver's thread,

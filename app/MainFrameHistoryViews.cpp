@@ -20,26 +20,16 @@
 
 namespace {
 
-// The places of every channel the open history views can show (their
-// channel lists and their bands): the live history keeps them all, so that
-// a band scrolled or switched to another channel shows its run so far.
-std::vector<int> KeptPlaces(const std::vector<CHistoryViewWidget*>& views, int places) {
+// The places the open history views' bands show (a place may come twice):
+// the live history keeps them at every sample, the others at the whole sets
+// it records.
+std::vector<int> KeptPlaces(const std::vector<CHistoryViewWidget*>& views) {
     std::vector<int> shown;
-    std::vector<char> taken(std::size_t(std::max(places, 0)), 0);
     for (CHistoryViewWidget* view : views) {
         const std::vector<int>& position = view->World().setPosition;
-        const auto take = [&](int channel) {
-            const int p =
-                channel >= 0 && channel < int(position.size()) ? position[std::size_t(channel)] : -1;
-            if (p >= 0 && p < places && taken[std::size_t(p)] == 0) {
-                taken[std::size_t(p)] = 1;
-                shown.push_back(p);
-            }
-        };
-        for (const int channel : view->Model().ChannelList())
-            take(channel);
         for (const HistoryBand& band : view->Model().m_Bands)
-            take(band.nChannel);
+            if (band.nChannel >= 0 && band.nChannel < int(position.size()))
+                shown.push_back(position[std::size_t(band.nChannel)]);
     }
     return shown;
 }
@@ -64,7 +54,12 @@ void CMainFrame::SetupHistoryView(CChildFrame* child) {
     history->onStoredRunChanged = [this](int count) { OnStoredRunEdited(count); };
     history->liveBuffers = [this](int& points) -> const float* const* {
         points = m_nLiveHistoryPoints;
-        return m_pLiveHistory && points > 0 ? m_pLiveHistory->GetBuffers() : nullptr;
+        if (!m_pLiveHistory || points <= 0)
+            return nullptr;
+        // A band that took another channel: its run so far from the rows recorded.
+        for (const int p : KeptPlaces(CHistoryViewWidget::HistoryViews()))
+            m_pLiveHistory->Keep(p);
+        return m_pLiveHistory->GetBuffers();
     };
     history->prepareExport = [this, view] { view->SetExportSettings(MakeViewExportSettings()); };
     history->askExportFileName = [this](int type, std::string& folder, std::string& title,
@@ -119,7 +114,7 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
         }
     }
     // A new run, or one with another batch length or other units, starts the history anew.
-    const std::vector<int> shown = KeptPlaces(views, places);
+    const std::vector<int> shown = KeptPlaces(views);
     if (runStart || feed.GetBlock() != blockSize || feed.GetChannelCount() != places) {
         feed.Reset(blockSize, places, shown);
         m_nLiveHistoryPoints = 0;
@@ -129,6 +124,9 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     const CLiveHistoryFeed::Step step = feed.Feed(a, s, latest);
     if (step.nPoints <= 0)
         return;
+    // Once a notice the set is whole: every channel's row for a band that takes it up later.
+    if (sampling.IsValueBufferWhole())
+        feed.Record(latest);
     m_nLiveHistoryPoints = step.nPoints;
     for (CHistoryViewWidget* view : views) {
         // Only the points written by this sample are copied, all after a squeeze.

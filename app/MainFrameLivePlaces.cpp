@@ -34,9 +34,6 @@ std::vector<int> CMainFrame::LiveDrawnPlaces() const {
     }
     for (CHistoryViewWidget* view : CHistoryViewWidget::HistoryViews()) {
         const std::vector<int>& setPosition = view->World().setPosition;
-        // The live history keeps every channel a band can show.
-        for (const int id : view->Model().ChannelList())
-            places.push_back(PlaceOf(id, setPosition));
         for (const HistoryBand& band : view->Model().m_Bands)
             places.push_back(PlaceOf(band.nChannel, setPosition));
     }

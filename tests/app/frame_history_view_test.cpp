@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -235,6 +236,19 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
     EXPECT_EQ(m.m_nLiveSpan, kBlock) << "the axis spans the second run only";
     ASSERT_TRUE(fedUpTo(4, 0));
     ASSERT_EQ(m.m_nLiveSpan, kBlock);
+    // Each set is handed over with the bands' channels only: the others
+    // reach the history with the whole sets.
+    const auto sortedPlaces = [](std::vector<int> places) {
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        places.erase(places.begin(), std::upper_bound(places.begin(), places.end(), -1));
+        return places;
+    };
+    std::vector<int> bandPlaces;
+    for (const HistoryBand& band : m.m_Bands)
+        if (band.nChannel >= 0)
+            bandPlaces.push_back(view.World().setPosition[std::size_t(band.nChannel)]);
+    EXPECT_EQ(sortedPlaces(m_frame->LiveDrawnPlaces()), sortedPlaces(bandPlaces));
     ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
     ProcessEventsUntil([] { return false; }, 200);
     const int points = m.m_nValidCount;

@@ -4,6 +4,7 @@
 #include "model/CaseSampleBlock.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <numeric>
 
 void CLiveHistoryFeed::Reset(int blockSize, int channelCount) {
@@ -21,6 +22,12 @@ void CLiveHistoryFeed::Reset(int blockSize, int channelCount, const std::vector<
     m_Buffers.assign(static_cast<std::size_t>(channelCount > 0 ? channelCount : 0), {});
     m_Pointers.assign(m_Buffers.size(), nullptr);
     m_Kept.clear();
+    m_nFed = 0;
+    m_nPoints = 0;
+    m_SlotSample.assign(static_cast<std::size_t>(m_nBlock), 0);
+    m_Rows.clear();
+    m_RowSample.assign(static_cast<std::size_t>(m_nBlock), 0);
+    m_nRows = 0;
     for (int channel : kept)
         Keep(channel);
 }
@@ -29,7 +36,11 @@ void CLiveHistoryFeed::Keep(int channel) {
     if (channel < 0 || channel >= GetChannelCount() || !m_Buffers[std::size_t(channel)].empty())
         return;
     // A slot no sample has reached holds no value.
-    m_Buffers[std::size_t(channel)].assign(static_cast<std::size_t>(m_nBlock), kNoValue);
+    std::vector<float>& buffer = m_Buffers[std::size_t(channel)];
+    buffer.assign(static_cast<std::size_t>(m_nBlock), kNoValue);
+    for (std::size_t k = 0; k < buffer.size(); ++k)
+        if (const int row = NearestRow(m_SlotSample[k]); row >= 0)
+            buffer[k] = m_Rows[std::size_t(row) * m_Buffers.size() + std::size_t(channel)];
     m_Pointers[std::size_t(channel)] = m_Buffers[std::size_t(channel)].data();
     m_Kept.push_back(channel);
 }
@@ -37,14 +48,72 @@ void CLiveHistoryFeed::Keep(int channel) {
 void CLiveHistoryFeed::Store(int slot, const float* latest) {
     if (slot < 0 || slot >= m_nBlock)
         return;
+    m_SlotSample[static_cast<std::size_t>(slot)] = m_nFed;
     for (int c : m_Kept)
         m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = latest[c];
+}
+
+void CLiveHistoryFeed::Record(const float* latest) {
+    const std::size_t channels = m_Buffers.size();
+    if (m_nFed < 1 || channels == 0)
+        return;
+    // A set recorded again (no sample fed since) replaces its row.
+    if (m_nRows > 0 && m_RowSample[static_cast<std::size_t>(m_nRows - 1)] == m_nFed)
+        --m_nRows;
+    if (m_nRows == m_nBlock)
+        SqueezeRows();
+    const std::size_t row = static_cast<std::size_t>(m_nRows);
+    if (m_Rows.size() < (row + 1) * channels)
+        m_Rows.resize((row + 1) * channels);
+    std::copy(latest, latest + channels, m_Rows.begin() + std::ptrdiff_t(row * channels));
+    m_RowSample[row] = m_nFed;
+    ++m_nRows;
+}
+
+void CLiveHistoryFeed::MoveRow(int from, int to) {
+    const std::size_t channels = m_Buffers.size();
+    std::copy_n(m_Rows.begin() + std::ptrdiff_t(std::size_t(from) * channels), channels,
+                m_Rows.begin() + std::ptrdiff_t(std::size_t(to) * channels));
+    m_RowSample[std::size_t(to)] = m_RowSample[std::size_t(from)];
+}
+
+void CLiveHistoryFeed::SqueezeRows() {
+    std::vector<char> taken(static_cast<std::size_t>(m_nRows), 0);
+    for (int k = 0; k < m_nPoints; ++k)
+        if (const int row = NearestRow(m_SlotSample[std::size_t(k)]); row >= 0)
+            taken[std::size_t(row)] = 1;
+    int rows = 0;
+    for (int r = 0; r < m_nRows; ++r)
+        if (taken[std::size_t(r)] != 0)
+            MoveRow(r, rows++);
+    m_nRows = rows;
+    if (m_nRows < m_nBlock)
+        return;
+    // Row k takes row trunc(k × (1 ÷ 0.75)), as the slots do.
+    const float step = 1.0f / 0.75f;
+    for (int k = 0; k < m_nKeep; ++k)
+        MoveRow(static_cast<int>(static_cast<float>(k) * step), k);
+    m_nRows = m_nKeep;
+}
+
+int CLiveHistoryFeed::NearestRow(std::int64_t sample) const {
+    if (sample < 1 || m_nRows == 0)
+        return -1;
+    const auto begin = m_RowSample.begin();
+    const auto end = begin + m_nRows;
+    auto it = std::lower_bound(begin, end, sample);
+    if (it == end || (it != begin && sample - *(it - 1) <= *it - sample))
+        --it;
+    return static_cast<int>(it - begin);
 }
 
 void CLiveHistoryFeed::Compress() {
     // Slot k takes slot trunc(k × (1 ÷ 0.75)) in single precision; the source
     // is never below k, so the squeeze runs in place.
     const float step = 1.0f / 0.75f;
+    for (int k = 0; k < m_nKeep; ++k)
+        m_SlotSample[static_cast<std::size_t>(k)] =
+            m_SlotSample[static_cast<std::size_t>(static_cast<float>(k) * step)];
     for (int c : m_Kept) {
         std::vector<float>& buffer = m_Buffers[std::size_t(c)];
         for (int k = 0; k < m_nKeep; ++k)
@@ -57,11 +126,13 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest)
     Step step;
     if (m_Buffers.empty() || a < 1 || s < 1)
         return step;
+    ++m_nFed;
     if (s <= m_nBlock) {
         Store((a - 1) % m_nBlock, latest);
         const int j = (s - 1) % m_nBlock;
         step.nAxisEnd = m_nBlock;
         step.nPoints = j + 1;
+        m_nPoints = step.nPoints;
         step.nDrawFrom = j == 0 ? 0 : j - 1;
         step.nDrawTo = j;
         step.bRepaintErase = j == 0;
@@ -78,6 +149,7 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest)
         Store(p - 1, latest);
     }
     step.nPoints = p;
+    m_nPoints = p;
     // A squeeze moved every kept point; otherwise only slot p - 1 is new.
     step.nCopyFrom = r == 0 ? 0 : p - 1;
     step.nDrawFrom = 0;

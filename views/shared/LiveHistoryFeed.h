@@ -1,7 +1,10 @@
 // The live buffer behind the history views during a run: the first B samples
 // one by one, then at every W-th sample the run so far is squeezed into the
 // first K slots and the axis grows by W, so a view always shows the whole run
-// in B points.
+// in B points. The channels a view draws are kept at every sample; every
+// channel is also kept at the whole sets handed over (one a notice), in B
+// rows squeezed the same way, so that a channel a view takes up during a run
+// shows its run so far at once, at the resolution of those rows.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +29,17 @@ public:
     // The same, with buffers only for the kept channels (those the open
     // views show): the others cost neither memory nor a squeeze.
     void Reset(int blockSize, int channelCount, const std::vector<int>& kept);
-    // Keeps one more channel from now on; its earlier points were not kept
-    // and hold kNoValue, so a view shows a gap there.
+    // Keeps one more channel at every sample from now on; its earlier
+    // points take the value of the whole set recorded nearest to them (no
+    // value before the first one).
     void Keep(int channel);
     // One sample: a is the first announce counter, s the counter of the
     // sampling mode (the third in continuous mode), latest the newest value
     // of every channel (channelCount values).
     Step Feed(int a, int s, const float* latest);
+    // The set of the last Feed holds every channel's value: kept as a row
+    // of every channel for the channels taken up later.
+    void Record(const float* latest);
 
     // Null for a channel not kept.
     const float* GetBuffer(int channel) const {
@@ -50,6 +57,12 @@ public:
 private:
     void Store(int slot, const float* latest);
     void Compress();
+    // The recorded row whose sample is nearest to this one, -1 for none.
+    int NearestRow(std::int64_t sample) const;
+    // Rows full: those no point takes go, then, if all are taken, every
+    // fourth as the slots lose theirs.
+    void SqueezeRows();
+    void MoveRow(int from, int to);
 
     int m_nBlock = 0;
     int m_nKeep = 0;                           // K = trunc(B × 0.75) − 1
@@ -57,4 +70,10 @@ private:
     std::vector<std::vector<float>> m_Buffers; // empty for a channel not kept
     std::vector<const float*> m_Pointers;      // their data, null for a channel not kept
     std::vector<int> m_Kept;
+    std::int64_t m_nFed = 0;                // samples fed since the reset
+    int m_nPoints = 0;                      // slots holding the run now
+    std::vector<std::int64_t> m_SlotSample; // the sample each slot holds, 0 for none
+    std::vector<float> m_Rows;              // recorded whole sets, a row of every channel
+    std::vector<std::int64_t> m_RowSample;  // the sample of each row, rising
+    int m_nRows = 0;
 };

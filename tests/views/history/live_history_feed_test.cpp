@@ -1,0 +1,79 @@
+// The live history's channels taken up during a run: their run so far comes
+// from the whole sets recorded, squeezed as the kept channels are.
+#include "model/CaseSampleBlock.h"
+#include "views/shared/LiveHistoryFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 16;
+constexpr int kPlaces = 4;
+
+// Channel p's value at sample s: the sample can be read back from it.
+float ValueAt(int s, int p) {
+    return float(s * 100 + p);
+}
+
+// Feeds samples 1..count, recording every every-th set whole, into the
+// history keeping channel 0 and into a reference keeping every channel;
+// gives the points shown after the last.
+int FeedRun(CLiveHistoryFeed& feed, CLiveHistoryFeed& reference, int count, int every) {
+    int points = 0;
+    feed.Reset(kBlock, kPlaces, {0});
+    reference.Reset(kBlock, kPlaces);
+    for (int s = 1; s <= count; ++s) {
+        float latest[kPlaces];
+        for (int p = 0; p < kPlaces; ++p)
+            latest[p] = ValueAt(s, p);
+        points = feed.Feed(s, s, latest).nPoints;
+        reference.Feed(s, s, latest);
+        if (s % every == 0)
+            feed.Record(latest);
+    }
+    return points;
+}
+
+} // namespace
+
+TEST(LiveHistoryFeed, AChannelTakenUpMidRunShowsItsRunSoFarFromTheRecordedSets) {
+    CLiveHistoryFeed feed;
+    CLiveHistoryFeed reference;
+    // Every set recorded, over several squeezes of the slots and of the rows:
+    // the channel taken up holds what a channel kept all along holds.
+    int points = FeedRun(feed, reference, 5 * kBlock + 3, 1);
+    ASSERT_EQ(feed.GetBuffer(2), nullptr);
+    feed.Keep(2);
+    ASSERT_NE(feed.GetBuffer(2), nullptr);
+    for (int i = 0; i < points; ++i)
+        ASSERT_EQ(feed.GetBuffer(2)[i], reference.GetBuffer(2)[i]) << "point " << i;
+
+    // Every third set recorded, the rows squeezed too: each point takes the
+    // recorded set nearest to its sample, the earlier one of two as near.
+    constexpr int kEvery = 3;
+    constexpr int kRecorded = 5 * kBlock / kEvery;
+    points = FeedRun(feed, reference, kRecorded * kEvery, kEvery);
+    feed.Keep(3);
+    for (int i = 0; i < points; ++i) {
+        const int sample = int(reference.GetBuffer(0)[i]) / 100;
+        const int below = std::max(sample / kEvery * kEvery, kEvery);
+        const int nearest = sample - below <= below + kEvery - sample ? below : below + kEvery;
+        EXPECT_EQ(feed.GetBuffer(3)[i], ValueAt(nearest, 3)) << "point " << i << " sample " << sample;
+    }
+    // From its taking up on, the channel is kept at every sample.
+    const float latest[kPlaces] = {1, 2, 3, 4};
+    const CLiveHistoryFeed::Step step = feed.Feed(kRecorded * kEvery + 1, kRecorded * kEvery + 1, latest);
+    EXPECT_EQ(feed.GetBuffer(3)[step.nPoints - 1], 4.0f);
+}
+
+TEST(LiveHistoryFeed, BeforeAnySetIsRecordedAChannelTakenUpHoldsNoValue) {
+    CLiveHistoryFeed feed;
+    CLiveHistoryFeed reference;
+    FeedRun(feed, reference, kBlock / 2, kBlock);
+    feed.Keep(1);
+    for (int i = 0; i < kBlock; ++i)
+        EXPECT_EQ(feed.GetBuffer(1)[i], kNoValue) << "point " << i;
+}
