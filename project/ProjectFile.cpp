@@ -96,6 +96,17 @@ void WriteDeviceType(const CProjectState& state, const std::string& path) {
     WriteInt("SystemParam", "SubDeviceType", state.m_nSubDeviceType, path);
 }
 
+bool WriteWholeProjectFile(const CProjectState& state, const std::string& path, bool withSettings) {
+    // Every key goes to the cached file; the file is written once, under a
+    // temporary name renamed into place.
+    platform::ProfileWriteDeferral deferral;
+    if (withSettings) {
+        WriteProjectFile(state, path);
+    }
+    WriteDeviceType(state, path);
+    return deferral.End();
+}
+
 int ReadDeviceType(const std::string& path) {
     return ReadInt("SystemParam", "DeviceType", 0, path);
 }

@@ -16,6 +16,11 @@ int WriteProjectFile(const CProjectState& state, const std::string& path);
 int ReadProjectFile(CProjectState& state, const std::string& path);
 
 void WriteDeviceType(const CProjectState& state, const std::string& path);
+// The project file with its device type (the settings too when withSettings),
+// put in place in one step: the file is never seen without its device type,
+// and a failed write leaves the earlier file as it was. False when the file
+// could not be written.
+bool WriteWholeProjectFile(const CProjectState& state, const std::string& path, bool withSettings = true);
 // DeviceType of the file, 0 when missing.
 int ReadDeviceType(const std::string& path);
 // The file holds the keys every project file written by a run holds (its

@@ -175,10 +175,7 @@ bool CProjectHandler::SaveProjectState(bool showMessages) {
     }
     g_bPerCaseFiles = 1;
     const std::string projectFile = m_state.GetFilePath(".dap");
-    if (TakeSampleBarSettings()) {
-        WriteProjectFile(m_state, projectFile);
-    }
-    WriteDeviceType(m_state, projectFile);
+    WriteWholeProjectFile(m_state, projectFile, TakeSampleBarSettings());
     const std::string channelFile = m_state.GetFilePath(".chn");
     const bool channelsSaved = SaveChannelParamFile(channelFile) != 0;
     if (!channelsSaved && showMessages) {

@@ -112,9 +112,7 @@ void CStorageSplitter::WriteNewProjectFiles(const std::string& folder, const std
     next.SetProjectFile(platform::JoinPath(folder, name + ".dap"));
     next.m_nTotalDataCount = 0;
     next.m_bAppendData = false;
-    const std::string dap = next.GetFilePath(".dap");
-    WriteProjectFile(next, dap);
-    WriteDeviceType(next, dap);
+    WriteWholeProjectFile(next, next.GetFilePath(".dap"));
     SaveChannelParamFile(next.GetFilePath(".chn"));
     WriteVirtualChannelFile(next.GetFilePath(".PamNew"), next.m_VirtualChannels);
     SaveProjectZeros(next.GetFilePath(".zer"), next.m_strBalanceTime);

@@ -5,6 +5,7 @@
 #include "FrameRunFixture.h"
 #include "PaintedTexts.h"
 
+#include "platform/Text.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/curve/PropRealTimeViewSheet.h"
 #include "views/history/HistoryViewWidget.h"
@@ -139,6 +140,40 @@ TEST_F(FrameGraphOptionsTest, TheNextWindowDrawsTheScaleASheetApplied) {
     };
     EXPECT_EQ(count(80000.0), next.Model().m_nBandsPerPage);
     EXPECT_EQ(count(-20000.0), next.Model().m_nBandsPerPage);
+}
+
+// A new history window's 坐标 page shows the Y range it draws, in the
+// default scale and after a zoom; OK without a change keeps that drawing.
+TEST_F(FrameGraphOptionsTest, TheHistorySheetShowsTheRangeTheWindowDraws) {
+    FindCasesAndPrepareProject();
+    struct Case {
+        const char* name;
+        int zoom; // a context command before the sheet, 0 for none
+        double top;
+    };
+    // An OK makes the sheet's record the defaults; each case starts without them.
+    const std::string defaults = m_frame->GetProjectState().m_strProjectFolder + "/defaultGraph.def";
+    for (const Case& c : {Case{"the default scale", 0, 50000.0}, Case{"zoomed in", ID_ZOOM_IN_Y, 25000.0}}) {
+        std::remove(defaults.c_str());
+        ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW)) << c.name;
+        CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+        if (c.zoom != 0) {
+            ASSERT_TRUE(TriggerContextItem(history, c.zoom)) << c.name;
+        }
+        const std::pair<double, double> drawn{c.top, -c.top};
+        ASSERT_EQ(ScaleEnds(history), drawn) << c.name;
+        std::string shownMax, shownMin;
+        history.runPropertySheet = [&](CPropHistoryViewSheet& sheet) {
+            shownMax = sheet.CoordEdit(0)->text().toStdString();
+            shownMin = sheet.CoordEdit(1)->text().toStdString();
+            sheet.Ok();
+            return sheet.result();
+        };
+        ASSERT_TRUE(TriggerContextItem(history, ID_CURVE_PROPERTIES)) << c.name;
+        EXPECT_EQ(shownMax, platform::Format("%.3f", c.top)) << c.name;
+        EXPECT_EQ(shownMin, platform::Format("%.3f", -c.top)) << c.name;
+        EXPECT_EQ(ScaleEnds(history), drawn) << c.name << ": after OK";
+    }
 }
 
 // The left frame of the box whose fill holds the point (x, y).

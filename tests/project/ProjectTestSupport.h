@@ -3,7 +3,9 @@
 // the process-wide tables the project files read and write.
 #pragma once
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +90,38 @@ inline int FileMode(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
+
+// Counts the files renamed into a folder while it lives: a file put in
+// place whole arrives by one rename.
+class RenameWatch {
+public:
+    explicit RenameWatch(const std::string& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        // The creations between renames keep the kernel from folding
+        // repeated renames onto one name into one event.
+        inotify_add_watch(m_fd, folder.c_str(), IN_MOVED_TO | IN_CREATE);
+    }
+    ~RenameWatch() { close(m_fd); }
+    RenameWatch(const RenameWatch&) = delete;
+    RenameWatch& operator=(const RenameWatch&) = delete;
+
+    // Renames onto the name so far (the kernel queues them as they happen).
+    int RenamesOnto(const std::string& name) {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    int m_count = 0;
+};
 
 // Program-start state of the tables the project files touch, and the given
 // online cases in frame order.

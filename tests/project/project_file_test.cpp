@@ -129,6 +129,35 @@ TEST_F(ProjectFileTest, DeviceType) {
     EXPECT_EQ(platform::GetPrivateProfileInt("SystemParam", "SubDeviceType", 0, path), DEVICE_TYPE_QV7416);
 }
 
+TEST_F(ProjectFileTest, WholeProjectFileKeepsTheBytesOfTheStepwiseWrite) {
+    m_state.m_strBalanceTime = "平衡时间";
+    m_state.m_nImportanceChannels = {4, 4100, -1, 17, 4224};
+    const std::string stepwise = m_folder.File("s.dap");
+    WriteProjectFile(m_state, stepwise);
+    WriteDeviceType(m_state, stepwise);
+    const std::string whole = m_folder.File("w.dap");
+    RenameWatch watch(m_folder.Path());
+    ASSERT_TRUE(WriteWholeProjectFile(m_state, whole));
+    EXPECT_EQ(watch.RenamesOnto("w.dap"), 1);
+    EXPECT_EQ(ReadTextFile(whole), ReadTextFile(stepwise));
+    EXPECT_EQ(FileNames(m_folder.Path()), (std::vector<std::string>{"s.dap", "w.dap"})); // no temporary left
+
+    // Without the settings only the device type changes.
+    m_state.m_nDeviceType = 1;
+    ASSERT_TRUE(WriteWholeProjectFile(m_state, whole, false));
+    EXPECT_EQ(ReadDeviceType(whole), 1);
+    EXPECT_EQ(platform::GetPrivateProfileInt("PortSetting", "m_nDeviceType", -1, whole), DEVICE_TYPE_QV7416);
+
+    // A file that cannot be replaced stays as it was.
+    const std::string kept = ReadTextFile(whole);
+    ASSERT_EQ(chmod(whole.c_str(), 0444), 0);
+    m_state.m_nDeviceType = DEVICE_TYPE_QV7416;
+    EXPECT_FALSE(WriteWholeProjectFile(m_state, whole));
+    platform::FlushProfileCache();
+    EXPECT_EQ(ReadTextFile(whole), kept);
+    EXPECT_EQ(FileNames(m_folder.Path()), (std::vector<std::string>{"s.dap", "w.dap"}));
+}
+
 TEST_F(ProjectFileTest, FrameSettingsAlwaysSelectTheNetworkModel) {
     platform::CRegistryProfile profile("QV静态测试系统", "QV74xx");
     profile.SetRootFolder(m_folder.File("config"));

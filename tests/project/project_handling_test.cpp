@@ -79,6 +79,18 @@ TEST_F(ProjectHandlingTest, PreparedProjectHoldsExactlyItsFiles) {
               std::int64_t(ZERO_BLOCK_SIZE + platform::Utf8ToGbk("平衡时间").size()));
 }
 
+TEST_F(ProjectHandlingTest, NewProjectFileArrivesWholeWithItsDeviceType) {
+    const std::string folder = m_folder.File("projects/P");
+    ASSERT_TRUE(platform::CreateFolder(m_folder.File("projects")) && platform::CreateFolder(folder));
+    RenameWatch watch(folder);
+    CProjectHandler handler(m_state, m_hooks);
+    ASSERT_EQ(handler.PrepareProject(ProjectFile("P")), 1);
+    // One rename: there never was a project file without its device type.
+    EXPECT_EQ(watch.RenamesOnto("P.dap"), 1);
+    EXPECT_TRUE(IsProjectFileComplete(folder + "/P.dap"));
+    EXPECT_EQ(ReadDeviceType(folder + "/P.dap"), 3);
+}
+
 TEST_F(ProjectHandlingTest, PreparingAgainRemovesOnlyTheProjectsOwnFiles) {
     const std::string folder = m_folder.File("projects/P");
     platform::CreateFolder(folder + "/sub");

@@ -442,6 +442,12 @@ std::vector<HistoryInfoRow> CHistoryViewModel::InfoRows() const {
 
 // -------------------------------------------------- sheet and layout file
 
+CGraphDisplayOptions CHistoryViewModel::SheetRecord() const {
+    CGraphDisplayOptions record = m_Options;
+    AxisRange(std::clamp(m_nSelectedBand, 0, kMaxBands - 1), record.m_fYmax, record.m_fYmin);
+    return record;
+}
+
 bool CHistoryViewModel::ApplySheet(const CGraphDisplayOptions& options, int isGrid, int bandsPerPage,
                                    const CurveWorld& world) {
     m_Options = options;

@@ -102,6 +102,9 @@ public:
     std::vector<HistoryInfoRow> InfoRows() const;
 
     // --- property sheet and layout file ---
+    // The record the sheet edits, its Y range the one the selected band is
+    // drawn with, so that taking it back unchanged keeps the drawing.
+    CGraphDisplayOptions SheetRecord() const;
     // Takes the sheet's record, grid flag and bands per page; true when the
     // number of bands changed (the buffers were made anew).
     bool ApplySheet(const CGraphDisplayOptions& options, int isGrid, int bandsPerPage,

@@ -846,7 +846,7 @@ void CHistoryViewWidget::contextMenuEvent(QContextMenuEvent* event) {
 // ------------------------------------------------ property sheet and exports
 
 void CHistoryViewWidget::ShowPropertySheet() {
-    CPropHistoryViewSheet sheet(m_model.m_Options, m_model.m_nIsGrid, m_model.m_nBandsPerPage, this);
+    CPropHistoryViewSheet sheet(m_model.SheetRecord(), m_model.m_nIsGrid, m_model.m_nBandsPerPage, this);
     sheet.onApply = [this](CPropRealTimeViewSheet& applied, bool toAll) {
         auto& s = static_cast<CPropHistoryViewSheet&>(applied);
         // A copy: applying may close no view, but the list must not move under the loop.
