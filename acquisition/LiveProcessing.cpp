@@ -61,8 +61,12 @@ void CSamplingControl::FillChannelValues() {
 }
 
 void CSamplingControl::NoteShownValues(const float* values) {
+    NoteShownValues(values, m_viewDemand.GetMaximumPlaces());
+}
+
+void CSamplingControl::NoteShownValues(const float* values, const CLiveViewDemand::Places& places) {
     // Only the places a bar view shows: with none open, nothing to gather.
-    if (const CLiveViewDemand::Places places = m_viewDemand.GetMaximumPlaces())
+    if (places)
         m_liveMaxima.Add(values, *places);
 }
 
@@ -424,7 +428,8 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     // A set that is neither forwarded, nor read by channel, nor the batch's
     // last (the one the windows read whole) is converted only where it is
     // checked or drawn.
-    SelectCheckedPlaces(drawnPlaces, m_viewDemand.GetMaximumPlaces());
+    const CLiveViewDemand::Places maximumPlaces = m_viewDemand.GetMaximumPlaces();
+    SelectCheckedPlaces(drawnPlaces, maximumPlaces);
     std::array<std::int32_t, 3> lastCounters{};
     bool announced = false;
     for (int i = 0; i < n; ++i) {
@@ -448,7 +453,7 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                 else
                     m_ConversionPlan.ConvertSelected(perUnit, i, m_CurrentSet.data(), m_LiveValues.data());
                 // Every set of a continuous run is announced, whichever the views take.
-                NoteShownValues(m_LiveValues.data());
+                NoteShownValues(m_LiveValues.data(), maximumPlaces);
             }
             std::copy(m_DigitalWords, m_DigitalWords + 8, m_LiveValues.begin() + MAX_CHANNEL_COUNT);
         }

@@ -410,6 +410,9 @@ private:
     void FillChannelValues();
     // A set announced to the views counts towards their maxima; under the data lock.
     void NoteShownValues(const float* values);
+    // The same at the places a batch was converted for: a bar chosen while
+    // the batch runs has no converted value in it yet.
+    void NoteShownValues(const float* values, const CLiveViewDemand::Places& places);
     void AfterZerosChanged();
     bool ReadZeroFile(const std::string& path, bool text);
     std::string ZerosFolder() const;

@@ -43,7 +43,9 @@ void CMainFrame::FeedBarViews() {
     const int last = std::max(m_pSampling->m_nRunStoredCount - 1, 0);
     for (CBarViewWidget* view : views) {
         view->ReceiveData(1, values);
-        view->RefreshValues(1);
+        // The set shown may have been made before the bars were last chosen:
+        // it is shown, and the maxima gathered at every set count it already.
+        view->RefreshValues(2);
         // The document follows the run's last stored sample, so that the
         // run's end leaves the bars on the last set.
         if (auto* bar = qobject_cast<CBarIndicatorView*>(view->parentWidget()))
