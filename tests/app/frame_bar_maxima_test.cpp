@@ -149,8 +149,9 @@ TEST_F(FrameBarMaximaTest, TheMaximaAreThoseOfEveryStoredSetSinceTheWindowOpened
     std::map<int, float> shown;
     for (int bar = 0; bar < before.BarCount(); ++bar) {
         shown[before.BarId(bar)] = before.Maximum(bar);
-        if (before.BarId(bar) % 16 == 15)
+        if (before.BarId(bar) % 16 == 15) {
             EXPECT_LT(before.Maximum(bar), 0.0f) << FormatChannelName(before.BarId(bar));
+        }
     }
 
     // Closed and opened again, the project's windows give back the maxima
