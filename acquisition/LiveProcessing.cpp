@@ -405,7 +405,10 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     std::lock_guard<std::mutex> live(m_liveMutex);
     if (m_bCycleRestart.exchange(false))
         m_nCycleFirstAnnounced = 0;
-    if (!g_bSampling.load() || g_bSamplePaused.load())
+    // A pause is placed by the case links, which pass nothing after it: the
+    // sets still on their way when it was chosen are the run's, stored
+    // already, and are counted and shown as every other.
+    if (!g_bSampling.load())
         return false;
     const SampleSettings& settings = m_pHost->GetProject().m_SampleSettings;
     const int mode = settings.nSampleMode;
@@ -647,8 +650,7 @@ void CSamplingControl::HandleSets(platform::UINT message, int n, const CaseSampl
         StopAcquisition();
         break;
     case kSampleBatch:
-        if (!paused)
-            ProcessBatch(n, perUnit, cycleEnds);
+        ProcessBatch(n, perUnit, cycleEnds);
         break;
     case kSampleSingle:
         AverageSamples(n, perUnit);

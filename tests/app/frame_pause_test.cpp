@@ -7,6 +7,7 @@
 #include "StoredSetMoments.h"
 
 #include "datafiles/SampleFileFormat.h"
+#include "project/SampleMarks.h"
 
 #include <algorithm>
 #include <map>
@@ -99,6 +100,8 @@ TEST_P(FramePauseTest, EveryStoredSetIsOneMomentOfEveryCaseAcrossPauses) {
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return Sent(false) >= pause.sentAtPause + Samples(2.0); }, 30000));
         pause.sentAtResume = Sent(false);
+        // A mark taken during the pause sits on the last set before it.
+        ASSERT_NO_FATAL_FAILURE(AddMark("暂停"));
         ASSERT_NO_FATAL_FAILURE(Control(resume));
         ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(Samples(0.5)));
         seen.push_back(pause);
@@ -138,6 +141,16 @@ TEST_P(FramePauseTest, EveryStoredSetIsOneMomentOfEveryCaseAcrossPauses) {
         EXPECT_LE(gaps[i].first, seen[i].sentAtPause) << "a set sent after the pause";
         EXPECT_GE(gaps[i].second, seen[i].sentAtResume - Samples(0.5)) << "sets sent during the pause";
         paused += gaps[i].second - gaps[i].first;
+    }
+    // The run counted every set it stored, those still on their way when a
+    // pause was chosen among them: a mark taken during a pause holds the
+    // last moment before it.
+    const std::vector<int> marks = ReadSampleMarkIndexes(m_scratch.File("Projects/Run/Run.mrk"), 2);
+    ASSERT_EQ(marks.size(), gaps.size());
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        ASSERT_GE(marks[i], 0);
+        ASSERT_LT(std::size_t(marks[i]), stored.moments.size());
+        EXPECT_EQ(stored.moments[std::size_t(marks[i])], gaps[i].first - 1) << "the mark of pause " << i;
     }
     // Every set a case sent is stored, but those the start and the pauses left out.
     for (const int unit : kCaseUnits)
