@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdio>
@@ -111,6 +112,8 @@ bool CQV7411N_NewFrameApp::InitInstance() {
     if (!CheckSingleInstance(m_instanceLock)) {
         return false;
     }
+    if (qEnvironmentVariableIsEmpty("QV_EXP_QT_POOL"))
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Without a picture start-up goes on with no splash.
     m_pSplash = new CSplash;
     if (m_pSplash->Create(kSplashBitmap, nullptr, m_strProgramFolder) == 0) {

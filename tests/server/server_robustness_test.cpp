@@ -46,6 +46,7 @@ TEST_F(ServerRobustnessTest, ConnectionsBeyondTheBoundAreClosedAtOnce) {
 // gets its greeting, in the place of the longest idle one; a client that has
 // sent a command keeps its place.
 TEST_F(ServerRobustnessTest, IdleClientsGiveWayToANewClient) {
+    const auto firstConnect = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<RemoteTestClient>> clients;
     for (int i = 0; i < CDataForwardServer::kMaxClients; ++i) {
         clients.push_back(std::make_unique<RemoteTestClient>());
@@ -56,9 +57,15 @@ TEST_F(ServerRobustnessTest, IdleClientsGiveWayToANewClient) {
     ASSERT_TRUE(target.PumpUntilHandled(1));
 
     // Too new to count as idle: the flood protection closes the newcomer.
+    // (A machine slow enough to take the whole grace to connect them has
+    // idle clients already: there the newcomer rightly takes a place.)
     RemoteTestClient early;
     ASSERT_TRUE(early.Connect(server.GetListenPort()));
-    EXPECT_TRUE(early.ClosedByServer());
+    const bool withinGrace = std::chrono::steady_clock::now() - firstConnect <
+                             std::chrono::milliseconds(CDataForwardServer::kIdleGraceMs);
+    if (withinGrace) {
+        EXPECT_TRUE(early.ClosedByServer());
+    }
 
     std::this_thread::sleep_for(std::chrono::milliseconds(CDataForwardServer::kIdleGraceMs + 200));
     std::vector<std::unique_ptr<RemoteTestClient>> newcomers;
