@@ -38,12 +38,19 @@ constexpr int ID_SHOW_LEAD_RESISTANCE = 32915;  // 电阻测量显示窗
 constexpr int ID_START_KELVANE = 32948;         // Kelvane(&Y)
 
 // 设置
+constexpr int ID_PORT_SETTING = 32862;       // 端口设置(&I)
 constexpr int ID_CONTROLLER_MAPPING = 32929; // 控制器映射
 constexpr int ID_NETWORK_SETTING = 32896;    // 网络参数
 constexpr int ID_TOGGLE_SPECTRUM = 32945;    // 频谱分析
 constexpr int ID_COEFFICIENT_DIALOG = 32903; // 修正系数设置
 
+// 窗口: the child windows
+constexpr int ID_CLOSE_CHILD_WINDOW = 32912;        // 关闭
+constexpr int ID_CLOSE_ALL_CHILD_WINDOWS = 32913;   // 全部关闭
+constexpr int ID_CLOSE_OTHER_CHILD_WINDOWS = 32914; // 除此窗口外全部关闭
+
 // Commands the frame runs that no menu item shows.
+constexpr int ID_MODULE_GROUP = 32895;          // 模块分组配置
 constexpr int ID_ZERO_SETTING = 32882;          // 设置零点值(&Z)
 constexpr int ID_SAMPLE_EVENT_SETTINGS = 32843; // the sampling-event settings
 constexpr int ID_MECHANICAL_TEST = 32870;       // the mechanical-property test

@@ -437,8 +437,8 @@ TEST_F(FrameLinkDialogsTest, TheHiddenSettingsCommandsKeepTheirValues) {
     Links().OnPortSetting();
     EXPECT_EQ(m_frame->GetInterfaceMode(), 2);
     EXPECT_EQ(m_boxes.Records().size(), boxes) << "the network needs no opening";
-    EXPECT_FALSE(m_frame->QueryCommandState(32862).m_bEnabled);
-    EXPECT_FALSE(m_frame->QueryCommandState(32895).m_bEnabled);
+    EXPECT_FALSE(m_frame->QueryCommandState(ID_PORT_SETTING).m_bEnabled);
+    EXPECT_FALSE(m_frame->QueryCommandState(ID_MODULE_GROUP).m_bEnabled);
 }
 
 } // namespace
