@@ -2,6 +2,7 @@
 // by its own search command; what the tests of its runs share.
 #pragma once
 
+#include "FrameCommandIds.h"
 #include "ShellTestSupport.h"
 
 #include "CaseSimulator.h"
@@ -82,7 +83,6 @@ protected:
     static constexpr int kUnits[] = {0, 1, 8};
     static constexpr std::int32_t kZero = 100;
     static constexpr float kScale = 0.5f;
-    static constexpr int kDetectCaseCommand = 32794;
 
     // Settings lines that give the sampling-parameter bar two frequencies.
     static constexpr const char* kTwoFrequencies =
@@ -180,7 +180,7 @@ protected:
     // every channel converts as a voltage, and a project is prepared.
     void FindCasesAndPrepareProject() {
         m_boxes.QueueAnswer(platform::IDYES);
-        ASSERT_TRUE(m_frame->RunCommand(kDetectCaseCommand));
+        ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
         ASSERT_EQ(g_nCaseCount, 3);
         UseVoltageConversion();
         ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
@@ -212,7 +212,6 @@ protected:
     // The frame's own case search command finds the three units; every
     // channel then converts as UseVoltageConversion says.
     void Search() {
-        constexpr int ID_DETECT_CASE = 32794;
         m_boxes.QueueAnswer(platform::IDYES);
         ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
         ASSERT_EQ(g_nCaseCount, 3);
@@ -245,7 +244,7 @@ protected:
     // 启动采样; the texts of the boxes it showed.
     std::vector<std::string> Start() {
         const std::size_t before = m_boxes.Records().size();
-        EXPECT_TRUE(m_frame->RunCommand(32788));
+        EXPECT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
         std::vector<std::string> texts;
         const auto records = m_boxes.Records();
         for (std::size_t i = before; i < records.size(); ++i)
@@ -254,7 +253,7 @@ protected:
     }
     // 添加采样标记 with the text typed into its dialog.
     void AddMark(const char* text) {
-        ASSERT_TRUE(m_frame->RunCommand(32920));
+        ASSERT_TRUE(m_frame->RunCommand(ID_ADD_SAMPLE_MARK));
         CDlgSampleLabel* label = m_frame->GetSampleLabel();
         ASSERT_TRUE(label->isVisible());
         label->findChild<QPlainTextEdit*>("label")->setPlainText(QString::fromUtf8(text));
@@ -306,7 +305,7 @@ protected:
         SetRunSettings(SAMPLE_MODE_TIMED, 10, count);
         auto now = std::make_shared<std::atomic<std::int64_t>>(100000);
         m_frame->GetSampling().SetClock([now] { return now->fetch_add(4000); });
-        ASSERT_TRUE(m_frame->RunCommand(32788)); // 开始采样
+        ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
         ASSERT_TRUE(WaitRunCompleted());
     }
     // The command's item in the menu bar's menus (one level of submenus).

@@ -5,6 +5,7 @@
 // A new channel choice starts its maxima afresh; a start given up at its
 // question leaves them.
 #include "BarChannelChoice.h"
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/SampleFileFormat.h"
@@ -22,11 +23,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_NEW_BAR = 32881;
 
 class FrameBarMaximaTest : public FrameRunTest {
 protected:
@@ -83,7 +79,7 @@ protected:
         FindCasesAndPrepareProject();
         UseUnitSensitivity();
         SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(StreamRate()));
-        EXPECT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+        EXPECT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
         CBarViewWidget& bars = *CBarViewWidget::BarViews().front();
         EXPECT_EQ(bars.Model().BarId(0), 0);
         EXPECT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
@@ -98,7 +94,7 @@ protected:
         ASSERT_TRUE(CBarViewWidget::BarViews().empty());
         m_app->GetProjectFileDialog().SetChooser(
             [project](bool, const std::string&, const std::string&) { return project; });
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
     }
 
     std::map<int, std::vector<CaseSampleBlock>> m_run;
@@ -107,7 +103,7 @@ protected:
 // Before any set the bars show no value and no maximum: none is invented.
 TEST_F(FrameBarMaximaTest, BeforeAnySetTheBarsShowNoValue) {
     FindCasesAndPrepareProject();
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
     // The refresh the acquisition side sends outside a run.
     platform::SendMessage(m_frame->GetSafeHwnd(), platform::WM_USER + 1212, 0, 0);
     const CBarViewModel& bars = CBarViewWidget::BarViews().back()->Model();
@@ -124,11 +120,11 @@ TEST_F(FrameBarMaximaTest, TheMaximaAreThoseOfEveryStoredSetSinceTheWindowOpened
     UseUnitSensitivity();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(StreamRate()));
     // One window opened before the run, one during it.
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     ASSERT_TRUE(ProcessEventsUntil([&] { return StoredSets() >= 300; }));
     const std::int64_t beforeOpening = StoredSets();
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
     const std::int64_t afterOpening = StoredSets();
     ASSERT_EQ(CBarViewWidget::BarViews().size(), 2u);
     CBarViewModel& before = CBarViewWidget::BarViews()[0]->Model();

@@ -2,6 +2,7 @@
 // edit or a paste in the channel bar reaches the channel-parameter file and
 // the case of the edited module, and a timed start with a too short interval
 // is refused before any run begins.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "PaintedTexts.h"
 
@@ -45,9 +46,6 @@
 
 namespace {
 
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_BALANCE = 32792;
 constexpr int COL_STRAIN_BRIDGE_MODE = 2;
 constexpr int COL_STRAIN_BRIDGE_VOLTAGE = 3;
 
@@ -510,7 +508,7 @@ TEST_F(FrameBridgeTipE2eTest, TheBridgeModeListShowsTheHighlightedModesPictureBe
 }
 
 TEST_F(FrameBarsE2eTest, TheAddMarkButtonShowsItsTipAndPrompt) {
-    QAction* action = m_frame->GetAction(32920);
+    QAction* action = m_frame->GetAction(ID_ADD_SAMPLE_MARK);
     ASSERT_NE(action, nullptr);
     QToolButton* button = nullptr;
     for (QToolBar* bar : m_frame->findChildren<QToolBar*>())

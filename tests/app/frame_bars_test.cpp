@@ -1,6 +1,7 @@
 // The frame's docked bars are the working channel and sampling bars: the
 // channel bar lists the found cases' channels, and what the user changes in
 // the sampling bar reaches the frame's settings and resets its run.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "project/ProjectTestSupport.h"
 
@@ -20,9 +21,6 @@
 #include <string>
 
 namespace {
-
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_TOGGLE_SPECTRUM = 32945;
 
 class FrameBarsTest : public FrameRunTest {
 protected:

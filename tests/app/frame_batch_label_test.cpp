@@ -2,6 +2,7 @@
 // cases stores the sampling bar's 采样状态 text with each set's batch
 // number, the table window shows it beside the set's time, and the sets a
 // unit is padded with at the run's end keep the run's time line.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "project/OpenViewCounters.h"
@@ -19,9 +20,6 @@
 #include <string>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 // A status record as stored: 8-byte date, 4-byte status word, 20-byte label
 // (GBK, zero-terminated), read without the program's own reader.

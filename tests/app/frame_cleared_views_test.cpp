@@ -2,6 +2,7 @@
 // cleared by a change of the sampling frequency shows no value while the
 // start asks about the project, and the status pane's project total grows
 // with every set a run stores.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "project/OpenViewCounters.h"
@@ -16,9 +17,6 @@
 #include <string>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 // Answers the boxes as the recorder under it does, and runs a look at the
 // windows while a box with the given text is up.

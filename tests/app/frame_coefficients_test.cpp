@@ -1,6 +1,7 @@
 // 修正系数设置 against two simulated cases: a coefficient of a channel in the
 // second case reaches that case alone, as its place in the case and the
 // float's bits; without the case's link the dialog reports the failure.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "ModalDialogSupport.h"
 
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int ID_COEFFICIENT_DIALOG = 32903;
 
 class FrameCoefficientsTest : public FrameRunTest {
 protected:

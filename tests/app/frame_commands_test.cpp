@@ -22,6 +22,7 @@
 #include <memory>
 #include <thread>
 
+#include "FrameCommandIds.h"
 #include "ShellTestSupport.h"
 #include "app/ChildFrame.h"
 #include "app/DataViews.h"
@@ -330,17 +331,17 @@ TEST_F(FrameCommandsTest, FirstCaseSearchRunsOnTheStartUpWorker) {
 
 TEST_F(FrameCommandsTest, CloseOtherWindowsKeepsTheActiveOne) {
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
-    EXPECT_TRUE(m_frame->RunCommand(32914)); // one window: nothing to close
+    EXPECT_TRUE(m_frame->RunCommand(ID_CLOSE_OTHER_CHILD_WINDOWS)); // one window: nothing to close
     EXPECT_EQ(m_frame->GetChildFramesFrontFirst().size(), 1u);
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
-    EXPECT_TRUE(m_frame->RunCommand(32914));
+    EXPECT_TRUE(m_frame->RunCommand(ID_CLOSE_OTHER_CHILD_WINDOWS));
     ASSERT_EQ(m_frame->GetChildFramesFrontFirst().size(), 1u);
     EXPECT_EQ(m_frame->GetActiveChildFrame()->GetViewType(), VIEW_TYPE_HISTORY);
-    EXPECT_TRUE(m_frame->RunCommand(32912));
+    EXPECT_TRUE(m_frame->RunCommand(ID_CLOSE_CHILD_WINDOW));
     EXPECT_TRUE(m_frame->GetChildFramesFrontFirst().empty());
-    EXPECT_FALSE(Enabled(32912));
-    EXPECT_FALSE(Enabled(32913));
+    EXPECT_FALSE(Enabled(ID_CLOSE_CHILD_WINDOW));
+    EXPECT_FALSE(Enabled(ID_CLOSE_ALL_CHILD_WINDOWS));
 }
 
 TEST_F(FrameCommandsTest, FrameShowsItsMenusBarsPanesAndCountPanes) {

@@ -1,6 +1,7 @@
 // A test goes on in a project opened again: 继续测试 finds the project's own
 // cases, the next start appends to what is stored, and the earlier run's
 // sets, marks and counts stay as they were.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/SampleFileFormat.h"
@@ -10,11 +11,6 @@
 #include <map>
 
 namespace {
-
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_CONTINUE_TEST = 32829;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 class FrameContinueTest : public FrameRunTest {
 protected:
@@ -48,7 +44,7 @@ protected:
     // 打开项目 on beam1, then 继续测试 finds its cases (answering its question).
     void OpenAndContinue() {
         AnswerFileDialog(m_scratch.File("Projects/beam1/beam1.dap"));
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
         ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
         QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
         ASSERT_NE(continueTest, nullptr);
@@ -86,7 +82,7 @@ protected:
     void StoreFirstRun(int count) {
         Search();
         AnswerFileDialog(m_scratch.File("Projects/beam1"));
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
         SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
         ASSERT_EQ(Start(), std::vector<std::string>{});
         StopAfter(count);
@@ -102,7 +98,7 @@ protected:
 TEST_F(FrameContinueTest, AReopenedProjectGoesOnWithItsOwnCases) {
     Search();
     AnswerFileDialog(m_scratch.File("Projects/beam1"));
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
     ASSERT_EQ(Start(), std::vector<std::string>{});
     const std::pair<int, int> firstMark = AddMarkAfter(5, "load 1");
@@ -115,7 +111,7 @@ TEST_F(FrameContinueTest, AReopenedProjectGoesOnWithItsOwnCases) {
             kept[UnitFile(unit, suffix)] = Bytes(UnitFile(unit, suffix));
 
     AnswerFileDialog(m_scratch.File("Projects/beam1/beam1.dap"));
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
     ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
     EXPECT_EQ(m_frame->GetPaneText(901), QString::fromUtf8("当前项目数据总数:%1").arg(earlier));
 

@@ -1,6 +1,7 @@
 // The curve view's commands reached from the frame's menus over a stored
 // run of the simulated cases: the File menu's save-as exports what the
 // active curve view shows, and a project change resets the views.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "app/ChildFrame.h"
@@ -45,7 +46,6 @@
 
 namespace {
 
-constexpr int ID_DETECT_CASE = 32794;
 constexpr int kStored = 12;
 
 class FrameCurveCommandsTest : public FrameRunTest {

@@ -3,6 +3,7 @@
 // its context menu, its curves hold the converted values the run stores, a
 // page starts anew after W samples, and the window layout brings the view's
 // channels, mode and options back.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "app/ChildFrame.h"
@@ -29,9 +30,6 @@
 
 namespace {
 
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 constexpr int kPageWidth = 16;
 
 class FrameCurveViewTest : public FrameRunTest {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "FrameCommandIds.h"
 #include "ShellTestSupport.h"
 #include "app/CommandStates.h"
 #include "app/MainFrame.h"
@@ -191,7 +192,6 @@ TEST_F(FrameDataDialogsTest, VirtualChannelsFromTheSettingsMenuAreKeptInTheDefau
 // "设置零点值" stays disabled in the menus; the frame's dialog opens on its
 // zero table and gives the table back on OK only.
 TEST_F(FrameDataDialogsTest, ZeroSettingCopiesTheFramesZeroTableInAndBackOnOk) {
-    constexpr int ID_ZERO_SETTING = 32882;
     EXPECT_FALSE(m_frame->QueryCommandState(ID_ZERO_SETTING).m_bEnabled);
     EXPECT_FALSE(m_frame->RunCommand(ID_ZERO_SETTING));
     g_nCaseCount = 1;

@@ -1,6 +1,7 @@
 // The local value service of the running program on a private session bus,
 // asked by a client of its own: the topic and item rules, the values of a
 // live run, and a name already taken on the bus.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "PrivateSessionBus.h"
 
@@ -12,8 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
 
 // A reply: the value text, or the error's name.
 struct Answer {

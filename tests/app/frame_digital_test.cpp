@@ -2,6 +2,7 @@
 // cases: without the digital-interface library the meter feeds a timed run
 // and its ".dst" file; with the stand-in, event sampling stores what the
 // load-control commands pick, and closing stops and frees the library.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "ModalDialogSupport.h"
 
@@ -29,9 +30,6 @@
 
 namespace {
 
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 constexpr int kDigitalCount = 3;
 
 class FrameDigitalTest : public FrameRunTest {

@@ -6,6 +6,7 @@
 // the program was ended and started again. What the user sees and keeps must
 // agree with what the cases sent, converted as the channels' parameters say.
 #include "BarChannelChoice.h"
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "MatDataReader.h"
 #include "StoredSetMoments.h"
@@ -45,21 +46,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_CONTINUE_TEST = 32829;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_PAUSE_SAMPLE = 32789;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_BALANCE = 32792;
-constexpr int ID_ADD_SAMPLE_MARK = 32920;
-constexpr int ID_NEW_HISTORY = 32773;
-constexpr int ID_NEW_CURVE = 32774;
-constexpr int ID_NEW_TABLE = 32775;
-constexpr int ID_NEW_BAR = 32881;
-constexpr int ID_FIRST_BATCH = 32800;
-constexpr int ID_NEXT_BATCH = 32802;
 
 class FrameFirstHourTest : public FrameRunTest {
 protected:
@@ -273,14 +259,14 @@ protected:
     // what the program holds.
     void NewBalancedProject(const std::string& folder) {
         m_boxes.QueueAnswer(platform::IDYES);
-        ASSERT_TRUE(m_frame->RunCommand(kDetectCaseCommand));
+        ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
         ASSERT_EQ(g_nCaseCount, 3);
         // A continuous run, chosen before the project is made: settings
         // changed afterwards make the next start ask for a project again.
         m_frame->GetSampleParamBar()->OnModeClicked(SAMPLE_MODE_CONTINUOUS);
         m_app->GetProjectFileDialog().SetChooser(
             [folder](bool, const std::string&, const std::string&) { return folder; });
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
         ASSERT_TRUE(m_frame->RunCommand(ID_BALANCE));
         ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
         m_zeros = ZerosOnDisk(m_frame->GetProjectState().GetFilePath(".zer"));
@@ -390,7 +376,7 @@ protected:
     void OpenProject(const std::string& project) {
         m_app->GetProjectFileDialog().SetChooser(
             [project](bool, const std::string&, const std::string&) { return project; });
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
         ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
     }
     // 继续测试 (the cases found again), then a start answered to append: the
@@ -424,7 +410,8 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_NO_FATAL_FAILURE(NewBalancedProject(folder));
 
     // A continuous run watched in four windows.
-    for (const int id : {ID_NEW_CURVE, ID_NEW_HISTORY, ID_NEW_BAR, ID_NEW_TABLE})
+    for (const int id :
+         {ID_NEW_REALTIME_WINDOW, ID_NEW_HISTORY_WINDOW, ID_NEW_BAR_WINDOW, ID_NEW_TABLE_WINDOW})
         ASSERT_TRUE(m_frame->RunCommand(id)) << id;
     ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 1u);
     ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
@@ -485,7 +472,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_NO_FATAL_FAILURE(PauseAndResume());
     // A curve window opened mid-run shows the run from its opening or the
     // stored samples before it: nothing invented for the time it was closed.
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 2u);
     CCurveViewWidget& late = *CCurveViewWidget::CurveViews().back();
     ASSERT_NE(&late, &curve);
@@ -572,7 +559,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     for (QMdiSubWindow* sub : m_frame->GetMdiArea()->subWindowList())
         if (sub->isAncestorOf(&table))
             m_frame->GetMdiArea()->setActiveSubWindow(sub);
-    for (const int id : {ID_FIRST_BATCH, ID_NEXT_BATCH}) {
+    for (const int id : {ID_DATA_FIRST, ID_DATA_NEXT_BATCH}) {
         EXPECT_TRUE(m_frame->RunCommand(id)) << id;
         EXPECT_EQ(m_frame->GetPaneText(901), total) << id;
     }

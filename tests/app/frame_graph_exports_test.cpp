@@ -6,6 +6,7 @@
 // they are. What was written is named in the status bar, the table window's
 // picture too (its file name whole), and a failure leaves no earlier name
 // there. The bar window's picture is its client area as it shows.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "MatDataReader.h"
 #include "SmallDisk.h"
@@ -412,7 +413,6 @@ TEST_F(FrameGraphExportsTest, PicturesOnAFullDiskFailByNameAndLeaveNoFile) {
 // Print and print preview of the File menu serve the active graph window as
 // its own context menu does; never while sampling.
 TEST_F(FrameGraphExportsTest, PrintFromTheFileMenuServesTheActiveGraphWindow) {
-    constexpr int ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609;
     for (int command : {ID_NEW_HISTORY_WINDOW, ID_NEW_REALTIME_WINDOW}) {
         ASSERT_TRUE(m_frame->RunCommand(command));
         for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {

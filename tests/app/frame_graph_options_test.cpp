@@ -2,6 +2,7 @@
 // 图形属性 sheets: what a sheet applies is the next window's defaults, and
 // the curve window draws its cursor read-out, statistics box and peak list
 // in the fonts and colours of its options, each inside the window.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "PaintedTexts.h"
 
@@ -21,9 +22,6 @@
 #include <QRadioButton>
 
 namespace {
-
-constexpr int ID_NEW_HISTORY_WINDOW = 32773;
-constexpr int ID_NEW_CURVE_WINDOW = 32774;
 
 // Colour swatches of the sheet, in record order.
 constexpr int kViewBack = 0, kCursorBack = 2, kInfoBack = 3, kCursorData = 19, kTotalMsg = 20;
@@ -66,7 +64,7 @@ void ExpectDefaults(const CGraphDisplayOptions& options, const char* kind) {
 
 TEST_F(FrameGraphOptionsTest, WhatASheetAppliesIsTheNextWindowsDefaults) {
     FindCasesAndPrepareProject();
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
     ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 1u);
     ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
@@ -92,7 +90,7 @@ TEST_F(FrameGraphOptionsTest, WhatASheetAppliesIsTheNextWindowsDefaults) {
     ASSERT_EQ(stored.Load(defaults, "HistoryView", CGraphDisplayOptions::kNoIndex), 1);
     EXPECT_EQ(stored.m_clrViewBack, 0x123456u);
 
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
     ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 2u);
     ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 2u);
@@ -104,7 +102,7 @@ TEST_F(FrameGraphOptionsTest, WhatASheetAppliesIsTheNextWindowsDefaults) {
 // the curve window's fixed range, and the history window's in every band.
 TEST_F(FrameGraphOptionsTest, TheNextWindowDrawsTheScaleASheetApplied) {
     FindCasesAndPrepareProject();
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
     CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().front();
     CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
@@ -124,7 +122,7 @@ TEST_F(FrameGraphOptionsTest, TheNextWindowDrawsTheScaleASheetApplied) {
     ASSERT_EQ(ScaleEnds(curve), curveScale) << "the sheet's own window";
     ASSERT_EQ(ScaleEnds(history), historyScale) << "the sheet's own window";
 
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
     ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 2u);
     ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 2u);
@@ -208,7 +206,7 @@ bool HasColour(const QImage& image, const QRect& area, QRgb colour) {
 TEST_F(FrameGraphOptionsTest, TheCurveWindowsBoxesTakeTheirFontsAndColours) {
     FindCasesAndPrepareProject();
     StoreTimedRun(12);
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     CCurveViewWidget& view = *CCurveViewWidget::CurveViews().front();
     Resize(view, 900, 700);
     view.runPropertySheet = [](CPropRealTimeViewSheet& sheet) {
@@ -269,7 +267,7 @@ TEST_F(FrameGraphOptionsTest, TheCurveWindowsBoxesTakeTheirFontsAndColours) {
 TEST_F(FrameGraphOptionsTest, BoxesInALargeFontStayInsideTheWindow) {
     FindCasesAndPrepareProject();
     StoreTimedRun(12);
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     CCurveViewWidget& view = *CCurveViewWidget::CurveViews().front();
     Resize(view, 700, 280);
     view.runPropertySheet = [](CPropRealTimeViewSheet& sheet) {

@@ -6,6 +6,7 @@
 // run so far on a time axis in seconds and the bars end on the run's last
 // set; the window layout brings the views back with their settings; each
 // run's history starts afresh, and a band taken up mid-run shows its run.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "acquisition/SamplingMessages.h"
@@ -38,11 +39,6 @@
 
 namespace {
 
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_PAUSE_SAMPLE = 32789;
-constexpr int ID_SAVE_REALTIME_DATA = 32866;
 constexpr int kBlock = 16;
 
 class FrameHistoryViewTest : public FrameRunTest {

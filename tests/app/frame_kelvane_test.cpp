@@ -1,6 +1,7 @@
 // The calibrator link on the main program's side: the commands' checks and
 // replies against a recording host, and the frame's server and its Kelvane
 // command with the calibrator's own client over loopback.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "app/KelvaneLink.h"
@@ -291,7 +292,6 @@ TEST_F(FrameKelvaneTest, TheCalibratorGetsTheControllerListAndItsChannelsGoToThe
 // counts from its own start all the same: the count pane and the live
 // history's axis give its sets only.
 TEST_F(FrameKelvaneTest, ARunAfterACalibratorRunCountsFromItsOwnStart) {
-    constexpr int ID_NEW_HISTORY_WINDOW = 32773;
     Search();
     PacketSink sink;
     CProgrammedClient client;
@@ -330,12 +330,11 @@ TEST_F(FrameKelvaneTest, ARunAfterACalibratorRunCountsFromItsOwnStart) {
         },
         20000));
     EXPECT_EQ(beyond, 0) << "counts of the pane beyond the run's own";
-    ASSERT_TRUE(m_frame->RunCommand(32791)); // 停止采样
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
 }
 
 TEST_F(FrameKelvaneTest, TheKelvaneCommandReportsAMissingOrUnstartableProgram) {
-    constexpr int ID_START_KELVANE = 32948;
     const std::string program = m_scratch.File("Kelvane");
     const struct {
         bool present;
@@ -376,7 +375,6 @@ protected:
 };
 
 TEST_F(FrameKelvaneStartTest, TheKelvaneCommandStartsTheCalibratorWhichGetsTheControllerList) {
-    constexpr int ID_START_KELVANE = 32948;
     Search();
     const CKelvaneLink& link = *m_frame->GetKelvaneLink();
     const int listsBefore = link.RepliesSent(0);
@@ -409,9 +407,6 @@ TEST_F(FrameRunTest, WithoutProgrammedStrainTheCalibratorFindsNoServer) {
 // A calibrator started in the middle of a run could stop the user's run: its
 // command waits for the run's end.
 TEST_F(FrameKelvaneTest, TheKelvaneCommandIsOffWhileARunSamples) {
-    constexpr int ID_START_KELVANE = 32948;
-    constexpr int ID_START_SAMPLE = 32788;
-    constexpr int ID_STOP_SAMPLE = 32791;
     Search();
     ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
     const auto enabled = [&] {

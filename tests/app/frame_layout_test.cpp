@@ -4,6 +4,7 @@
 // command has its own button, none only behind the bar's overflow; the
 // sampling-parameter pane comes back from the 查看 menu; 32 cases keep the
 // window inside the screen.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "app/ToolBarRows.h"
@@ -24,9 +25,6 @@
 #include <QToolBar>
 
 namespace {
-
-constexpr int ID_SHOW_MODULE_INFO = 32901;
-constexpr int ID_SAMPLE_PARAM_PANE = 32776;
 
 const QSize kStationSizes[] = {{1024, 768}, {1280, 800}};
 
@@ -208,7 +206,7 @@ TEST_F(FrameManyCasesLayoutTest, ThirtyTwoCasesKeepTheWindowInsideTheScreen) {
         [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == std::size_t(kCases); },
         30000));
     m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(32794)); // 检测机箱
+    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
     CDlgModuleInfo* info = m_shell->GetModuleInfoWindow();
     QDockWidget* pane = m_shell->GetModuleInfoPane();
     if (!info->isVisible())

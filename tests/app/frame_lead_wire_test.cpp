@@ -3,6 +3,7 @@
 // instrument description's test level, "否" leaves every channel record as it
 // was, and "是" writes the computed resistance only where the reading passed
 // and only into strain channels.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "acquisition/LeadWireSelfTest.h"
@@ -12,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int ID_LEAD_RESISTANCE_TEST = 32905;
 
 class FrameLeadWireTest : public FrameRunTest {
 protected:

@@ -2,6 +2,7 @@
 // reads and writes a controller over its case link, 控制器映射 renumbers the
 // cases, and a case that falls silent during a run slides the module-fault
 // reminder in.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "ModalDialogSupport.h"
 
@@ -39,12 +40,6 @@
 #include <set>
 
 namespace {
-
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_CONTROLLER_MAPPING = 32929;
-constexpr int ID_NETWORK_SETTING = 32896;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 class FrameLinkDialogsTest : public FrameRunTest {
 protected:
@@ -442,8 +437,8 @@ TEST_F(FrameLinkDialogsTest, TheHiddenSettingsCommandsKeepTheirValues) {
     Links().OnPortSetting();
     EXPECT_EQ(m_frame->GetInterfaceMode(), 2);
     EXPECT_EQ(m_boxes.Records().size(), boxes) << "the network needs no opening";
-    EXPECT_FALSE(m_frame->QueryCommandState(32862).m_bEnabled);
-    EXPECT_FALSE(m_frame->QueryCommandState(32895).m_bEnabled);
+    EXPECT_FALSE(m_frame->QueryCommandState(ID_PORT_SETTING).m_bEnabled);
+    EXPECT_FALSE(m_frame->QueryCommandState(ID_MODULE_GROUP).m_bEnabled);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The alarm watch of a continuous run against two simulated cases while the
 // window thread stalls: every set the cases streamed is checked and logged,
 // whatever the windows are busy with.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/SampleFileFormat.h"
@@ -10,9 +11,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 // Channel 2 of unit 0 reads 1024 k + 2 in sample n (k = n mod 1024): its
 // engineering value 0.512 k - 0.049 reaches the limit from k = 512 on, and

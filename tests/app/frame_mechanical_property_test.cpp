@@ -1,6 +1,7 @@
 // 力学性能检测 from the frame's command over a run stored from two simulated
 // cases: the dialog plots a channel of the second case against one of the
 // first over every stored sample and computes from its cursors.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "ModalDialogSupport.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int ID_MECHANICAL_TEST = 32870;
 constexpr int kSamples = 6;
 
 TEST_F(FrameRunTest, MechanicalTestPlotsTheStoredRun) {

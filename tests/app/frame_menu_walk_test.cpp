@@ -6,6 +6,7 @@
 // must be reachable have an item. The items kept inert are listed in one
 // table below with the reason; remove a row when its command becomes live.
 #include "CommandEffects.h"
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "acquisition/LeadWireSelfTest.h"
@@ -21,10 +22,6 @@
 #include <string>
 
 namespace {
-
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 struct InertItem {
     int id;

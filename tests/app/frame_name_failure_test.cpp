@@ -1,6 +1,7 @@
 // A run whose split finds no storage path for its next project goes on in
 // its own project: the user is told once a run, with the path and what it
 // lacks; a remote run shows no box and logs it.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "RemotePacketCollector.h"
 
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 constexpr const char* kNameFailed = "获取自动命名路径失败!";
 constexpr const char* kNoStore = "/nonexistent/qv-store";
 

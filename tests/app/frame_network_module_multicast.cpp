@@ -2,6 +2,7 @@
 // opens the network module dialog, which finds two simulated modules over
 // multicast, reads one, writes it and ends both on closing. The build runs
 // this program in a private network namespace whose loopback carries the group.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "ModalDialogSupport.h"
 
@@ -53,7 +54,7 @@ TEST_F(FrameNetworkModuleTest, TheModuleDialogScansReadsWritesAndEnds) {
         help.push_back(dialog.GetHelpText().toStdString());
         Click(dialog, 2);
     });
-    ASSERT_TRUE(m_frame->RunCommand(32896));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NETWORK_SETTING));
     ASSERT_EQ(help.size(), 4u);
     EXPECT_NE(help[0].find("当前主机的端口号：6000"), std::string::npos) << help[0];
     EXPECT_EQ(help[1], "检测到2台设备。");
@@ -76,7 +77,7 @@ TEST_F(FrameNetworkModuleTest, ClosingWithoutAScanEndsNothing) {
     m_frame->findChild<CMainFrameLinkDialogs*>("LinkDialogs")->SetDeviceTypeForTest(0);
     WhenModal<CDlgNetworkSetting>([](CDlgNetworkSetting& dialog) { Click(dialog, 2); });
     const std::size_t boxes = m_boxes.Records().size();
-    ASSERT_TRUE(m_frame->RunCommand(32896));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NETWORK_SETTING));
     EXPECT_EQ(modules[0]->CountFrames("END"), 0);
     EXPECT_EQ(m_boxes.Records().size(), boxes) << "nothing changed, nothing said";
 }

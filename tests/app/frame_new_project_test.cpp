@@ -1,11 +1,10 @@
 // 新建项目 against simulated cases: the network module is checked (the
 // cases are told to stop) after the open project closes and before a name
 // is asked for.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 namespace {
-
-constexpr int ID_FILE_NEW = 57600;
 
 class FrameNewProjectTest : public FrameRunTest {};
 
@@ -22,7 +21,7 @@ TEST_F(FrameNewProjectTest, TheNetworkModuleIsCheckedBeforeTheNameIsAsked) {
             atDialog.push_back(simulator->GetCommands().size());
         return folder;
     });
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
     ASSERT_EQ(atDialog.size(), m_simulators.size()) << "the dialog was asked once";
     for (std::size_t i = 0; i < m_simulators.size(); ++i)
         EXPECT_GT(atDialog[i], before[i]) << "case " << i << " heard the check first";

@@ -3,6 +3,7 @@
 // stored set holds the samples of one moment from every case, before and
 // after each pause as after the start, and nothing the cases sent while the
 // run was paused.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "StoredSetMoments.h"
 
@@ -14,10 +15,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_PAUSE_SAMPLE = 32789;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 // A rate of the instrument and the samples a start throws away at it.
 struct PauseRate {
@@ -84,7 +81,7 @@ struct SeenPause {
 
 TEST_P(FramePauseTest, EveryStoredSetIsOneMomentOfEveryCaseAcrossPauses) {
     m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(kDetectCaseCommand));
+    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
     ASSERT_EQ(g_nCaseCount, 4);
     UseVoltageConversion();
     ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);

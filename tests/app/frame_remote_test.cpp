@@ -1,6 +1,7 @@
 // A remote client on the frame's forwarding server drives a whole run: it
 // finds the cases, balances, starts, receives the forwarded data, reads the
 // current values and stops; the stored run holds what the cases sent.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "RemotePacketCollector.h"
 #include "SimulatedCaseStops.h"
@@ -319,7 +320,7 @@ TEST_F(FrameRemoteTest, ConnectionsThatCloseAtOnceAreFreedAndIgnoredBySearches) 
     })) << "closed links are freed, not kept";
 
     m_boxes.QueueAnswer(platform::IDNO);
-    ASSERT_TRUE(m_frame->RunCommand(32794));
+    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
     ASSERT_FALSE(m_boxes.Records().empty());
     EXPECT_EQ(m_boxes.Records().back().text, "找到如下机箱:\n\n01-01  01-02  \n02-01  ");
     ASSERT_EQ(g_nCaseCount, 3);
@@ -363,7 +364,7 @@ TEST_F(FrameRemoteDuplicateTest, ARemoteSearchAnswersWithoutABox) {
     EXPECT_EQ(m_boxes.Records().size(), boxes) << "no box on the remote path";
     EXPECT_EQ(m_frame->GetSampling().m_bRemoteRequest, 0);
 
-    ASSERT_TRUE(m_frame->RunCommand(32794));
+    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
     ASSERT_GT(m_boxes.Records().size(), boxes);
     EXPECT_EQ(m_boxes.Records()[boxes].text, "检测到多个1号机，请检查控制器设置。");
 }

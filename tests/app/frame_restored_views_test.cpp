@@ -4,6 +4,7 @@
 // bands take the measured channels then. A project opened after another
 // brings back its table window showing its data at once.
 #include "BarChannelChoice.h"
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "app/ChildFrame.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-constexpr int ID_NEW_HISTORY = 32773;
-constexpr int ID_NEW_BAR = 32881;
-
 class FrameRestoredViewsTest : public FrameRunTest {
 protected:
     // Ends the program and starts it again on the same folder; the cases
@@ -44,8 +42,8 @@ TEST_F(FrameRestoredViewsTest, ABarWindowRestoredBeforeTheSearchShowsItsSavedBar
     // Channels of all three units: 0..31 and 128..143 are online.
     const std::vector<int> chosen = {2, 20, 129, 140};
     ASSERT_NO_FATAL_FAILURE(Search());
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY));
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
     ASSERT_EQ(CBarViewWidget::BarViews().size(), 1u);
     ASSERT_NO_FATAL_FAILURE(ChooseBarChannels(*CBarViewWidget::BarViews().front(), chosen));
 
@@ -70,7 +68,6 @@ TEST_F(FrameRestoredViewsTest, ABarWindowRestoredBeforeTheSearchShowsItsSavedBar
 // opened one after the other: each brings back its table windows showing
 // that sample's values at once, the windows of the project before closing.
 TEST_F(FrameRestoredViewsTest, TableWindowsOfAProjectOpenedAfterAnotherShowTheirDataAtOnce) {
-    constexpr int ID_FILE_OPEN = 57601;
     constexpr int kTables = 3;
     const struct {
         const char* file;
@@ -94,7 +91,7 @@ TEST_F(FrameRestoredViewsTest, TableWindowsOfAProjectOpenedAfterAnotherShowTheir
         const std::string file = m_scratch.File(p.file);
         m_app->GetProjectFileDialog().SetChooser(
             [file](bool, const std::string&, const std::string&) { return file; });
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
         ASSERT_EQ(m_frame->GetProjectState().m_nTotalDataCount, p.stored);
         int tables = 0;
         for (CChildFrame* child : m_frame->GetChildFramesFrontFirst()) {

@@ -2,6 +2,7 @@
 // simulated cases: the questions before a start, the balance the run
 // converts with, the marks taken during it (and the curve windows showing
 // them) and the counts the status bar shows afterwards and in a new project.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "app/ChildFrame.h"
@@ -23,16 +24,6 @@
 
 namespace {
 
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_BALANCE = 32792;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_NEW_HISTORY_WINDOW = 32773;
-constexpr int ID_NEW_CURVE_WINDOW = 32774;
-constexpr int ID_NEW_TABLE_WINDOW = 32775;
-constexpr int ID_NEW_BAR_WINDOW = 32881;
-constexpr int ID_DATA_NEXT_BATCH = 32802;
-
 class FrameRunRecordingTest : public FrameRunTest {
 protected:
     // 新建项目 with the file dialog answering the project's folder.
@@ -40,7 +31,7 @@ protected:
         const std::string folder = m_scratch.File("Projects/" + name);
         m_app->GetProjectFileDialog().SetChooser(
             [folder](bool, const std::string&, const std::string&) { return folder; });
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
         ASSERT_EQ(m_frame->GetProjectState().m_strProjectName, name);
     }
     // 平衡测点 on every channel, to its end.
@@ -136,7 +127,7 @@ TEST_F(FrameRunRecordingTest, AMarkTakenDuringARunReachesTheCurveWindowShowingTh
     Search();
     NewProject("marked");
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     ASSERT_EQ(Start(), std::vector<std::string>{});
     const auto stored = [&] { return m_frame->GetSampling().m_nRunStoredCount.load(); };
     ASSERT_TRUE(ProcessEventsUntil([&] { return stored() > 10; }));
@@ -193,7 +184,7 @@ TEST_F(FrameRunRecordingTest, ANewProjectStartsWithoutTheClosedProjectsCountsOrB
 // number made of it.
 TEST_F(FrameRunRecordingTest, AChannelLeftUnbalancedShowsSoWhileTheRunGoesOn) {
     m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(kDetectCaseCommand)); // the channels as the cases describe them
+    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE)); // the channels as the cases describe them
     NewProject("beam1");
     Balance();
     ASSERT_EQ(g_ChannelParams[0].nMeasureType, MEASURE_STRAIN);
@@ -233,7 +224,7 @@ TEST_F(FrameRunRecordingTest, TheCountPanesGiveWhatTheProjectHolds) {
     Search();
     NewProject("counts");
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_CURVE_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
     ASSERT_EQ(Start(), std::vector<std::string>{});
     RunUntilStop(300);
     const int stored = static_cast<int>(UnitFileSize(0) / 68);
@@ -247,7 +238,7 @@ TEST_F(FrameRunRecordingTest, TheCountPanesGiveWhatTheProjectHolds) {
     const std::string projectFile = m_scratch.File("Projects/counts/counts.dap");
     m_app->GetProjectFileDialog().SetChooser(
         [projectFile](bool, const std::string&, const std::string&) { return projectFile; });
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
     ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
     EXPECT_TRUE(m_frame->GetPaneText(900).startsWith(QString::fromUtf8("当前窗口数据个数:")))
         << m_frame->GetPaneText(900).toStdString();
@@ -275,7 +266,8 @@ TEST_F(FrameRunRecordingTest, TheCountPanesFollowTheActiveWindow) {
     Search();
     NewProject("panes");
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    for (const int id : {ID_NEW_BAR_WINDOW, ID_NEW_TABLE_WINDOW, ID_NEW_HISTORY_WINDOW, ID_NEW_CURVE_WINDOW})
+    for (const int id :
+         {ID_NEW_BAR_WINDOW, ID_NEW_TABLE_WINDOW, ID_NEW_HISTORY_WINDOW, ID_NEW_REALTIME_WINDOW})
         ASSERT_TRUE(m_frame->RunCommand(id)) << id;
     ASSERT_EQ(Start(), std::vector<std::string>{});
     RunUntilStop(300);
@@ -302,7 +294,7 @@ TEST_F(FrameRunRecordingTest, TheCountPanesFollowTheActiveWindow) {
     const std::string projectFile = m_scratch.File("Projects/panes/panes.dap");
     m_app->GetProjectFileDialog().SetChooser(
         [projectFile](bool, const std::string&, const std::string&) { return projectFile; });
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
     expectActiveWindowCounts("opened again");
 }
 

@@ -2,6 +2,7 @@
 // two simulated cases: each virtual channel's ".vit" values by its formula,
 // and at the run's end the rosette and residual-stress result files of the
 // project's groups.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/VirtualChannelEdit.h"
@@ -11,9 +12,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 class FrameRunResultsTest : public FrameRunTest {
 protected:

@@ -2,6 +2,7 @@
 // from the frame's menu against simulated cases, on a small file system of
 // the test's own and in a child process killed mid-run; and projects that
 // cannot be saved or opened say which file is at fault.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "SmallDisk.h"
 
@@ -20,9 +21,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 // Room for a project file, its channel parameters and the run's first pages.
 constexpr std::size_t kDiskBytes = 2u << 20;

@@ -1,6 +1,7 @@
 // Cases that stream at the rate the program commands, as real ones do: a
 // continuous run stores as many sets a second as its sampling frequency
 // says, so that every time axis is true.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/SampleFileFormat.h"
@@ -8,9 +9,6 @@
 #include <QElapsedTimer>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 class FrameSamplingRateTest : public FrameRunTest {
 protected:

@@ -1,6 +1,7 @@
 // Runs through the frame's own commands against two simulated cases: the
 // commands and the status pane follow the run's state, a timed run stores
 // its sets in the project, and the case search keeps out of a running run.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "acquisition/LeadWireSelfTest.h"
@@ -9,13 +10,6 @@
 #include <QComboBox>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_PAUSE_SAMPLE = 32789;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_BALANCE = 32792;
-constexpr int ID_EXPORT_ZEROS = 32841;
-constexpr int ID_LEAD_RESISTANCE_TEST = 32905;
 
 class FrameSamplingTest : public FrameRunTest {
 protected: // Enabled states of start, pause, stop, balance and zero export.

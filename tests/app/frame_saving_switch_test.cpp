@@ -1,5 +1,6 @@
 // The tool bar's 实时数据不存盘 and 实时数据存盘 during a continuous run: the
 // unit files stop growing while the run goes on, and grow again.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "acquisition/CaseLink.h"
@@ -7,11 +8,6 @@
 #include <filesystem>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_SAVE_REALTIME_DATA = 32866;
-constexpr int ID_NO_SAVE_REALTIME_DATA = 32868;
 
 class FrameSavingSwitchTest : public FrameRunTest {};
 

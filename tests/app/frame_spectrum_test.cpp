@@ -4,6 +4,7 @@
 // project keeps one ".fft" file per channel with one block per hand-over,
 // the window steps through the stored blocks after the run, and a restart
 // brings the window back.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "libs/spectrum/FFTSpectrumChildFrm.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_TOGGLE_SPECTRUM = 32945;
 constexpr int kBlockSize = 64;
 constexpr int kLines = 26;
 constexpr int kSinePeriod = 8; // samples: the sine sits on bin 64 / 8

@@ -3,6 +3,7 @@
 // the next project when the rule's split is due, every set stored once.
 #include "ChildTestProcess.h"
 #include "FolderAppearance.h"
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/VirtualChannelEdit.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 constexpr const char* kNameFailed = "获取自动命名路径失败!";
 
 // The rule the program finds in its profile: automatic names "Run_NN" in
@@ -175,7 +173,7 @@ TEST_F(FrameStorageSplitTest, ATimeSplitMovesTheRunOnWithoutLosingASet) {
     Search();
     m_frame->SetDeviceConnected(1);
     RefuseFileDialog();
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
     const CProjectState& project = m_frame->GetProjectState();
     ASSERT_EQ(project.m_nProjectState, PROJECT_PREPARED);
     EXPECT_EQ(project.m_strProjectFolder, StorageFolder() + "/Run_01");
@@ -223,7 +221,7 @@ TEST_F(FrameStorageSplitKillTest, ChildSplitsUntilKilled) {
     Search();
     m_frame->SetDeviceConnected(1);
     RefuseFileDialog();
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     // Killed long before; the bound only keeps an orphan from running on.
@@ -282,7 +280,7 @@ TEST_F(FrameStorageSplitNoRoomTest, WithoutANameTheRunStaysInItsProject) {
     Search();
     m_frame->SetDeviceConnected(1);
     RefuseFileDialog();
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
     EXPECT_TRUE(BoxSaid(kNameFailed));
     EXPECT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_NONE);
 
@@ -307,7 +305,7 @@ TEST_F(FrameStorageSizeSplitTest, ASizeSplitRollsWhenAUnitFileReachesTheSize) {
     Search();
     m_frame->SetDeviceConnected(1);
     RefuseFileDialog();
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
     AddVirtualChannel();
     constexpr std::int64_t kSplitSets = (std::int64_t(1) << 20) / 68 + 1; // the first set past 1 MB
     RunContinuously(static_cast<std::int32_t>(kSplitSets * 3 / 2));

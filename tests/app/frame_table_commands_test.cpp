@@ -3,6 +3,7 @@
 // File menu's save-as writes the stored run's text export and its print goes
 // to a PDF file, the View menu switches the table's mode, and the Control
 // menu's ground balance writes the offsets file that its import adds to the zeros.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "ModalDialogSupport.h"
 
@@ -34,13 +35,6 @@
 #include <gmock/gmock.h>
 
 namespace {
-
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_BALANCE = 32792;
-constexpr int ID_GND_BALANCE = 32949;
-constexpr int ID_IMPORT_GND_ZEROS = 32950;
-constexpr int ID_TABLE_PAGING_BY_CASE = 32886;
-constexpr int ID_TABLE_PAGING_BY_IP = 32931;
 
 class FrameTableCommandsTest : public FrameRunTest {
 protected:

@@ -1,6 +1,7 @@
 // A table view open in the frame follows a run against two simulated cases:
 // while the run goes on it shows the last stored sample with its time, and
 // once it ends it browses the stored run.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/DataFileAccess.h"
@@ -20,10 +21,6 @@
 #include <string>
 
 namespace {
-
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
 
 // What the table showed at one moment of the run.
 struct TableSnapshot {

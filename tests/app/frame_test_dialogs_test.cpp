@@ -1,6 +1,7 @@
 // The frame's test-function windows against two simulated cases: a mark
 // added during a run from its tool-bar command, the locate window moving a
 // stored table window (and nothing during a run), and the computing box.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "acquisition/LeadWireSelfTest.h"
@@ -21,13 +22,6 @@
 #include <QSlider>
 
 namespace {
-
-constexpr int ID_DETECT_CASE = 32794;
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_ADD_SAMPLE_MARK = 32920;
-constexpr int ID_LEAD_RESISTANCE_TEST = 32905;
-constexpr int ID_SHOW_LEAD_RESISTANCE = 32915;
 
 class FrameTestDialogsTest : public FrameRunTest {
 protected:

@@ -2,6 +2,7 @@
 // schedule kept in its file with the options in the profile.
 #include <gtest/gtest.h>
 
+#include "FrameCommandIds.h"
 #include "ModalDialogSupport.h"
 #include "ShellTestSupport.h"
 #include "app/MainFrame.h"
@@ -20,8 +21,6 @@
 #include <QLineEdit>
 
 namespace {
-
-constexpr int ID_SAMPLE_EVENT_SETTINGS = 32843;
 
 class FrameTestFunctionsTest : public ::testing::Test {
 protected:

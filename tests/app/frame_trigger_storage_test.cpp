@@ -1,6 +1,7 @@
 // Triggered storage set in 数据存储规则: a continuous run against simulated
 // cases stores one set for each rise of the trigger channel to the
 // threshold, the channel's readings following a file the test writes.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 #include "datafiles/SampleFileFormat.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr int ID_START_SAMPLE = 32788;
-constexpr int ID_STOP_SAMPLE = 32791;
-constexpr int ID_STORAGE_RULE = 32959;
 // Readings of the trigger channel (unit 0, channel 0) below and above the
 // threshold 1.0, whichever unit its values are shown in.
 constexpr std::int64_t kLow = 0;

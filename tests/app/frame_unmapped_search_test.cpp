@@ -1,11 +1,10 @@
 // A controller-number file that was damaged and kept aside leaves the
 // controllers without numbers: the case search says so and where to give
 // them one, instead of blaming the controllers' own settings.
+#include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
 namespace {
-
-constexpr int ID_DETECT_CASE = 32794;
 
 class FrameUnmappedSearchTest : public FrameRunTest {
 protected:

@@ -27,6 +27,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "FrameCommandIds.h"
 #include "ShellTestSupport.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
@@ -301,7 +302,7 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
             CQV7411N_NewFrameApp app(scratch.ProgramFolder());
             EXPECT_EQ(app.InitInstance(), c.starts);
             if (app.GetMainFrame() != nullptr) {
-                mappingMenu = MenuPathOf(*app.GetMainFrame(), 32929);
+                mappingMenu = MenuPathOf(*app.GetMainFrame(), ID_CONTROLLER_MAPPING);
                 EXPECT_TRUE(app.GetMainFrame()->close());
             }
             app.ExitInstance();
