@@ -112,8 +112,11 @@ bool CQV7411N_NewFrameApp::InitInstance() {
     if (!CheckSingleInstance(m_instanceLock)) {
         return false;
     }
-    if (qEnvironmentVariableIsEmpty("QV_EXP_QT_POOL"))
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // Qt's raster painting hands every tall fill to the global thread pool in
+    // slices, one thread a core, and waits for them: for windows of this size
+    // the wake-ups cost more than the fills, ten live repaints a second. One
+    // helper thread takes the slices in turn, with one wake-up a fill.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Without a picture start-up goes on with no splash.
     m_pSplash = new CSplash;
     if (m_pSplash->Create(kSplashBitmap, nullptr, m_strProgramFolder) == 0) {
