@@ -488,8 +488,11 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
         EvaluateVirtualChannels(m_LiveVirtual);
         m_alarms.CheckBatchSet(m_LiveValues.data());
         if (m_bSaveRealtimeData && m_bTriggerArmed) {
-            // The case driver writes the blocks; the frame counts them.
-            StampStatusRecord();
+            // The case driver writes the blocks and their records; the frame
+            // counts them, and stamps the record the tables show once a
+            // batch, with its newest set, not thousands of times a second.
+            if (i + 1 == n)
+                StampStatusRecord();
             CountStoredSet(m_LiveVirtual);
         }
         const auto counters = CountAnnouncedSet();
