@@ -5,6 +5,7 @@
 #include "app/MainFrameSettingsDialogs.h"
 
 #include "app/MainFrame.h"
+#include "datafiles/SampleFileFormat.h"
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
 #include "model/ChannelRecords.h"
@@ -248,14 +249,18 @@ void CMainFrameSettingsDialogs::UpdateKeyPointValues() {
     if (m_pKeyPointWatch == nullptr || !m_pKeyPointWatch->isVisible())
         return;
     CSamplingControl& sampling = m_frame.GetSampling();
-    std::vector<float> values(MAX_CHANNEL_COUNT, 0.0f);
-    // The acquisition writes the current set under this lock.
+    // The engineering values of the newest converted set, by channel; a
+    // channel no set has measured yet has none.
+    std::vector<float> values(MAX_CHANNEL_COUNT, kNoValue);
+    // The acquisition writes the current values under this lock.
     std::lock_guard<platform::CriticalSection> lock(g_csData);
-    const CaseSampleBlock* set = sampling.GetCurrentSet();
-    for (int slot = 0; slot < std::clamp<int>(g_nCaseCount, 0, MAX_CASE_COUNT); ++slot) {
-        const int unit = g_CaseList[slot];
-        if (unit >= 0 && unit * 16 + 16 <= MAX_CHANNEL_COUNT)
-            std::copy_n(set[unit].fValues, 16, values.begin() + std::ptrdiff_t(unit) * 16);
+    if (sampling.HasMeasuredValues()) {
+        const float* current = sampling.GetChannelValues();
+        for (int i = 0; i < std::clamp<int>(g_nChannelCount, 0, MAX_CHANNEL_COUNT); ++i) {
+            const int id = g_ChannelList[i];
+            if (IsValidChannelId(id) && g_CaseSlot[id / 16] >= 0)
+                values[std::size_t(id)] = current[id];
+        }
     }
     m_pKeyPointWatch->UpdateValues(values.data(), sampling.GetVirtualResults());
 }

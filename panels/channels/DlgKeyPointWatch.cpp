@@ -1,6 +1,7 @@
 // The key-point observation window.
 #include "panels/channels/DlgKeyPointWatch.h"
 
+#include "datafiles/SampleFileFormat.h"
 #include "model/ChannelNaming.h"
 #include "model/KeyPointDecimals.h"
 #include "panels/channels/DlgChannelSelect.h"
@@ -78,15 +79,25 @@ void CDlgKeyPointWatch::UpdateValues(const float* values, const std::map<int, fl
     for (const auto& [index, point] : *m_pPoints) {
         std::string text;
         if (point >= 0 && point < kRealChannels) {
-            text = KeyPointValueText(m_Decimals, point, values[point]);
+            text = ValueText(point, values[point]);
         } else {
             // A virtual channel without a current result shows nothing.
             const auto it = virtualValues.find(point - kRealChannels);
             if (it != virtualValues.end())
-                text = KeyPointValueText(m_Decimals, point, it->second);
+                text = ValueText(point, it->second);
         }
         m_pGrid->SetTextMatrix(row++, 2, text);
     }
+}
+
+std::string CDlgKeyPointWatch::ValueText(int point, float value) const {
+    // A marker shows its name and a missing value nothing: neither is a number.
+    std::string text;
+    if (IsSpecialValue(value) != 0 && FormatSpecialValue(0, value, text) != 0)
+        return text;
+    if (IsNotAValue(value))
+        return std::string();
+    return KeyPointValueText(m_Decimals, point, value);
 }
 
 void CDlgKeyPointWatch::OnChannelSelect() {

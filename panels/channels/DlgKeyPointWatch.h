@@ -50,6 +50,8 @@ public:
     CMSFlexGrid* Grid() const { return m_pGrid; }
 
 private:
+    std::string ValueText(int point, float value) const;
+
     KeyPointList m_OwnPoints;
     KeyPointList* m_pPoints = &m_OwnPoints; // row -> channel number
     std::map<int, int> m_DecimalsByType;

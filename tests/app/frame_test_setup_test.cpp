@@ -194,9 +194,13 @@ TEST_F(FrameTestSetupTest, KeyPointWindowShowsTheRunsValues) {
     const std::string shown = window.Grid()->GetTextMatrix(1, 2);
     EXPECT_FALSE(shown.empty());
     EXPECT_EQ(shown.size() - shown.find('.'), 4u) << shown << ": three decimals without a precision entry";
+    // The engineering value of the set's reading: a thousandth of the
+    // stored voltage reading, at three decimals.
     const CaseSampleBlock& unit8 = m_frame->GetSampling().GetCurrentSet()[8];
     ASSERT_GE(unit8.nHeader, 0);
-    EXPECT_EQ(window.Grid()->GetTextMatrix(2, 2), platform::Format("%.3f", double(unit8.fValues[0])));
+    const std::string second = window.Grid()->GetTextMatrix(2, 2);
+    ASSERT_EQ(second.size() - second.find('.'), 4u) << second;
+    EXPECT_NEAR(std::stod(second), double(unit8.fValues[0]) * 0.001, 0.0006) << second;
     ASSERT_TRUE(m_frame->RunCommand(Dialogs::ID_KEY_POINT_WATCH));
     EXPECT_FALSE(window.isVisible());
 }

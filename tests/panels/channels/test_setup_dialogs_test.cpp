@@ -4,6 +4,7 @@
 #include "app/ModalDialogSupport.h"
 #include "panels/PanelsTestApp.h"
 
+#include "datafiles/SampleFileFormat.h"
 #include "model/OperatorRights.h"
 #include "model/SensorMatch.h"
 #include "panels/channels/DlgChannelSelect.h"
@@ -324,6 +325,12 @@ TEST_F(TestSetupDialogsTest, KeyPointWindowListsTheChosenPoints) {
     EXPECT_EQ(grid->GetTextMatrix(3, 2), "2.500");
     window.UpdateValues(values.data(), {});
     EXPECT_EQ(grid->GetTextMatrix(3, 2), "") << "no current virtual value";
+    // A marker is no number: it shows as the tables show it.
+    values[16] = kNoValue;
+    values[18] = kNotBalanced;
+    window.UpdateValues(values.data(), {});
+    EXPECT_EQ(grid->GetTextMatrix(1, 2), "------");
+    EXPECT_EQ(grid->GetTextMatrix(2, 2), "未平衡");
 
     window.runChannelSelect = [](CDlgChannelSelect& dialog) {
         for (int row = 0; row < dialog.List()->count(); ++row)
