@@ -111,8 +111,9 @@ private:
             if (std::fabs(value) <= 1e-6)
                 value = 0.0;
             const QString text = QString::number(value, 'f', s.yDecimals);
-            const int tickY = s.top + 1 + int(std::lround(double(i) * (s.bottom - s.top) / s.yGrid));
-            const int y = i == 0 ? s.top + 1 : i == s.yGrid ? s.bottom - h - 1 : tickY - h / 2;
+            const int tickY = s.top + int(std::lround(double(i) * (s.bottom - s.top) / s.yGrid));
+            // Centred on its line, kept inside the picture.
+            const int y = std::clamp(tickY - h / 2, 0, std::max(0, s.height - h));
             const int width = metrics.horizontalAdvance(text);
             const int x = std::max(s.left - std::max(int(text.size() + 1) * avg, width + avg), 2);
             p.drawText(x, y + ascent, text);

@@ -78,7 +78,11 @@ void BM_QueueSampleSet(benchmark::State& state) {
     state.counters["refused"] =
         benchmark::Counter(static_cast<double>(refused), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_QueueSampleSet)->Arg(8)->Arg(256)->UseRealTime();
+BENCHMARK(BM_QueueSampleSet)->Arg(8)->UseRealTime();
+// 256 modules reach the queue's bound at every set, and each set then waits
+// outside the timing for the sender, which rests a millisecond a cycle: a
+// fixed count keeps the run to seconds.
+BENCHMARK(BM_QueueSampleSet)->Arg(256)->Iterations(5000)->UseRealTime();
 
 void BM_BroadcastCurrentValues(benchmark::State& state) {
     BenchServer bench;
