@@ -111,9 +111,16 @@ void CChildFrame::SaveWindowPlacement(const std::string& fileName, int index) co
 void CChildFrame::LoadWindowPlacement(const std::string& fileName, int index) {
     const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
     const ChildWindowPlacement p = LoadChildPlacement(fileName, index, border, border);
-    setGeometry(p.windowLeft, p.windowTop, std::max(p.windowRight - p.windowLeft, 1),
-                std::max(p.windowBottom - p.windowTop, 1));
-    if (p.showCmd == SW_SHOWMAXIMIZED) {
+    // The saved rectangle is the window's normal one. A window the area
+    // maximized as it opened (tabs, or a maximized window before it) stays
+    // maximized over it; one that was never shown normal saved no rectangle
+    // and keeps the one it has.
+    const bool maximizedByArea = isMaximized();
+    if (maximizedByArea || isMinimized())
+        showNormal();
+    if (p.windowRight > p.windowLeft && p.windowBottom > p.windowTop)
+        setGeometry(p.windowLeft, p.windowTop, p.windowRight - p.windowLeft, p.windowBottom - p.windowTop);
+    if (p.showCmd == SW_SHOWMAXIMIZED || maximizedByArea) {
         showMaximized();
     } else if (p.showCmd == SW_SHOWMINIMIZED) {
         showMinimized();

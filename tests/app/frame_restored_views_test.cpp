@@ -64,41 +64,51 @@ TEST_F(FrameRestoredViewsTest, ABarWindowRestoredBeforeTheSearchShowsItsSavedBar
         EXPECT_EQ(history.m_Bands[std::size_t(band)].nChannel, g_MeasChanList[band]) << "band " << band;
 }
 
-// Two projects, each left with three table windows on its last sample,
-// opened one after the other: each brings back its table windows showing
-// that sample's values at once, the windows of the project before closing.
+// Two projects, the first left with three table windows on its last
+// sample, the second with one, opened one after the other: each brings back
+// its table windows showing that sample's values at once, the windows of the
+// project before closing; the window in front fills the window area.
 TEST_F(FrameRestoredViewsTest, TableWindowsOfAProjectOpenedAfterAnotherShowTheirDataAtOnce) {
-    constexpr int kTables = 3;
     const struct {
         const char* file;
         int stored;
-    } projects[] = {{"Projects/First/First.dap", 6}, {"Projects/Second/Second.dap", 9}};
+        int tables;
+    } projects[] = {{"Projects/First/First.dap", 6, 3}, {"Projects/Second/Second.dap", 9, 1}};
     // A closed window goes once the event loop runs again.
     const auto closedWindowsGo = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    const auto tableWindows = [this] {
+        std::vector<CTableView*> views;
+        for (CChildFrame* child : m_frame->GetChildFramesFrontFirst())
+            if (auto* view = qobject_cast<CTableView*>(child->GetActiveView());
+                view != nullptr && child->isVisible())
+                views.push_back(view);
+        return views;
+    };
     ASSERT_NO_FATAL_FAILURE(Search());
     for (const auto& p : projects) {
         ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File(p.file)), 1);
         StoreTimedRun(p.stored);
-        for (int t = 0; t < kTables; ++t) {
+        ASSERT_TRUE(m_frame->RunCommand(ID_CLOSE_ALL_CHILD_WINDOWS));
+        closedWindowsGo();
+        for (int t = 0; t < p.tables; ++t) {
             ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
             ASSERT_TRUE(m_frame->RunCommand(ID_DATA_LAST));
         }
         m_frame->GetProjectHandler().CloseProject();
         closedWindowsGo();
     }
-    for (const auto& p : {projects[0], projects[1], projects[0]}) {
+    for (const auto& p : {projects[0], projects[1], projects[0], projects[1]}) {
         SCOPED_TRACE(p.file);
         const std::string file = m_scratch.File(p.file);
         m_app->GetProjectFileDialog().SetChooser(
             [file](bool, const std::string&, const std::string&) { return file; });
         ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
         ASSERT_EQ(m_frame->GetProjectState().m_nTotalDataCount, p.stored);
-        int tables = 0;
-        for (CChildFrame* child : m_frame->GetChildFramesFrontFirst()) {
-            auto* view = qobject_cast<CTableView*>(child->GetActiveView());
-            if (view == nullptr || !child->isVisible())
-                continue;
-            ++tables;
+        closedWindowsGo();
+        QCoreApplication::processEvents();
+        const std::vector<CTableView*> tables = tableWindows();
+        EXPECT_EQ(static_cast<int>(tables.size()), p.tables);
+        for (CTableView* view : tables) {
             CTableViewWidget* table = view->GetTable();
             ASSERT_NE(table, nullptr) << "a table window without its grid";
             EXPECT_EQ(table->Data().m_nPosition, p.stored - 1);
@@ -108,8 +118,14 @@ TEST_F(FrameRestoredViewsTest, TableWindowsOfAProjectOpenedAfterAnotherShowTheir
             EXPECT_FALSE(grid->model()->data(grid->model()->index(1, 1)).toString().isEmpty())
                 << "a value shown";
         }
-        EXPECT_GE(tables, kTables);
-        closedWindowsGo();
+        // The front window fills the area, its grid on screen.
+        const QWidget* front = m_frame->GetChildFramesFrontFirst().front();
+        const QWidget* area = front->parentWidget();
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(front->size(), area->size());
+        const QRect shown = front->findChild<QTableView*>()->visibleRegion().boundingRect();
+        EXPECT_GT(shown.height(), area->height() / 2);
+        EXPECT_GT(shown.width(), area->width() / 2);
     }
 }
 
