@@ -47,12 +47,6 @@ void AppendRelative(ExportRow& row, double milliseconds, int decimals) {
         row.Text("", kTimeWidth);
 }
 
-std::string RowText(const ExportRow& row) {
-    std::string out;
-    AppendRowText(out, row);
-    return out;
-}
-
 } // namespace
 
 std::string RecordTimeText(const SampleStatusRecord& record) {
@@ -117,7 +111,7 @@ void AppendRowPrefix(std::string& out, const SaveDataOptions& options, double mi
                      const SampleStatusRecord& record) {
     ExportRow row;
     AppendRowPrefixCells(row, options, milliseconds, record);
-    AppendRowText(out, row);
+    out += row.Line();
 }
 
 std::string FormatRowPrefix(const SaveDataOptions& options, double milliseconds,
@@ -144,5 +138,5 @@ std::string FormatDecimatedRowPrefix(const SaveDataOptions& options, double mill
                                      const std::string& timeText) {
     ExportRow row;
     AppendDecimatedRowPrefixCells(row, options, milliseconds, timeText);
-    return RowText(row);
+    return row.Line();
 }

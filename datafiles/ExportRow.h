@@ -1,35 +1,27 @@
-// One row of a sampled-data export as cells: texts and numbers, each with
-// the width the text file pads it to.
+// One row of a sampled-data export as the text file prints it: texts and
+// numbers, each padded to its width in GBK bytes, then a tab.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
-
-struct ExportCell {
-    std::string text;  // what the text file prints (a number already formatted)
-    int width = 15;    // GBK bytes the text file pads it to
-    int decimals = -1; // a number printed with that many decimals; -1 a text
-};
 
 class ExportRow {
 public:
-    void Clear() { m_used = 0; }
+    void Clear() {
+        m_line.clear();
+        m_ascii = true;
+    }
     void Text(std::string_view text, int width);
     // The value as "%.*f" (decimals clamped to 0..15), padded to width.
     void Number(double value, int decimals, int width = 15);
 
-    std::size_t Size() const { return m_used; }
-    const ExportCell& operator[](std::size_t i) const { return m_cells[i]; }
+    // The row's cells, each followed by its tab.
+    const std::string& Line() const { return m_line; }
+    // Whether the row holds ASCII only (numbers always do).
+    bool IsAscii() const { return m_ascii; }
 
 private:
-    ExportCell& Next();
-
-    // Cells are kept from row to row so that their texts keep their buffers.
-    std::vector<ExportCell> m_cells;
-    std::size_t m_used = 0;
+    // Kept from row to row so that it keeps its buffer.
+    std::string m_line;
+    bool m_ascii = true;
 };
-
-// The row as the text file prints it: each cell padded, then a tab.
-void AppendRowText(std::string& out, const ExportRow& row);

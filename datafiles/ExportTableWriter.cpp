@@ -2,7 +2,8 @@
 #include "datafiles/ExportTableWriter.h"
 
 void CExportTableWriter::WriteRow(const ExportRow& row) {
-    m_line.clear();
-    AppendRowText(m_line, row);
-    m_text.WriteLine(m_line);
+    if (row.IsAscii())
+        m_text.WriteAsciiLine(row.Line());
+    else
+        m_text.WriteLine(row.Line());
 }

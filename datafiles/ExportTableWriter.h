@@ -23,5 +23,4 @@ public:
 
 private:
     CExportTextWriter m_text;
-    std::string m_line;
 };

@@ -12,11 +12,11 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
-bool IsAscii(std::string_view text) {
+} // namespace
+
+bool IsAsciiText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-} // namespace
 
 CExportTextWriter::~CExportTextWriter() {
     Close();
@@ -41,10 +41,14 @@ bool CExportTextWriter::Open(const std::string& path, const std::string& caption
 }
 
 void CExportTextWriter::WriteLine(std::string_view line) {
-    if (IsAscii(line))
-        m_buffer.append(line);
+    if (IsAsciiText(line))
+        WriteAsciiLine(line);
     else
-        m_buffer += platform::Utf8ToGbk(line);
+        WriteAsciiLine(platform::Utf8ToGbk(line));
+}
+
+void CExportTextWriter::WriteAsciiLine(std::string_view line) {
+    m_buffer.append(line);
     m_buffer += "\r\n";
     if (m_buffer.size() >= kFlushSize)
         Flush();
@@ -75,7 +79,7 @@ bool CExportTextWriter::Close() {
 
 void AppendPadded(std::string& out, std::string_view text, int width) {
     out.append(text);
-    const std::size_t length = IsAscii(text) ? text.size() : platform::GbkLength(text);
+    const std::size_t length = IsAsciiText(text) ? text.size() : platform::GbkLength(text);
     if (length < std::size_t(width))
         out.append(std::size_t(width) - length, ' ');
 }
@@ -98,11 +102,11 @@ std::string FixedText(double value, int decimals) {
     return text;
 }
 
-void AppendValueCell(std::string& out, double value, int decimals) {
+void AppendValueCell(std::string& out, double value, int decimals, int width) {
     const std::size_t start = out.size();
     AppendFixed(out, value, decimals);
     const std::size_t length = out.size() - start;
-    if (length < 15)
-        out.append(15 - length, ' ');
+    if (length < std::size_t(width))
+        out.append(std::size_t(width) - length, ' ');
     out += '\t';
 }

@@ -19,6 +19,8 @@ public:
     bool Open(const std::string& path, const std::string& caption);
     // The line and CRLF.
     void WriteLine(std::string_view line);
+    // A line known to hold ASCII only, which reads the same in GBK.
+    void WriteAsciiLine(std::string_view line);
     // Flushes, closes and puts the file in place; false (reported, nothing
     // left behind, an older file of the name kept) when any write failed.
     bool Close();
@@ -34,6 +36,8 @@ private:
     bool m_bFailed = false;
 };
 
+// Whether the text holds ASCII only.
+bool IsAsciiText(std::string_view text);
 // The text, then blanks up to width GBK bytes (a longer text is kept whole).
 void AppendPadded(std::string& out, std::string_view text, int width);
 // The padded text and a tab.
@@ -41,5 +45,6 @@ void AppendCell(std::string& out, std::string_view text, int width);
 // The value as "%.*f" with decimals clamped to 0..15.
 void AppendFixed(std::string& out, double value, int decimals);
 std::string FixedText(double value, int decimals);
-// A value cell of the exports: fixed text padded as a "%-15s\t" column.
-void AppendValueCell(std::string& out, double value, int decimals);
+// A value cell of the exports: fixed text padded as a "%-15s\t" column
+// (or to another width).
+void AppendValueCell(std::string& out, double value, int decimals, int width = 15);
