@@ -7,11 +7,13 @@
 #include "datafiles/ExportRelativeTime.h"
 #include "datafiles/ExportRunReader.h"
 #include "datafiles/ExportTableWriter.h"
+#include "datafiles/SampleFileFormat.h"
 #include "model/ChannelNaming.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,7 +35,7 @@ private:
                   const std::vector<int>& channels, bool allInOne);
     bool WriteRows(const std::vector<int>& channels, bool digital);
     bool WriteDecimatedRows(const std::vector<int>& channels, bool remainder);
-    void AppendRealValue(int channel, const CaseSampleBlock& block);
+    void AppendRealValue(int channel, int measureType, const CaseSampleBlock& block);
 
     const ExportContext& m_context;
     const SaveDataOptions& m_options;
@@ -115,11 +117,13 @@ int CSampleDataExport::OneFile(const std::string& title) {
     return 1;
 }
 
-void CSampleDataExport::AppendRealValue(int channel, const CaseSampleBlock& block) {
-    std::string marker;
+void CSampleDataExport::AppendRealValue(int channel, int measureType, const CaseSampleBlock& block) {
     const float raw = block.fValues[channel % 16];
-    // Only strain channels (type 0) show an overflow as text.
-    if (FormatSpecialValue(m_context.channels.GetChannelParam(channel).nMeasureType, raw, marker))
+    // A reading within the overflow limit is a number; the markers and the
+    // overflows lie beyond it. Only strain channels (type 0) show an
+    // overflow as text.
+    std::string marker;
+    if (std::fabs(raw) > kOverflowLimit && FormatSpecialValue(measureType, raw, marker))
         m_row.Text(marker, kValueWidth);
     else
         m_row.Number(m_context.channels.ConvertBlockChannelValue(channel, block), m_decimals);
@@ -137,6 +141,10 @@ bool CSampleDataExport::WriteRows(const std::vector<int>& channels, bool digital
             it = list.insert(list.end(), key);
         source.push_back(std::size_t(it - list.begin()));
     }
+    std::vector<int> measureTypes;
+    for (int channel : channels)
+        measureTypes.push_back(
+            IsExportedMeasureChannel(channel) ? m_context.channels.GetChannelParam(channel).nMeasureType : 0);
     std::vector<int> positions;
     if (digital)
         for (int i = 0; i < m_options.DigitalCount(); ++i)
@@ -163,7 +171,7 @@ bool CSampleDataExport::WriteRows(const std::vector<int>& channels, bool digital
                                  m_options.bRelativeTime ? clock.Milliseconds(sample, record) : 0.0, record);
             for (std::size_t c = 0; c < channels.size(); ++c) {
                 if (IsExportedMeasureChannel(channels[c])) {
-                    AppendRealValue(channels[c], chunk.blocks[source[c]][std::size_t(k)]);
+                    AppendRealValue(channels[c], measureTypes[c], chunk.blocks[source[c]][std::size_t(k)]);
                 } else if (sample < reader.VirtualHeld(source[c])) {
                     m_row.Number(chunk.virtualValues[source[c]][std::size_t(k)], m_decimals);
                 } else {
