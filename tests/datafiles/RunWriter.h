@@ -31,11 +31,14 @@ public:
     double ConvertBlockChannelValue(int channel, const CaseSampleBlock& block) const override {
         return ConvertRawToValue(channel, block.fValues[channel % 16]);
     }
+    // Both chunk conversions inline the table's own, as the program's table does.
     void ConvertBlockReadings(int channel, const CaseSampleBlock* blocks, std::size_t stride, int place,
                               int n, float* out) const override {
-        ConvertEachBlockReading(blocks, stride, place, n, out, [&](const CaseSampleBlock& block) {
-            return ConvertBlockChannelValue(channel, block);
-        });
+        ConvertChunk(channel, blocks, stride, place, n, out);
+    }
+    void ConvertBlockValues(int channel, const CaseSampleBlock* blocks, std::size_t stride, int place, int n,
+                            double* out) const override {
+        ConvertChunk(channel, blocks, stride, place, n, out);
     }
     double ConvertRawToValue(int, float raw) const override { return double(raw) * factor; }
     ChannelParamView GetChannelParam(int channel) const override {
@@ -45,6 +48,15 @@ public:
     ChannelParamView defaultParam{0, 1, 0, 0.3f, 200.0f};
     std::map<int, ChannelParamView> params;
     double factor = 0.5;
+
+private:
+    template <typename Value>
+    void ConvertChunk(int channel, const CaseSampleBlock* blocks, std::size_t stride, int place, int n,
+                      Value* out) const {
+        ConvertEachBlockReading(blocks, stride, place, n, out, [&](const CaseSampleBlock& block) {
+            return HalfChannelTable::ConvertBlockChannelValue(channel, block);
+        });
+    }
 };
 
 // A fresh folder under the system's temporary folder, removed at the end.
