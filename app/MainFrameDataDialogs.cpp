@@ -50,23 +50,15 @@ void CMainFrame::UpdateImportantPoints() {
         m_pSettingsDialogs->UpdateKeyPointValues();
     if (m_pImportantPointDlg == nullptr || m_pSampling == nullptr)
         return;
-    // The current sample set: 16 values for each online case.
-    const int cases = std::clamp<int>(g_nCaseCount, 0, MAX_CASE_COUNT);
-    std::vector<float> values(std::size_t(cases) * 16);
+    // The converted values of the newest set, 16 for each online case in
+    // frame order, as the tables show them; none before a set is measured.
+    const int cases = std::clamp<int>(g_nCaseCount, 0, MAX_CHANNEL_COUNT / 16);
+    std::vector<float> values(std::size_t(cases) * 16, CImportantPointDlg::kNoValue);
     {
-        // The acquisition writes the current set under this lock.
+        // The acquisition writes the converted values under this lock.
         std::lock_guard<platform::CriticalSection> lock(g_csData);
-        const CaseSampleBlock* set = m_pSampling->GetCurrentSet();
-        // The window takes the values in frame order; the set holds a block
-        // per unit number. A unit without a block has nothing to show yet.
-        for (int slot = 0; slot < cases; ++slot) {
-            const auto first = values.begin() + std::ptrdiff_t(slot) * 16;
-            const int unit = g_CaseList[slot];
-            if (unit < 0 || unit >= CSamplingControl::kSetBlocks || set[unit].nHeader < 0)
-                std::fill_n(first, 16, CImportantPointDlg::kNoValue);
-            else
-                std::copy_n(set[unit].fValues, 16, first);
-        }
+        if (m_pSampling->HasMeasuredValues())
+            std::copy_n(m_pSampling->GetValueBuffer(), values.size(), values.begin());
     }
     m_pImportantPointDlg->UpdateValues(values.data(), cases);
 }

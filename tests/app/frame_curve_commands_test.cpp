@@ -266,13 +266,16 @@ TEST_F(FrameCurveCommandsTest, DataCorrectionOpensOnTheChannelPickedInTheCurveOr
     }
 }
 
-// The important-point window's value text of a row is the current set's
-// reading of the row's channel, read from its unit's block.
+// The important-point window's value text of a row is the engineering value
+// of the current set's reading of the row's channel, read from its unit's
+// block: a thousandth of the stored voltage reading, at three decimals, as
+// the tables show it.
 void ExpectImportantPointShown(CImportantPointDlg& window, CSamplingControl& sampling, int row, int channel) {
     const CaseSampleBlock& block = sampling.GetCurrentSet()[channel / 16];
     ASSERT_GE(block.nHeader, 0) << FormatChannelName(channel) << ": a set holds its unit";
-    EXPECT_EQ(window.ValueText(row).toStdString(),
-              platform::Format("%.3f", double(block.fValues[channel % 16])))
+    const std::string shown = window.ValueText(row).toStdString();
+    ASSERT_EQ(shown.size() - shown.find('.'), 4u) << FormatChannelName(channel) << ": " << shown;
+    EXPECT_NEAR(std::stod(shown), double(block.fValues[channel % 16]) * 0.001, 0.0006)
         << FormatChannelName(channel);
 }
 
