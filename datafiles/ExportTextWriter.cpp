@@ -42,12 +42,12 @@ bool CExportTextWriter::Open(const std::string& path, const std::string& caption
 
 void CExportTextWriter::WriteLine(std::string_view line) {
     if (IsAsciiText(line))
-        WriteAsciiLine(line);
+        WriteGbkLine(line);
     else
-        WriteAsciiLine(platform::Utf8ToGbk(line));
+        WriteGbkLine(platform::Utf8ToGbk(line));
 }
 
-void CExportTextWriter::WriteAsciiLine(std::string_view line) {
+void CExportTextWriter::WriteGbkLine(std::string_view line) {
     m_buffer.append(line);
     m_buffer += "\r\n";
     if (m_buffer.size() >= kFlushSize)

@@ -19,8 +19,8 @@ public:
     bool Open(const std::string& path, const std::string& caption);
     // The line and CRLF.
     void WriteLine(std::string_view line);
-    // A line known to hold ASCII only, which reads the same in GBK.
-    void WriteAsciiLine(std::string_view line);
+    // A line already in the file's GBK (ASCII reads the same), as it is.
+    void WriteGbkLine(std::string_view line);
     // Flushes, closes and puts the file in place; false (reported, nothing
     // left behind, an older file of the name kept) when any write failed.
     bool Close();
