@@ -237,6 +237,17 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
     return kept;
 }
 
+bool CSamplingControl::IsRunFileSwitchDone() {
+    // The frame's own files switch between two sets.
+    CCommBase* comm = m_pHost->GetComm();
+    return comm == nullptr || comm->IsCaseDataFileSwitchDone();
+}
+
+void CSamplingControl::ReleaseRunFiles() {
+    if (CCommBase* comm = m_pHost->GetComm())
+        comm->ReleaseCaseDataFiles();
+}
+
 void CSamplingControl::OnCloseSampleFiles() {
     CloseUnitFiles();
 }

@@ -620,6 +620,9 @@ void CCaseLink::TakeRunFrom(CCaseLink& old) {
     old.m_files.clear();
     m_nFileRecords = old.m_nFileRecords;
     m_switch = old.m_switch;
+    // What the dropped link held for its new files went with its last
+    // write; the rest waits as the other cases' does.
+    m_bNewFilesHeld = old.m_bNewFilesHeld;
     m_strDataFolder = old.m_strDataFolder; // a switch may have moved them since
     m_strDataName = old.m_strDataName;
     m_dLastStoredTime = old.m_dLastStoredTime;
@@ -795,7 +798,7 @@ void CCaseLink::ReceiveLoop() {
         if (on != lowWater && m_socket.SetReceiveLowWater(on ? BatchBytes() : 1))
             lowWater = on;
     };
-    const auto pieceMs = static_cast<long long>(std::ceil(PieceSeconds() * 1000.0));
+    const auto pieceMs = static_cast<long long>(std::ceil(kFileBatchSeconds * 1000.0));
     bool dropped = false;
     bool stopSeen = false;
     Clock::time_point lastData = Clock::now();

@@ -64,21 +64,17 @@ public:
     // The per-case files take the samples of this long of the run (or the
     // batches that pass kFileBatchBytes of a unit's data file, 0.19 s at
     // 5,000 samples a second) in one write a file, all the case's unit files
-    // one after the other, and what is left when they close. At low rates a
-    // piece grows until a unit's data file takes kFilePieceBytes in it, for
-    // kFileBatchMaxSeconds at most (2 s at 100 samples a second): a write
-    // costs about as much for 3 KiB as for 16, and 32 cases at 100 samples a
-    // second would otherwise spend a fifth of their time in them. A file
-    // takes five writes a second at 5,000 samples a second, two at 500 and
-    // one every two seconds at 100, and a killed run loses at most a piece
-    // and a batch. A stream that pauses for a piece's time has what it
-    // gathered written then. The files' writes go straight to the system,
-    // which may cut the one a kill lands in at a page's end: a reopened
-    // project trims the cut record. Larger pieces hold a link's reading up for longer when
-    // the disk is slow to take them.
+    // one after the other, and what is left when they close. A piece is half
+    // a second at every rate, so that a killed run loses about half a second
+    // of any case, whatever its rate: a file takes five writes a second at
+    // 5,000 samples a second and two at 100 (a write of 3 KiB costs little
+    // more than one of 16). A stream that pauses for a piece's time has what
+    // it gathered written then. The files' writes go straight to the
+    // system, which may cut the one a kill lands in at a page's end: a
+    // reopened project trims the cut record, and a unit's data and status
+    // files to the sets both hold. Larger pieces hold a link's reading up
+    // for longer when the disk is slow to take them.
     static constexpr double kFileBatchSeconds = 0.5;
-    static constexpr double kFileBatchMaxSeconds = 2.0;
-    static constexpr std::size_t kFilePieceBytes = 16 * 1024;
     static constexpr std::size_t kFileBatchBytes = 64 * 1024;
     // Gathered pieces written one by one at most; more go in one write.
     static constexpr int kMaxPiecesApart = 4;
@@ -267,7 +263,15 @@ public:
     // taken `at` records (at once when they hold that many already): the
     // records before go to the files open now, the rest to the new ones.
     // Without open files only the names change. Called under HoldDispatch.
+    // The files switch at record `at`: the records before it close the
+    // open files, and the new files hold theirs until released.
     void ScheduleFileSwitchLocked(std::int64_t at, const std::string& folder, const std::string& name);
+    // Whether the scheduled switch is done: every record before it was
+    // written to the files it closed. Called under HoldDispatch.
+    bool FileSwitchDoneLocked() const;
+    // The files a switch opened take their records from now on; called
+    // under HoldDispatch.
+    void ReleaseNewFilesLocked();
     // The records the open case files have taken (-1 without open files);
     // called under HoldDispatch.
     std::int64_t FileRecordsLocked() const { return m_files.empty() ? -1 : m_nFileRecords; }
@@ -288,7 +292,7 @@ public:
     void WriteGatheredSamples();
     // Whether samples gathered for the per-case files wait for their write.
     // The receive loop writes them once the stream has paused for a piece's
-    // time (PieceSeconds): a case that falls silent, and a crash after it,
+    // time (kFileBatchSeconds): a case that falls silent, and a crash after it,
     // must not keep them from the files.
     bool HoldsGatheredSamples();
     void CloseCaseFiles();
@@ -402,9 +406,7 @@ private:
     // from storage, which they hold until then: the runs lie in it.
     void WriteSamplesToFile(const SlotRuns& runs, int from, int to, const CaseSampleQueue::Storage& storage,
                             const SampleStatusRecord* status = nullptr, bool writeWhenDue = true);
-    // The seconds of the run's samples that make a piece at its rate.
-    double PieceSeconds() const;
-    // Writes the gathered samples that are due (PieceSeconds): whole
+    // Writes the gathered samples that are due (kFileBatchSeconds): whole
     // pieces of the run's rate, all once they pass the byte bound, and less
     // than a piece once it has waited for that long.
     void WriteDueSamples();
@@ -544,6 +546,9 @@ private:
         std::int64_t at = -1;
         std::string folder, name;
     } m_switch;
+    // The files a switch opened keep their records gathered until the
+    // project it closed is complete (ReleaseNewFilesLocked).
+    bool m_bNewFilesHeld = false;
     // The samples gathered for the next write, in the batches they came in:
     // the files write each module's blocks straight from the batch's
     // storage, one write a file for many batches.

@@ -609,13 +609,26 @@ void CCaseLink::ScheduleFileSwitchLocked(std::int64_t at, const std::string& fol
         SwitchFilesLocked();
 }
 
+bool CCaseLink::FileSwitchDoneLocked() const {
+    return m_switch.at < 0;
+}
+
+void CCaseLink::ReleaseNewFilesLocked() {
+    m_bNewFilesHeld = false;
+    WriteDueSamples();
+}
+
 void CCaseLink::SwitchFilesLocked() {
+    m_bNewFilesHeld = false;
     WriteGatheredLocked();
     m_files.clear();
     m_strDataFolder = m_switch.folder;
     m_strDataName = m_switch.name;
     m_switch = FileSwitch{};
     OpenCaseFilesLocked();
+    // The new files take no set before the project the switch closed is
+    // whole on disk and counted (ReleaseNewFilesLocked).
+    m_bNewFilesHeld = !m_files.empty();
 }
 
 void CCaseLink::CloseCaseFiles() {
@@ -624,6 +637,8 @@ void CCaseLink::CloseCaseFiles() {
     // A switch this case has not reached yet still gives the next project its files.
     if (m_switch.at >= 0 && !m_files.empty())
         SwitchFilesLocked();
+    // The run's end stores every set.
+    m_bNewFilesHeld = false;
     WriteGatheredLocked();
     m_files.clear();
 }
@@ -693,7 +708,7 @@ void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const Case
         status.dtTime = platform::NowOleDate();
         std::memcpy(status.szLabel, m_szRunLabel, sizeof status.szLabel);
     }
-    // The records are gathered for one write a file (see PieceSeconds),
+    // The records are gathered for one write a file (see kFileBatchSeconds),
     // never one 68-byte block at a time.
     const auto count = static_cast<std::size_t>(to - from);
     m_stuGathered.insert(m_stuGathered.end(), count, status);
@@ -712,27 +727,18 @@ void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const Case
     m_nFileRecords += static_cast<std::int64_t>(count);
 }
 
-double CCaseLink::PieceSeconds() const {
-    const double rate = std::max(0.0f, m_fRequestedRate);
-    const double unitBytesPerSecond = rate * static_cast<double>(sizeof(CaseSampleBlock));
-    if (unitBytesPerSecond <= 0.0)
-        return kFileBatchSeconds;
-    return std::clamp(static_cast<double>(kFilePieceBytes) / unitBytesPerSecond, kFileBatchSeconds,
-                      kFileBatchMaxSeconds);
-}
-
 void CCaseLink::WriteDueSamples() {
-    if (m_nGatheredSamples == 0)
+    if (m_nGatheredSamples == 0 || m_bNewFilesHeld)
         return;
     if (static_cast<std::size_t>(m_nGatheredSamples) * sizeof(CaseSampleBlock) >= kFileBatchBytes) {
         WriteGatheredLocked(); // a fast stream's batches, as they came
         return;
     }
-    // A piece is the run's samples of PieceSeconds, however the stream was
+    // A piece is the run's samples of kFileBatchSeconds, however the stream was
     // read: the files grow by the same pieces at any load, and a disk that
     // fills takes the pieces that fit.
     const double rate = std::max(0.0f, m_fRequestedRate);
-    const double seconds = PieceSeconds();
+    const double seconds = kFileBatchSeconds;
     const int piece = static_cast<int>(std::max(1.0, rate * seconds));
     const int pieces = m_nGatheredSamples / piece;
     if (pieces > kMaxPiecesApart) {
@@ -749,12 +755,13 @@ void CCaseLink::WriteDueSamples() {
 
 void CCaseLink::WriteGatheredSamples() {
     std::lock_guard<std::mutex> lock(m_csDispatch);
-    WriteGatheredLocked();
+    if (!m_bNewFilesHeld)
+        WriteGatheredLocked();
 }
 
 bool CCaseLink::HoldsGatheredSamples() {
     std::lock_guard<std::mutex> lock(m_csDispatch);
-    return m_nGatheredSamples > 0 && !m_files.empty();
+    return m_nGatheredSamples > 0 && !m_files.empty() && !m_bNewFilesHeld;
 }
 
 void CCaseLink::WriteGatheredLocked(int limit) {

@@ -68,6 +68,11 @@ public:
         SetCaseDataFile(folder, name);
         return -1;
     }
+    // After a switch: whether every case has written all its records before
+    // the switch to the files it closed. The new files take no record until
+    // ReleaseCaseDataFiles.
+    virtual bool IsCaseDataFileSwitchDone() { return true; }
+    virtual void ReleaseCaseDataFiles() {}
     virtual int SetCaseOption(std::uint8_t flag, std::int32_t value) { return 0; }
     virtual int SetCaseDataSaving(int flag) { return 0; }
     virtual void SetProjectState(int state) {}

@@ -443,6 +443,22 @@ std::int64_t CNetCaseDriver::SwitchCaseDataFile(const std::string& folder, const
     return at;
 }
 
+bool CNetCaseDriver::IsCaseDataFileSwitchDone() {
+    for (auto& link : SnapshotLinks()) {
+        const auto held = link->HoldDispatch();
+        if (!link->FileSwitchDoneLocked())
+            return false;
+    }
+    return true;
+}
+
+void CNetCaseDriver::ReleaseCaseDataFiles() {
+    for (auto& link : SnapshotLinks()) {
+        const auto held = link->HoldDispatch();
+        link->ReleaseNewFilesLocked();
+    }
+}
+
 void CNetCaseDriver::SetCaseOption(std::uint8_t flag, std::int32_t value) {
     for (auto& link : SnapshotLinks())
         link->SetCaseOption(flag, value);

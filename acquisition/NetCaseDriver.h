@@ -113,6 +113,8 @@ public:
     // Moves the cases' files of a run to another project at one record for
     // all cases; the records the old files get (-1 when none are open).
     std::int64_t SwitchCaseDataFile(const std::string& folder, const std::string& name);
+    bool IsCaseDataFileSwitchDone();
+    void ReleaseCaseDataFiles();
     void SetCaseOption(std::uint8_t flag, std::int32_t value);
     void SetCaseDataSaving(int flag);
     void SetSampleMode(int mode);

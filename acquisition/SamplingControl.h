@@ -139,6 +139,8 @@ public:
     // A split of a long run: every file of the run goes on in the new
     // project between two sets (user-interface thread).
     std::int64_t SwitchRunFiles(CProjectState& project, const std::string& projectFile) override;
+    bool IsRunFileSwitchDone() override;
+    void ReleaseRunFiles() override;
 
     // ---- Live processing ----
     bool ConvertSampleSet(float* buffer, const CaseSampleBlock* set);

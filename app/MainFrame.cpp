@@ -28,6 +28,7 @@
 #include "model/RunFlags.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "project/StorageSplit.h"
 #include "widgets/PathLabel.h"
 
 #include <QAction>
@@ -92,6 +93,9 @@ platform::LRESULT CMainFrame::WindowProc(platform::UINT message, platform::WPARA
     if (m_pSampling && !frameStatusText && m_pSampling->HandleMessage(message, wParam, lParam, result)) {
         if (message == sampling_msg::kAlarmCheck)
             ShowTestAlarms();
+        // The run's files are closed: a project a split closed is whole.
+        if (message == sampling_msg::kSampleComplete && m_pStorageSplitter)
+            m_pStorageSplitter->FinishSplit(true);
         return result;
     }
     const auto handler = m_messageHandlers.find(message);

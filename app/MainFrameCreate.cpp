@@ -30,6 +30,7 @@
 #include "platform/Time.h"
 #include "project/ChannelParamFile.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectFolderPlacement.h"
 #include "project/SettingsFileCheck.h"
 
 #include <QAction>
@@ -220,6 +221,11 @@ void CMainFrame::ReadStartupSettings() {
                              "中以下数据存储规则数值超出范围，已按默认值使用：",
                          ReplaceRefusedStorageRuleValues(m_StorageRule));
     ApplyStorageRule();
+    // A program killed while a split placed its new project left its
+    // staging folder: nothing was stored in it.
+    for (int path = 0; path < std::clamp<int>(m_StorageRule.nFilePathCount, 0, MAX_STORAGE_PATH_COUNT);
+         ++path)
+        RemoveStagingFolders(StoragePath(m_StorageRule, path));
     const platform::CRegistryProfile& profile = AppRegistryProfile();
     m_nEventMode = profile.GetProfileInt("OPC_SERVER", "EventMode", 0);
     m_nOpcLoopMode = profile.GetProfileInt("OPC_SERVER", "OpcLoopMode", 0);

@@ -70,6 +70,34 @@ UnitFile Inspect(const std::string& path, bool data, Check isSound, const Stored
     return file;
 }
 
+// A kill between a piece's write to a unit's data file and its write to
+// the unit's status file (or within one of them) leaves one longer than the
+// other. Beyond the sets the project recorded, the longer one is cut back to
+// the sets both hold, so that the unit's files end at the same set. One
+// write never takes this many records: a file longer by more (a sparse
+// file, noise) is no cut write and stays as it is.
+constexpr std::int64_t kMaxWriteRecords = 65536;
+
+void BringUnitInStep(UnitFile& data, UnitFile& status, const StoredRunRepair& repair,
+                     std::vector<std::string>& notes) {
+    const std::int64_t both = std::min(data.records, status.records);
+    const std::int64_t apart = std::max(data.records, status.records) - both;
+    if (!repair.trimCutRecords || data.state != FileState::Sound || status.state != FileState::Sound ||
+        apart == 0 || apart > kMaxWriteRecords || both < repair.nRecordedSets)
+        return;
+    const bool dataLonger = data.records > both;
+    UnitFile& longer = dataLonger ? data : status;
+    const UnitFile& shorter = dataLonger ? status : data;
+    const auto size =
+        static_cast<std::int64_t>(dataLonger ? sizeof(CaseSampleBlock) : sizeof(SampleStatusRecord));
+    if (!platform::TrimToWholeRecords(longer.path, size, both))
+        return;
+    notes.push_back(platform::Format("文件%s中有%lld组记录，多于%s的%lld组，多出的记录已截去。",
+                                     longer.path.c_str(), static_cast<long long>(longer.records),
+                                     shorter.path.c_str(), static_cast<long long>(both)));
+    longer.records = both;
+}
+
 } // namespace
 
 StoredRunCheck CheckCaseRunFiles(const CProjectState& project, const int* units, int count,
@@ -84,6 +112,7 @@ StoredRunCheck CheckCaseRunFiles(const CProjectState& project, const int* units,
             check.notes));
         files.push_back(Inspect<SampleStatusRecord>(project.GetCaseFilePath(unit, ".stu"), false,
                                                     IsStatusRecord, repair, check.notes));
+        BringUnitInStep(files[files.size() - 2], files.back(), repair, check.notes);
     }
     const auto missing = [](const UnitFile& f) { return f.state == FileState::Missing; };
     // A project that never stored a set has none of its files: nothing is amiss.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/Files.h"
@@ -16,6 +17,14 @@ std::string StagingFolder(const std::string& folder) {
 void RemoveFolder(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// A hidden ".NAME.new" folder: the staging folder of a project.
+bool IsStagingFolder(const platform::FolderEntry& entry) {
+    const std::string& name = entry.name;
+    constexpr std::string_view kSuffix = ".new";
+    return entry.isFolder && name.size() > kSuffix.size() + 1 && name.front() == '.' &&
+           name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
 }
 
 bool IsProjectFile(const platform::FolderEntry& entry) {
@@ -40,7 +49,7 @@ bool MoveFilesInto(const std::string& staging, const std::string& folder) {
 
 bool PlaceProjectFolder(const std::string& folder, const std::function<void(const std::string&)>& write) {
     const std::string staging = StagingFolder(folder);
-    RemoveFolder(staging); // what a program that died meanwhile left
+    RemoveStagingFolders(platform::FolderOf(folder)); // what a program that died meanwhile left
     if (!platform::CreateFolder(staging))
         return false;
     write(staging);
@@ -49,4 +58,13 @@ bool PlaceProjectFolder(const std::string& folder, const std::function<void(cons
     const bool moved = platform::FolderExists(folder) && MoveFilesInto(staging, folder);
     RemoveFolder(staging);
     return moved;
+}
+
+void RemoveStagingFolders(const std::string& parent) {
+    // A staging folder never took a set: a split stores in a project only
+    // once its folder is in place.
+    for (const platform::FolderEntry& entry : platform::ListFolder(parent)) {
+        if (IsStagingFolder(entry))
+            RemoveFolder(platform::JoinPath(parent, entry.name));
+    }
 }

@@ -11,3 +11,6 @@
 // moved in one by one, the project file (".dap") last. False when the
 // hidden folder could not be made or a file could not be moved.
 bool PlaceProjectFolder(const std::string& folder, const std::function<void(const std::string&)>& write);
+// Removes the staging folders a program killed while placing a project left
+// in parent (a storage path).
+void RemoveStagingFolders(const std::string& parent);

@@ -57,7 +57,8 @@ int CStorageSplitter::IsStorageSplitDue() const {
 }
 
 SplitResult CStorageSplitter::SplitStorageIfDue() {
-    if (!m_rule.bAutoName || !IsStorageSplitDue()) {
+    // One split at a time: the next waits until the last one's project is counted.
+    if (!FinishSplit(false) || !m_rule.bAutoName || !IsStorageSplitDue()) {
         return SplitResult::NotDue;
     }
     // The name comes first: without one the run simply goes on storing in
@@ -83,18 +84,40 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
         PutOffSplit();
         return SplitResult::NameFailed;
     }
+    CProjectState ended = m_state;
     const std::int64_t kept = m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
     StartStoragePeriod();
 
-    // The project that ended keeps what was stored in it.
-    m_state.m_nTotalDataCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(kept, 0, INT32_MAX));
-    WriteProjectFile(m_state, oldProjectFile);
+    // The project that ended keeps what was stored in it, counted once it
+    // is whole on disk.
+    ended.m_nTotalDataCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(kept, 0, INT32_MAX));
+    m_ended = EndedProject{std::move(ended), oldProjectFile, std::chrono::steady_clock::now()};
     m_state.m_nTotalDataCount = 0;
     m_state.m_bAppendData = false;
     if (m_hooks.resetViews) {
         m_hooks.resetViews();
     }
+    FinishSplit(false);
     return SplitResult::Split;
+}
+
+bool CStorageSplitter::FinishSplit(bool runEnded) {
+    if (!m_ended) {
+        return true;
+    }
+    // A case that does not reach the switch (its link is down) keeps the
+    // others' new files waiting no longer than this: their sets are held in
+    // memory meanwhile. The case's sets before the switch still go to the
+    // ended project when they come.
+    constexpr auto kMaxWait = std::chrono::seconds(5);
+    if (!runEnded && !m_files.IsRunFileSwitchDone() &&
+        std::chrono::steady_clock::now() - m_ended->switchedAt < kMaxWait) {
+        return false;
+    }
+    WriteProjectFile(m_ended->state, m_ended->projectFile);
+    m_ended.reset();
+    m_files.ReleaseRunFiles();
+    return true;
 }
 
 void CStorageSplitter::PutOffSplit() {

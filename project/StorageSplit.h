@@ -3,14 +3,16 @@
 // or old enough (by the time since its storage period started).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/AutoProjectName.h"
+#include "model/ProjectState.h"
 #include "model/StorageRule.h"
 
-class CProjectState;
 class IProjectClock;
 
 // What the split needs of the run that stores: its files move on to
@@ -23,6 +25,10 @@ public:
     // project file, and the state takes that project's folder and name; no
     // set is lost or written twice. Returns the sets the old project keeps.
     virtual std::int64_t SwitchRunFiles(CProjectState& state, const std::string& projectFile) = 0;
+    // Whether every set before the switch is in the files of the project it
+    // closed. Until ReleaseRunFiles the new project's files take no set.
+    virtual bool IsRunFileSwitchDone() = 0;
+    virtual void ReleaseRunFiles() = 0;
 };
 
 struct StorageSplitHooks {
@@ -51,7 +57,13 @@ public:
     // A run starts storing, or a split began a new project.
     void StartStoragePeriod();
     int IsStorageSplitDue() const;
+    // A split moves the run on to a new project at once; the project it
+    // closed is counted (its project file) once every case has written its
+    // sets there, and the new project takes its first set after that.
     SplitResult SplitStorageIfDue();
+    // Counts the project the last split closed once it is whole, or at once
+    // when the run has ended (its files are closed). False while it waits.
+    bool FinishSplit(bool runEnded);
     // After NameFailed: the message that says why, with the storage paths.
     const std::string& GetNameFailure() const { return m_strNameFailure; }
 
@@ -72,4 +84,11 @@ private:
     // the user has been told once.
     bool m_bSizeSplitFailed = false;
     std::string m_strNameFailure;
+    // The project a split closed, until its project file counts its sets.
+    struct EndedProject {
+        CProjectState state;
+        std::string projectFile;
+        std::chrono::steady_clock::time_point switchedAt;
+    };
+    std::optional<EndedProject> m_ended;
 };

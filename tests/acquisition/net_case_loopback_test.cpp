@@ -565,8 +565,8 @@ TEST_F(NetCaseLoopbackTest, ARequestedSetKeepsEachCasesSampleWhileTheOthersAreAw
 }
 
 // A case that falls silent mid-run: what it sent before reaches its files
-// once the stream has paused for a piece's time (2 s at 100 samples a
-// second), while the run goes on, not only when the files close.
+// once the stream has paused for a piece's time (half a second), while the
+// run goes on, not only when the files close.
 TEST_F(NetCaseLoopbackTest, ASilentCaseHasWhatItSentWrittenAfterAPieceTime) {
     Connect({{"127.0.0.2", 0, 2}});
     ASSERT_EQ(comm->FindCases(), 2);

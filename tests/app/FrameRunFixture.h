@@ -103,6 +103,9 @@ protected:
     virtual GeneratorFollow Follow(int /*caseNo*/) const { return {}; }
     // Runs before the program starts: files beside it, port mappings.
     virtual void PrepareProgram() {}
+    // False: the cases are simulated by another process (the parent of a
+    // test whose program is killed) and call this program's case port.
+    virtual bool StartsOwnCases() const { return true; }
     // The case numbers of the two simulated cases' addresses.
     virtual const char* MapText() const { return "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n"; }
 
@@ -115,8 +118,10 @@ protected:
         m_mapFile = m_scratch.File("MapCfg.ini");
         std::ofstream(m_mapFile, std::ios::trunc) << MapText();
         ASSERT_NO_FATAL_FAILURE(StartProgram());
-        StartCase("127.0.0.2", 0, 2);
-        StartCase("127.0.0.3", 1, 1);
+        if (StartsOwnCases()) {
+            StartCase("127.0.0.2", 0, 2);
+            StartCase("127.0.0.3", 1, 1);
+        }
         ASSERT_TRUE(WaitCasesConnected());
     }
     void TearDown() override {

@@ -24,9 +24,9 @@ TEST_F(FrameSavingSwitchTest, NotStoringHoldsTheUnitFilesAndStoringGrowsThemAgai
 
     const auto sets = [&sampling] { return sampling.m_nContinuousCount.load(); };
     // A case link writes a piece of the run once it holds the samples of
-    // kFileBatchMaxSeconds at most (200 at 100 samples a second), and what
-    // it gathered once that has waited as long.
-    const int pieceSets = static_cast<int>(100 * CCaseLink::kFileBatchMaxSeconds);
+    // kFileBatchSeconds (50 at 100 samples a second), and what it gathered
+    // once that has waited as long.
+    const int pieceSets = static_cast<int>(100 * CCaseLink::kFileBatchSeconds);
 
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     ASSERT_TRUE(ProcessEventsUntil([&] { return size() >= 20 * 68; }, 15000));

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <random>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -159,6 +161,18 @@ protected:
         }
     }
 
+    // A child's run: a new project by the rule and a continuous run, until
+    // the parent kills it.
+    void RunUntilKilled() {
+        m_frame->SetDeviceConnected(1);
+        RefuseFileDialog();
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        // Killed long before; the bound only keeps an orphan from running on.
+        ProcessEventsUntil([] { return false; }, 90000);
+    }
+
     // The project folders under storage, in name order.
     std::vector<std::string> StoredProjects() const {
         std::vector<std::string> names;
@@ -219,13 +233,7 @@ TEST_F(FrameStorageSplitKillTest, ChildSplitsUntilKilled) {
     if (!IsChild())
         GTEST_SKIP() << "run by the kill test in a child process";
     Search();
-    m_frame->SetDeviceConnected(1);
-    RefuseFileDialog();
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    // Killed long before; the bound only keeps an orphan from running on.
-    ProcessEventsUntil([] { return false; }, 90000);
+    RunUntilKilled();
 }
 
 // Killed the moment the split's project appears, the program leaves every
@@ -256,6 +264,211 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpe
         const std::size_t boxes = m_boxes.Records().size();
         EXPECT_TRUE(OpenFromMenu(store + "/" + project + "/" + project + ".dap"))
             << project << ": " << (m_boxes.Records().size() > boxes ? m_boxes.Records().back().text : "");
+    }
+}
+
+// ---- A split run of three cases killed at random moments ----
+
+// Set in the child's environment: the storage folder of its rule.
+constexpr const char* kRandomKillStore = "QV_RANDOM_KILL_STORE";
+
+// The child runs the program; the parent simulates its three cases, so that
+// it knows what each case sent when the program was killed.
+class FrameStorageRandomKillTest : public FrameStorageSplitTest {
+protected:
+    static constexpr int kKills = 3;
+    // Case 0 with two modules, cases 1 and 2 with one each.
+    static constexpr int kCaseUnits[] = {0, 1, 8, 16};
+    // A piece of a case's files at the run's 100 sets a second.
+    static constexpr std::int64_t kPieceSets = static_cast<std::int64_t>(100 * CCaseLink::kFileBatchSeconds);
+    // What a kill may take beyond a piece: the samples the link had not read
+    // yet (a batch of 0.15 s, two on a loaded machine).
+    static constexpr std::int64_t kUnreadSets = 30;
+
+    static bool IsChild() { return std::getenv(kRandomKillStore) != nullptr; }
+    int SplitValue() const override { return 1; }
+    bool StartsOwnCases() const override { return false; }
+    const char* MapText() const override {
+        return "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n[127.0.0.4]\r\nMapID=2\r\n";
+    }
+    std::string StorageFolder() const override {
+        return IsChild() ? std::getenv(kRandomKillStore) : KillStore(0);
+    }
+    std::string KillStore(int kill) const { return m_scratch.File("Kill" + std::to_string(kill)); }
+    void PrepareProgram() override {
+        FrameStorageSplitTest::PrepareProgram();
+        if (IsChild())
+            return;
+        // The parent's program names every store: its start clears them all.
+        StorageRuleSettings rule;
+        LoadStorageRule(AppRegistryProfile(), rule);
+        rule.nFilePathCount = kKills;
+        for (int kill = 0; kill < kKills; ++kill)
+            CopyToField(rule.szSavePath[kill], STORAGE_PATH_SIZE, KillStore(kill));
+        SaveStorageRule(AppRegistryProfile(), rule);
+    }
+    void SetUp() override {
+        if (IsChild())
+            FrameStorageSplitTest::SetUp();
+    }
+    void StartThreeCases() {
+        StartCase("127.0.0.2", 0, 2);
+        StartCase("127.0.0.3", 1, 1);
+        StartCase("127.0.0.4", 2, 1);
+    }
+
+    // TotalDataCount of a project file as the file says it (-1 without one).
+    static std::int64_t RecordedSets(const std::string& projectFile) {
+        std::ifstream file(projectFile, std::ios::binary);
+        bool systemParam = false;
+        for (std::string line; std::getline(file, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line.front() == '[')
+                systemParam = line == "[SystemParam]";
+            else if (systemParam && line.rfind("TotalDataCount=", 0) == 0)
+                return std::stoll(line.substr(15));
+        }
+        return -1;
+    }
+
+    // The project folders of a store (hidden folders left out), in name order.
+    static std::vector<std::string> Projects(const std::string& store) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(store))
+            if (entry.path().filename().string().front() != '.')
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Every project before the newest one that holds a set is whole and
+    // counted; read in order, each unit's sets are its case's samples 0, 1,
+    // 2, ...; the newest lost at most a piece (and what was unread) of what
+    // each case sent. Returns the newest project's folder.
+    std::string ExpectStoreHoldsTheKilledRun(const std::string& store, const std::int64_t sent[3]) {
+        const std::vector<std::string> projects = Projects(store);
+        std::size_t newest = 0;
+        for (std::size_t p = 0; p < projects.size(); ++p)
+            for (const int unit : kCaseUnits)
+                if (platform::FileSize(UnitFile(store, projects[p], unit, ".dat")) > 0)
+                    newest = p;
+        std::map<int, std::int64_t> next; // unit -> the sample it continues with
+        for (std::size_t p = 0; p <= newest && p < projects.size(); ++p) {
+            const std::string& project = projects[p];
+            const std::int64_t recorded =
+                RecordedSets(platform::JoinPath(platform::JoinPath(store, project), project + ".dap"));
+            for (const int unit : kCaseUnits) {
+                const auto blocks = ReadBlocks(UnitFile(store, project, unit, ".dat"));
+                if (p < newest) {
+                    EXPECT_GT(recorded, 0) << project;
+                    EXPECT_EQ(static_cast<std::int64_t>(blocks.size()), recorded)
+                        << store << " " << project << " unit " << unit;
+                    EXPECT_EQ(platform::FileSize(UnitFile(store, project, unit, ".stu")), recorded * 32)
+                        << store << " " << project << " unit " << unit;
+                }
+                for (const auto& block : blocks) {
+                    const std::int64_t n = SimulatedSampleIndex(block, unit, kZero, kScale);
+                    if (n != next[unit]) {
+                        ADD_FAILURE() << store << " " << project << " unit " << unit << ": sample " << n
+                                      << " where " << next[unit] << " was due";
+                        return {};
+                    }
+                    ++next[unit];
+                }
+            }
+        }
+        for (const int unit : kCaseUnits) {
+            const std::int64_t lost = sent[unit / 8] - next[unit];
+            EXPECT_GE(lost, 0) << store << " unit " << unit;
+            EXPECT_LE(lost, kPieceSets + kUnreadSets)
+                << store << " unit " << unit << " of " << sent[unit / 8];
+        }
+        return platform::JoinPath(store, projects[newest]);
+    }
+
+    static std::string UnitFile(const std::string& store, const std::string& project, int unit,
+                                const char* extension) {
+        return platform::JoinPath(platform::JoinPath(store, project),
+                                  project + "_" + std::to_string(unit) + extension);
+    }
+};
+
+// The child: a continuous run of the parent's three cases with automatic
+// names, until it is killed.
+TEST_F(FrameStorageRandomKillTest, ChildSplitsUntilKilled) {
+    if (!IsChild())
+        GTEST_SKIP() << "run by the random kill test in a child process";
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == 3; }, 60000));
+    m_boxes.QueueAnswer(platform::IDYES);
+    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
+    ASSERT_EQ(g_nCaseCount, 4);
+    UseVoltageConversion();
+    RunUntilKilled();
+}
+
+// Killed at random moments around its splits, the program leaves every
+// closed project whole and counted, and the newest one short of at most a
+// piece of any case; the next start clears the staging folders of its
+// storage paths, and every project opens with each unit's data and status
+// files ending at the same set.
+TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWholeAndCounted) {
+    if (IsChild())
+        GTEST_SKIP();
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::vector<std::string> newest;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const std::string store = KillStore(kill);
+        const std::string childTemp = m_scratch.File("child" + std::to_string(kill));
+        std::filesystem::create_directories(store);
+        std::filesystem::create_directories(childTemp);
+        FolderAppearance appearance(store);
+        ASSERT_TRUE(appearance.Watching());
+        StartThreeCases();
+        std::int64_t sent[3] = {};
+        {
+            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled",
+                                   {{kRandomKillStore, store}, {"TMPDIR", childTemp}});
+            ASSERT_TRUE(child.Started());
+            const std::string split = "Run_0" + std::to_string(2 + kill);
+            ASSERT_TRUE(appearance.Wait(split, std::chrono::steady_clock::now() + std::chrono::seconds(90)))
+                << "the child split its run";
+            // Any moment of the next second, the next split's included.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1200)(random)));
+            child.Kill();
+            for (int c = 0; c < 3; ++c)
+                sent[c] = m_simulators[static_cast<std::size_t>(c)]->GetSamplesSent();
+        }
+        m_simulators.clear();
+        // What a kill in a split's placing leaves, planted where no split comes again.
+        platform::CreateFolder(store + "/.Run_99.new");
+        std::ofstream(store + "/.Run_99.new/Run_99.chn.tmp") << "x";
+        newest.push_back(ExpectStoreHoldsTheKilledRun(store, sent));
+    }
+
+    FrameStorageSplitTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int kill = 0; kill < kKills; ++kill) {
+        const std::string store = KillStore(kill);
+        EXPECT_FALSE(platform::FolderExists(store + "/.Run_99.new")) << "cleared at the start";
+        for (const std::string& project : Projects(store)) {
+            const std::size_t boxes = m_boxes.Records().size();
+            EXPECT_TRUE(
+                OpenFromMenu(platform::JoinPath(platform::JoinPath(store, project), project + ".dap")))
+                << project << ": " << (m_boxes.Records().size() > boxes ? m_boxes.Records().back().text : "");
+        }
+        const std::string folder = newest[static_cast<std::size_t>(kill)];
+        if (folder.empty())
+            continue;
+        const std::string project = platform::FileNameOf(folder);
+        for (const int unit : kCaseUnits)
+            EXPECT_EQ(platform::FileSize(UnitFile(store, project, unit, ".dat")) / 68,
+                      platform::FileSize(UnitFile(store, project, unit, ".stu")) / 32)
+                << folder << " unit " << unit;
     }
 }
 

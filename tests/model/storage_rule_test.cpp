@@ -198,6 +198,16 @@ public:
         state.SetProjectFile(projectFile);
         return kept;
     }
+    // Whether every case has written its sets before the switch.
+    bool done = true;
+    // The closed project's count on disk at each release of the new files.
+    std::string closedProject;
+    std::vector<int> countAtRelease;
+    bool IsRunFileSwitchDone() override { return done; }
+    void ReleaseRunFiles() override {
+        countAtRelease.push_back(
+            platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, closedProject));
+    }
 };
 
 class StorageSplitTest : public StorageRuleTest {
@@ -218,6 +228,7 @@ protected:
         m_state.m_VirtualChannels.resize(1);
         m_splitter.SetNameContext({nullptr, &m_profile, true, 2});
         m_splitter.StartStoragePeriod();
+        m_files.closedProject = m_state.GetFilePath(".dap");
     }
 
     std::string m_root;
@@ -278,6 +289,52 @@ TEST_F(StorageSplitTest, DueSplitMovesStoringToANewProject) {
         platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, m_state.GetFilePath(".dap")), 0);
     EXPECT_EQ(m_splitter.IsStorageSplitDue(), 0); // a new period
     EXPECT_EQ(FileNames(m_root), (std::vector<std::string>{"Run_01", "Run_02"}));
+}
+
+// The project a split closed is counted only once every case has written
+// its sets there, and the new project's files take no set before that; no
+// other split starts meanwhile. The run's end counts it whatever the cases did.
+TEST_F(StorageSplitTest, TheClosedProjectIsCountedBeforeTheNewOneTakesASet) {
+    m_rule.StoreType = STORE_BY_SECONDS;
+    m_rule.StoreValue = 1;
+    for (const bool runEnds : {false, true}) {
+        SCOPED_TRACE(runEnds ? "the run ends" : "the cases catch up");
+        m_files.closedProject = m_state.GetFilePath(".dap");
+        m_files.countAtRelease.clear();
+        m_files.done = false;
+        m_clock.seconds += 1;
+        ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+        EXPECT_NE(platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, m_files.closedProject),
+                  7);
+        EXPECT_TRUE(m_files.countAtRelease.empty()) << "the new files wait";
+        m_clock.seconds += 1;
+        EXPECT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NotDue) << "one split at a time";
+        EXPECT_EQ(m_files.switches.size(), runEnds ? 2u : 1u);
+        if (runEnds) {
+            EXPECT_TRUE(m_splitter.FinishSplit(true));
+        } else {
+            m_files.done = true;
+            EXPECT_TRUE(m_splitter.FinishSplit(false));
+        }
+        EXPECT_EQ(m_files.countAtRelease, std::vector<int>{7}) << "counted, then released";
+        EXPECT_TRUE(m_splitter.FinishSplit(false));
+        EXPECT_EQ(m_files.countAtRelease.size(), 1u) << "released once";
+    }
+}
+
+// Staging folders a program killed while placing a project left in the
+// storage path go at the next split there; other hidden folders stay.
+TEST_F(StorageSplitTest, ASplitRemovesTheStagingFoldersAKillLeft) {
+    m_rule.StoreType = STORE_BY_SECONDS;
+    m_rule.StoreValue = 10;
+    m_clock.seconds += 10;
+    for (const char* staging : {"/.Run_07.new", "/.Run_02.new"}) {
+        platform::CreateFolder(m_root + staging);
+        WriteSizedFile(m_root + staging + "/Run.chn.tmp", 10);
+    }
+    platform::CreateFolder(m_root + "/.kept");
+    ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+    EXPECT_EQ(FileNames(m_root), (std::vector<std::string>{".kept", "Run_01", "Run_02"}));
 }
 
 // A folder of the new name without a project file (one a killed run left)

@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(ProjectDamagedOpenTest, EachDamagedFileIsNamedKeptAndLeftOutOfTheCount) {
-    enum Damage { Garbage, Missing, Sparse, Longer, Shorter, CutRecord };
+    enum Damage { Garbage, Missing, Sparse, Longer, Shorter, CutRecord, OutOfStep };
     enum Kept { InPlace, SetAside, Trimmed };
     struct Case {
         const char* file;
@@ -67,6 +67,7 @@ TEST_F(ProjectDamagedOpenTest, EachDamagedFileIsNamedKeptAndLeftOutOfTheCount) {
         Kept kept;
         bool unit7Shown = true; // the sets show case 7's values (else no value)
         const char* alsoNamed = "";
+        int trimmedSets = kSets; // the sets a trimmed file keeps
     };
     const Case cases[] = {
         {"D.sfc", Garbage, SetAside},
@@ -88,6 +89,9 @@ TEST_F(ProjectDamagedOpenTest, EachDamagedFileIsNamedKeptAndLeftOutOfTheCount) {
         {"D_3.dat", Sparse, InPlace},
         // After a crash one case holds 60 sets more than the other.
         {"D_7.dat", Longer, InPlace, true, "D_7.stu"},
+        // A kill between a piece's two writes: case 7's data file holds 60
+        // sets more, its status file 30; the data file is cut to the 30.
+        {"D_7.dat", OutOfStep, Trimmed, true, "D_7.stu", kSets + 30},
     };
     const char* const projectFiles[] = {"D_3.dat", "D_3.stu", "D_7.dat",  "D_7.stu",
                                         "D.zer",   "D.sfc",   "D.PamNew", "Module.ifo"};
@@ -117,6 +121,9 @@ TEST_F(ProjectDamagedOpenTest, EachDamagedFileIsNamedKeptAndLeftOutOfTheCount) {
         case CutRecord:
             std::ofstream(path, std::ios::binary | std::ios::app) << std::string(30, '\x11');
             break;
+        case OutOfStep:
+            WriteCaseRunFiles(m_written, 7, kSets + 60, kSets + 30);
+            break;
         }
         const std::int64_t size = platform::FileSize(path);
 
@@ -142,7 +149,7 @@ TEST_F(ProjectDamagedOpenTest, EachDamagedFileIsNamedKeptAndLeftOutOfTheCount) {
             EXPECT_FALSE(platform::FileExists(path + ".bad"));
             break;
         case Trimmed:
-            EXPECT_EQ(platform::FileSize(path), kSets * 68);
+            EXPECT_EQ(platform::FileSize(path), c.trimmedSets * 68);
             break;
         }
 
