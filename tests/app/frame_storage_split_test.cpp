@@ -282,8 +282,11 @@ protected:
     // A piece of a case's files at the run's 100 sets a second.
     static constexpr std::int64_t kPieceSets = static_cast<std::int64_t>(100 * CCaseLink::kFileBatchSeconds);
     // What a kill may take beyond a piece: the samples the link had not read
-    // yet (a batch of 0.15 s, two on a loaded machine).
-    static constexpr std::int64_t kUnreadSets = 30;
+    // or not yet written. That is a batch of 0.15 s on a quiet machine; on a
+    // loaded one the reading lags, and right after a split the new
+    // project's first sets wait for the count of the project it closed.
+    // The piece itself is checked to the sample by the link's own tests.
+    static constexpr std::int64_t kUnreadSets = 75;
 
     static bool IsChild() { return std::getenv(kRandomKillStore) != nullptr; }
     int SplitValue() const override { return 1; }
@@ -368,6 +371,9 @@ protected:
                         << store << " " << project << " unit " << unit;
                 }
                 for (const auto& block : blocks) {
+                    // A moment the case did not send (a late start, a gap) holds no value.
+                    if (block.fValues[0] == kNoValue)
+                        continue;
                     const std::int64_t n = SimulatedSampleIndex(block, unit, kZero, kScale);
                     if (n != next[unit]) {
                         ADD_FAILURE() << store << " " << project << " unit " << unit << ": sample " << n
