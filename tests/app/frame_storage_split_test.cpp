@@ -348,7 +348,7 @@ protected:
     // Every project before the newest one that holds a set is whole and
     // counted; read in order, each unit's sets are its case's samples 0, 1,
     // 2, ...; the newest lost at most a piece (and what was unread) of what
-    // each case sent. Returns the newest project's folder.
+    // each case sent, when that is given. Returns the newest project's folder.
     std::string ExpectStoreHoldsTheKilledRun(const std::string& store, const std::int64_t sent[3]) {
         const std::vector<std::string> projects = Projects(store);
         std::size_t newest = 0;
@@ -385,6 +385,8 @@ protected:
             }
         }
         for (const int unit : kCaseUnits) {
+            if (sent == nullptr)
+                break;
             const std::int64_t lost = sent[unit / 8] - next[unit];
             EXPECT_GE(lost, 0) << store << " unit " << unit;
             EXPECT_LE(lost, kPieceSets + kUnreadSets)
@@ -442,9 +444,12 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
             const std::string split = "Run_0" + std::to_string(2 + kill);
             ASSERT_TRUE(appearance.Wait(split, std::chrono::steady_clock::now() + std::chrono::seconds(90)))
                 << "the child split its run";
-            // Any moment of the next second, the next split's included.
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1200)(random)));
+            // The first kill comes as the split's project appears, when the
+            // project it closed is being completed; the others at any moment
+            // of the next second, the next split's included.
+            if (kill > 0)
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1200)(random)));
             child.Kill();
             for (int c = 0; c < 3; ++c)
                 sent[c] = m_simulators[static_cast<std::size_t>(c)]->GetSamplesSent();
@@ -475,6 +480,40 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
             EXPECT_EQ(platform::FileSize(UnitFile(store, project, unit, ".dat")) / 68,
                       platform::FileSize(UnitFile(store, project, unit, ".stu")) / 32)
                 << folder << " unit " << unit;
+    }
+}
+
+// A case that falls silent around a split: the new projects take no set of
+// the other cases before every project a split closed holds all of that
+// case's sets too, and is counted. Killed meanwhile, every closed project is
+// whole. The case falls silent as a split's project appears: it may have
+// reached the split or not, so the run is tried three times.
+TEST_F(FrameStorageRandomKillTest, KilledWhileACaseLagsAtASplitEveryClosedProjectIsWhole) {
+    if (IsChild())
+        GTEST_SKIP();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string store = m_scratch.File("Lag" + std::to_string(attempt));
+        const std::string childTemp = store + "-child";
+        std::filesystem::create_directories(store);
+        std::filesystem::create_directories(childTemp);
+        FolderAppearance appearance(store);
+        ASSERT_TRUE(appearance.Watching());
+        StartThreeCases();
+        {
+            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled",
+                                   {{kRandomKillStore, store}, {"TMPDIR", childTemp}});
+            ASSERT_TRUE(child.Started());
+            ASSERT_TRUE(
+                appearance.Wait("Run_02", std::chrono::steady_clock::now() + std::chrono::seconds(90)))
+                << "the child split its run";
+            m_simulators[2]->SetSilent(true);
+            // More than a piece of the others' sets in the project they would
+            // go on in.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            child.Kill();
+        }
+        m_simulators.clear();
+        ExpectStoreHoldsTheKilledRun(store, nullptr);
     }
 }
 
