@@ -247,6 +247,16 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
     EXPECT_EQ(sortedPlaces(m_frame->LiveDrawnPlaces()), sortedPlaces(bandPlaces));
     ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
     ProcessEventsUntil([] { return false; }, 200);
+    // The sets still on their way at the pause are shown, however late a
+    // loaded machine delivers them: the history holds every set counted,
+    // the last one handed over whole.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return m.m_nValidCount == m_frame->GetSampling().m_nRunStoredCount.load() &&
+                   m_frame->GetSampling().IsValueBufferWhole();
+        },
+        30000))
+        << m.m_nValidCount << " points, " << m_frame->GetSampling().m_nRunStoredCount.load() << " sets";
     const int points = m.m_nValidCount;
     // Before the first squeeze the last point is the newest set.
     const float* latest = m_frame->GetSampling().GetValueBuffer();
