@@ -627,6 +627,9 @@ void CCaseLink::TakeRunFrom(CCaseLink& old) {
     m_strDataName = old.m_strDataName;
     m_dLastStoredTime = old.m_dLastStoredTime;
     m_bGapPending = m_bReceiving.load() != 0;
+    m_nQueueNumber = old.m_nQueueNumber;
+    m_dLastDispatchTime = old.m_dLastDispatchTime;
+    m_bNumberGapPending = m_bGapPending;
 }
 
 void CCaseLink::MarkRelink() {
@@ -679,15 +682,18 @@ void CCaseLink::PrepareRun() {
         m_LastCounterTime.clear();
         for (auto& list : m_Averaging)
             list.clear();
-        // A case back during a paused run starts paused, counting afresh.
-        const bool paused =
-            m_bRelinkPending.load() != 0 && !m_pauses.empty() && m_pauses.back().to == kPauseOpen;
+        // A case back during a paused run starts paused, counting afresh;
+        // its samples' numbers go on from the dropped link's.
+        m_bCountsAfresh = m_bRelinkPending.load() != 0;
+        const bool paused = m_bCountsAfresh && !m_pauses.empty() && m_pauses.back().to == kPauseOpen;
         m_pauses.clear();
         if (paused)
             m_pauses.push_back(PauseStretch{0, kPauseOpen});
         m_bPauseDropped = false;
-        m_nPauseAlignSamples =
-            static_cast<std::int32_t>(std::ceil(kPauseAlignSeconds * std::max(1.0f, m_fHardwareRate)));
+        if (!m_bCountsAfresh) {
+            m_nQueueNumber = 0;
+            m_bNumberGapPending = false;
+        }
     }
     m_bAlive = 1;
     m_bFirstData = false;

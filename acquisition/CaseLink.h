@@ -235,11 +235,13 @@ public:
     }
     // The samples dropped to line the cases up again are stored all the
     // same, but the live processing never sees them: counted as skipped.
-    void DropOldestSamples(int count) {
-        m_nSkippedSamples +=
-            static_cast<std::int64_t>(m_sampleQueue.DropHead(static_cast<std::size_t>(count)));
+    void DropSamplesBefore(std::int64_t number) {
+        m_nSkippedSamples += static_cast<std::int64_t>(m_sampleQueue.DropBefore(number));
     }
     int QueuedSampleCount() { return static_cast<int>(m_sampleQueue.GetCount()); }
+    // The oldest queued sample's number in the run and the queued samples
+    // that follow it number by number: sample n of every case is one moment.
+    CaseSampleQueue::Span QueuedSpan() { return m_sampleQueue.HeadSpan(); }
     // Samples of this run left out of live processing because the sample
     // queue was full or the case ran ahead of the others (they are still in
     // the case files).
@@ -284,9 +286,10 @@ public:
     // Pauses the run's samples from sample `at` (counted from the start) on,
     // or resumes them from there: what comes in between is dropped. Every
     // link of a run is given one `at`, so that a set after a resume holds one
-    // moment of every case as a set after the start does. A link that counts
-    // far behind it (its case came back after a drop and counts afresh)
-    // pauses or resumes at its own count. Called under HoldDispatch.
+    // moment of every case as a set after the start does, however far behind
+    // a case's stream runs. A link whose case came back after a drop counts
+    // afresh, no moment of the others': it pauses or resumes at its own
+    // count. Called under HoldDispatch.
     void PauseAtLocked(bool paused, std::int32_t at);
     // Writes the samples gathered for the per-case files so far.
     void WriteGatheredSamples();
@@ -433,6 +436,10 @@ private:
     // was down, from where the stored time line ended to the batch of
     // samples now coming.
     void FillLinkGap(int samples);
+    // The samples the case would have sent since `since` (steady seconds)
+    // before the batch of `samples` now coming: a relink's gap, 0 without
+    // an end to count from.
+    std::int64_t SamplesMissedSince(double since, int samples) const;
     void FillLostPackets(std::int32_t header);
     bool ValidModuleIndex(int slot) const;
     void FrameWorker();
@@ -499,8 +506,16 @@ private:
     // How far behind a pause's or resume's sample a link may count and still
     // take it: seconds of the case's stream; the bound in samples is set with
     // the run's rate (under m_csDispatch).
-    static constexpr double kPauseAlignSeconds = 2.0;
-    std::int32_t m_nPauseAlignSamples = 0;
+    // A link that took over a dropped one's run counts its samples afresh:
+    // its count is no moment of the others' (under m_csDispatch).
+    bool m_bCountsAfresh = false;
+    // The number the next queued sample takes: the kept samples counted from
+    // the run's start, a relinked case's gap included, so that sample n of
+    // every case is one moment on the way to the views as in the files
+    // (under m_csDispatch, as is the time of the last dispatch).
+    std::int64_t m_nQueueNumber = 0;
+    double m_dLastDispatchTime = 0.0;
+    bool m_bNumberGapPending = false;
 
     std::atomic<std::int32_t> m_bReceiving{0};
     std::atomic<std::int32_t> m_bAlive{1};

@@ -4,16 +4,16 @@
 #include "acquisition/CaseLink.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 void CCaseLink::PauseAtLocked(bool paused, std::int32_t at) {
     const bool open = !m_pauses.empty() && m_pauses.back().to == kPauseOpen;
     if (paused == open)
         return;
-    const std::int64_t behind = static_cast<std::int64_t>(at) - m_nSamplesSinceStart;
-    std::int32_t mark =
-        behind <= m_nPauseAlignSamples ? std::max(at, m_nSamplesSinceStart) : m_nSamplesSinceStart;
+    // A case whose stream runs behind the others pauses at the moment they
+    // do, however far ahead of its count that lies: its samples up to there
+    // are still on their way.
+    std::int32_t mark = m_bCountsAfresh ? m_nSamplesSinceStart : std::max(at, m_nSamplesSinceStart);
     if (!m_pauses.empty())
         mark = std::max(mark, open ? m_pauses.back().from : m_pauses.back().to);
     if (paused)

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -442,6 +443,10 @@ void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSam
             }
         }
     }
+    // The samples' numbers go on behind a relink's gap as the stored time line does.
+    if (std::exchange(m_bNumberGapPending, false))
+        m_nQueueNumber += SamplesMissedSince(m_dLastDispatchTime, samples);
+    m_dLastDispatchTime = SteadySeconds();
     const bool store = (mode == 2 || mode == 7) && m_bOptionFlag && m_bDataSaving.load();
     if (store)
         StoreBatch(runs, storage);
@@ -467,7 +472,8 @@ void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSam
 }
 
 void CCaseLink::QueueSampleBlocks(const SlotRuns& runs, CaseSampleQueue::Storage& storage) {
-    const int queued = m_sampleQueue.AddFilled(m_nModules, runs.samples, runs.stride, storage,
+    const std::int64_t number = std::exchange(m_nQueueNumber, m_nQueueNumber + runs.samples);
+    const int queued = m_sampleQueue.AddFilled(m_nModules, runs.samples, number, runs.stride, storage,
                                                kSampleQueueLimit, kSampleQueueLimit * 2);
     // Counted, so that the driver reports them: never skipped unseen.
     if (queued < runs.samples)
@@ -884,14 +890,20 @@ void CCaseLink::FillLostPackets(std::int32_t header) {
     WriteGapSamples(lost, kPacketsLostLabel);
 }
 
-void CCaseLink::FillLinkGap(int samples) {
+std::int64_t CCaseLink::SamplesMissedSince(double since, int samples) const {
     const double rate = static_cast<double>(m_fRequestedRate) / std::max(1, m_nDecimation);
-    if (!(rate > 0.0) || m_dLastStoredTime <= 0.0)
-        return; // nothing stored before the drop: the time line has no end to continue
-    const double elapsed = std::clamp(SteadySeconds() - m_dLastStoredTime, 0.0, kMaxGapSeconds);
-    const std::int64_t gap = std::llround(elapsed * rate) - samples;
+    if (!(rate > 0.0) || since <= 0.0)
+        return 0;
+    const double elapsed = std::clamp(SteadySeconds() - since, 0.0, kMaxGapSeconds);
+    return std::max<std::int64_t>(0, std::llround(elapsed * rate) - samples);
+}
+
+void CCaseLink::FillLinkGap(int samples) {
+    // Nothing stored before the drop: the time line has no end to continue.
+    const std::int64_t gap = SamplesMissedSince(m_dLastStoredTime, samples);
     if (gap <= 0)
         return;
+    const double elapsed = std::clamp(SteadySeconds() - m_dLastStoredTime, 0.0, kMaxGapSeconds);
     char line[128];
     std::snprintf(line, sizeof line, "Relink gap: %lld samples in %.3f s\n", static_cast<long long>(gap),
                   elapsed);

@@ -4,7 +4,10 @@
 // of samples at once instead of one block at a time. Locked: the link's
 // worker adds, the driver's processing thread takes. A batch's storage is
 // shared: the link writes the case files from it after queueing it, and it
-// is used again only once both are done with it.
+// is used again only once both are done with it. Each sample carries its
+// number in the run (the link's kept samples counted from the start), so
+// that the cases' samples of one moment are told by their numbers, whatever
+// each queue took or refused.
 #pragma once
 
 #include "model/CaseSampleBlock.h"
@@ -29,12 +32,19 @@ public:
         const CaseSampleBlock* Module(int k) const { return first + static_cast<std::size_t>(k) * stride; }
     };
 
+    // The oldest waiting sample's number and how many waiting samples follow
+    // it number by number (up to the first refused one).
+    struct Span {
+        std::int64_t first = 0;
+        int count = 0;
+    };
+
     // Unless full (at least `full` samples waiting), appends a batch of up to
-    // `samples` samples of `modules` modules, stopping where `limit` samples
-    // would wait; fill(k, out, count) writes module k's first count blocks.
-    // Returns how many samples were queued.
+    // `samples` samples of `modules` modules, numbered from `number`, stopping
+    // where `limit` samples would wait; fill(k, out, count) writes module k's
+    // first count blocks. Returns how many samples were queued.
     template <typename Fill>
-    int Add(int modules, int samples, std::size_t full, std::size_t limit, Fill fill) {
+    int Add(int modules, int samples, std::int64_t number, std::size_t full, std::size_t limit, Fill fill) {
         if (modules <= 0 || samples <= 0)
             return 0;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -46,6 +56,7 @@ public:
         batch.blocks = TakeSpareLocked();
         batch.modules = modules;
         batch.samples = count;
+        batch.number = number;
         batch.stride = count;
         batch.blocks->resize(static_cast<std::size_t>(modules) * static_cast<std::size_t>(count));
         for (int k = 0; k < modules; ++k)
@@ -65,12 +76,12 @@ public:
     }
 
     // Unless full, appends a batch the caller filled, module k's blocks at
-    // blocks[k × stride ...], up to `samples` samples and stopping where
-    // `limit` would wait. The storage then is the queue's (blocks is left
+    // blocks[k × stride ...], up to `samples` samples numbered from `number`
+    // and stopping where `limit` would wait. The storage then is the queue's (blocks is left
     // null); when nothing was queued it stays the caller's. Returns how many
     // samples were queued.
-    int AddFilled(int modules, int samples, std::size_t stride, Storage& blocks, std::size_t full,
-                  std::size_t limit) {
+    int AddFilled(int modules, int samples, std::int64_t number, std::size_t stride, Storage& blocks,
+                  std::size_t full, std::size_t limit) {
         if (modules <= 0 || samples <= 0 || !blocks ||
             blocks->size() < static_cast<std::size_t>(modules) * stride)
             return 0;
@@ -81,6 +92,7 @@ public:
         batch.modules = modules;
         batch.samples =
             static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(samples), limit - m_count));
+        batch.number = number;
         batch.stride = stride;
         batch.blocks = std::move(blocks);
         blocks.reset();
@@ -133,6 +145,36 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return DropHeadLocked(count);
     }
+    // Drops the samples numbered below `number`; returns how many.
+    std::size_t DropBefore(std::int64_t number) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::size_t dropped = 0;
+        while (!m_batches.empty()) {
+            const Batch& head = m_batches.front();
+            const std::int64_t below = number - (head.number + head.taken);
+            if (below <= 0)
+                break;
+            const int n = static_cast<int>(std::min<std::int64_t>(below, head.samples - head.taken));
+            Consume(n);
+            dropped += static_cast<std::size_t>(n);
+        }
+        return dropped;
+    }
+    Span HeadSpan() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Span span;
+        if (m_batches.empty())
+            return span;
+        span.first = m_batches.front().number + m_batches.front().taken;
+        std::int64_t next = span.first;
+        for (const Batch& batch : m_batches) {
+            if (batch.number + batch.taken != next)
+                break;
+            span.count += batch.samples - batch.taken;
+            next = batch.number + batch.samples;
+        }
+        return span;
+    }
     void RemoveAll() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_batches.clear();
@@ -160,8 +202,9 @@ private:
         int modules = 0;
         int samples = 0;
         int taken = 0;
-        std::size_t stride = 0; // blocks from one module's run to the next
-        Storage blocks;         // module k's run starts at k × stride
+        std::int64_t number = 0; // the number of the batch's first sample
+        std::size_t stride = 0;  // blocks from one module's run to the next
+        Storage blocks;          // module k's run starts at k × stride
     };
     // The next n samples of a batch.
     static Run RunOf(const Batch& batch, int n) {

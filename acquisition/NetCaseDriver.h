@@ -176,10 +176,15 @@ private:
     std::chrono::milliseconds CycleSpacing() const;
     void WatchdogThread();
     void WatchCheck();
+    // The sets every delivering case holds from the cycle's first sample on
+    // (m_nCycleFirst), at most a cycle's.
     int CountReadySets(const std::vector<std::shared_ptr<CCaseLink>>& links);
     // Lists the queued runs that hold the cycle's sets, and where the sets
     // must be cut so that each stretch lies within one run of every case.
+    // A case whose queue does not begin at the cycle's first sample (it had
+    // none queued when they were counted) has no readings in these sets.
     void PeekCycle(const std::vector<std::shared_ptr<CCaseLink>>& links, int sets);
+    std::int64_t m_nCycleFirst = 0; // the number of the cycle's first sample (processing thread only)
     // Hands the listed sets to the owner and takes them from the links' queues.
     void DeliverCycle();
     // Points arrays (kModuleCount) at the modules' blocks of the stretch

@@ -262,36 +262,31 @@ std::int64_t CNetCaseDriver::GetSkippedSets() {
 }
 
 int CNetCaseDriver::CountReadySets(const std::vector<std::shared_ptr<CCaseLink>>& links) {
-    std::vector<int> counts;
+    // Sample n of every case is one moment: the links number their queued
+    // samples from the run's start. A set is taken where every case that
+    // delivers holds its sample; the samples of moments another case no
+    // longer holds (it refused them to a full queue, or it came back after
+    // a drop) are dropped, so that no set mixes moments. A live case that
+    // has not delivered yet is waited for, however far behind it streams.
+    std::int64_t first = INT64_MIN, end = INT64_MAX;
+    bool any = false;
     for (auto& link : links) {
-        const int count = link->QueuedSampleCount();
-        if (count == 0 && link->IsReceiving() && link->IsAlive())
-            return 0; // a live case has not delivered yet
-        counts.push_back(count);
-    }
-    if (counts.empty())
-        return 0;
-    const int maximum = *std::max_element(counts.begin(), counts.end());
-    if (maximum == 0)
-        return 0;
-    int minimum = *std::min_element(counts.begin(), counts.end());
-    if (minimum == 0) {
-        minimum = maximum;
-        for (int count : counts) {
-            if (count > 0)
-                minimum = std::min(minimum, count);
+        const CaseSampleQueue::Span span = link->QueuedSpan();
+        if (span.count == 0) {
+            if (link->IsReceiving() && link->IsAlive())
+                return 0;
+            continue;
         }
+        any = true;
+        first = std::max(first, span.first);
+        end = std::min(end, span.first + span.count);
     }
-    const int threshold = static_cast<int>(std::min(2.0f * m_fFactor.load(), 1.0e9f));
-    if (maximum > minimum + threshold) {
-        // Cases that ran ahead drop their oldest sets to line up again; the
-        // cases that did not run ahead keep theirs, so no set loses a case.
-        for (std::size_t i = 0; i < links.size(); ++i) {
-            if (counts[i] > minimum + threshold)
-                links[i]->DropOldestSamples(threshold);
-        }
-    }
-    return std::min(minimum, kMaxSetsPerCycle);
+    if (!any)
+        return 0;
+    for (auto& link : links)
+        link->DropSamplesBefore(first);
+    m_nCycleFirst = first;
+    return static_cast<int>(std::clamp<std::int64_t>(end - first, 0, kMaxSetsPerCycle));
 }
 
 void CNetCaseDriver::PeekCycle(const std::vector<std::shared_ptr<CCaseLink>>& links, int sets) {
@@ -323,7 +318,9 @@ void CNetCaseDriver::PeekCycle(const std::vector<std::shared_ptr<CCaseLink>>& li
             m_Cuts.push_back(s);
             s += run.samples;
         };
-        cycle.peeked = link->PeekSampleRuns(sets, take, cycle.generation);
+        const CaseSampleQueue::Span span = link->QueuedSpan();
+        const int count = span.first == m_nCycleFirst ? std::min(sets, span.count) : 0;
+        cycle.peeked = link->PeekSampleRuns(count, take, cycle.generation);
         m_Cuts.push_back(s); // a set the queue lacks has no readings of this case
     }
     std::sort(m_Cuts.begin(), m_Cuts.end());

@@ -124,15 +124,17 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     const CLiveHistoryFeed::Step step = feed.Feed(a, s, latest);
     if (step.nPoints <= 0)
         return;
-    // Once a notice the set is whole: every channel's row for a band that takes it up later.
-    if (sampling.IsValueBufferWhole())
-        feed.Record(latest);
+    // Once a notice the set is whole: every channel's row for a band that
+    // takes it up later, and the earlier points of a band taken up before
+    // the run's first whole set.
+    const bool filled = sampling.IsValueBufferWhole() && feed.Record(latest);
     m_nLiveHistoryPoints = step.nPoints;
     for (CHistoryViewWidget* view : views) {
-        // Only the points written by this sample are copied, all after a squeeze.
-        view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), step.nCopyFrom);
+        // Only the points written by this sample are copied, all after a
+        // squeeze or a fill.
+        view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), filled ? 0 : step.nCopyFrom);
         view->SetLiveSpan(step.nAxisEnd);
-        if (step.bRepaintErase || step.bRepaintNoErase)
+        if (step.bRepaintErase || step.bRepaintNoErase || filled)
             view->Invalidate();
         view->DrawNewPoints(step.nDrawFrom, step.nDrawTo);
     }

@@ -297,7 +297,7 @@ void CCaseSimulator::HandleCommand(const std::vector<std::uint8_t>& payload) {
         const double commanded = m_options.followCommandedRate ? CommandedRate(payload) : 0.0;
         m_dStreamRate = commanded > 0.0 ? commanded : m_options.rate;
         m_nNextSample = 0;
-        m_nStreamStartUs = NowUs();
+        m_nStreamStartUs = NowUs() + std::int64_t{m_options.streamLagMs} * 1000;
         m_bStreaming = true;
     } else if (op0 == 11 && op1 == 1) {
         m_bStreaming = false;
@@ -355,6 +355,8 @@ void CCaseSimulator::SendAck(std::uint8_t op0, std::uint8_t op1) {
 
 void CCaseSimulator::StreamDueSamples() {
     const double elapsed = static_cast<double>(NowUs() - m_nStreamStartUs) / 1e6;
+    if (elapsed < 0.0)
+        return; // a late stream has not started yet
     const auto due = static_cast<std::int64_t>(elapsed * m_dStreamRate.load()) + 1;
     if (due <= m_nNextSample)
         return;

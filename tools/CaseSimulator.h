@@ -37,8 +37,12 @@ struct CaseSimulatorOptions {
     // the fixed rate above; a command that names none keeps the fixed rate.
     bool followCommandedRate = false;
     int reconnectDelayMs = 200; // after a dropped connection
-    SineWave sine;              // the waveform of the streamed values
-    GeneratorFollow follow;     // a module that plays back the generator's outputs
+    // The stream starts this long after each start command and runs as far
+    // behind the case's clock from then on: a case that starts late, or a
+    // slow link. Its sample n is still the moment n of the run.
+    int streamLagMs = 0;
+    SineWave sine;          // the waveform of the streamed values
+    GeneratorFollow follow; // a module that plays back the generator's outputs
 };
 
 class CCaseSimulator {

@@ -1,9 +1,11 @@
 // The queue of parsed samples between a case link and the processing
-// thread: runs across batch boundaries, drops, and its two limits.
+// thread: runs across batch boundaries, drops, its two limits, and the
+// numbers its samples carry.
 #include "acquisition/CaseSampleQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,8 +19,8 @@ CaseSampleBlock Block(int b, int k, int s) {
 }
 
 int AddBatch(CaseSampleQueue& queue, int b, int modules, int samples, std::size_t full = 1000,
-             std::size_t limit = 2000) {
-    return queue.Add(modules, samples, full, limit, [&](int k, CaseSampleBlock* out, int count) {
+             std::size_t limit = 2000, std::int64_t number = 0) {
+    return queue.Add(modules, samples, number, full, limit, [&](int k, CaseSampleBlock* out, int count) {
         for (int s = 0; s < count; ++s)
             out[s] = Block(b, k, s);
     });
@@ -78,6 +80,28 @@ TEST(CaseSampleQueue, RefusesWhenFullAndStopsAtTheLimit) {
     EXPECT_EQ(queue.GetCount(), 0u);
 }
 
+// The samples carry their numbers in the run: the span from the head stops
+// where refused samples left a gap, and a drop before a number passes it.
+TEST(CaseSampleQueue, TellsItsSamplesByTheirNumbers) {
+    CaseSampleQueue queue;
+    EXPECT_EQ(queue.HeadSpan().count, 0);
+    ASSERT_EQ(AddBatch(queue, 1, 2, 4, 1000, 2000, 10), 4);
+    ASSERT_EQ(AddBatch(queue, 2, 2, 3, 1000, 2000, 14), 3);
+    ASSERT_EQ(AddBatch(queue, 3, 2, 2, 1000, 2000, 20), 2); // 17 to 19 were refused
+    const auto span = [&queue] {
+        const CaseSampleQueue::Span head = queue.HeadSpan();
+        return std::pair<std::int64_t, int>{head.first, head.count};
+    };
+    EXPECT_EQ(span(), (std::pair<std::int64_t, int>{10, 7}));
+    EXPECT_EQ(queue.DropBefore(5), 0u);
+    EXPECT_EQ(queue.DropBefore(12), 2u);
+    EXPECT_EQ(span(), (std::pair<std::int64_t, int>{12, 5}));
+    EXPECT_EQ(queue.DropBefore(18), 5u) << "up to the refused stretch";
+    EXPECT_EQ(span(), (std::pair<std::int64_t, int>{20, 2}));
+    EXPECT_EQ(TakeHeaders(queue, 1), (std::vector<std::vector<int>>{{30000, 30100}}));
+    EXPECT_EQ(span(), (std::pair<std::int64_t, int>{21, 1}));
+}
+
 // A batch the link filled itself: its modules' runs lie `stride` apart (a
 // decimated batch keeps its first samples of each run); the storage goes to
 // the queue only when samples are queued, and comes back once they are taken.
@@ -89,10 +113,10 @@ TEST(CaseSampleQueue, FilledBatchesKeepTheirStrideAndTheirStorage) {
         for (int s = 0; s < 5; ++s)
             (*blocks)[static_cast<std::size_t>(k * 5 + s)] = Block(2, k, s);
     CaseSampleQueue::Storage held = blocks; // as the link's files hold a batch until written
-    EXPECT_EQ(queue.AddFilled(2, 4, 5, blocks, 10, 12), 3) << "stops where the limit is reached";
+    EXPECT_EQ(queue.AddFilled(2, 4, 0, 5, blocks, 10, 12), 3) << "stops where the limit is reached";
     EXPECT_EQ(blocks, nullptr) << "the storage is the queue's";
     auto refused = std::make_shared<std::vector<CaseSampleBlock>>(2 * 5);
-    EXPECT_EQ(queue.AddFilled(2, 4, 5, refused, 10, 12), 0) << "full";
+    EXPECT_EQ(queue.AddFilled(2, 4, 0, 5, refused, 10, 12), 0) << "full";
     EXPECT_EQ(refused->size(), 10u) << "refused storage stays the caller's";
 
     queue.DropHead(9);

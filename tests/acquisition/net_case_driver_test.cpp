@@ -248,26 +248,52 @@ TEST_F(NetCaseDriverTest, MessageBySamplingModeAndNoneForMode6) {
     }
 }
 
-TEST_F(NetCaseDriverTest, ACaseThatRanAheadIsRealigned) {
+// Sample n of every case is one moment: a set holds the same sample of
+// every case, whether a case streams behind the others or its full queue
+// refused samples the others kept.
+TEST_F(NetCaseDriverTest, SetsLineTheCasesUpByTheirSampleNumbers) {
     auto a = AddCase(0, 1, "10.0.0.1");
     auto b = AddCase(1, 1, "10.0.0.2");
-    Feed(*a, 0, 1, 0, 10);
-    Feed(*b, 1, 1, 0, 3);
-    EXPECT_EQ(driver.ProcessCycle(), 3);
-    EXPECT_EQ(owner.deliveries[0].arrays[0][0].nHeader, 2)
-        << "the two oldest sets of the fast case were dropped";
-    EXPECT_EQ(owner.deliveries[0].arrays[8][0].nHeader, 0) << "the slow case keeps its sets";
-    EXPECT_EQ(owner.deliveries[0].arrays[8][2].nHeader, 2);
+    a->SetReceiving(1);
+    b->SetReceiving(1);
+    // Every delivered set holds one sample of both cases, from `first` on
+    // sample by sample; returns the sets.
+    const auto deliverAll = [&](int first) {
+        int sets = 0;
+        for (int cycle = 0; cycle < 100; ++cycle) {
+            owner.deliveries.clear();
+            const int delivered = driver.ProcessCycle();
+            if (delivered == 0)
+                break;
+            for (const auto& d : owner.deliveries)
+                for (std::size_t s = 0; s < d.arrays[0].size(); ++s)
+                    EXPECT_EQ(d.arrays[0][s].nHeader, d.arrays[8][s].nHeader) << "set " << sets + int(s);
+            EXPECT_EQ(owner.deliveries.at(0).arrays[0].at(0).nHeader, first + sets) << "a cycle's first";
+            sets += delivered;
+        }
+        return sets;
+    };
 
-    // The run's sampling frequency sets the bound: 2 Hz lets a case run 4 sets ahead.
-    std::int32_t params[20] = {};
-    const float rate = 2.0f;
-    std::memcpy(&params[12], &rate, sizeof rate);
-    driver.SetSampleParams(params);
-    Feed(*a, 0, 1, 100, 4); // a holds 9 now, b none
-    Feed(*b, 1, 1, 100, 5);
+    Feed(*a, 0, 1, 0, 10);
+    EXPECT_EQ(driver.ProcessCycle(), 0) << "a case behind the other is waited for";
+    Feed(*b, 1, 1, 0, 3);
+    EXPECT_EQ(deliverAll(0), 3);
+
+    const int limit = CCaseLink::kSampleQueueLimit;
+    Feed(*a, 0, 1, 10, limit - 7);
+    Feed(*a, 0, 1, limit + 3, 25); // the queue is full: these moments are lost to a
+    Feed(*b, 1, 1, 3, limit + 30);
+    EXPECT_EQ(deliverAll(3), limit);
+    Feed(*a, 0, 1, limit + 28, 5);
+    owner.deliveries.clear();
     EXPECT_EQ(driver.ProcessCycle(), 5);
-    EXPECT_EQ(owner.deliveries[1].arrays[0][0].nHeader, 5) << "4 ahead: nothing dropped";
+    ASSERT_EQ(owner.deliveries.size(), 1u);
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(owner.deliveries[0].arrays[0][std::size_t(s)].nHeader, limit + 28 + s);
+        EXPECT_EQ(owner.deliveries[0].arrays[8][std::size_t(s)].nHeader, limit + 28 + s)
+            << "b's moments that a lost are left out";
+    }
+    EXPECT_EQ(driver.GetSkippedSets(), 25);
 }
 
 TEST_F(NetCaseDriverTest, ACaseConnectingAgainKeepsItsPlaceAndState) {

@@ -97,6 +97,8 @@ protected:
     virtual bool FollowCommandedRate() const { return false; }
     // Samples a second the simulated cases stream when they keep their own rate.
     virtual double StreamRate() const { return 100.0; }
+    // How long after the others a case's stream comes (CaseSimulatorOptions::streamLagMs).
+    virtual int StreamLagMs(int /*caseNo*/) const { return 0; }
     // 1 when the scratch program uses digital channels.
     virtual int DigitalUsedSetting() const { return 0; }
     // A module of the case that plays back a generator's outputs file (none by default).
@@ -176,6 +178,7 @@ protected:
         options.sine = Waveform();
         options.followCommandedRate = FollowCommandedRate();
         options.rate = StreamRate();
+        options.streamLagMs = StreamLagMs(caseNo);
         options.follow = Follow(caseNo);
         m_simulators.push_back(std::make_unique<CCaseSimulator>(options));
         m_simulators.back()->Start();

@@ -41,18 +41,21 @@ public:
     void StopReading() { m_bReading = false; }
     bool Send(const std::string& command) { return m_stream.SendAll(command.data(), command.size(), 3000); }
 
-    // The first packet from index on that matches, waiting while the frame works.
+    // The first packet from index on that matches, waiting while the frame
+    // works (a loaded machine may take many seconds to start and stop a run).
     bool WaitFor(const std::function<bool(const ReceivedPacket&)>& match, ReceivedPacket& found,
-                 std::size_t from = 0) {
-        return ProcessEventsUntil([&] {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (std::size_t i = from; i < m_packets.size(); ++i)
-                if (match(m_packets[i])) {
-                    found = m_packets[i];
-                    return true;
-                }
-            return false;
-        });
+                 std::size_t from = 0, int milliseconds = 30000) {
+        return ProcessEventsUntil(
+            [&] {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (std::size_t i = from; i < m_packets.size(); ++i)
+                    if (match(m_packets[i])) {
+                        found = m_packets[i];
+                        return true;
+                    }
+                return false;
+            },
+            milliseconds);
     }
     // The reply of the given type to a command sent now.
     ReceivedPacket Command(const std::string& command, std::uint32_t type) {

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -247,6 +248,22 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
     EXPECT_EQ(sortedPlaces(m_frame->LiveDrawnPlaces()), sortedPlaces(bandPlaces));
     ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
     ProcessEventsUntil([] { return false; }, 200);
+    // The sets still on their way at the pause are shown, however late a
+    // loaded machine delivers them: no set has been counted for a while,
+    // and the last one shown was handed over whole.
+    std::int32_t counted = -1;
+    QElapsedTimer quiet;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            const std::int32_t now = m_frame->GetSampling().m_nRunStoredCount.load();
+            if (now != counted || !m_frame->GetSampling().IsValueBufferWhole()) {
+                counted = now;
+                quiet.start();
+                return false;
+            }
+            return quiet.elapsed() >= 500;
+        },
+        30000));
     const int points = m.m_nValidCount;
     // Before the first squeeze the last point is the newest set.
     const float* latest = m_frame->GetSampling().GetValueBuffer();

@@ -2,7 +2,9 @@
 // Control menu, once resumed by 启动采样 and once by 暂停采样 again: every
 // stored set holds the samples of one moment from every case, before and
 // after each pause as after the start, and nothing the cases sent while the
-// run was paused.
+// run was paused. Also with one case's stream coming seconds behind the
+// others': its samples of a moment are still on their way when the pause or
+// the resume is chosen, and the sets hold one moment all the same.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "StoredSetMoments.h"
@@ -16,13 +18,15 @@
 
 namespace {
 
-// A rate of the instrument and the samples a start throws away at it.
+// A rate of the instrument and the samples a start throws away at it, and
+// how far behind the others case 1's stream comes.
 struct PauseRate {
     double rate;
     int discard;
+    int lagMs = 0;
 };
 void PrintTo(const PauseRate& rate, std::ostream* out) {
-    *out << rate.rate << " Hz, " << rate.discard << " discarded";
+    *out << rate.rate << " Hz, " << rate.discard << " discarded, case 1 " << rate.lagMs << " ms late";
 }
 
 class FramePauseTest : public FrameRunTest, public ::testing::WithParamInterface<PauseRate> {
@@ -36,6 +40,7 @@ protected:
                "Frequency1=100,100Hz,007\nParaCode1=7\nDataRatio1=1\nPackageRatio1=10\nDataThrow1=4\n";
     }
     double StreamRate() const override { return GetParam().rate; }
+    int StreamLagMs(int caseNo) const override { return caseNo == 1 ? GetParam().lagMs : 0; }
     const char* MapText() const override {
         return "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n[127.0.0.4]\r\nMapID=2\r\n";
     }
@@ -156,9 +161,15 @@ TEST_P(FramePauseTest, EveryStoredSetIsOneMomentOfEveryCaseAcrossPauses) {
             << "unit " << unit;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FramePauseTest, ::testing::Values(PauseRate{100.0, 4}, PauseRate{10.0, 2}),
+// A case 2.7 s late lies tens of samples behind the others at 10 Hz too:
+// a pause or resume placed at a link's own count instead of the run's
+// sample shows there.
+INSTANTIATE_TEST_SUITE_P(Rates, FramePauseTest,
+                         ::testing::Values(PauseRate{100.0, 4}, PauseRate{10.0, 2}, PauseRate{100.0, 4, 2700},
+                                           PauseRate{10.0, 2, 2700}),
                          [](const ::testing::TestParamInfo<PauseRate>& info) {
-                             return std::to_string(static_cast<int>(info.param.rate)) + "Hz";
+                             return std::to_string(static_cast<int>(info.param.rate)) + "Hz" +
+                                    (info.param.lagMs > 0 ? "OneCaseLate" : "");
                          });
 
 } // namespace

@@ -6,8 +6,6 @@
 
 #include "datafiles/SampleFileFormat.h"
 
-#include <QElapsedTimer>
-
 namespace {
 
 class FrameSamplingRateTest : public FrameRunTest {
@@ -43,25 +41,21 @@ TEST_F(FrameSamplingRateTest, AContinuousRunStoresTheCommandedRate) {
 
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 1; }));
-        QElapsedTimer clock;
-        clock.start();
-        const int first = m_frame->GetSampling().m_nRunStoredCount;
         ProcessEventsUntil([] { return false; }, 3000);
-        const int stored = m_frame->GetSampling().m_nRunStoredCount - first;
-        const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
         ASSERT_TRUE(WaitRunCompleted());
         for (const auto& simulator : m_simulators)
             EXPECT_EQ(simulator->GetStreamRate(), std::max(hz, 10.0f)) << "the cases' lowest rate is 10 Hz";
-        // A case streaming at its own 100 Hz would store ten times too many;
-        // below 10 Hz the program keeps every step-th set of the 10 Hz stream.
-        const double expected = hz * seconds;
-        EXPECT_GE(stored, expected * 0.6 - 1.0) << stored << " sets in " << seconds << " s";
-        EXPECT_LE(stored, expected * 1.4 + 1.0) << stored << " sets in " << seconds << " s";
         // The stored time line: consecutive sets are one step of the
-        // cases' stream apart, whatever the clock did meanwhile.
+        // cases' stream apart, whatever the clock did meanwhile, up to the
+        // last sample the case sent. A case streaming at its own 100 Hz
+        // would store ten times too many a second of its stream; below
+        // 10 Hz the program keeps every step-th set of the 10 Hz stream.
+        // The seconds are the cases' own: they stream by their clock, so a
+        // loaded machine, which holds up the windows, changes nothing here.
         const std::int64_t step = hz < 10.0f ? std::llround(10.0f / hz) : 1;
         for (const int unit : kUnits) {
+            const CCaseSimulator& simulator = *m_simulators[std::size_t(unit / 8)];
             const auto blocks = ReadBlocks(m_frame->GetProjectState().GetCaseFilePath(unit, ".dat"));
             std::vector<std::int64_t> indexes;
             for (const CaseSampleBlock& block : blocks) {
@@ -72,6 +66,17 @@ TEST_F(FrameSamplingRateTest, AContinuousRunStoresTheCommandedRate) {
             ASSERT_GE(indexes.size(), 2u) << "unit " << unit;
             for (std::size_t i = 1; i < indexes.size(); ++i)
                 ASSERT_EQ(indexes[i] - indexes[i - 1], step) << "unit " << unit << ", set " << i;
+            const std::int64_t sent = simulator.GetSamplesSent();
+            EXPECT_LT(indexes.back(), sent) << "unit " << unit;
+            EXPECT_GE(indexes.back(), sent - step)
+                << "unit " << unit << ": the run's last samples are stored";
+            const double seconds = static_cast<double>(sent) / simulator.GetStreamRate();
+            ASSERT_GE(seconds, 3.0) << "the run streamed while the test waited";
+            // The start's discard (a few samples of the stream) aside.
+            const double expected =
+                hz * seconds - static_cast<double>(indexes.front()) / static_cast<double>(step);
+            EXPECT_NEAR(static_cast<double>(indexes.size()), expected, 1.0)
+                << "unit " << unit << ": " << indexes.size() << " sets in " << seconds << " s of the stream";
         }
     }
 }

@@ -28,6 +28,7 @@ void CLiveHistoryFeed::Reset(int blockSize, int channelCount, const std::vector<
     m_Rows.clear();
     m_RowSample.assign(static_cast<std::size_t>(m_nBlock), 0);
     m_nRows = 0;
+    m_Waiting.clear();
     for (int channel : kept)
         Keep(channel);
 }
@@ -43,6 +44,8 @@ void CLiveHistoryFeed::Keep(int channel) {
             buffer[k] = m_Rows[std::size_t(row) * m_Buffers.size() + std::size_t(channel)];
     m_Pointers[std::size_t(channel)] = m_Buffers[std::size_t(channel)].data();
     m_Kept.push_back(channel);
+    if (m_nRows == 0 && m_nFed > 0)
+        m_Waiting.push_back(Waiting{channel, m_nFed + 1});
 }
 
 void CLiveHistoryFeed::Store(int slot, const float* latest) {
@@ -53,10 +56,10 @@ void CLiveHistoryFeed::Store(int slot, const float* latest) {
         m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = latest[c];
 }
 
-void CLiveHistoryFeed::Record(const float* latest) {
+bool CLiveHistoryFeed::Record(const float* latest) {
     const std::size_t channels = m_Buffers.size();
     if (m_nFed < 1 || channels == 0)
-        return;
+        return false;
     // A set recorded again (no sample fed since) replaces its row.
     if (m_nRows > 0 && m_RowSample[static_cast<std::size_t>(m_nRows - 1)] == m_nFed)
         --m_nRows;
@@ -68,6 +71,24 @@ void CLiveHistoryFeed::Record(const float* latest) {
     std::copy(latest, latest + channels, m_Rows.begin() + std::ptrdiff_t(row * channels));
     m_RowSample[row] = m_nFed;
     ++m_nRows;
+    if (m_Waiting.empty())
+        return false;
+    FillWaiting();
+    return true;
+}
+
+void CLiveHistoryFeed::FillWaiting() {
+    for (const Waiting& waiting : m_Waiting) {
+        std::vector<float>& buffer = m_Buffers[std::size_t(waiting.channel)];
+        for (std::size_t k = 0; k < buffer.size(); ++k) {
+            const std::int64_t sample = m_SlotSample[k];
+            if (sample >= waiting.keptFrom)
+                continue; // kept at once
+            if (const int row = NearestRow(sample); row >= 0)
+                buffer[k] = m_Rows[std::size_t(row) * m_Buffers.size() + std::size_t(waiting.channel)];
+        }
+    }
+    m_Waiting.clear();
 }
 
 void CLiveHistoryFeed::MoveRow(int from, int to) {

@@ -30,16 +30,18 @@ public:
     // views show): the others cost neither memory nor a squeeze.
     void Reset(int blockSize, int channelCount, const std::vector<int>& kept);
     // Keeps one more channel at every sample from now on; its earlier
-    // points take the value of the whole set recorded nearest to them (no
-    // value before the first one).
+    // points take the value of the whole set recorded nearest to them (none
+    // until the first one is recorded).
     void Keep(int channel);
     // One sample: a is the first announce counter, s the counter of the
     // sampling mode (the third in continuous mode), latest the newest value
     // of every channel (channelCount values).
     Step Feed(int a, int s, const float* latest);
     // The set of the last Feed holds every channel's value: kept as a row
-    // of every channel for the channels taken up later.
-    void Record(const float* latest);
+    // of every channel for the channels taken up later. True when it gave
+    // points of a channel taken up before any set was recorded their
+    // values: the views then copy every point again.
+    bool Record(const float* latest);
 
     // Null for a channel not kept.
     const float* GetBuffer(int channel) const {
@@ -76,4 +78,12 @@ private:
     std::vector<float> m_Rows;              // recorded whole sets, a row of every channel
     std::vector<std::int64_t> m_RowSample;  // the sample of each row, rising
     int m_nRows = 0;
+    // Channels taken up before any set was recorded, with the first sample
+    // kept at once: the points before it take the first row recorded.
+    struct Waiting {
+        int channel = 0;
+        std::int64_t keptFrom = 0;
+    };
+    std::vector<Waiting> m_Waiting;
+    void FillWaiting();
 };

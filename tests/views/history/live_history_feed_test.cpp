@@ -69,11 +69,27 @@ TEST(LiveHistoryFeed, AChannelTakenUpMidRunShowsItsRunSoFarFromTheRecordedSets) 
     EXPECT_EQ(feed.GetBuffer(3)[step.nPoints - 1], 4.0f);
 }
 
-TEST(LiveHistoryFeed, BeforeAnySetIsRecordedAChannelTakenUpHoldsNoValue) {
+// A channel taken up before the run's first whole set holds no value at
+// the points before; once a set is recorded, they take it, and the views
+// are told to copy them again.
+TEST(LiveHistoryFeed, BeforeAnySetIsRecordedAChannelTakenUpHoldsNoValueUntilOneIs) {
     CLiveHistoryFeed feed;
     CLiveHistoryFeed reference;
-    FeedRun(feed, reference, kBlock / 2, kBlock);
+    constexpr int kFed = kBlock / 2;
+    FeedRun(feed, reference, kFed, kBlock);
     feed.Keep(1);
     for (int i = 0; i < kBlock; ++i)
         EXPECT_EQ(feed.GetBuffer(1)[i], kNoValue) << "point " << i;
+
+    float latest[kPlaces];
+    for (int p = 0; p < kPlaces; ++p)
+        latest[p] = ValueAt(kFed + 1, p);
+    const int points = feed.Feed(kFed + 1, kFed + 1, latest).nPoints;
+    ASSERT_EQ(points, kFed + 1);
+    EXPECT_TRUE(feed.Record(latest));
+    for (int i = 0; i < points; ++i)
+        EXPECT_EQ(feed.GetBuffer(1)[i], ValueAt(kFed + 1, 1)) << "point " << i;
+    for (int i = points; i < kBlock; ++i)
+        EXPECT_EQ(feed.GetBuffer(1)[i], kNoValue) << "point " << i << ", not reached yet";
+    EXPECT_FALSE(feed.Record(latest)) << "nothing waits for a row any more";
 }
