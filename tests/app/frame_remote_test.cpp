@@ -638,7 +638,7 @@ TEST_F(FrameRemoteFastRunTest, AClientThatReadsNoDataStillStopsTheRun) {
     const CDataForwardServer& server = *m_frame->GetRemoteServer();
     const std::uint64_t pastTheBound =
         CDataForwardServer::kMaxOutboxBytes - CDataForwardServer::kMaxDataBacklogBytes;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return server.GetDataBytesLeftOut() > pastTheBound; }, 120000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return server.GetDataBytesLeftOut() > pastTheBound; }, 90000))
         << "the outbox reached its bound: " << server.GetDataBytesLeftOut() << " bytes left out";
     CSamplingControl& sampling = m_frame->GetSampling();
     const int storedBeforeStop = sampling.m_nRunStoredCount;
