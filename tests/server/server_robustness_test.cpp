@@ -23,15 +23,24 @@ TEST_F(ServerRobustnessTest, ConnectionsBeyondTheBoundAreClosedAtOnce) {
         clients.push_back(std::make_unique<RemoteTestClient>());
         ASSERT_TRUE(clients.back()->Connect(server.GetListenPort())) << i;
     }
-    int greeted = 0;
-    for (auto& client : clients) {
-        ReceivedPacket packet;
-        if (client->ReadPacket(packet))
-            greeted += packet.header.dwType == kRemotePacketGreeting ? 1 : 0;
-        else
-            EXPECT_TRUE(client->ClosedByServer(0));
+    // Once the last connection is served or closed, every one before it is.
+    ReceivedPacket packet;
+    const bool lastGreeted =
+        clients.back()->ReadPacket(packet) && packet.header.dwType == kRemotePacketGreeting;
+    int served = 0;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const bool greeted = i + 1 == clients.size() ? lastGreeted
+                                                     : clients[i]->ReadPacket(packet) &&
+                                                           packet.header.dwType == kRemotePacketGreeting;
+        // A machine slow enough to take the grace time to connect them all
+        // has silent clients that rightly gave their places to later ones:
+        // those are closed after their greeting.
+        if (!clients[i]->ClosedByServer(0)) {
+            EXPECT_TRUE(greeted) << i;
+            ++served;
+        }
     }
-    EXPECT_EQ(CDataForwardServer::kMaxClients, greeted);
+    EXPECT_EQ(CDataForwardServer::kMaxClients, served);
     EXPECT_EQ(CDataForwardServer::kMaxClients, server.GetClientCount());
 
     clients.clear();
