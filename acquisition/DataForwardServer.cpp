@@ -5,6 +5,8 @@
 // thread hands commands to the frame.
 #include "acquisition/DataForwardServer.h"
 
+#include "acquisition/RemoteCommandReader.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -37,6 +39,8 @@ constexpr int kOutputIdleWaitMs = 1000;
 constexpr int kOutputBusyWaitMs = 1;
 constexpr std::size_t kSpareSets = 4;
 constexpr std::uint32_t kCommandStopWaitMs = 200;
+// How often a client whose commands fill its share looks for room again.
+constexpr auto kCommandRoomPause = std::chrono::milliseconds(5);
 
 // One command on its way to the frame; frees its client's slot when done.
 struct PendingCommand {
@@ -59,9 +63,11 @@ struct CDataForwardServer::Client {
     std::thread thread;
     std::atomic<bool> bDropped{false};
     std::atomic<bool> bFinished{false};
-    // When it connected or last sent a command (steady clock ticks): the
-    // client idle longest may give its place to a new client.
-    std::atomic<Clock::rep> nLastActive{Clock::now().time_since_epoch().count()};
+    // When it connected (steady clock ticks), and whether it has sent a
+    // command since: one that has not may give its place to a new client.
+    const Clock::rep nConnected{Clock::now().time_since_epoch().count()};
+    std::atomic<bool> bSpoke{false};
+    CRemoteCommandReader reader; // used by the client's own thread only
     std::shared_ptr<std::atomic<int>> pPendingCommands = std::make_shared<std::atomic<int>>(0);
 
     std::mutex outMutex; // guards outbox, nHeadOffset and nOutboxBytes
@@ -88,12 +94,17 @@ struct CDataForwardServer::Client {
         Append(packet);
     }
 
-    // Forwarded data: left out for a client that has not taken what waits.
-    // Whole packets only, so that what it gets stays packet by packet.
-    void PushData(const std::shared_ptr<const RemotePacket>& packet) {
+    // Forwarded data: left out for a client that has not taken what waits
+    // (false then). Whole packets only, so that what it gets stays packet by
+    // packet.
+    bool PushData(const std::shared_ptr<const RemotePacket>& packet) {
         std::lock_guard<std::mutex> lock(outMutex);
-        if (!bDropped.load() && nOutboxBytes < kMaxDataBacklogBytes)
-            Append(packet);
+        if (bDropped.load())
+            return true;
+        if (nOutboxBytes >= kMaxDataBacklogBytes)
+            return false;
+        Append(packet);
+        return true;
     }
 
     // Writes what the socket takes now; true when bytes are still waiting.
@@ -328,25 +339,22 @@ void CDataForwardServer::AddClient(platform::TcpStream&& stream, const platform:
 bool CDataForwardServer::MakeRoomForClient() {
     std::lock_guard<platform::CriticalSection> lock(m_cs);
     int live = 0;
-    Client* oldestIdle = nullptr;
-    Clock::rep oldest = 0;
-    const Clock::rep idleBefore =
+    Client* oldestSilent = nullptr;
+    const Clock::rep graceBefore =
         (Clock::now() - std::chrono::milliseconds(kIdleGraceMs)).time_since_epoch().count();
     for (const ClientPtr& client : m_clients) {
         if (client->bDropped.load())
             continue;
         ++live;
-        const Clock::rep active = client->nLastActive.load();
-        if (active <= idleBefore && (!oldestIdle || active < oldest)) {
-            oldestIdle = client.get();
-            oldest = active;
-        }
+        if (!client->bSpoke.load() && client->nConnected <= graceBefore &&
+            (!oldestSilent || client->nConnected < oldestSilent->nConnected))
+            oldestSilent = client.get();
     }
     if (live < kMaxClients)
         return true;
-    if (!oldestIdle)
+    if (!oldestSilent)
         return false;
-    oldestIdle->Drop(); // its thread removes it from the list
+    oldestSilent->Drop(); // its thread removes it from the list
     return true;
 }
 
@@ -358,10 +366,10 @@ void CDataForwardServer::ClientLoop(const ClientPtr& client) {
             continue;
         if (n <= 0)
             break; // the client went away
-        const int code = MatchRemoteCommand(buffer, static_cast<std::size_t>(n));
-        if (code != 0) {
-            client->nLastActive.store(Clock::now().time_since_epoch().count());
-            PassCommand(*client, code);
+        for (const int code : client->reader.Feed(buffer, static_cast<std::size_t>(n))) {
+            client->bSpoke.store(true);
+            if (!PassCommand(*client, code))
+                break;
         }
     }
     RemoveClient(client);
@@ -402,9 +410,14 @@ void CDataForwardServer::JoinAllClients() {
     m_clientThreads.clear();
 }
 
-void CDataForwardServer::PassCommand(Client& client, int code) {
-    if (client.pPendingCommands->load() >= kMaxPendingCommands)
-        return;
+bool CDataForwardServer::PassCommand(Client& client, int code) {
+    // The frame may be busy for a while (a search, a balance): the client's
+    // next commands wait their turn rather than being lost.
+    while (client.pPendingCommands->load() >= kMaxPendingCommands) {
+        if (!m_bListenRun.load() || client.bDropped.load())
+            return false;
+        std::this_thread::sleep_for(kCommandRoomPause);
+    }
     ++*client.pPendingCommands;
     auto* command = new PendingCommand{client.pPendingCommands};
     if (!m_commandThread.PostThreadMessage(WM_REMOTE_COMMAND, static_cast<platform::WPARAM>(code),
@@ -412,6 +425,7 @@ void CDataForwardServer::PassCommand(Client& client, int code) {
         delete command;
         --*client.pPendingCommands;
     }
+    return true;
 }
 
 // ---- output ----
@@ -433,7 +447,8 @@ void CDataForwardServer::EnqueueDataAndFlush(const std::shared_ptr<const RemoteP
     {
         std::lock_guard<platform::CriticalSection> lock(m_cs);
         for (const ClientPtr& client : m_clients)
-            client->PushData(packets);
+            if (!client->PushData(packets))
+                m_nDataBytesLeftOut += packets->size();
         clients = m_clients;
     }
     bool waiting = false;

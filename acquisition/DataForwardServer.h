@@ -32,12 +32,13 @@ class CDataForwardServer {
 public:
     static constexpr std::uint16_t kDefaultPort = 2501;
     static constexpr int kMaxQueuedBlocks = 300;
-    // Clients served at once. When all places are taken, the client idle
-    // longest (no command since it connected or since its last command, for
-    // at least kIdleGraceMs) gives its place to the new one, whatever it
-    // once sent; when every client is newer or has just spoken, the new one
-    // is closed as soon as it is accepted, so that a flood of connections
-    // can neither exhaust threads nor lock out real clients.
+    // Clients served at once. A client that has sent a command keeps its
+    // place for as long as it stays connected. When all places are taken,
+    // the connection that has been there longest without a command (silent,
+    // or sending only bytes that are no command) gives its place to the new
+    // one, once it has had kIdleGraceMs to speak; when there is none, the new
+    // one is closed as soon as it is accepted. A flood of connections can
+    // neither exhaust threads nor take a controlling client's place.
     static constexpr int kMaxClients = 64;
     static constexpr int kIdleGraceMs = 2000;
     static constexpr int kReceiveSize = 4096;
@@ -49,7 +50,8 @@ public:
     // Bytes a client may have waiting in its outbox before it is removed:
     // data stop well short of it, so only replies left to pile up do.
     static constexpr std::size_t kMaxOutboxBytes = 4u << 20;
-    // Commands of one client waiting for the frame; more are ignored.
+    // Commands of one client waiting for the frame; its further bytes wait
+    // in the socket until the frame has taken one.
     static constexpr int kMaxPendingCommands = 4;
 
     // floatData selects float32 (1) or 16-bit (0) values in data packets, and
@@ -101,6 +103,9 @@ public:
     // Connected clients that have not been dropped.
     int GetClientCount();
     int GetQueuedBlockCount() const { return m_nQueuedBlocks.load(); }
+    // Bytes of forwarded data left out of the outboxes of clients that had
+    // not taken what waited for them, since the server was made.
+    std::uint64_t GetDataBytesLeftOut() const { return m_nDataBytesLeftOut.load(); }
 
 private:
     // Tests hold the client-list lock to keep the sender from taking blocks.
@@ -121,13 +126,16 @@ private:
     void SendLoop();
 
     void AddClient(platform::TcpStream&& stream, const platform::SocketAddress& peer);
-    // With every place taken, drops the longest idle client; false when
-    // every client has been active within the grace time.
+    // With every place taken, drops the connection there longest without a
+    // command; false when there is none older than the grace time.
     bool MakeRoomForClient();
     void RemoveClient(const ClientPtr& client);
     void ReapFinishedClients();
     void JoinAllClients();
-    void PassCommand(Client& client, int code);
+    // Hands the command to the command thread, once fewer than
+    // kMaxPendingCommands of the client wait there; false when the client
+    // is dropped or the server stops meanwhile.
+    bool PassCommand(Client& client, int code);
     void Enqueue(const std::shared_ptr<const RemotePacket>& packet);
     // Puts forwarded data in the outbox of every client that keeps up and
     // writes what the sockets take now; the output thread is woken only for
@@ -166,6 +174,7 @@ private:
     std::mutex m_spareMutex;
     std::vector<std::unique_ptr<ForwardSet>> m_spareSets;
     std::atomic<int> m_nQueuedBlocks{0}; // module blocks in m_blockQueue
+    std::atomic<std::uint64_t> m_nDataBytesLeftOut{0};
     std::shared_ptr<CommandRelay> m_relay;
     platform::WorkerThread m_commandThread;
 };

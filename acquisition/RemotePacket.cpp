@@ -1,23 +1,11 @@
-// Command matching and packet building of the remote-control server.
+// Packet building of the remote-control server.
 #include "acquisition/RemotePacket.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace {
-
-struct CommandText {
-    std::string_view text;
-    int code;
-};
-
-constexpr CommandText kCommands[] = {
-    {"QVDAS_FINDCASE", kRemoteFindCase},       {"QVDAS_BALANCE", kRemoteBalance},
-    {"QVDAS_STARTSAMPLE", kRemoteStartSample}, {"QVDAS_STOPSAMPLE", kRemoteStopSample},
-    {"QVDAS_CURRENT", kRemoteCurrent},
-};
 
 // Packets are built by copying whole records and value arrays: the wire is
 // little-endian, as this machine is.
@@ -45,21 +33,6 @@ RemotePacket BuildPacket(std::uint32_t type, std::uint16_t data, std::uint16_t r
 }
 
 } // namespace
-
-int MatchRemoteCommand(const std::uint8_t* bytes, std::size_t length) {
-    if (!bytes)
-        return 0;
-    // Never past the received bytes: a full buffer has no terminator.
-    const void* zero = std::memchr(bytes, 0, length);
-    const std::size_t textLength =
-        zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
-    const std::string_view text(reinterpret_cast<const char*>(bytes), textLength);
-    for (const CommandText& command : kCommands) {
-        if (text == command.text)
-            return command.code;
-    }
-    return 0;
-}
 
 RemotePacket BuildGreetingPacket() {
     return BuildPacket(kRemotePacketGreeting, 0, 0, 0);

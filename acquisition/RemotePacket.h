@@ -50,11 +50,6 @@ static_assert(sizeof(ForwardBlockHead) == 12, "forwarded block head is 12 bytes"
 
 using RemotePacket = std::vector<std::uint8_t>;
 
-// The command code of what one receive brought, read as text up to the
-// first zero byte or the end of the bytes; 0 for anything but an exact
-// command.
-int MatchRemoteCommand(const std::uint8_t* bytes, std::size_t length);
-
 RemotePacket BuildGreetingPacket();
 RemotePacket BuildReplyPacket(std::uint32_t type, const void* payload, std::size_t length);
 // A type-2 packet of one block: its head, then values as float32, or as

@@ -98,12 +98,20 @@ platform::LRESULT CMainFrame::WindowProc(platform::UINT message, platform::WPARA
             m_pStorageSplitter->FinishSplit(true);
         return result;
     }
-    const auto handler = m_messageHandlers.find(message);
-    return handler != m_messageHandlers.end() ? handler->second(wParam, lParam) : 0;
+    const auto handlers = m_messageHandlers.find(message);
+    if (handlers == m_messageHandlers.end())
+        return 0;
+    // By index and by copy: a handler may register another one for the
+    // same message, which moves the list.
+    for (std::size_t i = 0; i < handlers->second.size(); ++i) {
+        const MessageHandler handler = handlers->second[i];
+        result = handler(wParam, lParam);
+    }
+    return result;
 }
 
 void CMainFrame::OnMessage(platform::UINT message, MessageHandler handler) {
-    m_messageHandlers[message] = std::move(handler);
+    m_messageHandlers[message].push_back(std::move(handler));
 }
 
 void CMainFrame::RegisterShellMessages() {

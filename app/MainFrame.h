@@ -124,7 +124,10 @@ public:
     platform::LRESULT WindowProc(platform::UINT message, platform::WPARAM wParam,
                                  platform::LPARAM lParam) override;
 
-    // Window messages from workers and other windows, one handler each.
+    // Window messages from workers and other windows. A message may have
+    // several handlers (the views and a watch window both follow an edit):
+    // each runs, in the order registered, and the message's result is the
+    // last one's.
     void OnMessage(platform::UINT message, MessageHandler handler);
 
     // Commands: a handler runs the command, an update handler decides its
@@ -580,7 +583,7 @@ private:
     // there, as a dialog that keeps the current directory would (empty: the
     // project folder).
     std::string m_strExportFolder;
-    std::map<platform::UINT, MessageHandler> m_messageHandlers;
+    std::map<platform::UINT, std::vector<MessageHandler>> m_messageHandlers;
     std::map<int, CommandHandler> m_commandHandlers;
     std::map<int, UpdateHandler> m_updateHandlers;
     std::map<int, QAction*> m_actions;

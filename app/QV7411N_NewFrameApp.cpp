@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/ProgramVersion.h"
 #include "model/AppSettings.h"
+#include "model/DebugLogFiles.h"
 #include "model/RunFlags.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -68,6 +69,7 @@ void TellDamagedFile(const std::string& text) {
 
 CQV7411N_NewFrameApp::CQV7411N_NewFrameApp(const std::string& programFolder)
     : m_strProgramFolder(programFolder) {
+    SetLogFolder(programFolder);
     // The program's bitmaps live in this static library: registered by hand.
     Q_INIT_RESOURCE(app_bitmaps);
 }

@@ -5,6 +5,30 @@
 #include "platform/DebugLog.h"
 #include "platform/Files.h"
 
+#include <mutex>
+
+namespace {
+
+// Set at start-up, read by every thread that logs.
+std::mutex g_logFolderMutex;
+std::string g_strLogFolder;
+
+} // namespace
+
+void SetLogFolder(const std::string& strFolder) {
+    std::lock_guard<std::mutex> lock(g_logFolderMutex);
+    g_strLogFolder = strFolder;
+}
+
+std::string GetLogFolder() {
+    {
+        std::lock_guard<std::mutex> lock(g_logFolderMutex);
+        if (!g_strLogFolder.empty())
+            return g_strLogFolder;
+    }
+    return platform::ProgramFolder();
+}
+
 void WriteDebugLog(const std::string& strLine, bool bRecreate) {
     WriteLogFile("Debug", strLine, bRecreate);
 }
@@ -12,8 +36,7 @@ void WriteDebugLog(const std::string& strLine, bool bRecreate) {
 void WriteLogFile(const std::string& strName, const std::string& strLine, bool bRecreate) {
     if (!g_bOutDebugInfo)
         return;
-    platform::AppendLogLine(platform::JoinPath(platform::ProgramFolder(), strName + ".txt"), strLine,
-                            bRecreate);
+    platform::AppendLogLine(platform::JoinPath(GetLogFolder(), strName + ".txt"), strLine, bRecreate);
 }
 
 void ClearReadOnlyAttribute(const std::string& strPath) {

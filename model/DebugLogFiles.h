@@ -1,5 +1,5 @@
-// Debug and trace log files in the program folder, written only while the
-// debug-output setting is on, and two small file helpers.
+// Debug and trace log files beside the program's settings, written only
+// while the debug-output setting is on, and two small file helpers.
 #pragma once
 
 #include <string>
@@ -10,7 +10,12 @@ struct LOGFONT;
 // read once at start-up before any thread logs).
 extern bool g_bOutDebugInfo;
 
-// Appends the line to "Debug.txt" (or name + ".txt") in the program folder;
+// The folder the logs are written to: the program's own folder until the
+// program names the folder it keeps its settings in.
+void SetLogFolder(const std::string& strFolder);
+std::string GetLogFolder();
+
+// Appends the line to "Debug.txt" (or name + ".txt") in the log folder;
 // with bRecreate the file starts afresh. Failures are ignored.
 void WriteDebugLog(const std::string& strLine, bool bRecreate = false);
 void WriteLogFile(const std::string& strName, const std::string& strLine, bool bRecreate = false);

@@ -9,6 +9,7 @@
 #include "app/ChildFrame.h"
 #include "app/DataViews.h"
 #include "model/ChannelNaming.h"
+#include "model/GbkTextCut.h"
 #include "model/ValueConversion.h"
 #include "panels/bars/BarMessages.h"
 #include "panels/bars/ChannelBarPages.h"
@@ -622,6 +623,22 @@ TEST_F(FrameChannelEditViewsTest, TheOpenCurveAndHistoryWindowsDrawAChannelEditA
         EXPECT_TRUE(PaintsText(PaintedTexts(history, kFontUnitY), unit)) << type;
     }
     EXPECT_NE(UnitOf(channel), "με");
+}
+
+// The message that tells the frame a description was edited reaches the
+// open curve windows beside the key-point watch, which follows it too: a
+// second handler of a message never replaces the first.
+TEST_F(FrameChannelEditViewsTest, ADescriptionMessageReachesTheViewsBesideTheKeyPointWatch) {
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+    const int channel = curve.Model().CurveChannel(0);
+    for (const char* description : {"东梁跨中", "DescB"}) {
+        StoreGbkField(g_ChannelParams[channel].szDescription, sizeof g_ChannelParams[channel].szDescription,
+                      description);
+        m_frame->WindowProc(WM_BAR_DESCRIPTIONS_CHANGED, 0, 0);
+        EXPECT_EQ(PaintedTexts(curve, kFontChannelId),
+                  std::vector<std::string>{FormatChannelName(channel) + "[" + description + "]"});
+    }
 }
 
 // A range edit rescales every open curve window to +- the largest range of

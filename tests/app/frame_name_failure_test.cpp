@@ -17,16 +17,17 @@
 namespace {
 
 constexpr const char* kNameFailed = "获取自动命名路径失败!";
-constexpr const char* kNoStore = "/nonexistent/qv-store";
-
 // Automatic names in a storage path that does not exist, split every second.
 class FrameNameFailureTest : public FrameRunTest {
 protected:
+    // In the scratch folder: nothing another run left can make it exist.
+    std::string NoStore() const { return m_scratch.File("Missing/qv-store"); }
+
     const char* ExtraSettings() const override { return "OutControlEnable=1\n"; }
     void PrepareProgram() override {
         StorageRuleSettings rule;
         rule.nFilePathCount = 1;
-        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, kNoStore);
+        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, NoStore());
         CopyToField(rule.szProjectName, STORAGE_NAME_SIZE, "Run");
         rule.bAutoName = 1;
         rule.bSetSave = 1;
@@ -71,8 +72,7 @@ TEST_F(FrameNameFailureTest, ARunIsToldOnceWithThePathAndWhatItLacks) {
         ASSERT_TRUE(WaitRunCompleted());
         const std::vector<std::string> told = NameBoxes(boxes);
         ASSERT_EQ(told.size(), 1u) << "run " << run;
-        EXPECT_NE(told[0].find(std::string("存储路径") + kNoStore + "无法访问"), std::string::npos)
-            << told[0];
+        EXPECT_NE(told[0].find("存储路径" + NoStore() + "无法访问"), std::string::npos) << told[0];
         EXPECT_NE(told[0].find(m_scratch.File("Kept/Kept.dap")), std::string::npos) << told[0];
         EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "Kept");
     }
@@ -80,8 +80,8 @@ TEST_F(FrameNameFailureTest, ARunIsToldOnceWithThePathAndWhatItLacks) {
 
 TEST_F(FrameNameFailureTest, ARemoteRunShowsNoBoxAndLogsIt) {
     g_bOutDebugInfo = true;
-    const std::string log = platform::JoinPath(platform::ProgramFolder(), "Sample.txt");
-    std::filesystem::remove(log);
+    // The program's logs are kept beside its settings, in the scratch folder.
+    const std::string log = m_scratch.File("Sample.txt");
     ASSERT_TRUE(m_client.Connect(CDataForwardServer::kDefaultPort));
     ASSERT_EQ(m_client.Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
@@ -100,8 +100,7 @@ TEST_F(FrameNameFailureTest, ARemoteRunShowsNoBoxAndLogsIt) {
          at = text.find(kNameFailed, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << text;
-    EXPECT_NE(text.find(kNoStore), std::string::npos);
-    std::filesystem::remove(log);
+    EXPECT_NE(text.find(NoStore()), std::string::npos);
 }
 
 } // namespace

@@ -12,10 +12,17 @@
 #include "model/AppSettings.h"
 #include "model/CaseSampleBlock.h"
 #include "model/ValueConversion.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/Socket.h"
 
 #include <QStringList>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -23,6 +30,8 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <random>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -415,6 +424,168 @@ TEST_F(FrameRemoteTest, IdleClientsDoNotLockOutARealClient) {
     EXPECT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
 }
 
+// TCP delivers a stream: commands sent back to back arrive in one read, and
+// one command may arrive in two. Each is obeyed and answered, in the order
+// sent.
+TEST_F(FrameRemoteTest, CommandsSentTogetherOrInPiecesAreEachObeyed) {
+    ConnectClient();
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    // The types of the replies from index from on, once count have come.
+    const auto replies = [&](std::size_t from, std::size_t count) {
+        std::vector<std::uint32_t> types;
+        ProcessEventsUntil([&] {
+            types.clear();
+            const std::vector<ReceivedPacket> packets = m_client.Packets();
+            for (std::size_t i = from; i < packets.size(); ++i)
+                if (packets[i].header.wData == 0 && packets[i].header.wReply == 1)
+                    types.push_back(packets[i].header.dwType);
+            return types.size() >= count;
+        });
+        return types;
+    };
+
+    // (A current-values request right after the start would find nothing
+    // measured yet, which is not answered.)
+    std::size_t from = m_client.Count();
+    ASSERT_TRUE(m_client.Send("QVDAS_FINDCASEQVDAS_STARTSAMPLE"));
+    EXPECT_EQ(replies(from, 2), (std::vector<std::uint32_t>{kRemoteFindCase, kRemoteStartSample}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }))
+        << "the run started";
+
+    from = m_client.Count();
+    ASSERT_TRUE(m_client.Send("QVDAS_CURRENT\r\nQVDAS_STOP"));
+    ProcessEventsUntil([] { return false; }, 300); // the first read ends mid-command
+    ASSERT_TRUE(m_client.Send("SAMPLE\r\n"));
+    EXPECT_EQ(replies(from, 2), (std::vector<std::uint32_t>{kRemoteCurrent, kRemoteStopSample}));
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(m_frame->GetStatusText().toStdString(), "采样停止");
+}
+
+// A client runs the acquisition while wave after wave of connections fill
+// every place of the server, silent or sending bytes that are no command:
+// the client that has spoken keeps its place, its data and its stop.
+TEST_F(FrameRemoteTest, SilentAndNoisyConnectionsNeverTakeTheControllingClientsPlace) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    const auto pumpFor = [](int ms) { ProcessEventsUntil([] { return false; }, ms); };
+    const int graceMs = CDataForwardServer::kIdleGraceMs + 200;
+    pumpFor(graceMs); // the controlling client has been quiet as long as any
+
+    std::mt19937 random(7);
+    std::vector<std::unique_ptr<RemoteTestClient>> others;
+    for (int wave = 0; wave < 2; ++wave) {
+        for (int i = 0; i < CDataForwardServer::kMaxClients; ++i) {
+            others.push_back(std::make_unique<RemoteTestClient>());
+            ASSERT_TRUE(others.back()->Connect(CDataForwardServer::kDefaultPort)) << wave << "/" << i;
+            if (i % 2 == 1) {
+                std::string noise(1 + random() % 512, '\0');
+                for (char& c : noise)
+                    c = static_cast<char>(random());
+                others.back()->Send(noise); // fails once the server has closed it
+            }
+        }
+        pumpFor(graceMs); // the wave may now give way to the next
+    }
+
+    const std::size_t from = m_client.Count();
+    ReceivedPacket data;
+    ASSERT_TRUE(m_client.WaitFor([](const ReceivedPacket& p) { return p.header.dwType == kRemotePacketData; },
+                                 data, from))
+        << "the controlling client still gets the run's data";
+    const ReceivedPacket stopped = Command("QVDAS_STOPSAMPLE", kRemoteStopSample);
+    ASSERT_EQ(stopped.payload.size(), 4u) << "the controlling client is still heard";
+    EXPECT_EQ(stopped.IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+}
+
+// The example client the README shows, run against the program as a user
+// would: it finds the cases, starts a run, prints the run's data, reads the
+// current values and stops; what it prints is what the program sent.
+TEST_F(FrameRemoteTest, TheShippedExampleClientDrivesARun) {
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    const std::string client = platform::JoinPath(platform::ProgramFolder(), "qv_remote_client");
+    const std::string printed = m_scratch.File("client.txt");
+    // A second of data before the current values are asked: by then the
+    // program has measured some.
+    std::vector<std::string> args = {
+        client,          "--port",          "2501", "--data", "300", "QVDAS_FINDCASE", "QVDAS_STARTSAMPLE",
+        "QVDAS_CURRENT", "QVDAS_STOPSAMPLE"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, client.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0) << client;
+    int status = -1;
+    bool reaped = false;
+    const bool ended = ProcessEventsUntil(
+        [&] { return reaped = reaped || ::waitpid(pid, &status, WNOHANG) == pid; }, 120000);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    std::ifstream file(printed);
+    std::vector<std::string> lines;
+    std::string text;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+        text += line.substr(0, 80) + "\n";
+    }
+    ASSERT_TRUE(ended) << "the client ends once its commands are answered\n" << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_GE(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "greeting");
+    EXPECT_EQ(lines[1], "QVDAS_FINDCASE: 3 0 1 8");
+    EXPECT_EQ(lines.back(), "QVDAS_STOPSAMPLE: 1");
+    // The start's reply, then the data and the current values; the run's
+    // first data may overtake the start's reply.
+    int started = 0, data = 0, current = 0;
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+        std::istringstream words(lines[i]);
+        std::string kind;
+        words >> kind;
+        std::vector<float> values;
+        if (lines[i] == "QVDAS_STARTSAMPLE: 1") {
+            EXPECT_EQ(current, 0) << "the start is answered before the values are asked";
+            ++started;
+        } else if (kind == "data") {
+            std::string channels, sets;
+            words >> channels >> sets >> kind; // "0-15," "1" "set(s):"
+            for (float value; words >> value;)
+                values.push_back(value);
+            const int unit = std::stoi(channels) / 16;
+            ASSERT_EQ(channels, std::to_string(unit * 16) + "-" + std::to_string(unit * 16 + 15) + ",")
+                << lines[i];
+            ASSERT_GE(std::stoi(sets), 1) << lines[i];
+            ASSERT_EQ(values.size(), 16u * static_cast<std::size_t>(std::stoi(sets))) << lines[i];
+            ++data;
+        } else {
+            ASSERT_EQ(kind, "QVDAS_CURRENT:") << lines[i];
+            int count = 0;
+            words >> count >> kind; // "48" "value(s):"
+            EXPECT_EQ(count, 48) << lines[i];
+            for (float value; words >> value;)
+                values.push_back(value);
+            EXPECT_EQ(values.size(), 48u) << lines[i];
+            ++current;
+        }
+    }
+    EXPECT_EQ(started, 1);
+    EXPECT_GE(data, 300);
+    EXPECT_EQ(current, 1);
+}
+
 // A remote start into a folder that holds an earlier run's export and
 // spectra: the start goes on, the spectra go with the rest of the earlier
 // run, and the export is kept.
@@ -445,15 +616,16 @@ TEST_F(FrameRemoteTest, ARemoteStartKeepsTheFoldersOtherFiles) {
 class FrameRemoteFastRunTest : public FrameRemoteTest {
 protected:
     double StreamRate() const override { return 1000.0; }
-    // Sets a client leaves unread before it stops the run: their forwarded
-    // packets take more than the sockets between and the server's backlog
-    // for one client hold.
-    static constexpr int kSetsUnread = 25000;
+    // A client's stop reaches the frame within about a second, whatever the
+    // client left unread.
+    static constexpr int kStopWithinMs = 1000;
 };
 
 // A client that starts a run and then reads none of the forwarded data: the
-// data pile up far beyond what the sockets hold, and its stop is still
-// obeyed; the stored run holds every set the cases sent before the stop.
+// data fill the sockets between and its outbox up to the bound, and go on
+// long enough that an outbox which took them like replies would have
+// removed the client; its stop is still obeyed at once, and the stored run
+// holds every set the cases sent before the stop.
 TEST_F(FrameRemoteFastRunTest, AClientThatReadsNoDataStillStopsTheRun) {
     ConnectClient();
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
@@ -462,20 +634,33 @@ TEST_F(FrameRemoteFastRunTest, AClientThatReadsNoDataStillStopsTheRun) {
     ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
     m_client.StopReading();
 
+    // Past the bound by what an outbox may hold beyond it before its
+    // client is removed.
+    const CDataForwardServer& server = *m_frame->GetRemoteServer();
+    const std::uint64_t pastTheBound =
+        CDataForwardServer::kMaxOutboxBytes - CDataForwardServer::kMaxDataBacklogBytes;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return server.GetDataBytesLeftOut() > pastTheBound; }, 90000))
+        << "the outbox reached its bound: " << server.GetDataBytesLeftOut() << " bytes left out";
     CSamplingControl& sampling = m_frame->GetSampling();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return sampling.m_nRunStoredCount >= kSetsUnread; }, 120000));
+    const int storedBeforeStop = sampling.m_nRunStoredCount;
     std::vector<std::int64_t> sent;
     for (const auto& simulator : m_simulators)
         sent.push_back(simulator->GetSamplesSent());
+    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(m_client.Send("QVDAS_STOPSAMPLE"));
+    // The stop reaches the frame, which ends the run's sampling at once...
+    ASSERT_TRUE(ProcessEventsUntil([] { return g_bSampling.load() == 0; }, 10000)) << "the stop is obeyed";
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    EXPECT_LT(took.count(), kStopWithinMs) << "the stop waits for nothing the client left unread";
+    // ... and the run then ends as any stopped run does.
     ASSERT_TRUE(
-        ProcessEventsUntil([&] { return m_frame->GetStatusText().toStdString() == "采样停止"; }, 10000))
-        << "the stop is obeyed";
+        ProcessEventsUntil([&] { return m_frame->GetStatusText().toStdString() == "采样停止"; }, 10000));
     ASSERT_TRUE(WaitRunCompleted());
 
     const std::string project = m_scratch.File("Projects/NetCtrl/NetCtrl");
     const int total = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, project + ".dap");
-    EXPECT_GE(total, kSetsUnread);
+    EXPECT_GE(total, storedBeforeStop);
     EXPECT_EQ(total, m_frame->GetProjectState().m_nTotalDataCount);
     for (const int unit : kUnits) {
         const auto blocks = ReadBlocks(project + "_" + std::to_string(unit) + ".dat");

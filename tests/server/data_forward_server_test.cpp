@@ -74,7 +74,7 @@ TEST_F(DataForwardServerTest, OtherBytesReachNothing) {
     std::string noise(20000, '\0');
     for (char& c : noise)
         c = static_cast<char>(random());
-    const std::string inputs[] = {"QVDAS_START", "qvdas_current", "QVDAS_CURRENTQVDAS_CURRENT",
+    const std::string inputs[] = {"QVDAS_START", "qvdas_current", "QVDAS_CURRENQVDAS_CURRENX",
                                   std::string(64 * 1024, 'Q'), noise};
     std::size_t handled = 0;
     for (const std::string& input : inputs) {

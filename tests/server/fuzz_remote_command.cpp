@@ -1,6 +1,7 @@
-// Fuzz target: whatever a remote client sends in one receive is matched
-// against the command table, and the packets the server builds from any
+// Fuzz target: whatever a remote client sends, in one read or two, yields
+// only known commands, and the packets the server builds from any
 // payload or values keep their declared lengths.
+#include "acquisition/RemoteCommandReader.h"
 #include "acquisition/RemotePacket.h"
 
 #include <cstddef>
@@ -10,9 +11,18 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int code = MatchRemoteCommand(data, size);
-    if (code != 0 && code != kRemoteFindCase && code != kRemoteBalance && code != kRemoteStartSample &&
-        code != kRemoteStopSample && code != kRemoteCurrent)
+    CRemoteCommandReader reader;
+    std::vector<int> codes = reader.Feed(data, size / 2);
+    for (const int code : reader.Feed(data + size / 2, size - size / 2))
+        codes.push_back(code);
+    int code = 0;
+    for (const int each : codes) {
+        if (each != kRemoteFindCase && each != kRemoteBalance && each != kRemoteStartSample &&
+            each != kRemoteStopSample && each != kRemoteCurrent)
+            std::abort();
+        code = each;
+    }
+    if (reader.PendingBytes() >= 17)
         std::abort();
     const RemotePacket reply = BuildReplyPacket(static_cast<std::uint32_t>(code), data, size);
     if (reply.size() != sizeof(RemotePacketHeader) + size)

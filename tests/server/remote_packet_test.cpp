@@ -1,5 +1,4 @@
-// Command matching on received bytes and the bytes of the packets the
-// server sends.
+// The bytes of the packets the server sends.
 #include "acquisition/RemotePacket.h"
 
 #include <gtest/gtest.h>
@@ -11,47 +10,6 @@
 #include <vector>
 
 namespace {
-
-int Match(const std::string& bytes) {
-    // A heap copy of exactly the received length, so that a read past it shows.
-    std::vector<std::uint8_t> received(bytes.begin(), bytes.end());
-    return MatchRemoteCommand(received.data(), received.size());
-}
-
-TEST(RemotePacketTest, CommandsMatchExactlyUpToTheFirstZeroByte) {
-    using namespace std::string_literals;
-    const struct {
-        std::string bytes;
-        int code;
-    } cases[] = {
-        {"QVDAS_FINDCASE", kRemoteFindCase},
-        {"QVDAS_BALANCE", kRemoteBalance},
-        {"QVDAS_STARTSAMPLE", kRemoteStartSample},
-        {"QVDAS_STOPSAMPLE", kRemoteStopSample},
-        {"QVDAS_CURRENT", kRemoteCurrent},
-        {"QVDAS_STARTSAMPLE\0more bytes"s, kRemoteStartSample},
-        {"QVDAS_BALANCE\0QVDAS_STOPSAMPLE"s, kRemoteBalance}, // two in one segment: the first
-        {"QVDAS_START", 0},                                   // a command split over two reads
-        {"SAMPLE", 0},
-        {"QVDAS_STARTSAMPLEX", 0},
-        {"QVDAS_BALANCEQVDAS_STOPSAMPLE", 0},
-        {"QVDAS_BALANCE\r\n", 0},
-        {"qvdas_balance", 0},
-        {" QVDAS_BALANCE", 0},
-        {"\0QVDAS_BALANCE"s, 0},
-        {"", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.code, Match(c.bytes)) << c.bytes;
-}
-
-TEST(RemotePacketTest, FullBufferWithoutTerminatorIsNeverReadPast) {
-    std::string full(4096, 'Q');
-    EXPECT_EQ(0, Match(full));
-    full.replace(full.size() - 13, 13, "QVDAS_BALANCE");
-    EXPECT_EQ(0, Match(full));
-    EXPECT_EQ(0, MatchRemoteCommand(nullptr, 10));
-}
 
 TEST(RemotePacketTest, ReplyHeaderAndPayload) {
     const std::int32_t value = 4;

@@ -23,15 +23,24 @@ TEST_F(ServerRobustnessTest, ConnectionsBeyondTheBoundAreClosedAtOnce) {
         clients.push_back(std::make_unique<RemoteTestClient>());
         ASSERT_TRUE(clients.back()->Connect(server.GetListenPort())) << i;
     }
-    int greeted = 0;
-    for (auto& client : clients) {
-        ReceivedPacket packet;
-        if (client->ReadPacket(packet))
-            greeted += packet.header.dwType == kRemotePacketGreeting ? 1 : 0;
-        else
-            EXPECT_TRUE(client->ClosedByServer(0));
+    // Once the last connection is served or closed, every one before it is.
+    ReceivedPacket packet;
+    const bool lastGreeted =
+        clients.back()->ReadPacket(packet) && packet.header.dwType == kRemotePacketGreeting;
+    int served = 0;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const bool greeted = i + 1 == clients.size() ? lastGreeted
+                                                     : clients[i]->ReadPacket(packet) &&
+                                                           packet.header.dwType == kRemotePacketGreeting;
+        // A machine slow enough to take the grace time to connect them all
+        // has silent clients that rightly gave their places to later ones:
+        // those are closed after their greeting.
+        if (!clients[i]->ClosedByServer(0)) {
+            EXPECT_TRUE(greeted) << i;
+            ++served;
+        }
     }
-    EXPECT_EQ(CDataForwardServer::kMaxClients, greeted);
+    EXPECT_EQ(CDataForwardServer::kMaxClients, served);
     EXPECT_EQ(CDataForwardServer::kMaxClients, server.GetClientCount());
 
     clients.clear();
@@ -42,9 +51,9 @@ TEST_F(ServerRobustnessTest, ConnectionsBeyondTheBoundAreClosedAtOnce) {
     ASSERT_TRUE(late.ReadGreeting());
 }
 
-// Every place taken by clients that never said anything: a new client still
-// gets its greeting, in the place of the longest idle one; a client that has
-// sent a command keeps its place.
+// Every place taken by clients that never sent a command (silent, or
+// sending noise): a new client still gets its greeting, in the place of the
+// one there longest; a client that has sent a command keeps its place.
 TEST_F(ServerRobustnessTest, IdleClientsGiveWayToANewClient) {
     const auto firstConnect = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<RemoteTestClient>> clients;
@@ -55,6 +64,8 @@ TEST_F(ServerRobustnessTest, IdleClientsGiveWayToANewClient) {
     }
     ASSERT_TRUE(clients[0]->Send("QVDAS_CURRENT"));
     ASSERT_TRUE(target.PumpUntilHandled(1));
+    // Noise that holds no command, the start of one among it.
+    ASSERT_TRUE(clients[1]->Send(std::string("\x01QVDAS_\xff\0noise QVDAS_BAL", 24)));
 
     // Too new to count as idle: the flood protection closes the newcomer.
     // (A machine slow enough to take the whole grace to connect them has
@@ -82,9 +93,10 @@ TEST_F(ServerRobustnessTest, IdleClientsGiveWayToANewClient) {
     ASSERT_TRUE(target.PumpUntilHandled(2));
 }
 
-// Every place taken by clients that each asked once and then fell idle: a
-// command long ago buys no place for ever, and a new client is served.
-TEST_F(ServerRobustnessTest, ClientsIdleSinceTheirLastCommandGiveWay) {
+// Every place taken by clients that each asked once and then fell quiet: a
+// client that has sent a command keeps its place however long ago that was,
+// and the newcomer is the one closed.
+TEST_F(ServerRobustnessTest, ClientsThatHaveSentACommandKeepTheirPlaces) {
     std::vector<std::unique_ptr<RemoteTestClient>> clients;
     for (int i = 0; i < CDataForwardServer::kMaxClients; ++i) {
         clients.push_back(std::make_unique<RemoteTestClient>());
@@ -94,14 +106,15 @@ TEST_F(ServerRobustnessTest, ClientsIdleSinceTheirLastCommandGiveWay) {
         ASSERT_TRUE(target.PumpUntilHandled(static_cast<std::size_t>(i) + 1)) << i;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(CDataForwardServer::kIdleGraceMs + 200));
-    RemoteTestClient late;
-    ASSERT_TRUE(late.Connect(server.GetListenPort()));
-    ASSERT_TRUE(late.ReadGreeting());
-    // The first to fall idle gave way, after the answers it was sent.
-    for (ReceivedPacket packet; clients[0]->ReadPacket(packet, 3000);) {
+    for (int round = 0; round < 2; ++round) {
+        RemoteTestClient late;
+        ASSERT_TRUE(late.Connect(server.GetListenPort()));
+        EXPECT_TRUE(late.ClosedByServer()) << round;
     }
-    EXPECT_TRUE(clients[0]->ClosedByServer(0));
-    ASSERT_TRUE(WaitFor([&] { return server.GetClientCount() == CDataForwardServer::kMaxClients; }));
+    EXPECT_EQ(CDataForwardServer::kMaxClients, server.GetClientCount());
+    for (auto& client : clients)
+        ASSERT_TRUE(client->Send("QVDAS_CURRENT"));
+    EXPECT_TRUE(target.PumpUntilHandled(2 * CDataForwardServer::kMaxClients));
 }
 
 // Reads everything the well-behaved client gets until the marker; asks for
