@@ -626,6 +626,7 @@ void CCaseLink::TakeRunFrom(CCaseLink& old) {
     m_strDataFolder = old.m_strDataFolder; // a switch may have moved them since
     m_strDataName = old.m_strDataName;
     m_dLastStoredTime = old.m_dLastStoredTime;
+    m_dLastStoredDate = old.m_dLastStoredDate;
     m_bGapPending = m_bReceiving.load() != 0;
     m_nQueueNumber = old.m_nQueueNumber;
     m_dLastDispatchTime = old.m_dLastDispatchTime;

@@ -98,9 +98,8 @@ public:
     static constexpr int kMaxLostFill = 16 * 1024;
     // Samples a lost-packet fill may always add beyond what the rate allows.
     static constexpr int kLostFillSlack = 16;
-    // Labels of the status records of samples that never came: the link
-    // was down, or the case's packets were lost on the way.
-    static constexpr const char* kLinkLostLabel = "连接中断";
+    // The label of the status records of samples whose packets were lost on
+    // the way (those of a dropped link carry the run's own label).
     static constexpr const char* kPacketsLostLabel = "丢包";
     // A gap in the stored time line is filled up to this long at most.
     static constexpr double kMaxGapSeconds = 3600.0;
@@ -407,15 +406,18 @@ private:
     // Gathers samples from..to of every module for the files, and writes
     // them when they are due unless told otherwise. The files write them
     // from storage, which they hold until then: the runs lie in it.
+    // A given status goes with every sample, its time stepping on by
+    // stepDays a sample.
     void WriteSamplesToFile(const SlotRuns& runs, int from, int to, const CaseSampleQueue::Storage& storage,
-                            const SampleStatusRecord* status = nullptr, bool writeWhenDue = true);
+                            const SampleStatusRecord* status = nullptr, bool writeWhenDue = true,
+                            double stepDays = 0.0);
     // Writes the gathered samples that are due (kFileBatchSeconds): whole
     // pieces of the run's rate, all once they pass the byte bound, and less
     // than a piece once it has waited for that long.
     void WriteDueSamples();
     // Gathers samples from..to for the files open now.
     void GatherSamples(const SlotRuns& runs, int from, int to, const CaseSampleQueue::Storage& storage,
-                       const SampleStatusRecord* status);
+                       const SampleStatusRecord* status, double stepDays = 0.0);
     // OpenCaseFiles under m_csDispatch.
     void OpenCaseFilesLocked();
     // Closes the files after their gathered samples and opens those of the scheduled switch.
@@ -430,8 +432,8 @@ private:
     void DropGathered(int count);
     static constexpr int kMaxGathered = 1 << 30;
     // Appends count samples that never came: every reading the no-value
-    // marker, each status record the label (UTF-8) and an invalid time.
-    void WriteGapSamples(std::int64_t count, const char* label);
+    // marker, the first status record `first`, each next one stepDays later.
+    void WriteGapSamples(std::int64_t count, const SampleStatusRecord& first, double stepDays);
     // After a relink: the samples the case would have sent while its link
     // was down, from where the stored time line ended to the batch of
     // samples now coming.
@@ -586,6 +588,8 @@ private:
     // Steady seconds when the newest stored sample came (0: none stored yet),
     // and whether the next stored batch follows a relink's gap.
     double m_dLastStoredTime = 0.0;
+    // The stored time (days since 1899-12-30) of that newest sample.
+    double m_dLastStoredDate = 0.0;
     bool m_bGapPending = false;
 
     CaseLinkQueue m_rawQueue;

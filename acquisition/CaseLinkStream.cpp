@@ -685,26 +685,32 @@ void CCaseLink::StoreBatch(const SlotRuns& runs, const CaseSampleQueue::Storage&
 
 void CCaseLink::WriteSamplesToFile(const SlotRuns& runs, int from, int to,
                                    const CaseSampleQueue::Storage& storage, const SampleStatusRecord* given,
-                                   bool writeWhenDue) {
+                                   bool writeWhenDue, double stepDays) {
     if (g_nRunWriteError.load() != 0 || to <= from || m_files.empty())
         return; // the run is stopping on a failed write: nothing more is stored
+    SampleStatusRecord next{};
+    if (given != nullptr) {
+        next = *given;
+        given = &next;
+    }
     // A scheduled switch falls inside these samples: those before it close
     // the old files, the rest open the new ones.
     while (m_switch.at >= 0 && from < to && m_switch.at - m_nFileRecords <= to - from) {
         const int before = static_cast<int>(std::max<std::int64_t>(0, m_switch.at - m_nFileRecords));
-        GatherSamples(runs, from, from + before, storage, given);
+        GatherSamples(runs, from, from + before, storage, given, stepDays);
         from += before;
+        next.dtTime += before * stepDays;
         SwitchFilesLocked();
         if (m_files.empty())
             return;
     }
-    GatherSamples(runs, from, to, storage, given);
+    GatherSamples(runs, from, to, storage, given, stepDays);
     if (writeWhenDue)
         WriteDueSamples();
 }
 
 void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const CaseSampleQueue::Storage& storage,
-                              const SampleStatusRecord* given) {
+                              const SampleStatusRecord* given, double stepDays) {
     if (to <= from)
         return;
     SampleStatusRecord status{};
@@ -713,11 +719,20 @@ void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const Case
     } else {
         status.dtTime = platform::NowOleDate();
         std::memcpy(status.szLabel, m_szRunLabel, sizeof status.szLabel);
+        m_dLastStoredDate = status.dtTime;
     }
     // The records are gathered for one write a file (see kFileBatchSeconds),
     // never one 68-byte block at a time.
     const auto count = static_cast<std::size_t>(to - from);
-    m_stuGathered.insert(m_stuGathered.end(), count, status);
+    if (stepDays == 0.0) {
+        m_stuGathered.insert(m_stuGathered.end(), count, status);
+    } else {
+        const double first = status.dtTime;
+        for (std::size_t k = 0; k < count; ++k) {
+            status.dtTime = first + static_cast<double>(k) * stepDays;
+            m_stuGathered.push_back(status);
+        }
+    }
     GatheredPiece piece;
     piece.storage = storage;
     piece.samples = static_cast<int>(count);
@@ -887,7 +902,10 @@ void CCaseLink::FillLostPackets(std::int32_t header) {
         WriteLog(m_strAddress, line);
         return;
     }
-    WriteGapSamples(lost, kPacketsLostLabel);
+    SampleStatusRecord status{};
+    status.dtTime = platform::NowOleDate();
+    SetStatusLabel(status, kPacketsLostLabel);
+    WriteGapSamples(lost, status, 0.0);
 }
 
 std::int64_t CCaseLink::SamplesMissedSince(double since, int samples) const {
@@ -908,25 +926,32 @@ void CCaseLink::FillLinkGap(int samples) {
     std::snprintf(line, sizeof line, "Relink gap: %lld samples in %.3f s\n", static_cast<long long>(gap),
                   elapsed);
     WriteLog(m_strAddress, line);
-    WriteGapSamples(gap, kLinkLostLabel);
+    // Each set of the gap stands for a moment of the run, one sample period
+    // after the one before, and belongs to the run's batch as the other
+    // cases' sets of that moment do; only its values are missing.
+    SampleStatusRecord status{};
+    std::memcpy(status.szLabel, m_szRunLabel, sizeof status.szLabel);
+    const double stepDays = 1.0 / (rate * 86400.0);
+    status.dtTime = m_dLastStoredDate + stepDays;
+    WriteGapSamples(gap, status, stepDays);
 }
 
-void CCaseLink::WriteGapSamples(std::int64_t count, const char* label) {
+void CCaseLink::WriteGapSamples(std::int64_t count, const SampleStatusRecord& first, double stepDays) {
     if (count <= 0 || m_files.empty())
         return;
-    // The padding keeps the time line: its sets carry the time they are
-    // stored at (their blocks hold no value), labelled with the cause.
-    SampleStatusRecord status{};
-    status.dtTime = platform::NowOleDate();
-    SetStatusLabel(status, label);
+    // The padding keeps the time line; its blocks hold no value.
+    SampleStatusRecord status = first;
     constexpr int kChunk = 1024;
     const int chunk = static_cast<int>(std::min<std::int64_t>(count, kChunk));
     // The files hold the chunk until they have written it.
     auto missing = std::make_shared<std::vector<CaseSampleBlock>>(
         static_cast<std::size_t>(m_nModules) * static_cast<std::size_t>(chunk), MissingBlock());
     const SlotRuns runs = LayOutRuns(*missing, chunk);
-    for (std::int64_t left = count; left > 0; left -= chunk)
-        WriteSamplesToFile(runs, 0, static_cast<int>(std::min<std::int64_t>(left, chunk)), missing, &status);
+    for (std::int64_t left = count; left > 0; left -= chunk) {
+        const int n = static_cast<int>(std::min<std::int64_t>(left, chunk));
+        WriteSamplesToFile(runs, 0, n, missing, &status, true, stepDays);
+        status.dtTime += n * stepDays;
+    }
 }
 
 void CCaseLink::WriteLog(const std::string& name, const std::string& text) {

@@ -87,6 +87,11 @@ public:
     bool CanStartSample(int onlineCaseCount) const;
     void OnSampleComplete();
     void OnSampleStatus(int kind, const SampleProgressRecord* record);
+    // What the run could not show in a box, or why it stopped: kept beside
+    // the run's status in the status bar until the next start, and written
+    // to the sampling log whatever the debug-output setting.
+    void SetRunNotice(const std::string& text);
+    const std::string& GetRunNotice() const { return m_strRunNotice; }
     // A run counts from its own start: nothing a run before it counted (one
     // that ended without the stop command included) carries over.
     void ResetRunCounters();
@@ -346,6 +351,7 @@ private:
     static constexpr const char* kAcquisitionStoppedText = "采集停止";
     static constexpr const char* kRunEndedText = "采集结束";
     static constexpr const char* kStoppedText = "采样停止";
+    std::string m_strRunNotice; // user-interface thread only
     // The status of the run's mode, after a pause or a resume.
     void ShowRunStatus();
     // Tells the communication object that the run pauses (1) or goes on (0).

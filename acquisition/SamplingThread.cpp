@@ -80,6 +80,15 @@ void CSamplingControl::Log(const std::string& text) {
     WriteLogFile("Sample", text + " " + platform::FormatLogTimeStamp());
 }
 
+void CSamplingControl::SetRunNotice(const std::string& text) {
+    m_strRunNotice = text;
+    for (char& c : m_strRunNotice)
+        if (c == '\n')
+            c = ' ';
+    WriteKeptLogLine("Sample", text + " " + platform::FormatLogTimeStamp());
+    m_pHost->SetStatusText(0, m_strRunNotice);
+}
+
 void CSamplingControl::SendText(const std::string& text, int pane) {
     platform::SendMessage(m_hFrame, kStatusText, reinterpret_cast<platform::WPARAM>(&text), pane);
 }
@@ -181,6 +190,7 @@ void CSamplingControl::OnStartSample() {
                           &m_pHost->GetDataLock());
 
     g_nRunWriteError = 0;
+    m_strRunNotice.clear();
     g_bSampling = 1;
     g_bSamplePaused = 0;
     ResetRunCounters();
@@ -405,6 +415,7 @@ void CSamplingControl::OnSampleComplete() {
         if (!m_bRemoteRun)
             platform::PostMessageBox(RunWriteErrorText(writeError), g_strAppTitle,
                                      platform::MB_OK | platform::MB_ICONERROR);
+        SetRunNotice(RunWriteErrorText(writeError));
     }
     if (m_pHost->IsForwardingOn()) {
         m_pHost->StopForwardSender();
@@ -414,7 +425,7 @@ void CSamplingControl::OnSampleComplete() {
     m_bRemoteRequest = 0;
     m_bRemoteRun = 0;
     Log("采样完成处理结束");
-    SendText(kRunEndedText);
+    SendText(m_strRunNotice.empty() ? std::string(kRunEndedText) : m_strRunNotice);
 }
 
 void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* record) {
@@ -465,6 +476,9 @@ void CSamplingControl::OnSampleStatus(int kind, const SampleProgressRecord* reco
     }
     if (g_bSamplePaused.load())
         pane0 = "采样暂停";
+    // What the run could not show otherwise stays in view.
+    if (!m_strRunNotice.empty())
+        pane0 = g_bSampling.load() ? pane0 + "  " + m_strRunNotice : m_strRunNotice;
     m_pHost->SetStatusText(0, pane0);
     m_pHost->ShowDataCount(count, project.m_nTotalDataCount, g_bSampling.load() != 0);
 }

@@ -162,8 +162,11 @@ public:
     void StartStoragePeriod();
     // After each stored block: the run goes on in the next project when the rule says so.
     void SplitStorageIfDue();
-    // A split that found no name: the message once a run, a remote run's in the log only.
+    // A split that found no name: the message once a run (in the status bar
+    // and the sampling log; in a box too when someone attends the run).
     void TellNameFailure(const std::string& failure);
+    // The disk of the run's project has no room left for its next pieces.
+    bool IsProjectDiskFull() const;
     // Asks the acquisition side whether the network module answers (it
     // shows its own message); true without a case search.
     bool CheckNetworkModule();

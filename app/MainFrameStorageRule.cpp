@@ -17,6 +17,7 @@
 #include "model/ProjectClock.h"
 #include "model/RunFlags.h"
 #include "platform/DebugLog.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "project/ControllerTableFile.h"
 
@@ -74,15 +75,23 @@ void CMainFrame::SplitStorageIfDue() {
 
 void CMainFrame::TellNameFailure(const std::string& failure) {
     // The split is tried again at every period and would find the same:
-    // once a run is enough. Nobody attends a remote run, and a run whose
-    // writes failed ends with its own box.
+    // once a run is enough. Nobody attends a remote run: the status bar and
+    // the sampling log tell it. A run whose writes failed, or whose own disk
+    // is full so that they are about to, ends with that box, the true cause.
     if (m_bNameFailureTold)
         return;
     m_bNameFailureTold = true;
     const std::string text = failure + "\n\n本次采样继续存储在项目" + m_project.GetFilePath(".dap") + "中。";
-    ::WriteLogFile("Sample", text + " " + platform::FormatLogTimeStamp());
-    if (m_pSampling->m_bRemoteRun == 0 && g_nRunWriteError.load() == 0)
+    m_pSampling->SetRunNotice(text);
+    if (m_pSampling->m_bRemoteRun == 0 && g_nRunWriteError.load() == 0 && !IsProjectDiskFull())
         platform::MessageBox(text, g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+bool CMainFrame::IsProjectDiskFull() const {
+    // Less than a megabyte: the run's next pieces find no room.
+    constexpr std::int64_t kNearlyFull = std::int64_t(1) << 20;
+    const std::int64_t free = platform::FreeDiskSpace(m_project.m_strProjectFolder);
+    return free >= 0 && free < kNearlyFull;
 }
 
 bool CMainFrame::SelectNewProjectFile(std::string& folder, std::string& name) {

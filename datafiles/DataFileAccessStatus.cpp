@@ -1,6 +1,7 @@
 // Status-record readers of the data-file accessor.
 #include "datafiles/DataFileAccess.h"
 
+#include "datafiles/HeldStatusRecords.h"
 #include "datafiles/RawFile.h"
 #include "model/TimeTexts.h"
 #include "platform/Text.h"
@@ -77,7 +78,10 @@ int CDataFileAccess::ReadStatusRecord(const std::string& path, int index, void* 
 }
 
 int CDataFileAccess::ReadSampleStatus(const std::string& path, int index, SampleStatusRecord* record) const {
-    return ReadStatusRecord(SelectCaseStatusFile(m_layout, path), index, record);
+    if (!ReadStatusRecord(SelectCaseStatusFile(m_layout, path), index, record))
+        return 0;
+    TakeStatusFromHoldingUnits(m_layout, path, index, 1, record);
+    return 1;
 }
 
 int CDataFileAccess::ReadSampleTimeText(const std::string& path, int index, std::string& text) const {
@@ -101,6 +105,7 @@ int CDataFileAccess::ReadSampleTimeTexts(const std::string& path, int first, int
     file.Close();
     if (!ok)
         return 0;
+    TakeStatusFromHoldingUnits(m_layout, path, first, end - first, buffer.data());
     for (std::size_t i = 0; i < buffer.size(); ++i) {
         if (times)
             times[i] = FormatStatusTime(buffer[i].dtTime, buffer[i].nStatus);

@@ -2,6 +2,7 @@
 // sampling period the exports number their time column with.
 #include "datafiles/DataFileAccess.h"
 
+#include "datafiles/HeldStatusRecords.h"
 #include "datafiles/RawFile.h"
 #include "datafiles/UnitBlockReader.h"
 
@@ -66,6 +67,7 @@ int ReadStatusRecordsTo(const OnlineLayout& layout, const std::string& path, int
     std::vector<SampleStatusRecord> buffer(std::size_t(CDataFileAccess::ChunkLength(count)));
     ForEachChunk(first, count, [&](std::int64_t chunkFirst, int n) {
         ReadChunkInto(file, chunkFirst, n, buffer, SampleStatusRecord{});
+        TakeStatusFromHoldingUnits(layout, path, chunkFirst, n, buffer.data());
         records.insert(records.end(), buffer.begin(), buffer.begin() + n);
     });
     file.Close();

@@ -34,7 +34,8 @@ std::string Megabytes(std::int64_t bytes, bool roundUp) {
     return platform::Format("%lld MB", static_cast<long long>(mb));
 }
 
-// The first storage path with room, or "" with what each path lacks in lacks.
+// The first storage path with room that takes new files, or "" with what
+// each path lacks in lacks.
 std::string FindStorageFolder(const StorageRuleSettings& rule, const AutoNameContext& context,
                               const IProjectClock& clock, std::string& lacks) {
     const std::int64_t required = RequiredFreeSpace(rule, context);
@@ -43,6 +44,12 @@ std::string FindStorageFolder(const StorageRuleSettings& rule, const AutoNameCon
         if (path.empty())
             continue;
         const std::int64_t free = clock.FreeDiskSpace(path);
+        // A folder that is there but takes no new files has no room either,
+        // whatever space its disk has.
+        if (platform::FolderExists(path) && !platform::CanWriteInFolder(path)) {
+            lacks += "\n存储路径" + path + "无法写入（只读或没有写入权限）";
+            continue;
+        }
         if (free >= required)
             return path;
         lacks += "\n存储路径" + path +

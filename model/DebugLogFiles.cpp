@@ -36,6 +36,10 @@ void WriteDebugLog(const std::string& strLine, bool bRecreate) {
 void WriteLogFile(const std::string& strName, const std::string& strLine, bool bRecreate) {
     if (!g_bOutDebugInfo)
         return;
+    WriteKeptLogLine(strName, strLine, bRecreate);
+}
+
+void WriteKeptLogLine(const std::string& strName, const std::string& strLine, bool bRecreate) {
     platform::AppendLogLine(platform::JoinPath(GetLogFolder(), strName + ".txt"), strLine, bRecreate);
 }
 

@@ -1,5 +1,6 @@
-// Debug and trace log files beside the program's settings, written only
-// while the debug-output setting is on, and two small file helpers.
+// Debug and trace log files beside the program's settings, written while
+// the debug-output setting is on (the lines a run must keep, always), and
+// two small file helpers.
 #pragma once
 
 #include <string>
@@ -19,6 +20,9 @@ std::string GetLogFolder();
 // with bRecreate the file starts afresh. Failures are ignored.
 void WriteDebugLog(const std::string& strLine, bool bRecreate = false);
 void WriteLogFile(const std::string& strName, const std::string& strLine, bool bRecreate = false);
+// The same log file, whatever the debug-output setting: for what a run could
+// not show in a box (a remote run's failures), so that the user finds it.
+void WriteKeptLogLine(const std::string& strName, const std::string& strLine, bool bRecreate = false);
 
 // Clears the read-only attribute of an existing file.
 void ClearReadOnlyAttribute(const std::string& strPath);

@@ -120,6 +120,10 @@ bool IsReadOnly(const std::string& path) {
     return StatPath(path, st) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool CanWriteInFolder(const std::string& path) {
+    return FolderExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 bool SetReadOnly(const std::string& path, bool readOnly) {
     struct stat st {};
     if (!StatPath(path, st))

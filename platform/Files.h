@@ -33,6 +33,9 @@ bool DeleteFile(const std::string& path);
 // Read-only means no write permission for anyone.
 bool IsReadOnly(const std::string& path);
 bool SetReadOnly(const std::string& path, bool readOnly);
+// This process may make files in the existing folder (not on a read-only
+// file system, with write permission).
+bool CanWriteInFolder(const std::string& path);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateFolder(const std::string& path);
 

@@ -62,6 +62,36 @@ bool ReadAll(int fd, std::string& data, std::size_t expected) {
     return true;
 }
 
+bool IsFullDisk(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// A full disk has no room for a second copy: the file is written over in
+// place when the new text fits in the room the old one already takes (it
+// then needs no new block), so that a run stopped by a full disk still
+// records what it stored. st gets the file's new state.
+bool RewriteInPlace(const std::string& target, const std::string& bytes, const struct stat& old,
+                    struct stat& st) {
+    if (static_cast<std::int64_t>(bytes.size()) > static_cast<std::int64_t>(old.st_blocks) * 512)
+        return false;
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok =
+        ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) == 0 && ::fstat(fd.Get(), &st) == 0;
+    return fd.Close() && ok;
+}
+
 bool WriteAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -238,16 +268,22 @@ bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument docume
     // The new file gets the default mode (umask applies) or the mode of the
     // file it replaces, so that an owner-only file stays owner-only.
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.Get() < 0)
-        return false;
     struct stat st {};
-    bool ok = (!replacing || ::fchmod(fd.Get(), old.st_mode & 07777) == 0) && WriteAll(fd.Get(), bytes) &&
-              ::fstat(fd.Get(), &st) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    bool ok = fd.Get() >= 0 && (!replacing || ::fchmod(fd.Get(), old.st_mode & 07777) == 0) &&
+              WriteAll(fd.Get(), bytes) && ::fstat(fd.Get(), &st) == 0;
+    int error = ok ? 0 : errno;
+    if (!fd.Close() && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(temporary.c_str());
-        return false;
+        if (!replacing || !IsFullDisk(error) || !RewriteInPlace(target, bytes, old, st))
+            return false;
     }
     // The cache must hold what a read of the file gives: text GBK cannot
     // hold reads back as '?', so then the written bytes are parsed again.

@@ -69,6 +69,7 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
     context.nCaseCount = g_nCaseCount;
     std::string folder;
     std::string name;
+    const std::int32_t number = m_rule.iStartNum;
     if (!MakeAutoProjectName(m_rule, context, folder, name, &m_strNameFailure)) {
         PutOffSplit();
         return SplitResult::NameFailed;
@@ -81,6 +82,9 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
     const std::string oldProjectFile = m_state.GetFilePath(".dap");
     if (!PlaceProjectFolder(folder,
                             [&](const std::string& staging) { WriteNewProjectFiles(staging, name); })) {
+        GiveBackNumber(number);
+        m_strNameFailure = "获取自动命名路径失败!\n项目" + folder + "无法在存储路径" +
+                           platform::FolderOf(folder) + "中建立（无法写入）";
         PutOffSplit();
         return SplitResult::NameFailed;
     }
@@ -118,6 +122,15 @@ bool CStorageSplitter::FinishSplit(bool runEnded) {
     m_ended.reset();
     m_files.ReleaseRunFiles();
     return true;
+}
+
+void CStorageSplitter::GiveBackNumber(std::int32_t number) {
+    // No project was made: the next one takes the number this one would have.
+    if (m_rule.iStartNum == number)
+        return;
+    m_rule.iStartNum = number;
+    if (m_nameContext.pProfile != nullptr)
+        SaveStorageRule(*m_nameContext.pProfile, m_rule);
 }
 
 void CStorageSplitter::PutOffSplit() {

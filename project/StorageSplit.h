@@ -72,6 +72,8 @@ private:
     // The current project goes on: a time split is tried again one period
     // later, a size split not again in this project.
     void PutOffSplit();
+    // A name whose project could not be made gives its sequence number back.
+    void GiveBackNumber(std::int32_t number);
     void WriteNewProjectFiles(const std::string& folder, const std::string& name) const;
 
     CProjectState& m_state;

@@ -54,9 +54,9 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr)
             return;
         m_folder = pattern;
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        m_options = "size=" + std::to_string(bytes) + ",mode=0755";
         m_bMounted = small_disk::g_bPrivateMounts &&
-                     ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+                     ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, m_options.c_str()) == 0;
     }
     ~SmallDisk() {
         if (m_bMounted)
@@ -76,6 +76,11 @@ public:
             return -1;
         return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
     }
+    // The file system takes no more writes (true: done), or takes them again.
+    bool SetReadOnly(bool readOnly) {
+        const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+        return m_bMounted && ::mount("tmpfs", m_folder.c_str(), "tmpfs", flags, m_options.c_str()) == 0;
+    }
     // Takes up space with a filler file until at most `left` bytes are free.
     bool FillLeaving(std::int64_t left) {
         const int fd = ::open(File("filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -94,5 +99,6 @@ public:
 
 private:
     std::string m_folder;
+    std::string m_options;
     bool m_bMounted = false;
 };

@@ -194,8 +194,9 @@ TEST_F(NetCaseLoopbackTest, SearchChannelInformationAndAContinuousRun) {
 
 // The relinked case's file: what it stored before the drop, one run of
 // blocks that never came (no unit, every reading the no-value marker, each
-// status record labelled with the cause and timed in the run's time line),
-// then what it stored after its return, each set with the run's label.
+// status record with the run's label and the time of its own moment, one
+// sample period after the one before), then what it stored after its
+// return, each set with the run's label.
 struct StoredAroundAGap {
     int before = 0, gap = 0, after = 0;
     std::vector<std::string> faults;
@@ -204,7 +205,6 @@ struct StoredAroundAGap {
 StoredAroundAGap ReadStoredRun(const std::string& dat, const std::string& stu, int caseNo, int slot) {
     StoredAroundAGap run;
     std::ifstream blocksFile(dat, std::ios::binary), statusFile(stu, std::ios::binary);
-    const std::string gapLabel = platform::Utf8ToGbk(CCaseLink::kLinkLostLabel);
     CaseSampleBlock block;
     SampleStatusRecord status;
     double last = 0.0; // the time of the set before
@@ -221,10 +221,10 @@ StoredAroundAGap ReadStoredRun(const std::string& dat, const std::string& stu, i
             for (float value : block.fValues)
                 if (value != kNoValue)
                     run.faults.push_back("a number in the gap at " + std::to_string(index));
-            if (status.nStatus != 0 || StatusLabel(status) != gapLabel)
-                run.faults.push_back("an unmarked status in the gap at " + std::to_string(index));
-            if (!(status.dtTime >= last))
-                run.faults.push_back("no time in the gap at " + std::to_string(index));
+            if (status.nStatus != 0 || StatusLabel(status) != kRunLabel)
+                run.faults.push_back("not the run's label in the gap at " + std::to_string(index));
+            if (!(status.dtTime > last))
+                run.faults.push_back("no time of its own in the gap at " + std::to_string(index));
             last = status.dtTime;
             continue;
         }

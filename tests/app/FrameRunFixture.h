@@ -253,10 +253,15 @@ protected:
     std::vector<std::string> Start() {
         const std::size_t before = m_boxes.Records().size();
         EXPECT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        return BoxesFrom(before);
+    }
+    // The texts of the boxes from index `from` on that start with `start`.
+    std::vector<std::string> BoxesFrom(std::size_t from, const std::string& start = "") const {
         std::vector<std::string> texts;
         const auto records = m_boxes.Records();
-        for (std::size_t i = before; i < records.size(); ++i)
-            texts.push_back(records[i].text);
+        for (std::size_t i = from; i < records.size(); ++i)
+            if (records[i].text.rfind(start, 0) == 0)
+                texts.push_back(records[i].text);
         return texts;
     }
     // 添加采样标记 with the text typed into its dialog.

@@ -5,14 +5,19 @@
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
+#include "panels/data/DlgSaveDataOption.h"
 #include "project/OpenViewCounters.h"
 #include "project/ProjectDocument.h"
+#include "views/curve/CurveViewWidget.h"
 #include "views/table/TableData.h"
 #include "views/table/TableViewWidget.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <cmath>
 #include <cstdio>
@@ -86,6 +91,15 @@ protected:
         EXPECT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
         return *CTableViewWidget::TableViews().back();
     }
+    // A continuous run with the label, a table window open on it.
+    CTableViewWidget& StartLabelledRun(const char* label) {
+        FindCasesAndPrepareProject();
+        CTableViewWidget& table = OpenTable();
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        TypeLabel(label);
+        EXPECT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        return table;
+    }
     // The header the table window paints above its grid.
     static std::string Header(const CTableViewWidget& table) {
         return table.StatusStrip()->text().toStdString();
@@ -100,11 +114,7 @@ protected:
 };
 
 TEST_F(FrameBatchLabelTest, AContinuousRunStoresTheSampleLabelWithEverySetAndTheTableShowsIt) {
-    FindCasesAndPrepareProject();
-    CTableViewWidget& table = OpenTable();
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    TypeLabel("试验LBL");
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    CTableViewWidget& table = StartLabelledRun("试验LBL");
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 20; }));
     // While the run goes on, the table shows the newest set's label.
     EXPECT_TRUE(ProcessEventsUntil([&] {
@@ -178,11 +188,7 @@ protected:
 };
 
 TEST_F(FrameBatchLabelPaddingTest, PaddedSetsKeepTheTimeAndLabelOfTheUnitsThatHoldThem) {
-    FindCasesAndPrepareProject();
-    CTableViewWidget& table = OpenTable();
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    TypeLabel("LBL");
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    CTableViewWidget& table = StartLabelledRun("LBL");
     // Pieces of the faster case's files reach the disk ahead of the other's.
     const auto held = [&](int unit) {
         return platform::FileSize(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat")) / 68;
@@ -222,6 +228,101 @@ TEST_F(FrameBatchLabelPaddingTest, PaddedSetsKeepTheTimeAndLabelOfTheUnitsThatHo
         const bool padded = slot < 2;
         EXPECT_EQ(text == "------", padded) << "slot " << slot << ": " << text;
         EXPECT_FALSE(text.empty()) << "slot " << slot;
+    }
+}
+
+// The first case's link drops mid-run and comes back: its units hold no
+// value for the moments it was away. Each such set keeps the time of its
+// moment and the run's label, and the table and the text export show the
+// time of the case that measured it.
+class FrameBatchLabelDropTest : public FrameBatchLabelTest {
+protected:
+    // 另存为文本 of a history window over the stored run: every set of the
+    // first offered channel with its absolute time and sample status.
+    std::vector<std::string> ExportAllWithTimes(const std::string& path) {
+        m_frame->SetFileChooser([path](bool save, const std::string&, const std::string&, const std::string&,
+                                       std::string& chosen) {
+            chosen = path;
+            return save;
+        });
+        EXPECT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+        WhenModal<CDlgSaveDataOption>(m_frame, [](CDlgSaveDataOption& dialog) {
+            dialog.findChild<QRadioButton*>("range0")->setChecked(true);
+            dialog.findChild<QCheckBox*>("absoluteTime")->setChecked(true);
+            dialog.findChild<QCheckBox*>("sampleStatus")->setChecked(true);
+            auto* available = dialog.findChild<QListWidget*>("available");
+            if (available->count() > 0)
+                available->item(0)->setSelected(true);
+            dialog.findChild<QPushButton*>("add")->click();
+            dialog.accept();
+        });
+        QAction* save = MenuItem("文件", ID_SAVE_AS_TEXT);
+        EXPECT_TRUE(save != nullptr && save->isEnabled());
+        if (save != nullptr)
+            save->trigger();
+        return GbkLines(path);
+    }
+};
+
+TEST_F(FrameBatchLabelDropTest, ADroppedCasesSetsKeepTheirOwnTimeInTheFilesTheTableAndTheExport) {
+    CTableViewWidget& table = StartLabelledRun("LBL");
+    CSamplingControl& sampling = m_frame->GetSampling();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sampling.m_nRunStoredCount >= 100; }));
+    m_simulators[0]->InjectFault(CCaseSimulator::Fault::Drop);
+    // Back after its pause, it streams for a while again.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_simulators[0]->GetConnectCount() == 2 && m_simulators[0]->IsStreaming(); }, 30000));
+    const std::int32_t back = sampling.m_nRunStoredCount;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sampling.m_nRunStoredCount >= back + 100; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    // The stored files, read here: the first case's gap, and the second
+    // case's sets of the same moments.
+    const int stored = m_frame->GetProjectState().m_nTotalDataCount;
+    const std::vector<CaseSampleBlock> blocks = ReadBlocks(m_scratch.File("Projects/Run/Run_0.dat"));
+    const std::vector<StoredStatus> padded = ReadStatusFile(StatusFile(0));
+    const std::vector<StoredStatus> holding = ReadStatusFile(StatusFile(8));
+    ASSERT_EQ(static_cast<int>(blocks.size()), stored);
+    ASSERT_EQ(static_cast<int>(padded.size()), stored);
+    ASSERT_EQ(static_cast<int>(holding.size()), stored);
+    int gapStart = 0;
+    while (gapStart < stored && blocks[std::size_t(gapStart)].nHeader >= 0)
+        ++gapStart;
+    int gapEnd = gapStart;
+    while (gapEnd < stored && blocks[std::size_t(gapEnd)].nHeader < 0)
+        ++gapEnd;
+    ASSERT_GE(gapEnd - gapStart, 200) << "the case was away for its relink pause";
+    ASSERT_LT(gapEnd, stored) << "and stored again after it";
+    constexpr double kSecond = 1.0 / 86400.0;
+    for (int k = gapStart; k < gapEnd; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        ASSERT_EQ(padded[i].label, "LBL") << "set " << k;
+        ASSERT_EQ(padded[i].status, 0) << "set " << k;
+        ASSERT_GT(padded[i].date, padded[i - 1].date) << "set " << k << ": a moment after the one before";
+        ASSERT_NEAR(padded[i].date, holding[i].date, 1.5 * kSecond) << "set " << k;
+    }
+    EXPECT_LT(padded[std::size_t(gapEnd) - 1].date, padded[std::size_t(gapEnd)].date);
+
+    // The table shows each set of the gap with the time it was measured at.
+    ASSERT_TRUE(m_frame->RunCommand(ID_DATA_FIRST));
+    for (int k = 1; k < gapEnd; ++k) {
+        ASSERT_TRUE(m_frame->RunCommand(ID_DATA_NEXT_BATCH));
+        if (k < gapStart)
+            continue;
+        ASSERT_EQ(table.Data().m_nPosition, k);
+        ASSERT_EQ(Header(table), "采样时间: " + DateText(holding[std::size_t(k)].date) + "   采样状态: LBL")
+            << "set " << k;
+    }
+
+    // So does every row of the text export.
+    const std::vector<std::string> rows = ExportAllWithTimes(m_scratch.File("drop.txt"));
+    ASSERT_EQ(static_cast<int>(rows.size()), 2 + stored);
+    for (int k = gapStart; k < gapEnd; ++k) {
+        const std::string& row = rows[std::size_t(2 + k)];
+        ASSERT_NE(row.find(DateText(holding[std::size_t(k)].date)), std::string::npos)
+            << "set " << k << ": " << row;
+        ASSERT_NE(row.find("LBL"), std::string::npos) << "set " << k << ": " << row;
     }
 }
 

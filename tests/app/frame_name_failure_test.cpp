@@ -41,14 +41,7 @@ protected:
     }
 
     // The texts of the naming boxes from index on.
-    std::vector<std::string> NameBoxes(std::size_t from) const {
-        std::vector<std::string> texts;
-        const auto records = m_boxes.Records();
-        for (std::size_t i = from; i < records.size(); ++i)
-            if (records[i].text.rfind(kNameFailed, 0) == 0)
-                texts.push_back(records[i].text);
-        return texts;
-    }
+    std::vector<std::string> NameBoxes(std::size_t from) const { return BoxesFrom(from, kNameFailed); }
 
     // Three split periods and more of a continuous run.
     bool StoreThreeSeconds() {
@@ -78,8 +71,9 @@ TEST_F(FrameNameFailureTest, ARunIsToldOnceWithThePathAndWhatItLacks) {
     }
 }
 
+// With the shipped settings (no debug output) the log keeps it, and the
+// status bar shows it.
 TEST_F(FrameNameFailureTest, ARemoteRunShowsNoBoxAndLogsIt) {
-    g_bOutDebugInfo = true;
     // The program's logs are kept beside its settings, in the scratch folder.
     const std::string log = m_scratch.File("Sample.txt");
     ASSERT_TRUE(m_client.Connect(CDataForwardServer::kDefaultPort));
@@ -91,13 +85,16 @@ TEST_F(FrameNameFailureTest, ARemoteRunShowsNoBoxAndLogsIt) {
     ASSERT_EQ(m_client.Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
     ASSERT_TRUE(WaitRunCompleted());
     EXPECT_EQ(m_boxes.Records().size(), boxes);
+    EXPECT_TRUE(m_frame->GetStatusText().startsWith(QString::fromUtf8(kNameFailed)))
+        << m_frame->GetStatusText().toStdString();
 
     std::ifstream file(log, std::ios::binary);
     const std::string text = platform::GbkToUtf8(
         std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    // Other programs beside this one log their own runs' failures there.
+    const std::string told = "本次采样继续存储在项目" + m_scratch.File("Projects/NetCtrl/NetCtrl.dap");
     std::size_t count = 0;
-    for (std::size_t at = text.find(kNameFailed); at != std::string::npos;
-         at = text.find(kNameFailed, at + 1))
+    for (std::size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << text;
     EXPECT_NE(text.find(NoStore()), std::string::npos);

@@ -1,12 +1,17 @@
 // What a run leaves on disk when the disk fills or the program dies: runs
-// from the frame's menu against simulated cases, on a small file system of
-// the test's own and in a child process killed mid-run; and projects that
-// cannot be saved or opened say which file is at fault.
+// from the frame's menu (or a remote client) against simulated cases, on a
+// small file system of the test's own and in a child process killed mid-run,
+// and what the user is told; and projects that cannot be saved or opened say
+// which file is at fault.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "RemotePacketCollector.h"
 #include "SmallDisk.h"
 
 #include "acquisition/CaseLink.h"
+#include "acquisition/DataForwardServer.h"
+#include "acquisition/RemotePacket.h"
+#include "model/DebugLogFiles.h"
 #include "platform/Profile.h"
 #include "project/ChannelParamFile.h"
 
@@ -272,6 +277,114 @@ TEST(FrameRunCrashTest, ATimedRunKilledMidRunKeepsEveryReportedSet) {
         EXPECT_GE(platform::FileSize(base + ".dat") / 68, reported) << "unit " << unit;
         EXPECT_GE(platform::FileSize(base + ".stu") / 32, reported) << "unit " << unit;
     }
+}
+
+constexpr const char* kDiskFull = "磁盘空间已满";
+constexpr const char* kNameFailed = "获取自动命名路径失败!";
+
+// A disk that fills during a run whose storage rule splits it: the user is
+// told once, with the true cause; the project file counts the whole sets its
+// units hold; a remote run stopped by it says why in the status bar and in
+// the sampling log, which is kept with the shipped settings.
+class FrameFullDiskTest : public FrameRunStorageTest {
+protected:
+    const char* ExtraSettings() const override { return "OutControlEnable=1\n"; }
+
+    // Automatic names in a storage path on the disk, split every second:
+    // the split finds no room there.
+    void SplitEverySecondInto(const std::string& storage) {
+        ASSERT_TRUE(platform::CreateFolder(storage));
+        StorageRuleSettings& rule = m_frame->GetStorageRule();
+        rule.nFilePathCount = 1;
+        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, storage);
+        CopyToField(rule.szProjectName, STORAGE_NAME_SIZE, "Next");
+        rule.bAutoName = 1;
+        rule.bSetSave = 1;
+        rule.StoreType = STORE_BY_SECONDS;
+        rule.StoreValue = 1;
+    }
+
+    // What the sampling log (beside the program's settings) gained after `from` bytes.
+    static std::string SampleLogFrom(std::int64_t from) {
+        std::ifstream file(SampleLog(), std::ios::binary);
+        // Another test beside this one may have removed it meanwhile.
+        if (SampleLogSize() >= from)
+            file.seekg(from);
+        return platform::GbkToUtf8(
+            std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    }
+    static std::string SampleLog() { return platform::JoinPath(GetLogFolder(), "Sample.txt"); }
+    static std::int64_t SampleLogSize() { return std::max<std::int64_t>(0, platform::FileSize(SampleLog())); }
+
+    // TotalDataCount as the project file holds it, read here.
+    static int StoredCount(const std::string& projectFile) {
+        std::ifstream file(projectFile, std::ios::binary);
+        const std::string key = "TotalDataCount=";
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind(key, 0) == 0)
+                return std::stoi(line.substr(key.size()));
+        return -1;
+    }
+};
+
+TEST_F(FrameFullDiskTest, AUserRunIsToldOnceWhyItStoppedAndItsProjectCountsItsSets) {
+    SmallDisk disk(kDiskBytes);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    Search();
+    const std::string projectFile = disk.File("Run/Run.dap");
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(projectFile), 1);
+    ASSERT_NO_FATAL_FAILURE(SplitEverySecondInto(disk.File("store")));
+    // The first two-second piece of every run file and the cases' logs fit,
+    // the next does not.
+    ASSERT_TRUE(disk.FillLeaving((3 * 6 + 3 + 2) * 4096));
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    const std::size_t boxes = m_boxes.Records().size();
+    const std::int64_t logged = SampleLogSize();
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted(60000)) << "the run stops by itself";
+    const std::vector<std::string> told = BoxesFrom(boxes);
+    ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told[0] + " / " + told.back());
+    EXPECT_NE(told[0].find(kDiskFull), std::string::npos) << told[0];
+    // The split was tried and failed meanwhile: the log has it.
+    const std::string log = SampleLogFrom(logged);
+    EXPECT_NE(log.find(kNameFailed), std::string::npos) << log;
+
+    const int stored = StoredCount(projectFile);
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(stored, m_frame->GetProjectState().m_nTotalDataCount);
+    ExpectWholeEqualFiles(disk.File("Run/Run"), stored);
+}
+
+TEST_F(FrameFullDiskTest, ARemoteRunStoppedByAFullDiskSaysWhyInTheStatusBarAndTheLog) {
+    SmallDisk disk(kDiskBytes);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    // A remote run stores in the program folder's projects: on the disk.
+    std::filesystem::create_directory_symlink(disk.File(""), m_scratch.File("Projects"));
+    PacketCollector client;
+    ASSERT_TRUE(client.Connect(CDataForwardServer::kDefaultPort));
+    ASSERT_EQ(client.Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    const std::size_t boxes = m_boxes.Records().size();
+    const std::int64_t logged = SampleLogSize();
+
+    ASSERT_EQ(client.Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    // The disk fills once the run has made its project and written sets.
+    const std::string base = m_scratch.File("Projects/NetCtrl/NetCtrl");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return platform::FileSize(base + "_8.stu") > 0; }));
+    ASSERT_TRUE(disk.FillLeaving(16 * 4096));
+    ASSERT_TRUE(WaitRunCompleted(60000)) << "the run stops by itself";
+    EXPECT_EQ(m_boxes.Records().size(), boxes) << "nobody attends a remote run";
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return m_frame->GetStatusText().contains(QString::fromUtf8(kDiskFull));
+    })) << m_frame->GetStatusText().toStdString();
+    EXPECT_NE(SampleLogFrom(logged).find(kDiskFull), std::string::npos);
+
+    const int stored = StoredCount(base + ".dap");
+    EXPECT_GT(stored, 0);
+    ExpectWholeEqualFiles(base, stored);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "FolderAppearance.h"
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "SmallDisk.h"
 
 #include "datafiles/VirtualChannelEdit.h"
 #include "model/AppSettings.h"
@@ -549,6 +550,54 @@ TEST_F(FrameStorageSplitNoRoomTest, WithoutANameTheRunStaysInItsProject) {
     EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "Kept");
     EXPECT_EQ(StoredProjects(), std::vector<std::string>{"Kept"});
     ExpectProjectsHoldTheRun({"Kept"});
+}
+
+// The storage path on a disk of its own: first short of room, then with
+// room but read-only. Each run's box names what that path lacks now.
+class FrameStorageSplitReadOnlyTest : public FrameStorageSplitTest {
+protected:
+    int SplitValue() const override { return 1; }
+    std::string StorageFolder() const override { return m_disk.File("store"); }
+    // Room enough for the rule's 100 MiB and the run's estimate.
+    static constexpr std::size_t kDiskBytes = std::size_t(110) << 20;
+    SmallDisk m_disk{kDiskBytes};
+
+    // A continuous run into a project outside the storage path: the texts
+    // of the naming boxes it showed.
+    std::vector<std::string> RunAndCollectNameBoxes(const std::string& project) {
+        const std::size_t from = m_boxes.Records().size();
+        EXPECT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File(project)), 1);
+        RunContinuously(300);
+        return BoxesFrom(from, kNameFailed);
+    }
+};
+
+TEST_F(FrameStorageSplitReadOnlyTest, AReadOnlyPathIsNamedAsSuchAndUsesNoNumber) {
+    if (!m_disk.IsMounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    Search();
+    ASSERT_TRUE(m_disk.FillLeaving(std::int64_t(50) << 20));
+    const std::vector<std::string> lacking = RunAndCollectNameBoxes("Kept1/Kept1.dap");
+    ASSERT_EQ(lacking.size(), 1u);
+    EXPECT_NE(lacking[0].find("存储路径" + StorageFolder() + "可用空间"), std::string::npos) << lacking[0];
+
+    // Room again, but nothing can be written there.
+    std::filesystem::remove(m_disk.File("filler"));
+    ASSERT_TRUE(m_disk.SetReadOnly(true));
+    ASSERT_GE(m_disk.FreeBytes(), std::int64_t(105) << 20);
+    const std::vector<std::string> readOnly = RunAndCollectNameBoxes("Kept2/Kept2.dap");
+    ASSERT_TRUE(m_disk.SetReadOnly(false));
+    ASSERT_EQ(readOnly.size(), 1u);
+    EXPECT_NE(readOnly[0].find("存储路径" + StorageFolder() + "无法写入"), std::string::npos) << readOnly[0];
+    EXPECT_EQ(readOnly[0].find("可用空间"), std::string::npos)
+        << "an earlier failure's text: " << readOnly[0];
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "Kept2");
+
+    // Neither run made a project, so neither took a number.
+    EXPECT_EQ(m_frame->GetStorageRule().iStartNum, 1);
+    StorageRuleSettings saved;
+    LoadStorageRule(AppRegistryProfile(), saved);
+    EXPECT_EQ(saved.iStartNum, 1);
 }
 
 // A split by size: the run moves on once a unit's data file reaches 1 MB.

@@ -7,6 +7,7 @@
 #include "datafiles/SampleFileFormat.h"
 #include "model/GlobalDataLock.h"
 #include "panels/data/DlgStorageRule.h"
+#include "views/table/TableViewWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +102,26 @@ TEST_F(FrameTriggerStorageTest, AContinuousRunStoresOneSetForEachRise) {
                     << "a set above the threshold";
         }
     }
+}
+
+// While the run waits for its trigger, the table's header shows no time:
+// nothing has been measured for it yet. The first stored set brings its own.
+TEST_F(FrameTriggerStorageTest, AWaitingRunsTableHeaderShowsNoTimeUntilTheFirstSet) {
+    Search();
+    ASSERT_NO_FATAL_FAILURE(StartTriggeredRun("Projects/Wait/Wait.dap"));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+    const CTableViewWidget& table = *CTableViewWidget::TableViews().back();
+    const auto header = [&] { return table.StatusStrip()->text().toStdString(); };
+    HoldLevel();
+    EXPECT_EQ(m_frame->GetSampling().m_nRunStoredCount, 0);
+    EXPECT_EQ(header().find_first_of("0123456789"), std::string::npos) << header();
+    EXPECT_NE(header().find("采样时间:"), std::string::npos) << header();
+
+    ASSERT_NO_FATAL_FAILURE(Rise(1));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return header().find("采样时间: 20") != std::string::npos; }))
+        << header();
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
 }
 
 // A channel left unbalanced reads the marker 8388609, above any threshold;
