@@ -154,7 +154,7 @@ TEST_F(FrameLayoutTest, EveryToolBarCommandHasItsOwnButtonAtStationSizes) {
 // Five data windows at each station size: every view tab stands whole in
 // the tab bar, which never scrolls one out of sight, whichever is active.
 TEST_F(FrameLayoutTest, FiveViewTabsStandWholeInTheTabBar) {
-    Search();
+    FindCasesAndPrepareProject();
     for (int id : {ID_NEW_HISTORY_WINDOW, ID_NEW_REALTIME_WINDOW, ID_NEW_TABLE_WINDOW, ID_NEW_BAR_WINDOW,
                    ID_NEW_REALTIME_WINDOW})
         ASSERT_TRUE(m_frame->RunCommand(id));

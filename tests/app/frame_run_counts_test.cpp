@@ -5,8 +5,10 @@
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -27,6 +29,9 @@ TEST_F(FrameRunCountsTest, TheRunsCountAndTheProjectTotalAgreeDuringARun) {
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     std::set<int> counts;
     ASSERT_TRUE(ProcessEventsUntil([&] {
+        // The window thread busy for a moment between its messages, as on a
+        // loaded machine: the run stores on meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!IsRunActive())
             return false;
         const int count = PaneNumber(m_frame->GetPaneText(900), "当前采集到数据个数:");
