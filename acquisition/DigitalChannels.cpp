@@ -371,7 +371,7 @@ void CSamplingControl::MergeDigitalSample(int n, const CaseSampleBlock* const* p
     const std::int64_t now = NowMs();
     if (now - m_nLastRefresh >= 500) {
         platform::SendMessage(m_hFrame, kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[0]),
-                              0);
+                              static_cast<platform::LPARAM>(m_nRunStoredCount.load()));
         m_nLastRefresh = now;
     }
 }

@@ -393,7 +393,9 @@ void CSamplingControl::ProcessBatch(int n, const CaseSampleBlock* const* perUnit
         platform::PostMessage(m_hFrame, kShowLiveSets, 0, 0);
     }
     if (now - m_nLastRefresh >= 500) {
-        Notify(kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[0]), 0);
+        // The count with the sets stored by then: the project total of the same moment.
+        Notify(kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[0]),
+               static_cast<platform::LPARAM>(m_nRunStoredCount.load()));
         m_nLastRefresh = now;
     }
 }

@@ -23,6 +23,7 @@
 #include "platform/Time.h"
 #include "project/StorageSplit.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -302,10 +303,12 @@ public:
     std::atomic<std::int32_t> m_nContinuousCount{0};
     std::int32_t m_nShownDataCount = 0;
     std::atomic<std::int32_t> m_nRunStoredCount{0}; // the digital poll thread stores too
-    // The sets the run has stored in the current project: a split of the
-    // run's files starts the count of the new project afresh.
-    std::int32_t GetRunStoredInProject() const {
-        return m_nRunStoredCount.load() - m_nStoredBeforeProject.load();
+    // The sets the run has stored in the current project, now or when the
+    // run had stored runStored sets: a split of the run's files starts the
+    // count of the new project afresh.
+    std::int32_t GetRunStoredInProject(std::int32_t runStored = -1) const {
+        const std::int32_t stored = runStored < 0 ? m_nRunStoredCount.load() : runStored;
+        return std::max(stored - m_nStoredBeforeProject.load(), 0);
     }
     std::int64_t m_nRunStartTime = 0;
     std::uint8_t m_bTriggerMode = 0;

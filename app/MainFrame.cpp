@@ -219,18 +219,30 @@ bool CMainFrame::IsRunActive() const {
 }
 
 void CMainFrame::ShowDataCountInStatusBar(int kind, int count, int total, bool acquiring) {
+    ShowCountsInStatusBar(kind, count, total, acquiring, -1);
+}
+
+void CMainFrame::ShowRunCountInStatusBar(int count, int runStored, bool acquiring) {
+    ShowCountsInStatusBar(5, count, m_project.m_nTotalDataCount, acquiring, runStored);
+}
+
+void CMainFrame::ShowCountsInStatusBar(int kind, int count, int total, bool acquiring, int runStored) {
     // Once a run is over, its count gives way to the active window's own:
     // the run's last status comes after the views have taken its data.
     if (kind == 5 && !acquiring && !IsRunActive()) {
         ShowActiveDataCount();
         return;
     }
-    // During a run the project's total grows with every set the run stores;
-    // outside one it is what its files hold, whatever total a window was
-    // last given.
-    if (IsRunActive() && m_pSampling != nullptr)
-        total = m_project.m_nTotalDataCount + m_pSampling->GetRunStoredInProject();
-    else if (!acquiring && kind != 5)
+    // During a run the project's total grows with every set the run stores,
+    // as of the run's count shown beside it (a set is stored before it is
+    // counted); outside one it is what its files hold, whatever total a
+    // window was last given.
+    if (IsRunActive() && m_pSampling != nullptr) {
+        const int stored = runStored >= 0 ? runStored : m_pSampling->m_nRunStoredCount.load();
+        const bool runCount = acquiring || kind == 5;
+        total = m_project.m_nTotalDataCount +
+                m_pSampling->GetRunStoredInProject(runCount ? std::min(stored, count) : stored);
+    } else if (!acquiring && kind != 5)
         total = m_project.m_nTotalDataCount;
     const auto texts = DataCountPaneTexts(kind, count, total, acquiring, m_project.m_nProjectState);
     SetPaneText(900, QString::fromStdString(texts.first));

@@ -323,6 +323,8 @@ public:
     int GetAnalysisBlockSize() const override;
     bool IsRunActive() const override;
     void ShowDataCountInStatusBar(int kind, int count, int total, bool acquiring) override;
+    // A run's count with the sets the run had stored when it was counted.
+    void ShowRunCountInStatusBar(int count, int runStored, bool acquiring);
     // The count panes for the active data window, or for none.
     void ShowActiveDataCount();
     void ToggleDataLocateBar() override;
@@ -363,6 +365,8 @@ protected:
 
 private:
     void RegisterShellMessages();
+    // The count panes; runStored as for ShowRunCountInStatusBar, -1 for now.
+    void ShowCountsInStatusBar(int kind, int count, int total, bool acquiring, int runStored);
 
     // Creation steps (MainFrameCreate.cpp).
     void BuildModelPaths();

@@ -170,9 +170,8 @@ void CMainFrame::RegisterSamplingMessages() {
         ShowTestAlarms();
         return platform::LRESULT(0);
     });
-    OnMessage(kViewRefresh, [this](platform::WPARAM wParam, platform::LPARAM) {
-        ShowDataCountInStatusBar(kRunCountKind, static_cast<int>(wParam), m_project.m_nTotalDataCount,
-                                 g_bSampling.load() != 0);
+    OnMessage(kViewRefresh, [this](platform::WPARAM wParam, platform::LPARAM lParam) {
+        ShowRunCountInStatusBar(static_cast<int>(wParam), static_cast<int>(lParam), g_bSampling.load() != 0);
         g_bNewSampleData = 1;
         FeedTableViews();
         UpdateImportantPoints();

@@ -19,6 +19,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTabBar>
 #include <QToolBar>
 
 #include <algorithm>
@@ -154,6 +155,14 @@ void CMainFrame::EnableMDITabs(bool enable) {
         m_pMdiArea->setTabPosition(QTabWidget::North);
         m_pMdiArea->setTabsClosable(true);
         m_pMdiArea->setTabsMovable(true);
+        // Every tab in sight: the tabs share the bar rather than scroll out
+        // of it, a title longer than its share shortened in its middle
+        // (the tab's tip gives it whole).
+        if (auto* tabs = m_pMdiArea->findChild<QTabBar*>()) {
+            tabs->setUsesScrollButtons(false);
+            tabs->setElideMode(Qt::ElideMiddle);
+            tabs->setExpanding(false);
+        }
     }
 }
 

@@ -7,10 +7,13 @@
 #include "widgets/MSFlexGrid.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QMainWindow>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +26,11 @@ namespace {
 constexpr int kSlideInTimer = 1;
 constexpr int kSlideOutTimer = 2;
 constexpr int kTickMs = 20;
+
+// The longest title the reminder takes.
+constexpr const char* kFaultTitle = "异常! ＊请检查网络或同步线连接";
+// Room in a title bar beside its text: the icon and the window's buttons.
+constexpr int kTitleBarRoom = 140;
 
 QRect WorkArea() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -41,10 +49,11 @@ CDlgModuleFaultAlert::CDlgModuleFaultAlert(QWidget* parent)
     auto* confirm = NewDialogButton("确认", 1, this);
     ResetGrid();
 
+    // What lasts: the quiet time after a confirmation, without a reminder.
     auto* quiet = new QHBoxLayout;
-    quiet->addWidget(NewDialogLabel("确认后持续时间", this));
+    quiet->addWidget(NewDialogLabel("确认后", this));
     quiet->addWidget(m_pQuiet);
-    quiet->addWidget(NewDialogLabel("秒", this));
+    quiet->addWidget(NewDialogLabel("秒内不再提醒", this));
     quiet->addWidget(confirm);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -95,7 +104,7 @@ void CDlgModuleFaultAlert::SlideIn() {
     show();
     m_pSlideIn->start();
     if (g_nCaseStatusMax.load() >= 2)
-        setWindowTitle(QString::fromUtf8("异常! ＊请检查网络或同步线连接"));
+        setWindowTitle(QString::fromUtf8(kFaultTitle));
 }
 
 void CDlgModuleFaultAlert::SlideOut() {
@@ -109,9 +118,30 @@ bool CDlgModuleFaultAlert::IsSliding() const {
     return m_pSlideIn->isActive() || m_pSlideOut->isActive();
 }
 
+QRect CDlgModuleFaultAlert::SlideArea() const {
+    QRect area = WorkArea();
+    // Above the owner's status bar, whose counts stay in sight.
+    if (const auto* owner = qobject_cast<const QMainWindow*>(parentWidget()))
+        if (const QStatusBar* bar = owner->findChild<QStatusBar*>(); bar != nullptr && bar->isVisible()) {
+            const int top = bar->mapToGlobal(QPoint(0, 0)).y();
+            if (top > area.top() + kHeight && top <= area.bottom())
+                area.setBottom(top - 1);
+        }
+    return area;
+}
+
+int CDlgModuleFaultAlert::SlideWidth() const {
+    // Wide enough for the whole title in a bold title-bar font.
+    QFont font = this->font();
+    font.setBold(true);
+    return std::max(kWidth,
+                    QFontMetrics(font).horizontalAdvance(QString::fromUtf8(kFaultTitle)) + kTitleBarRoom);
+}
+
 void CDlgModuleFaultAlert::MoveToHeight(int height) {
-    const QRect area = WorkArea();
-    setGeometry(area.x() + area.width() - kWidth, area.y() + area.height() - height, kWidth,
+    const QRect area = SlideArea();
+    const int width = SlideWidth();
+    setGeometry(area.x() + area.width() - width, area.y() + area.height() - height, width,
                 std::max(height, 0));
 }
 
@@ -119,8 +149,9 @@ void CDlgModuleFaultAlert::OnTimer(int id) {
     if (id == kSlideInTimer) {
         if (s_nSlideHeight <= kHeight) {
             s_nSlideHeight += kStep;
-            const QRect area = WorkArea();
-            setGeometry(area.x() + area.width() - kWidth, area.y() + area.height() - s_nSlideHeight, kWidth,
+            const QRect area = SlideArea();
+            const int width = SlideWidth();
+            setGeometry(area.x() + area.width() - width, area.y() + area.height() - s_nSlideHeight, width,
                         kHeight);
         } else {
             m_pSlideIn->stop();

@@ -1,5 +1,5 @@
 // The modeless reminder "模块异常提醒" that slides up from the bottom-right
-// corner of the work area when network modules are faulty, with their
+// corner of the work area (above the main window's status bar) when network modules are faulty, with their
 // numbers and addresses and the quiet time the user confirms.
 #pragma once
 
@@ -53,6 +53,10 @@ protected:
 private:
     void ResetGrid();
     void MoveToHeight(int height);
+    // Where it slides: the work area above the owner's status bar.
+    QRect SlideArea() const;
+    // At least 250 wide, and wide enough for its whole title.
+    int SlideWidth() const;
 
     int m_nQuietSeconds = 1;
     bool m_bClosedDuringSampling = false;

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -24,6 +25,8 @@ CChannelResultWindow::CChannelResultWindow(const char* caption, int columns, int
     : QDialog(parent), m_nColumns(columns), m_nLeastColumns(leastColumns) {
     setWindowTitle(QString::fromUtf8(caption));
     setModal(false);
+    // The background is painted from the first show, never left to the screen.
+    setAutoFillBackground(true);
     m_grid = new CMSFlexGrid(this);
     m_grid->setObjectName("resultGrid");
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -74,8 +77,18 @@ void CChannelResultWindow::SetCell(int row, int col, const std::string& text, un
         cell->setForeground(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
 }
 
+void CChannelResultWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    LayOutGrid();
+    m_grid->SetRedraw(true);
+}
+
 void CChannelResultWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    LayOutGrid();
+}
+
+void CChannelResultWindow::LayOutGrid() {
     m_grid->setGeometry(rect());
     const int columns = ResultGridColumns(m_grid->width(), CellsPerChannel(), m_nLeastColumns);
     if (columns != m_nColumns) {

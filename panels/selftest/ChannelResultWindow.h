@@ -34,10 +34,15 @@ protected:
     // A cell's text in a colour (0x00BBGGRR).
     void SetCell(int row, int col, const std::string& text, unsigned colour);
     void resizeEvent(QResizeEvent* event) override;
+    // The grid laid out over the whole window before its first paint.
+    void showEvent(QShowEvent* event) override;
 
     bool m_bHasData = false;
 
 private:
+    // The grid over the whole window, in as many channel groups as its width holds.
+    void LayOutGrid();
+
     int m_nColumns;
     int m_nLeastColumns;
     std::vector<int> m_channels;

@@ -52,6 +52,30 @@ protected:
             if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
                 sub->resize(width, height);
     }
+    // A curve window over a stored run with every box: a double cursor, the
+    // statistics box with every statistic, the legend and a peak list of 10.
+    CCurveViewWidget& CurveWindowWithEveryBox() {
+        StoreTimedRun(12);
+        EXPECT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+        CCurveViewWidget& view = *CCurveViewWidget::CurveViews().back();
+        SetBoxFonts(view, "12");
+        EXPECT_TRUE(TriggerContextItem(view, ID_DOUBLE_CURSOR));
+        EXPECT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
+        return view;
+    }
+    // The cursor and statistics fonts in points, with every box option on.
+    void SetBoxFonts(CCurveViewWidget& view, const char* size) {
+        view.runPropertySheet = [size](CPropRealTimeViewSheet& sheet) {
+            PickFontSize(sheet, kCursorFont, size);
+            PickFontSize(sheet, kStatFont, size);
+            for (int option : {1, 2, 3, 4, 5, 6, 7}) // the statistics box, the legend, every statistic
+                sheet.OptionCheck(option)->setChecked(true);
+            sheet.PeakCount()->setText("10");
+            sheet.Ok();
+            return sheet.result();
+        };
+        EXPECT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+    }
 };
 
 // The options both kinds of window keep as defaults.
@@ -314,6 +338,106 @@ TEST_F(FrameGraphOptionsTest, BoxesInALargeFontStayInsideTheWindow) {
     const int lines = (rows + 1 - 6) / statLine;
     EXPECT_GE(lines, 3) << "the channel, the headings and a peak at least";
     EXPECT_LT(lines, 12) << "not every peak has room";
+}
+
+// Every line a box of the last picture shows is whole: one of the lines the
+// window gave it, never cut short, with room for one more character.
+void ExpectWholeLines(CCurveViewWidget& view, const std::string& what) {
+    CCurveViewModel& m = view.Model();
+    std::vector<std::string> given =
+        m.BuildCursorReadouts(m.m_fSampleInterval > 0.0f ? double(m.m_fSampleInterval) : 1.0);
+    for (const std::string& line : m.BuildStatisticsLines())
+        given.push_back(line);
+    for (const FittedTextBox& box : view.PaintedBoxes()) {
+        const QFontMetricsF metrics(box.font);
+        for (const std::string& line : box.lines) {
+            EXPECT_EQ(line.find("\u2026"), std::string::npos) << what << ": " << line;
+            const bool peak = line.find(':') == std::string::npos;
+            EXPECT_TRUE(peak || PaintsText(given, line)) << what << ": " << line;
+            const double room = box.box.width() - 2.0 * kBoxTextMargin;
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(line)) + metrics.averageCharWidth(),
+                      room + 0.5)
+                << what << ": " << line;
+        }
+    }
+}
+
+// The cursor read-out, the statistics box and the peak list show every value
+// whole at every font and window size: a box that cannot hold its lines
+// shows fewer of them or takes a smaller font.
+TEST_F(FrameGraphOptionsTest, EveryBoxShowsEveryValueWhole) {
+    FindCasesAndPrepareProject();
+    CCurveViewWidget& view = CurveWindowWithEveryBox();
+    struct Case {
+        const char* font;
+        int width, height;
+    };
+    for (const Case& c :
+         {Case{"9", 1000, 600}, Case{"12", 1000, 600}, Case{"16", 1000, 600}, Case{"12", 700, 280},
+          Case{"16", 700, 280}, Case{"12", 425, 190}, Case{"16", 425, 190}, Case{"24", 425, 190}}) {
+        const std::string what =
+            std::string(c.font) + " pt at " + std::to_string(c.width) + "x" + std::to_string(c.height);
+        SetBoxFonts(view, c.font);
+        Resize(view, c.width, c.height);
+        view.grab();
+        ASSERT_FALSE(view.PaintedBoxes().empty()) << what;
+        ExpectWholeLines(view, what);
+        if (c.width == 1000) {
+            ASSERT_EQ(view.PaintedBoxes().size(), 3u) << what;
+            EXPECT_EQ(view.PaintedBoxes()[1].lines, view.Model().BuildStatisticsLines()) << what;
+        }
+    }
+}
+
+// The boxes stay inside the plot, clear of each other: the channel label
+// above the plot, the scales left of and below it and the legend right of it
+// stay in sight, whether a box stands where it always does or where the user
+// put it.
+TEST_F(FrameGraphOptionsTest, BoxesStayClearOfEachOtherAndOfTheFramesTexts) {
+    FindCasesAndPrepareProject();
+    CCurveViewWidget& view = CurveWindowWithEveryBox();
+    CCurveViewModel& m = view.Model();
+    struct Case {
+        const char* name;
+        int width, height;
+        bool moved;
+    };
+    for (const Case& c : {Case{"a large window", 1000, 600, false}, Case{"a small window", 425, 190, false},
+                          Case{"boxes moved", 700, 400, true}, Case{"boxes moved, small", 425, 190, true}}) {
+        Resize(view, c.width, c.height);
+        view.grab();
+        const PlotRect& plot = m.GetPlotRect();
+        const std::vector<LegendEntry> legend = m.LegendEntries();
+        ASSERT_FALSE(legend.empty()) << c.name;
+        if (c.moved) {
+            // The statistics box under the legend, the peak list over it and
+            // the read-out over the channel label.
+            m.m_StatisticBox = {legend.front().rect.left, legend.front().rect.top};
+            m.m_PeakListBox = {legend.front().rect.left - 20, plot.top};
+            m.m_CursorBox = {plot.left, 1};
+        } else {
+            m.m_StatisticBox = m.m_PeakListBox = m.m_CursorBox = {0, 0};
+        }
+        view.grab();
+        const std::vector<FittedTextBox>& boxes = view.PaintedBoxes();
+        ASSERT_EQ(boxes.size(), 3u) << c.name << ": every box finds room";
+        const QRect inside(QPoint(plot.left + 1, plot.top + 1), QPoint(plot.right - 1, plot.bottom - 1));
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const QRect frame = TextBoxFrame(boxes[i]);
+            EXPECT_TRUE(inside.contains(frame)) << c.name << ": box " << i << " inside the plot";
+            for (const LegendEntry& entry : legend)
+                EXPECT_FALSE(frame.intersects(QRect(QPoint(entry.rect.left, entry.rect.top),
+                                                    QPoint(entry.rect.right, entry.rect.bottom))))
+                    << c.name << ": box " << i << " over the legend";
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(frame.intersects(TextBoxFrame(boxes[j])))
+                    << c.name << ": box " << i << " over box " << j;
+        }
+        // The channel label and the scale labels are painted outside the plot.
+        for (const PanelText& text : view.PaintedTexts())
+            EXPECT_FALSE(inside.contains(text.x, text.y)) << c.name << ": " << text.text;
+        ExpectWholeLines(view, c.name);
+    }
 }
 
 } // namespace

@@ -151,6 +151,30 @@ TEST_F(FrameLayoutTest, EveryToolBarCommandHasItsOwnButtonAtStationSizes) {
     }
 }
 
+// Five data windows at each station size: every view tab stands whole in
+// the tab bar, which never scrolls one out of sight, whichever is active.
+TEST_F(FrameLayoutTest, FiveViewTabsStandWholeInTheTabBar) {
+    FindCasesAndPrepareProject();
+    for (int id : {ID_NEW_HISTORY_WINDOW, ID_NEW_REALTIME_WINDOW, ID_NEW_TABLE_WINDOW, ID_NEW_BAR_WINDOW,
+                   ID_NEW_REALTIME_WINDOW})
+        ASSERT_TRUE(m_frame->RunCommand(id));
+    for (const QSize& size : kStationSizes) {
+        SCOPED_TRACE(size.width());
+        ResizeFrame(size);
+        QTabBar* tabs = m_frame->GetMdiArea()->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->count(), 5);
+        for (const int active : {4, 0}) {
+            tabs->setCurrentIndex(active);
+            Settle();
+            for (int i = 0; i < tabs->count(); ++i)
+                EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)))
+                    << "tab " << i << " \"" << tabs->tabText(i).toStdString() << "\" with tab " << active
+                    << " active";
+        }
+    }
+}
+
 TEST_F(FrameLayoutTest, SampleParameterPaneComesBackFromTheViewMenu) {
     QDockWidget* pane = m_frame->GetPane(IDR_PANE_SAMPLE_PARAM);
     QAction* item = MenuItem("查看", ID_SAMPLE_PARAM_PANE);

@@ -19,7 +19,9 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
+#include <QWindow>
 
 namespace {
 
@@ -161,6 +163,42 @@ TEST_F(FrameTestDialogsTest, ALeadWireMeasurementFillsItsWindowAndTheResultsFile
     ASSERT_TRUE(m_frame->RunCommand(ID_SHOW_LEAD_RESISTANCE));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->HasData());
+}
+
+// 控制 > 电阻测量显示窗 opens the window painted: what reaches the screen
+// from its first show is its grid on the grid's background, the channel
+// names in blue, never an unpainted (black) area.
+TEST_F(FrameTestDialogsTest, TheLeadWireWindowPaintsItsGridFromItsFirstShow) {
+    m_boxes.QueueAnswer(platform::IDYES);
+    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
+    for (int i = 0; i < 4; ++i)
+        g_ChannelParams[g_ChannelList[i]].nMeasureType = MEASURE_STRAIN;
+    m_frame->RefreshResultWindows();
+    CDlgLeadResistance* window = m_frame->GetLeadResistanceWindow();
+    ASSERT_FALSE(window->isVisible());
+    QAction* item = MenuItem("控制", ID_SHOW_LEAD_RESISTANCE);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    QImage shown;
+    const QRgb base = window->GetGrid()->palette().color(QPalette::Base).rgb();
+    // The screen's copy of the window once it has been painted.
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return !shown.isNull() && shown.size() == window->size() &&
+               shown.pixel(shown.width() / 2, shown.height() - 2) == base;
+    })) << "the window's lower part on the grid's background";
+    int black = 0, blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            black += c.rgb() == qRgb(0, 0, 0);
+            blue += c.blue() > 150 && c.red() < 100 && c.green() < 100;
+        }
+    EXPECT_LT(black, shown.width() * shown.height() / 20) << "no black area";
+    EXPECT_GT(blue, 20) << "the channel names";
 }
 
 TEST_F(FrameTestDialogsTest, TheComputingBoxStaysUntilEveryWorkerHasEnded) {

@@ -33,6 +33,7 @@ void CCurveViewWidget::DrawAll(QPainter& painter, int width, int height) {
     painter.setFont(PictureFont());
     if (m.m_bSampling)
         m.FollowLatestPoint();
+    m_paintedBoxes.clear();
     if (CurvesShown()) {
         PaintCursors(painter);
         PaintReadouts(painter);

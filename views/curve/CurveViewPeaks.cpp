@@ -82,7 +82,7 @@ void CCurveViewWidget::PaintPeaks(QPainter& painter) {
     const int lineHeight = QFontMetrics(style.font).height();
     const QPoint at(placed ? m.m_PeakListBox[0] : plot.left + 4,
                     placed ? m.m_PeakListBox[1] : plot.bottom - 4 - lineHeight * int(lines.size() + 1));
-    PaintTextBox(painter, lines, at, false, TextBoxBounds(), style);
+    PaintTextBox(painter, lines, at, false, style);
 }
 
 int CCurveViewWidget::SavePeakFile(const std::string& chosen) {

@@ -914,113 +914,43 @@ void CCurveViewWidget::PaintLegend(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
 }
 
-TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistics, bool textFrame) {
-    TextBoxStyle style;
-    style.font = FontFromLogFont(statistics ? options.m_lftStat : options.m_lftCursor);
-    style.back = ToQColor(statistics ? options.m_clrInfoBack : options.m_clrCursorBack);
-    style.text = ToQColor(statistics ? options.m_clrTotalMsg : options.m_clrCursorData);
-    style.frame = textFrame ? style.text : QColor(Qt::black);
-    return style;
+QRect CCurveViewWidget::TextBoxBounds() const {
+    // Inside the plot: the channel label above it, the scales left of and
+    // below it and the legend's squares right of it stay in sight.
+    const PlotRect& plot = m_model.GetPlotRect();
+    return QRect(QPoint(plot.left + 1, plot.top + 1), QPoint(plot.right - 1, plot.bottom - 1));
 }
 
-namespace {
-
-// The smallest text a box shrinks to before its lines are cut short.
-constexpr int kSmallestBoxTextPixels = 8;
-// Room between a box's frame and its text.
-constexpr int kBoxTextMargin = 4;
-
-} // namespace
-
-FittedTextBox FitTextBox(const std::vector<std::string>& lines, QPoint at, bool atRight, const QRect& area,
-                         const QFont& font, const QPaintDevice* device) {
-    // The frame is drawn one pixel right of and below the box.
-    const QRect bounds = area.adjusted(0, 0, -1, -1);
-    FittedTextBox fitted;
-    fitted.font = font;
-    if (lines.empty() || bounds.isEmpty())
-        return fitted;
-    // A box wider than its bounds takes a smaller font, down to a legible one.
-    int widest = 0;
-    for (;;) {
-        const QFontMetrics metrics(fitted.font, device);
-        widest = 0;
-        for (const std::string& line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
-        const int pixels = QFontInfo(fitted.font).pixelSize();
-        if (widest + 2 * kBoxTextMargin <= bounds.width() || pixels <= kSmallestBoxTextPixels)
-            break;
-        fitted.font.setPixelSize(pixels - 1);
-    }
-    const QFontMetrics metrics(fitted.font, device);
-    const int width = std::min(widest + 2 * kBoxTextMargin, bounds.width());
-    const int lineHeight = std::max(metrics.height(), 1);
-    // A box taller than its bounds shows its first lines only.
-    const int fit = (bounds.height() - 6) / lineHeight;
-    fitted.lines.assign(lines.begin(), lines.begin() + std::clamp(fit, 0, int(lines.size())));
-    if (fitted.lines.empty())
-        return fitted;
-    for (std::string& line : fitted.lines)
-        line = metrics.elidedText(QString::fromStdString(line), Qt::ElideRight, width - 2 * kBoxTextMargin)
-                   .toStdString();
-    QRect box(atRight ? at.x() - width : at.x(), at.y(), width, lineHeight * int(fitted.lines.size()) + 6);
-    box.moveLeft(std::clamp(box.left(), bounds.left(), bounds.right() + 1 - box.width()));
-    box.moveTop(std::clamp(box.top(), bounds.top(), bounds.bottom() + 1 - box.height()));
-    fitted.box = box;
-    return fitted;
-}
-
-void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, QPoint at, bool atRight,
-                  const QRect& bounds, const TextBoxStyle& style) {
-    const FittedTextBox fitted = FitTextBox(lines, at, atRight, bounds, style.font, painter.device());
+void CCurveViewWidget::PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, QPoint at,
+                                    bool atRight, const TextBoxStyle& style) {
+    // Clear of the boxes drawn before, with a gap of two pixels.
+    std::vector<QRect> taken;
+    for (const FittedTextBox& painted : m_paintedBoxes)
+        taken.push_back(TextBoxFrame(painted).adjusted(-2, -2, 2, 2));
+    FittedTextBox fitted =
+        PlaceTextBox(lines, at, atRight, TextBoxBounds(), style.font, painter.device(), taken);
     if (fitted.lines.empty())
         return;
-    painter.save();
-    painter.setFont(fitted.font);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const QRect& box = fitted.box;
-    painter.setPen(QPen(style.frame, 1));
-    painter.setBrush(style.back);
-    painter.drawRect(box);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(style.text);
-    for (std::size_t i = 0; i < fitted.lines.size(); ++i)
-        painter.drawText(box.left() + kBoxTextMargin,
-                         box.top() + 3 + metrics.ascent() + int(i) * metrics.height(),
-                         QString::fromStdString(fitted.lines[i]));
-    painter.restore();
-}
-
-QRect CCurveViewWidget::TextBoxBounds() const {
-    QRect bounds = PictureRect();
-    // The legend's squares stand right of the plot; no box reaches under them.
-    if (m_model.m_STRealViewOption.nLegend != 0) {
-        const std::vector<LegendEntry> legend = m_model.LegendEntries();
-        if (!legend.empty())
-            bounds.setRight(std::min(bounds.right(), legend.front().rect.left - 2));
-    }
-    return bounds;
+    PaintFittedTextBox(painter, fitted, style);
+    m_paintedBoxes.push_back(std::move(fitted));
 }
 
 void CCurveViewWidget::PaintReadouts(QPainter& painter) {
     CCurveViewModel& m = m_model;
     const PlotRect& plot = m.GetPlotRect();
-    const QRect bounds = TextBoxBounds();
     const auto corner = [&](const std::array<int, 2>& box, int x, int y) {
         return box[0] == 0 && box[1] == 0 ? QPoint(x, y) : QPoint(box[0], box[1]);
     };
     if (m.m_nCursorType > 0) {
         const double step = m.m_fSampleInterval > 0.0f ? double(m.m_fSampleInterval) : 1.0;
         const QPoint at = corner(m.m_CursorBox, plot.left + 4, plot.top + 4);
-        PaintTextBox(painter, m.BuildCursorReadouts(step), at, false, bounds,
-                     ReadoutBoxStyle(m.m_Options, false));
+        PaintTextBox(painter, m.BuildCursorReadouts(step), at, false, ReadoutBoxStyle(m.m_Options, false));
     }
     if (m.m_STRealViewOption.nStatistics != 0) {
         // Unless moved, the box stands in the plot's top right corner, whatever its font.
         const bool placed = m.m_StatisticBox[0] != 0 || m.m_StatisticBox[1] != 0;
         const QPoint at = corner(m.m_StatisticBox, plot.right - 4, plot.top + 4);
-        PaintTextBox(painter, m.BuildStatisticsLines(), at, !placed, bounds,
-                     ReadoutBoxStyle(m.m_Options, true));
+        PaintTextBox(painter, m.BuildStatisticsLines(), at, !placed, ReadoutBoxStyle(m.m_Options, true));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "project/SampleMarks.h"
 #include "views/curve/CurveMarks.h"
 #include "views/curve/CurvePeaks.h"
+#include "views/curve/CurveTextBox.h"
 #include "views/curve/CurveViewModel.h"
 #include "views/curve/CurveWorld.h"
 #include "views/shared/CurveEnvelope.h"
@@ -210,6 +211,9 @@ public:
     const ChannelPanelFields& PanelFields() const;
     // The frame's texts (channel label, units, scale labels) of the last picture.
     const std::vector<PanelText>& PaintedTexts() const;
+    // The text boxes of the last picture, in the order drawn (cursor
+    // read-out, statistics, peak list), each with the lines it shows.
+    const std::vector<FittedTextBox>& PaintedBoxes() const { return m_paintedBoxes; }
     // The screen picture, layer over layer: frame, theory values and curves
     // (kept as one cached picture), the cursor following the newest point,
     // cursors, read-out box, statistics box, peak list, legend, and on a
@@ -347,9 +351,13 @@ private:
     QFont PictureFont() const;
     // The picture's area: the widget, or the print area while printing.
     QRect PictureRect() const;
-    // Where the read-out, statistics and peak-list boxes stay: the picture
-    // left of the legend's squares.
+    // Where the read-out, statistics and peak-list boxes stay: inside the plot.
     QRect TextBoxBounds() const;
+    // A box drawn inside the bounds and clear of the boxes drawn before it
+    // in this picture, and kept as painted.
+    void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, QPoint at, bool atRight,
+                      const TextBoxStyle& style);
+    std::vector<FittedTextBox> m_paintedBoxes;
     QSize m_PrintArea;
     bool m_bPrinting = false;
 };
@@ -391,29 +399,3 @@ void RunPrintCommand(QWidget* parent, bool preview, const PageSetupValues& setup
 // Writes the text with "\r\n" line ends; a file that cannot be made or
 // written is reported (error box) and gives false.
 bool WriteTextFileCrLf(const std::string& path, const std::string& text);
-// How a text box is drawn: its font, fill, text and frame colours.
-struct TextBoxStyle {
-    QFont font;
-    QColor back, text, frame;
-};
-// The options' style of the cursor read-out box (font m_lftCursor on
-// m_clrCursorBack in m_clrCursorData) or, with statistics true, of the
-// statistics box and the peak list (m_lftStat on m_clrInfoBack in
-// m_clrTotalMsg). The read-out and statistics boxes are framed in black,
-// the peak list in its text colour.
-TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistics, bool textFrame = false);
-// A box of text lines as it fits inside its bounds: its rectangle, its font
-// (smaller when the lines are wider than the bounds) and the lines shown (the
-// first ones, as many as the bounds' height holds).
-struct FittedTextBox {
-    QRect box;
-    QFont font;
-    std::vector<std::string> lines;
-};
-// The box with its top-left corner at the point (its top-right one with
-// atRight), moved inside the bounds, its text measured on the device.
-FittedTextBox FitTextBox(const std::vector<std::string>& lines, QPoint at, bool atRight, const QRect& bounds,
-                         const QFont& font, const QPaintDevice* device);
-// The fitted box drawn; the painter's font and brush are as they were afterwards.
-void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, QPoint at, bool atRight,
-                  const QRect& bounds, const TextBoxStyle& style);

@@ -3,6 +3,7 @@
 #include "views/history/HistoryViewWidget.h"
 
 #include "model/AppSettings.h"
+#include "model/CaseSampleBlock.h"
 #include "model/RunFlags.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -220,6 +221,9 @@ void CHistoryViewWidget::PrepareForSampling(int blockSize) {
     m.m_nLiveSpan = m.m_nWindowCount;
     m.UseMeasChannelList(m_world);
     m.AllocBuffers();
+    // A point no sample has reached holds no value, whatever an earlier run left.
+    for (HistoryBand& band : m.m_Bands)
+        std::fill(band.series.m_Values.begin(), band.series.m_Values.end(), kNoValue);
     m.ResetCursors();
     m_bLive = true;
     m_nEnvelopePoints = 0;

@@ -24,6 +24,7 @@ void CLiveHistoryFeed::Reset(int blockSize, int channelCount, const std::vector<
     m_Kept.clear();
     m_nFed = 0;
     m_nPoints = 0;
+    m_nSqueezes = 0;
     m_SlotSample.assign(static_cast<std::size_t>(m_nBlock), 0);
     m_Rows.clear();
     m_RowSample.assign(static_cast<std::size_t>(m_nBlock), 0);
@@ -128,6 +129,14 @@ int CLiveHistoryFeed::NearestRow(std::int64_t sample) const {
     return static_cast<int>(it - begin);
 }
 
+void CLiveHistoryFeed::ClearSlots(int from, int to) {
+    for (int slot = std::max(from, 0); slot < std::min(to, m_nBlock); ++slot) {
+        m_SlotSample[static_cast<std::size_t>(slot)] = 0;
+        for (int c : m_Kept)
+            m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = kNoValue;
+    }
+}
+
 void CLiveHistoryFeed::Compress() {
     // Slot k takes slot trunc(k × (1 ÷ 0.75)) in single precision; the source
     // is never below k, so the squeeze runs in place.
@@ -151,28 +160,45 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest)
     if (s <= m_nBlock) {
         Store((a - 1) % m_nBlock, latest);
         const int j = (s - 1) % m_nBlock;
+        // Points of samples passed over hold no value since the reset: the
+        // views copy them too, as gaps.
+        const int firstNew = std::min(m_nPoints, j);
         step.nAxisEnd = m_nBlock;
         step.nPoints = j + 1;
         m_nPoints = step.nPoints;
         step.nDrawFrom = j == 0 ? 0 : j - 1;
         step.nDrawTo = j;
         step.bRepaintErase = j == 0;
-        step.nCopyFrom = j == 0 ? 0 : std::min(step.nDrawFrom, (a - 1) % m_nBlock);
+        step.nCopyFrom = j == 0 ? 0 : std::min({step.nDrawFrom, (a - 1) % m_nBlock, firstNew});
         return step;
     }
     const int r = (s - m_nKeep - 1) % m_nWindow;
     const int p = r + m_nKeep;
-    if (r == 0) {
+    // The sets a view passed over (one made before its channels changed)
+    // never come: the squeezes due meanwhile are made up, and a slot that
+    // none of them reached is a gap, not the value an earlier sample left.
+    const int squeezes = (s - m_nKeep - 1) / m_nWindow;
+    const int due = std::min(squeezes - m_nSqueezes, kMaxMadeUpSqueezes);
+    int firstNew = m_nPoints;
+    for (int k = 0; k < due; ++k) {
+        if (k > 0)
+            ClearSlots(m_nKeep, m_nBlock);
+        else
+            ClearSlots(m_nPoints, m_nBlock);
         Compress();
-        step.bCompressed = true;
-        step.bRepaintNoErase = true;
-    } else {
-        Store(p - 1, latest);
+        firstNew = m_nKeep;
     }
+    m_nSqueezes = std::max(m_nSqueezes, squeezes);
+    ClearSlots(firstNew, p - 1);
+    if (r != 0)
+        Store(p - 1, latest);
+    step.bCompressed = due > 0;
+    step.bRepaintNoErase = due > 0;
     step.nPoints = p;
     m_nPoints = p;
-    // A squeeze moved every kept point; otherwise only slot p - 1 is new.
-    step.nCopyFrom = r == 0 ? 0 : p - 1;
+    // A squeeze moved every kept point; otherwise the slots from the first
+    // one this sample wrote are new.
+    step.nCopyFrom = due > 0 ? 0 : std::min(firstNew, p - 1);
     step.nDrawFrom = 0;
     step.nDrawTo = p - 1;
     step.nAxisEnd = ((s - m_nBlock) / m_nWindow + 1) * m_nWindow + m_nBlock;

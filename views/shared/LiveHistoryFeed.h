@@ -58,6 +58,8 @@ public:
 
 private:
     void Store(int slot, const float* latest);
+    // Slots from .. to - 1 hold no sample: no value in any kept channel.
+    void ClearSlots(int from, int to);
     void Compress();
     // The recorded row whose sample is nearest to this one, -1 for none.
     int NearestRow(std::int64_t sample) const;
@@ -72,8 +74,12 @@ private:
     std::vector<std::vector<float>> m_Buffers; // empty for a channel not kept
     std::vector<const float*> m_Pointers;      // their data, null for a channel not kept
     std::vector<int> m_Kept;
-    std::int64_t m_nFed = 0;                // samples fed since the reset
-    int m_nPoints = 0;                      // slots holding the run now
+    std::int64_t m_nFed = 0; // samples fed since the reset
+    int m_nPoints = 0;       // slots holding the run now
+    int m_nSqueezes = 0;     // squeezes made since the reset
+    // Squeezes made up at most for the sets passed over in one go: beyond
+    // them every slot would be a gap anyway.
+    static constexpr int kMaxMadeUpSqueezes = 64;
     std::vector<std::int64_t> m_SlotSample; // the sample each slot holds, 0 for none
     std::vector<float> m_Rows;              // recorded whole sets, a row of every channel
     std::vector<std::int64_t> m_RowSample;  // the sample of each row, rising

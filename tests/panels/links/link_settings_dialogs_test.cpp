@@ -20,10 +20,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
 
 #include <QTreeWidget>
 
@@ -372,6 +378,34 @@ TEST_F(LinkSettingsDialogsTest, FaultReminderFillsAtMost32RowsAndSlidesOutWhenEm
     Control<QLineEdit>(alert, 1012)->setText("-5");
     Click(alert, 1);
     EXPECT_EQ(alert.GetQuietSeconds(), 1);
+}
+
+// Slid in over a main window that fills the work area, the reminder stands
+// above its status bar (whose counts stay in sight), wide enough for its
+// whole title, and says what its seconds are.
+TEST_F(LinkSettingsDialogsTest, FaultReminderStandsAboveTheStatusBarWithItsWholeTitle) {
+    QMainWindow owner;
+    owner.statusBar()->addPermanentWidget(new QLabel(QString::fromUtf8("当前项目数据总数:0")));
+    owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    owner.show();
+    CDlgModuleFaultAlert alert(&owner);
+    g_nCaseStatusMax = 2;
+    alert.SlideIn();
+    g_nCaseStatusMax = 0;
+    for (int i = 0; i < 30; ++i)
+        alert.OnTimer(1);
+    ASSERT_EQ(alert.GetSlideHeight(), 208);
+    const int barTop = owner.statusBar()->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_LT(alert.frameGeometry().bottom(), barTop) << "clear of the status bar";
+    EXPECT_GT(alert.frameGeometry().bottom(), barTop - 20) << "right above it";
+    QFont title = alert.font();
+    title.setBold(true);
+    EXPECT_GE(alert.width(), QFontMetrics(title).horizontalAdvance(alert.windowTitle()) + 100)
+        << "the title and the window's buttons";
+    std::vector<std::string> labels;
+    for (const QLabel* label : alert.findChildren<QLabel*>())
+        labels.push_back(label->text().toStdString());
+    EXPECT_EQ(labels, (std::vector<std::string>{"确认后", "秒内不再提醒"}));
 }
 
 TEST_F(LinkSettingsDialogsTest, ModuleInfoAndSinglePointPaintTheirTexts) {

@@ -93,3 +93,46 @@ TEST(LiveHistoryFeed, BeforeAnySetIsRecordedAChannelTakenUpHoldsNoValueUntilOneI
         EXPECT_EQ(feed.GetBuffer(1)[i], kNoValue) << "point " << i << ", not reached yet";
     EXPECT_FALSE(feed.Record(latest)) << "nothing waits for a row any more";
 }
+
+// The sets a view passes over (made before its channels changed) never reach
+// the history. Whatever samples were skipped, across squeezes too, every
+// point holds what it would if those moments had brought no value: a gap,
+// never a value another moment left; and a view that copies only the points
+// a sample gives as new holds the same.
+TEST(LiveHistoryFeed, SamplesThatNeverCameAreGaps) {
+    struct Case {
+        const char* name;
+        int from, to; // the samples skipped
+    };
+    constexpr int kSamples = 7 * kBlock;
+    for (const Case& c :
+         {Case{"within the first block", 5, 9}, Case{"across the first squeeze", kBlock - 2, kBlock + 3},
+          Case{"within a window", 3 * kBlock + 6, 3 * kBlock + 7},
+          Case{"across a later squeeze", 2 * kBlock + 1, 2 * kBlock + 6},
+          Case{"over several squeezes", 2 * kBlock, 5 * kBlock}}) {
+        CLiveHistoryFeed feed;
+        CLiveHistoryFeed reference;
+        feed.Reset(kBlock, kPlaces, {0});
+        reference.Reset(kBlock, kPlaces, {0});
+        std::vector<float> view(kBlock, 0.0f);
+        for (int s = 1; s <= kSamples; ++s) {
+            float latest[kPlaces];
+            const bool skipped = s >= c.from && s <= c.to;
+            for (int p = 0; p < kPlaces; ++p)
+                latest[p] = skipped ? kNoValue : ValueAt(s, p);
+            const int expected = reference.Feed(s, s, latest).nPoints;
+            if (skipped)
+                continue;
+            const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
+            ASSERT_EQ(step.nPoints, expected) << c.name << ", sample " << s;
+            std::copy(feed.GetBuffer(0) + step.nCopyFrom, feed.GetBuffer(0) + step.nPoints,
+                      view.begin() + step.nCopyFrom);
+            for (int i = 0; i < step.nPoints; ++i) {
+                ASSERT_EQ(feed.GetBuffer(0)[i], reference.GetBuffer(0)[i])
+                    << c.name << ", sample " << s << ", point " << i;
+                ASSERT_EQ(view[std::size_t(i)], reference.GetBuffer(0)[i])
+                    << c.name << ", sample " << s << ", point " << i << " as the view copied it";
+            }
+        }
+    }
+}
