@@ -4,21 +4,34 @@
 #include "model/CaseSampleBlock.h"
 #include "model/CaseTables.h"
 #include "model/ChannelRecords.h"
+#include "model/GbkTextCut.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// The label with its number, cut so that the number always fits the status
+// record whole: sets told apart by their number stay apart.
+std::string Numbered(const std::string& label, const std::string& suffix) {
+    const std::size_t room = BATCH_LABEL_MAX_BYTES - std::min(suffix.size(), BATCH_LABEL_MAX_BYTES);
+    return CutToGbkLength(label, room) + suffix;
+}
+
+} // namespace
 
 std::string MakeBatchLabel(const std::string& label, int sampleMode, int index, bool autoNumbering,
                            std::int32_t& counter) {
     switch (sampleMode) {
     case 0:
     case 3:
-        return platform::Format("%s_%d", label.c_str(), index + 1);
+        return Numbered(label, platform::Format("_%d", index + 1));
     case 1:
         if (autoNumbering)
-            return platform::Format("%s-%d", label.c_str(), counter++);
+            return Numbered(label, platform::Format("-%d", counter++));
         return label;
     default:
         return label;

@@ -3,14 +3,19 @@
 // lists and the stop command's trace file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 
 struct CaseSampleBlock;
 
+// The room of a stored set's label in its status record, in GBK bytes.
+constexpr std::size_t BATCH_LABEL_MAX_BYTES = 19;
+
 // modes 0 and 3 "label_n" (n = index + 1); mode 1 "label-counter" with auto
-// numbering (the counter then grows), else the label; mode 2 the label.
+// numbering (the counter then grows), else the label; mode 2 the label. A
+// number always fits the record whole: the label is cut to make room.
 std::string MakeBatchLabel(const std::string& label, int sampleMode, int index, bool autoNumbering,
                            std::int32_t& counter);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/GbkTextCut.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -144,16 +145,11 @@ double GetSampleTimeStep(const SampleSettings& settings) {
 
 std::string SampleStatusText(const SampleSettings& settings) {
     const char* text = settings.szSampleStatus;
-    return std::string(text, strnlen(text, sizeof(settings.szSampleStatus)));
+    return platform::GbkToUtf8(std::string_view(text, strnlen(text, sizeof(settings.szSampleStatus))));
 }
 
 void SetSampleStatusText(SampleSettings& settings, const std::string& text) {
-    char buffer[sizeof(settings.szSampleStatus)] = {};
-    // Cut at a character boundary: the field holds 22 bytes and a terminator.
-    std::size_t length = std::min(text.size(), sizeof(buffer) - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    std::memcpy(buffer, text.data(), length);
-    std::memcpy(settings.szSampleStatus, buffer, sizeof(buffer));
+    // The field holds the label as the cases and the status records take
+    // it, in GBK: 22 bytes and a terminator, cut at a character boundary.
+    StoreGbkField(settings.szSampleStatus, sizeof(settings.szSampleStatus), text);
 }

@@ -14,7 +14,7 @@ struct SampleSettings {
     std::int32_t nSampleInterval = 10;
     std::int32_t nTimerCount = 0;
     std::uint8_t bSetTimerCount = 0;
-    char szSampleStatus[23] = {};
+    char szSampleStatus[23] = {}; // GBK, as the cases take it
     std::int32_t nSampleRate = 1;
     std::uint8_t bSingleCount = 0;
     std::uint8_t padding41[3] = {};
@@ -74,6 +74,7 @@ void LoadStoredWithSampleSettings(const std::string& path, StoredWithSampleSetti
 // Seconds per sample for time axes.
 double GetSampleTimeStep(const SampleSettings& settings);
 
-// The status text of the record, never reading past its field.
+// The status text of the record (kept there in GBK) as UTF-8, never
+// reading past its field; setting it cuts it to the field.
 std::string SampleStatusText(const SampleSettings& settings);
 void SetSampleStatusText(SampleSettings& settings, const std::string& text);

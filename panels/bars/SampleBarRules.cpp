@@ -146,10 +146,8 @@ int ValidateSampleInputs(SampleInputs& in, SampleSettings& settings, bool showMe
         settings.nTimerCount = ToInt(in.countText);
         settings.bSetTimerCount = in.bSetCount ? 1 : 0;
     }
-    // The record keeps the label in its in-memory form, which may be
-    // longer than its GBK form: it must fit both.
-    const bool fitsRecord = in.label.size() < sizeof(settings.szSampleStatus);
-    if (platform::GbkLength(in.label) > static_cast<std::size_t>(SAMPLE_LABEL_MAX_BYTES) || !fitsRecord) {
+    // The label is counted as it is stored, in GBK bytes.
+    if (platform::GbkLength(in.label) > static_cast<std::size_t>(SAMPLE_LABEL_MAX_BYTES)) {
         SetSampleStatusText(settings, CutToGbkLength(in.label, SAMPLE_LABEL_MAX_BYTES));
         in.label = SampleStatusText(settings);
         Warn(showMessages, MSG_LABEL_TOO_LONG);

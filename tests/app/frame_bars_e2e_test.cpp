@@ -671,4 +671,53 @@ TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindows) {
         EXPECT_DOUBLE_EQ(TopScaleLabel(*curve), range) << "after a run";
 }
 
+// The thermocouple and RTD channels convert their range by a curve: a range
+// edit rescales the open curve window to +- the range the channel bar shows
+// for the channel, in the channel's unit, never to the range's raw reading.
+TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindowsInEveryMeasureType) {
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+    const int channel = curve.Model().CurveChannel(0);
+    struct Case {
+        const char* type;
+        int page;
+        int rangeColumn;
+    };
+    const Case cases[] = {
+        {"热电偶测温", PAGE_THERMOCOUPLE, 2},
+        {"铂电阻测温", PAGE_RTD, 2},
+    };
+    std::set<double> scales;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_NO_FATAL_FAILURE(CommitCell(PAGE_OVERVIEW, channel, COL_OVERVIEW_TYPE, c.type, 0));
+        ShowPage(c.page);
+        ASSERT_FALSE(HasFatalFailure());
+        const int row = RowOf(channel);
+        m_bar->GetGrid()->SelectRange(row, c.rangeColumn, row, c.rangeColumn);
+        m_bar->BeginCellEdit();
+        std::vector<std::string> choices;
+        for (int k = 0; k < m_bar->GetCombo()->count(); ++k)
+            choices.push_back(m_bar->GetCombo()->itemText(k).toStdString());
+        ASSERT_GE(choices.size(), 2u) << "the range list";
+        const std::size_t before = scales.size();
+        for (int k = int(choices.size()) - 1; k >= 0; --k) {
+            ASSERT_NO_FATAL_FAILURE(CommitCell(c.page, channel, c.rangeColumn, choices[std::size_t(k)], k));
+            const std::string shown = m_bar->GetGrid()->GetTextMatrix(row, c.rangeColumn);
+            const double range = std::atof(shown.c_str());
+            const double raw = g_ChannelState[channel].fFullScale;
+            if (!(range > 0.0))
+                continue; // a range the channel cannot show as a value
+            ASSERT_GT(std::fabs(range - raw), 0.05 * range) << "the raw range would pass";
+            EXPECT_NEAR(TopScaleLabel(curve), range, 0.002 * range) << "choice " << k << ": " << shown;
+            EXPECT_NEAR(ScaleEnds(curve).second, -range, 0.002 * range) << "choice " << k;
+            EXPECT_EQ(PaintedTexts(curve, kFontUnitY), std::vector<std::string>{UnitOf(channel)});
+            scales.insert(range);
+        }
+        EXPECT_GT(scales.size(), before) << "a range the channel shows as a value";
+    }
+    EXPECT_GE(scales.size(), 3u) << "the window rescaled between ranges";
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 // The label and time every stored set carries: a run against two simulated
 // cases stores the sampling bar's 采样状态 text with each set's batch
-// number, the table window shows it beside the set's time, and the sets a
-// unit is padded with at the run's end keep the run's time line.
+// number, whole within the status record's GBK bytes, the table window
+// shows it beside the set's time, and the sets a unit is padded with at the
+// run's end keep the run's time line.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 
+#include "panels/bars/SampleBarRules.h"
 #include "panels/data/DlgSaveDataOption.h"
 #include "project/OpenViewCounters.h"
 #include "project/ProjectDocument.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -177,6 +180,51 @@ TEST_F(FrameBatchLabelTest, TimedSetsAreNumberedAndSingleSamplesCountedFromTheBa
     Start();
     ASSERT_TRUE(WaitRunCompleted());
     EXPECT_EQ(StoredLabels(0).back(), "T");
+}
+
+// A label is counted by its stored bytes (GBK), so eight Chinese characters
+// go whole; a label at its limit gives way to the single sample's counter,
+// so that single samples stay apart in the files and in the table.
+TEST_F(FrameBatchLabelTest, ALabelIsCountedAsStoredAndASingleSamplesCounterStaysWhole) {
+    FindCasesAndPrepareProject();
+    CTableViewWidget& table = OpenTable();
+    SetRunSettings(SAMPLE_MODE_SINGLE, 10, 0);
+    auto* edit = m_frame->GetSampleParamBar()->findChild<QLineEdit*>("1191");
+    auto* numbering = m_frame->GetSampleParamBar()->findChild<QCheckBox*>("1388");
+    auto* countStart = m_frame->GetSampleParamBar()->findChild<QLineEdit*>("1045");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(numbering, nullptr);
+    ASSERT_NE(countStart, nullptr);
+    numbering->setChecked(true);
+    struct Case {
+        const char* label; // typed, taken whole
+        const char* stored[2];
+    };
+    const Case cases[] = {
+        {"应变试验加载阶段", {"应变试验加载阶段-7", "应变试验加载阶段-8"}}, // 16 bytes and the counter
+        {"ABCDEFGHIJKLMNOPQRS", {"ABCDEFGHIJKLMNOPQ-7", "ABCDEFGHIJKLMNOPQ-8"}},
+        {"应变试验加载阶段一", {"应变试验加载阶段-7", "应变试验加载阶段-8"}}, // 18: no half character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TypeLabel(c.label);
+        countStart->setText("7");
+        for (const char* expected : c.stored) {
+            const std::vector<std::string> told = Start();
+            EXPECT_EQ(std::count(told.begin(), told.end(), MSG_LABEL_TOO_LONG), 0) << "the label refused";
+            ASSERT_TRUE(WaitRunCompleted()) << expected;
+            EXPECT_EQ(edit->text().toStdString(), c.label) << "the bar keeps the label whole";
+            for (const int unit : kUnits) {
+                const std::vector<std::string> labels = StoredLabels(unit);
+                ASSERT_FALSE(labels.empty());
+                EXPECT_EQ(labels.back(), expected) << "unit " << unit;
+            }
+            // The table shows the newest set.
+            EXPECT_TRUE(ProcessEventsUntil([&] {
+                return Header(table).ends_with(std::string("采样状态: ") + expected);
+            })) << Header(table);
+        }
+    }
 }
 
 // The second case streams faster than the first: when the run stops, the

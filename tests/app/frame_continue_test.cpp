@@ -3,12 +3,14 @@
 // sets, marks and counts stay as they were.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "ProjectTotalPane.h"
 
 #include "datafiles/SampleFileFormat.h"
 #include "project/SampleMarks.h"
 
 #include <limits>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -164,6 +166,38 @@ TEST_F(FrameContinueTest, AReopenedProjectGoesOnWithItsOwnCases) {
     EXPECT_LE(at[1], earlier + secondMark.second);
     EXPECT_EQ(ReadSampleMarkText(marks, at[0]), "load 1");
     EXPECT_EQ(ReadSampleMarkText(marks, at[1]), "load 2");
+}
+
+// While a run appends to a project, the status pane's project total is the
+// project's earlier sets and the run's so far; at the stop, what its files
+// hold.
+TEST_F(FrameContinueTest, TheProjectTotalOfAnAppendedRunCountsTheEarlierSets) {
+    StoreFirstRun(60);
+    const int earlier = m_frame->GetProjectState().m_nTotalDataCount;
+    ASSERT_GE(earlier, 60);
+    OpenAndContinue();
+    m_boxes.QueueAnswer(platform::IDYES);
+    ASSERT_EQ(Start().size(), 1u) << "the append question";
+    ASSERT_TRUE(IsRunActive());
+    const CSamplingControl& sampling = m_frame->GetSampling();
+    std::set<int> shown;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        // The pane was written before the run's count is read here.
+        const int total = PaneProjectTotal(*m_frame);
+        const int stored = sampling.m_nRunStoredCount.load();
+        if (!IsRunActive() || total < 0)
+            return false;
+        EXPECT_GE(total, earlier) << "the earlier sets are the project's";
+        EXPECT_LE(total, earlier + stored) << "no more than the project holds";
+        shown.insert(total);
+        return *shown.rbegin() >= earlier + 30;
+    })) << "totals shown during the run: "
+        << shown.size();
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const std::int64_t held = platform::FileSize(UnitFile(0, ".dat")) / 68;
+    EXPECT_GE(held, *shown.rbegin());
+    EXPECT_EQ(PaneProjectTotal(*m_frame), held);
 }
 
 // One unit's data file deleted and another's cut short after the first run:

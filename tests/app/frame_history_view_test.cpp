@@ -8,6 +8,7 @@
 // run's history starts afresh, and a band taken up mid-run shows its run.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "PaintedHistoryBands.h"
 
 #include "acquisition/SamplingMessages.h"
 #include "app/ChildFrame.h"
@@ -90,6 +91,8 @@ TEST_F(FrameHistoryViewTest, TheSampleHandlerHandsEveryViewTheLiveHistory) {
     CLiveHistoryFeed reference;
     reference.Reset(kBlock, places);
     auto* values = const_cast<float*>(m_frame->GetSampling().GetValueBuffer());
+    // The windows draw their curves as in a run.
+    g_bSampling = 1;
     for (std::int32_t a = 1; a <= 3 * kBlock + 7; ++a) {
         for (int p = 0; p < places; ++p)
             values[p] = float(a * 1000 + p);
@@ -109,12 +112,23 @@ TEST_F(FrameHistoryViewTest, TheSampleHandlerHandsEveryViewTheLiveHistory) {
                     ASSERT_EQ(band.series.m_Values[std::size_t(i)], reference.GetBuffer(place)[i])
                         << "sample " << a << " channel " << band.nChannel << " point " << i;
             }
+            // And the window paints them, once there is a line to draw.
+            if (step.nPoints >= 2)
+                ASSERT_EQ(FirstUnpaintedPoint(*view, step.nPoints,
+                                              [&](int b, int i) {
+                                                  const int channel = m.m_Bands[std::size_t(b)].nChannel;
+                                                  return reference.GetBuffer(
+                                                      view->World().setPosition[std::size_t(channel)])[i];
+                                              }),
+                          "")
+                    << "sample " << a;
         }
         for (std::size_t v = 0; v < bars.size(); ++v)
             for (std::size_t b = 0; b < barPlaces[v].size(); ++b)
                 ASSERT_EQ(bars[v]->Model().Current(int(b)), float(a * 1000 + barPlaces[v][b]))
                     << "sample " << a << " bar window " << v << " bar " << b;
     }
+    g_bSampling = 0;
     EXPECT_GT(views[1]->Model().m_Bands[0].nChannel, 15);
     // Outside a continuous run the time axis counts samples.
     EXPECT_EQ(views[0]->Model().m_fTimeStep, 0.0);

@@ -5,6 +5,7 @@
 #include "FolderAppearance.h"
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "ProjectTotalPane.h"
 #include "SmallDisk.h"
 
 #include "datafiles/VirtualChannelEdit.h"
@@ -207,6 +208,54 @@ TEST_F(FrameStorageSplitTest, ATimeSplitMovesTheRunOnWithoutLosingASet) {
     }
     EXPECT_EQ(project.m_strProjectName, projects.back()) << "the run ended in the last project";
     ExpectProjectsHoldTheRun(projects);
+}
+
+// After a split the status pane's project total counts the sets of the
+// new project only, as they grow; at the stop, what the last project holds.
+TEST_F(FrameStorageSplitTest, AfterASplitTheProjectTotalCountsTheNewProjectOnly) {
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+    const CProjectState& project = m_frame->GetProjectState();
+    const CSamplingControl& sampling = m_frame->GetSampling();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    std::string name = project.m_strProjectName;
+    int storedBefore = 0; // the run's count as last read before this poll
+    int base = 0;         // the run's sets stored before the current project, at least
+    int paneAtSplit = -1;
+    int splits = 0;
+    int largest = -1;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            const int total = PaneProjectTotal(*m_frame);
+            const int stored = sampling.m_nRunStoredCount.load();
+            if (project.m_strProjectName != name) {
+                name = project.m_strProjectName;
+                base = storedBefore;
+                paneAtSplit = total;
+                largest = -1;
+                ++splits;
+            }
+            storedBefore = stored;
+            // Until the pane is written again it may show the last project's end.
+            if (splits == 0 || total < 0 || total == paneAtSplit)
+                return false;
+            paneAtSplit = -1;
+            EXPECT_LE(total, stored - base) << "the sets of " << name << " at most";
+            largest = std::max(largest, total);
+            return largest >= 100;
+        },
+        60000))
+        << splits << " splits";
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const std::string last = project.m_strProjectName;
+    const std::int64_t held =
+        platform::FileSize(m_scratch.File("Store/" + last + "/" + last + "_0.dat")) / 68;
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(PaneProjectTotal(*m_frame), held) << last;
 }
 
 // ---- A split run killed the moment its new project appears ----

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 using namespace exporttest;
 using namespace testrun;
@@ -313,6 +314,37 @@ TEST_F(SampledExport, ChineseBatchLabelsReachTheTextAndSpreadsheetFilesIntact) {
     EXPECT_EQ(Cells(lines[2]).at(0), "试验批次2");
     EXPECT_EQ(Cells(lines[3]).at(0), "batch-0000000000002");
     ExpectSameBytes(Out("exp.xls"), Out("exp.txt"));
+}
+
+// A row whose Chinese text comes before an ASCII text ("------"): the whole
+// row reaches the file in GBK, whichever text cell comes last.
+TEST_F(SampledExport, ChineseTextsBeforeAnAsciiTextInOneRowReachTheFileIntact) {
+    struct Case {
+        const char* what;
+        std::map<int, float> unit0; // channel of unit 0 -> value at sample 3
+        const char* label;          // sample 3's batch label, or none
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"batch label", {}, "试验批次3", {"试验批次3", "501.50", "------"}},
+        {"not balanced", {{1, kNotBalanced}}, nullptr, {"未平衡", "------"}},
+        {"overflow", {{1, 9000000.0f}}, nullptr, {"溢出", "------"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunSpec spec = Spec();
+        spec.overrides[{0, 3}] = c.unit0; // unit 1's channel 1 holds no value there
+        ExportContext& ctx = Context(spec);
+        SaveDataOptions options = Options({1, 17}, 1);
+        if (c.label != nullptr) {
+            WriteGbkLabel(ctx.statusPath, 3, c.label);
+            options.bSampleStatus = 1;
+        }
+        ASSERT_EQ(ExportSampleData(ctx, 0, options, 3, 1, 2), 1);
+        const std::vector<std::string> lines = ReadLines(Out("exp.txt"));
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(Cells(lines[2]), c.cells);
+    }
 }
 
 } // namespace

@@ -84,12 +84,13 @@ TEST_F(SamplingSettingsTest, SaveAndLoadKeepEveryStoredField) {
 
 TEST_F(SamplingSettingsTest, ReaderRules) {
     SampleSettings s = Load("[SystemParam]\nSetTimerCount=2\nEliminateMaxMin=5\nAveragePointCount=100000\n"
-                            "SampleStatus=一二三四五六七八九十\nAnalysisBlockSize=-4\n");
+                            "SampleStatus=一二三四五六七八九十壹贰\nAnalysisBlockSize=-4\n");
     EXPECT_EQ(s.bSetTimerCount, 0);       // only exactly 1 switches it on
     EXPECT_EQ(s.bEliminateMaxMin, 1);     // any non-zero value
     EXPECT_EQ(s.nAveragePointCount, 256); // a count is bounded before use
     EXPECT_EQ(s.nAnalysisBlockSize, 1);
-    EXPECT_EQ(SampleStatusText(s), "一二三四五六七"); // cut to the field at a character boundary
+    // Cut to the field's 22 GBK bytes at a character boundary.
+    EXPECT_EQ(SampleStatusText(s), "一二三四五六七八九十壹");
 
     s = Load("[SystemParam]\nAnalysisMode=3\nAnalysisBlockSize=64\n", false);
     EXPECT_EQ(s.nAnalysisMode, 0); // the analysis keys are not read without the spectrum option

@@ -38,6 +38,29 @@ TEST(FrameValues, BatchLabelsFollowTheSamplingMode) {
     }
 }
 
+// A label at the status record's 19 GBK bytes gives way to the number, cut
+// at a character boundary; a shorter one is kept whole.
+TEST(FrameValues, ABatchNumberAlwaysFitsTheStoredLabelWhole) {
+    struct Case {
+        const char* label;
+        int mode, index;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJKLMNOPQRS", 1, 0, "ABCDEFGHIJKLMNOPQ-7"},
+        {"ABCDEFGHIJKLMNOPQRS", 0, 11, "ABCDEFGHIJKLMNOP_12"},
+        {"ABCDEFGHIJKLMNOPQRS", 3, 0, "ABCDEFGHIJKLMNOPQ_1"},
+        {"应变试验加载阶段", 1, 0, "应变试验加载阶段-7"},   // 16 bytes and the number: 18
+        {"应变试验加载阶段一", 1, 0, "应变试验加载阶段-7"}, // 18 bytes: no half character
+        {"应变试验加载阶段一", 2, 0, "应变试验加载阶段一"},
+    };
+    for (const Case& c : cases) {
+        std::int32_t counter = 7;
+        EXPECT_EQ(MakeBatchLabel(c.label, c.mode, c.index, true, counter), c.stored)
+            << c.label << " mode " << c.mode;
+    }
+}
+
 TEST(FrameValues, OnlyAnUnbalancedChannelWithResultsInUseIsNotBalanced) {
     g_ChannelParams[12].nZero = ZERO_NOT_BALANCED;
     g_ChannelParams[13].nZero = 5;

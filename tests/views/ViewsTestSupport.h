@@ -8,6 +8,8 @@
 #include "views/curve/CurveWorld.h"
 #include "views/table/TableData.h"
 
+#include "CurvePixels.h"
+
 #include <QApplication>
 #include <QImage>
 
@@ -104,13 +106,6 @@ struct PieceDifference {
 };
 
 inline PieceDifference CompareDrawnInPieces(const QImage& drawn, const QImage& whole, QRgb curve) {
-    const auto touchesCurve = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (whole.valid(x + dx, y + dy) && whole.pixel(x + dx, y + dy) == curve)
-                    return true;
-        return false;
-    };
     PieceDifference difference;
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x) {
@@ -120,7 +115,7 @@ inline PieceDifference CompareDrawnInPieces(const QImage& drawn, const QImage& w
                 continue;
             if (got != curve)
                 ++difference.missing;
-            else if (!touchesCurve(x, y))
+            else if (!CurvePixelNear(whole, x, y, curve))
                 ++difference.stray;
         }
     return difference;

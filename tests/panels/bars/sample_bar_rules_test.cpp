@@ -67,8 +67,8 @@ TEST(SampleBarRulesTest, OverLongLabelIsCutAndRefusedOnce) {
     SampleInputs in;
     in.label = "abc一二三四五六七八九十壹"; // 25 GBK bytes
     EXPECT_EQ(ValidateSampleInputs(in, s, true), 0);
-    // Cut to what both the GBK limit and the record's field hold.
-    EXPECT_EQ(in.label, "abc一二三四五六");
+    // Cut to 19 bytes as stored, in GBK.
+    EXPECT_EQ(in.label, "abc一二三四五六七八");
     EXPECT_EQ(SampleStatusText(s), in.label);
     ASSERT_EQ(boxes.Records().size(), 1u);
     EXPECT_EQ(boxes.Records()[0].text, MSG_LABEL_TOO_LONG);

@@ -2,6 +2,7 @@
 // its bands hold the accessor's values and follow the scroll, the curve is
 // painted where the band's mapping puts it, its edits from the context
 // menu read back, and it prints alone or with the curve views beside it.
+#include "PaintedHistoryBands.h"
 #include "views/ViewsTestSupport.h"
 
 #include "datafiles/DataFileAccess.h"
@@ -271,6 +272,15 @@ TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
             EXPECT_EQ(difference.missing, 0) << "sample " << s;
             EXPECT_EQ(difference.stray, 0) << "sample " << s;
             EXPECT_GT(difference.curvePixels, 100) << "sample " << s;
+            // The picture shows the channels' values, not only what the model holds.
+            EXPECT_EQ(FirstUnpaintedPoint(*view, step.nPoints,
+                                          [&](int b, int i) {
+                                              const int channel =
+                                                  view->Model().m_Bands[std::size_t(b)].nChannel;
+                                              return buffers[std::size_t(channel)][i];
+                                          }),
+                      "")
+                << "sample " << s;
         }
     }
     g_bSampling = 0;
