@@ -442,6 +442,8 @@ private:
     // before the batch of `samples` now coming: a relink's gap, 0 without
     // an end to count from.
     std::int64_t SamplesMissedSince(double since, int samples) const;
+    // The sets a second the run stores of this case.
+    double StoredRate() const;
     void FillLostPackets(std::int32_t header);
     bool ValidModuleIndex(int slot) const;
     void FrameWorker();

@@ -908,8 +908,12 @@ void CCaseLink::FillLostPackets(std::int32_t header) {
     WriteGapSamples(lost, status, 0.0);
 }
 
+double CCaseLink::StoredRate() const {
+    return static_cast<double>(m_fRequestedRate) / std::max(1, m_nDecimation);
+}
+
 std::int64_t CCaseLink::SamplesMissedSince(double since, int samples) const {
-    const double rate = static_cast<double>(m_fRequestedRate) / std::max(1, m_nDecimation);
+    const double rate = StoredRate();
     if (!(rate > 0.0) || since <= 0.0)
         return 0;
     const double elapsed = std::clamp(SteadySeconds() - since, 0.0, kMaxGapSeconds);
@@ -931,7 +935,7 @@ void CCaseLink::FillLinkGap(int samples) {
     // cases' sets of that moment do; only its values are missing.
     SampleStatusRecord status{};
     std::memcpy(status.szLabel, m_szRunLabel, sizeof status.szLabel);
-    const double stepDays = 1.0 / (rate * 86400.0);
+    const double stepDays = 1.0 / (StoredRate() * 86400.0);
     status.dtTime = m_dLastStoredDate + stepDays;
     WriteGapSamples(gap, status, stepDays);
 }
