@@ -363,6 +363,8 @@ private:
     bool CheckInstrumentFile();
     void ReadStartupSettings();
     bool LoadChannelParameters();
+    bool LoadCutChannelParameters();
+    bool CorrectAndSaveChannelParameters();
     void RestorePlacement();
     bool CreateBars();
     bool CreatePanes();
