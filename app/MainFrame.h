@@ -365,6 +365,8 @@ private:
     bool LoadChannelParameters();
     bool LoadCutChannelParameters();
     bool CorrectAndSaveChannelParameters();
+    // A box on the channel-parameter file: its path, then what happened.
+    void TellChannelParamFile(const std::string& what) const;
     void RestorePlacement();
     bool CreateBars();
     bool CreatePanes();

@@ -252,8 +252,7 @@ bool CMainFrame::LoadChannelParameters() {
         [[fallthrough]];
     case ChannelParamFileCheck::Unreadable:
         if (LoadChannelParamFile(m_strChannelParamFile) == 0) {
-            platform::MessageBox("通道参数文件" + m_strChannelParamFile + "读取失败！", g_strAppTitle,
-                                 platform::MB_OK | platform::MB_ICONEXCLAMATION);
+            TellChannelParamFile("读取失败！");
             return false;
         }
         break;
@@ -261,13 +260,10 @@ bool CMainFrame::LoadChannelParameters() {
         // The defaults are saved below: the user's file goes aside first.
         const std::string aside = KeepFileAside(m_strChannelParamFile);
         if (aside.empty()) {
-            platform::MessageBox("通道参数文件" + m_strChannelParamFile + "已损坏，且无法另存！",
-                                 g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+            TellChannelParamFile("已损坏，且无法另存！");
             return false;
         }
-        platform::MessageBox("通道参数文件" + m_strChannelParamFile + "已损坏，已另存为" + aside +
-                                 "，通道参数恢复为默认值。",
-                             g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        TellChannelParamFile("已损坏，已另存为" + aside + "，通道参数恢复为默认值。");
         ResetChannelRecords();
         break;
     }
@@ -283,15 +279,23 @@ bool CMainFrame::LoadCutChannelParameters() {
     // parameters but lost tables behind them, which take their defaults.
     // The user's file goes aside before the whole one is saved.
     const std::string aside = KeepFileAside(m_strChannelParamFile);
-    if (aside.empty() || LoadChannelParamFile(aside) == 0) {
-        platform::MessageBox("通道参数文件" + m_strChannelParamFile + "已损坏（文件不完整），且无法另存！",
-                             g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    if (aside.empty()) {
+        TellChannelParamFile("已损坏（文件不完整），且无法另存！");
         return false;
     }
-    platform::MessageBox("通道参数文件" + m_strChannelParamFile + "已损坏（文件不完整），已另存为" + aside +
-                             "，能读出的通道参数已保留，其余恢复为默认值。",
-                         g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    if (LoadChannelParamFile(aside) == 0) {
+        ResetChannelRecords();
+        TellChannelParamFile("已损坏（文件不完整），已另存为" + aside + "，通道参数恢复为默认值。");
+    } else {
+        TellChannelParamFile("已损坏（文件不完整），已另存为" + aside +
+                             "，能读出的通道参数已保留，其余恢复为默认值。");
+    }
     return CorrectAndSaveChannelParameters();
+}
+
+void CMainFrame::TellChannelParamFile(const std::string& what) const {
+    platform::MessageBox("通道参数文件" + m_strChannelParamFile + what, g_strAppTitle,
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 bool CMainFrame::CorrectAndSaveChannelParameters() {
