@@ -605,10 +605,11 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
                 app.ExitInstance();
             }
             if (first && !c.named.empty()) {
-                ASSERT_EQ(boxes.Records().size(), 1u) << "the start's one box";
+                EXPECT_EQ(boxes.Records().size(), 1u) << "the start's one box";
                 for (const std::string& text : c.named)
-                    EXPECT_TRUE(SomeBoxSays(boxes, path, text)) << boxes.Records()[0].text;
-                EXPECT_TRUE(boxes.m_bListening[0]) << "the box held the program's ports shut";
+                    EXPECT_TRUE(SomeBoxSays(boxes, path, text)) << text;
+                for (const bool listening : boxes.m_bListening)
+                    EXPECT_TRUE(listening) << "a box held the program's ports shut";
             } else {
                 EXPECT_TRUE(boxes.Records().empty()) << boxes.Records().front().text;
             }
