@@ -369,9 +369,20 @@ int CCaseLink::ReadCaseInfo() {
         const int acknowledged = LeadingFramesLength(m_reply.data(), m_nReplyBytes);
         const int held = m_nReplyBytes - acknowledged;
         if (held >= 1 && held <= kBufferSize)
-            return ParseCaseInfoReply(m_reply.data() + acknowledged, held);
+            return KeepModulesIfMapped(ParseCaseInfoReply(m_reply.data() + acknowledged, held));
     }
     return 0;
+}
+
+int CCaseLink::KeepModulesIfMapped(int parsed) {
+    // A controller the mapping file gives no number answered as a case, but
+    // its units have no place among the others: without this they would
+    // take the first case's, and run as its machine.
+    if (parsed == 0 || m_bHasMapId != 0)
+        return parsed;
+    Trace("没有映射机号，其单元不计入");
+    ClearModuleTables();
+    return 1;
 }
 
 int CCaseLink::ParseCaseInfoReply(const std::uint8_t* reply, int length) {

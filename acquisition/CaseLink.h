@@ -182,6 +182,9 @@ public:
     // them first.
     void ClearModuleTables();
     int ParseCaseInfoReply(const std::uint8_t* reply, int length);
+    // What a read of the case information leaves: a controller without a
+    // number answered, but holds no unit.
+    int KeepModulesIfMapped(int parsed);
     int ParseChannelInfoReply(const std::uint8_t* reply, int length);
     int ParseTestDataReply(const std::uint8_t* reply, int length, std::uint8_t kind, CaseSampleBlock* first,
                            CaseSampleBlock* second);

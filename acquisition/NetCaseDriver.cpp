@@ -346,6 +346,8 @@ int CNetCaseDriver::CountPresentModules(std::int32_t present[kModuleCount]) {
 std::vector<CaseTableRecord> CNetCaseDriver::GetCaseTable() {
     std::vector<CaseTableRecord> table;
     for (auto& link : SnapshotLiveLinks()) {
+        if (!link->HasMapId())
+            continue; // no number, no place among the cases
         CaseTableRecord record;
         record.nCaseNo = link->GetCaseNo();
         std::int32_t list[CCaseLink::kMaxModules];
@@ -364,40 +366,35 @@ std::vector<std::string> CNetCaseDriver::GetLinkedCaseIps() {
     return ips;
 }
 
-namespace {
-
-// The controllers the mapping file gives no number, for the user.
-std::string UnmappedControllersText(const std::vector<std::shared_ptr<CCaseLink>>& links) {
+int CNetCaseDriver::ReportUnmappedControllers() {
+    // A controller the mapping file gives no number answered the search but
+    // took no unit: it is named with where to number it.
     std::string addresses;
-    for (const auto& link : links) {
-        if (!link->HasMapId())
+    for (const auto& link : SnapshotLiveLinks()) {
+        if (link->HasAnswered() && !link->HasMapId())
             addresses += (addresses.empty() ? "" : "、") + link->GetAddress();
     }
-    return "以下控制器没有映射机号：" + addresses + "\n请在“" + kControllerMappingMenuPath +
-           "”中为各控制器设置机号。";
+    if (addresses.empty())
+        return 0;
+    m_pHost->ShowMessage("以下控制器没有映射机号：" + addresses + "\n请在“" + kControllerMappingMenuPath +
+                         "”中为各控制器设置机号。");
+    return 1;
 }
 
-} // namespace
-
 int CNetCaseDriver::CheckDuplicateCaseNumbers() {
-    // Only cases that answered the search count: a connection that said
-    // nothing holds no modules, whatever number its address maps to.
+    // Only cases that answered the search with units count: a connection
+    // that said nothing, or a controller without a number, holds none.
     auto links = SnapshotLiveLinks();
     std::erase_if(links, [](const auto& link) { return link->GetModuleCount() == 0; });
     for (std::size_t i = 0; i < links.size(); ++i) {
         for (std::size_t j = i + 1; j < links.size(); ++j) {
             if (links[i]->GetCaseNo() != links[j]->GetCaseNo())
                 continue;
-            // Controllers the mapping file does not number all count as the
-            // first: the mapping is missing, not the controllers' settings.
-            if (!links[i]->HasMapId() || !links[j]->HasMapId()) {
-                m_pHost->ShowMessage(UnmappedControllersText(links));
-                return 0;
-            }
-            char text[128];
-            std::snprintf(text, sizeof text, "检测到多个%d号机，请检查控制器设置。",
-                          links[i]->GetCaseNo() + 1);
-            m_pHost->ShowMessage(text);
+            // Every number comes from the mapping file: the user mends it there.
+            const auto [first, second] = std::minmax(links[i]->GetAddress(), links[j]->GetAddress());
+            m_pHost->ShowMessage("检测到多个" + std::to_string(links[i]->GetCaseNo() + 1) + "号机（" + first +
+                                 "、" + second + "），请在“" + kControllerMappingMenuPath +
+                                 "”中为各控制器设置不同的机号。");
             return 0;
         }
     }

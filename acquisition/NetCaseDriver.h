@@ -106,6 +106,9 @@ public:
     int CountPresentModules(std::int32_t present[kModuleCount]);
     std::vector<CaseTableRecord> GetCaseTable();
     std::vector<std::string> GetLinkedCaseIps();
+    // Names the controllers that answered without a number; 1 when any did.
+    int ReportUnmappedControllers();
+    // Names two cases of one number; 0 when there are.
     int CheckDuplicateCaseNumbers();
     int GetModuleVersionRange(int& highest);
 

@@ -38,6 +38,7 @@ int CNetComm::FindCases() {
         return 0;
     m_pHost->WriteLogFile("Detect", "发送查找机箱命令 " + platform::FormatLogTimeStamp());
     m_driver.StartFindCaseThreads();
+    const int unmapped = m_driver.ReportUnmappedControllers();
     if (!m_driver.CheckDuplicateCaseNumbers()) {
         m_bCaseNoConflict = 1;
         g_bCaseNumberConflict = 1;
@@ -45,6 +46,12 @@ int CNetComm::FindCases() {
     }
     m_pHost->WriteLogFile("Detect", "获取机箱在线状态 " + platform::FormatLogTimeStamp());
     const int present = m_driver.CountPresentModules(m_PresentCases);
+    if (present == 0 && unmapped) {
+        // The box named the controllers: "no case found" would blame their wiring.
+        m_bCaseNoConflict = 1;
+        g_bCaseNumberConflict = 1;
+        return 0;
+    }
     BuildCaseTablesFromOnlineFlags(m_PresentCases);
     m_bCaseNoConflict = 0;
     g_bCaseNumberConflict = 0;

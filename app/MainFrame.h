@@ -373,6 +373,10 @@ private:
     bool CheckInstrumentFile();
     void ReadStartupSettings();
     bool LoadChannelParameters();
+    bool LoadCutChannelParameters();
+    bool CorrectAndSaveChannelParameters();
+    // A box on the channel-parameter file: its path, then what happened.
+    void TellChannelParamFile(const std::string& what) const;
     void RestorePlacement();
     bool CreateBars();
     bool CreatePanes();

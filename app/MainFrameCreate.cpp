@@ -29,9 +29,11 @@
 #include "platform/RegistryProfile.h"
 #include "platform/Time.h"
 #include "project/ChannelParamFile.h"
+#include "project/FrequencyLevelCheck.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFolderPlacement.h"
 #include "project/SettingsFileCheck.h"
+#include "project/ShippedSettings.h"
 
 #include <QAction>
 #include <QDialog>
@@ -192,6 +194,9 @@ bool CMainFrame::CheckInstrumentFile() {
     }
     TellValuesOutOfRange("配置文件" + m_strInstrumentFile + "中以下数值超出范围，已按其范围的限值使用：",
                          outOfRange);
+    TellValuesOutOfRange("配置文件" + m_strInstrumentFile +
+                             "中以下采样频率无法识别或超出范围，已改为出厂值：",
+                         ReplaceUnusableFrequencies(m_strInstrumentFile, ShippedInstrumentSettings()));
     return true;
 }
 
@@ -217,9 +222,17 @@ void CMainFrame::ReadStartupSettings() {
                                      : m_project.m_strProjectRoot;
         SetDefaultStoragePath(m_StorageRule, root);
     }
-    TellValuesOutOfRange("程序设置文件" + AppRegistryProfile().GetPath() +
-                             "中以下数据存储规则数值超出范围，已按默认值使用：",
-                         ReplaceRefusedStorageRuleValues(m_StorageRule));
+    const std::vector<std::string> refused =
+        ReplaceRefusedStorageRuleValues(m_StorageRule, [](const char* key) {
+            return AppRegistryProfile().GetProfileString("StorageRule", key, "");
+        });
+    if (!refused.empty()) {
+        // The file takes the defaults too: the same values are not told at every start.
+        SaveStorageRule(AppRegistryProfile(), m_StorageRule);
+        TellValuesOutOfRange("程序设置文件" + AppRegistryProfile().GetPath() +
+                                 "中以下数据存储规则数值无法识别或超出范围，已改为默认值：",
+                             refused);
+    }
     ApplyStorageRule();
     // A program killed while a split placed its new project left its
     // staging folder: nothing was stored in it.
@@ -240,10 +253,12 @@ void CMainFrame::ReadStartupSettings() {
 bool CMainFrame::LoadChannelParameters() {
     switch (CheckChannelParamFile(m_strChannelParamFile)) {
     case ChannelParamFileCheck::Usable:
+        if (platform::FileSize(m_strChannelParamFile) < static_cast<std::int64_t>(CHN_FILE_SIZE))
+            return LoadCutChannelParameters();
+        [[fallthrough]];
     case ChannelParamFileCheck::Unreadable:
         if (LoadChannelParamFile(m_strChannelParamFile) == 0) {
-            platform::MessageBox("通道参数文件" + m_strChannelParamFile + "读取失败！", g_strAppTitle,
-                                 platform::MB_OK | platform::MB_ICONEXCLAMATION);
+            TellChannelParamFile("读取失败！");
             return false;
         }
         break;
@@ -251,13 +266,10 @@ bool CMainFrame::LoadChannelParameters() {
         // The defaults are saved below: the user's file goes aside first.
         const std::string aside = KeepFileAside(m_strChannelParamFile);
         if (aside.empty()) {
-            platform::MessageBox("通道参数文件" + m_strChannelParamFile + "已损坏，且无法另存！",
-                                 g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+            TellChannelParamFile("已损坏，且无法另存！");
             return false;
         }
-        platform::MessageBox("通道参数文件" + m_strChannelParamFile + "已损坏，已另存为" + aside +
-                                 "，通道参数恢复为默认值。",
-                             g_strAppTitle, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        TellChannelParamFile("已损坏，已另存为" + aside + "，通道参数恢复为默认值。");
         ResetChannelRecords();
         break;
     }
@@ -265,6 +277,34 @@ bool CMainFrame::LoadChannelParameters() {
         ResetChannelRecords();
         break;
     }
+    return CorrectAndSaveChannelParameters();
+}
+
+bool CMainFrame::LoadCutChannelParameters() {
+    // The program always writes the whole file: one cut short holds its
+    // parameters but lost tables behind them, which take their defaults.
+    // The user's file goes aside before the whole one is saved.
+    const std::string aside = KeepFileAside(m_strChannelParamFile);
+    if (aside.empty()) {
+        TellChannelParamFile("已损坏（文件不完整），且无法另存！");
+        return false;
+    }
+    if (LoadChannelParamFile(aside) == 0) {
+        ResetChannelRecords();
+        TellChannelParamFile("已损坏（文件不完整），已另存为" + aside + "，通道参数恢复为默认值。");
+    } else {
+        TellChannelParamFile("已损坏（文件不完整），已另存为" + aside +
+                             "，能读出的通道参数已保留，其余恢复为默认值。");
+    }
+    return CorrectAndSaveChannelParameters();
+}
+
+void CMainFrame::TellChannelParamFile(const std::string& what) const {
+    platform::MessageBox("通道参数文件" + m_strChannelParamFile + what, g_strAppTitle,
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+bool CMainFrame::CorrectAndSaveChannelParameters() {
     CHardwareParamCorrect correct(g_ChannelParams, g_ChannelState, m_strInstrumentFile, m_nDeviceType);
     correct.CorrectAllChannels();
     for (int channel = 0; channel < MAX_CHANNEL_COUNT; ++channel) {

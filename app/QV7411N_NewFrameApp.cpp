@@ -4,6 +4,7 @@
 #include "acquisition/ControllerMapping.h"
 #include "app/MainFrame.h"
 #include "app/ProgramVersion.h"
+#include "app/StartupBoxes.h"
 #include "model/AppSettings.h"
 #include "model/DebugLogFiles.h"
 #include "model/RunFlags.h"
@@ -21,41 +22,9 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <cstdio>
-#include <functional>
-#include <utility>
-
 namespace {
 
 constexpr int kSplashBitmap = 175;
-
-// Installed while the start-up runs: the splash stays on top of every other
-// window, so it is hidden before any box the start-up shows (the New
-// command's connection message, a settings file that cannot be read);
-// otherwise the box would open under it and the program would look hung.
-class CSplashClearingBoxes : public platform::MessageBoxHandler {
-public:
-    explicit CSplashClearingBoxes(std::function<void()> hideSplash)
-        : m_hideSplash(std::move(hideSplash)), m_previous(platform::GetMessageBoxHandler()) {
-        platform::SetMessageBoxHandler(this);
-    }
-    ~CSplashClearingBoxes() override { platform::SetMessageBoxHandler(m_previous); }
-    CSplashClearingBoxes(const CSplashClearingBoxes&) = delete;
-    CSplashClearingBoxes& operator=(const CSplashClearingBoxes&) = delete;
-
-    int Show(const std::string& text, const std::string& caption, platform::UINT flags) override {
-        m_hideSplash();
-        if (m_previous != nullptr) {
-            return m_previous->Show(text, caption, flags);
-        }
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return platform::MessageBoxDefaultAnswer(flags);
-    }
-
-private:
-    std::function<void()> m_hideSplash;
-    platform::MessageBoxHandler* m_previous;
-};
 
 std::string KeptAsText(const std::string& aside) {
     return aside.empty() ? std::string("且无法另存") : "已另存为" + aside;
@@ -127,7 +96,7 @@ bool CQV7411N_NewFrameApp::InitInstance() {
         m_pSplash->repaint();
         QCoreApplication::processEvents();
     }
-    const CSplashClearingBoxes boxes([this] { HideSplash(); });
+    CStartupBoxes boxes([this] { HideSplash(); });
     SetRunStatePresets();
     if (!KeepDamagedSettingsAside()) {
         return false;
@@ -150,6 +119,8 @@ bool CQV7411N_NewFrameApp::InitInstance() {
     m_pMainFrame->LoadWindowLayout(m_pMainFrame->GetLayoutFileName(), false);
     m_pMainFrame->StartDdeService();
     HideSplash();
+    // The program is up and its servers listen: a box now holds nobody's work.
+    boxes.TellKeptNotices();
     return true;
 }
 
@@ -164,7 +135,7 @@ bool CQV7411N_NewFrameApp::KeepDamagedSettingsAside() {
             return false;
         }
         TellDamagedFile("配置文件" + settings + "已损坏（" + reason + "），已另存为" + aside +
-                        "，缺少的设置已按出厂默认值恢复。");
+                        "，能读出的设置均已保留，其余已按出厂默认值恢复。");
     }
     // Without the file every controller would come up as machine 1 and the
     // search would blame the controllers.
@@ -182,9 +153,10 @@ bool CQV7411N_NewFrameApp::KeepDamagedSettingsAside() {
     const std::string profile = AppRegistryProfile().GetPath();
     const std::string profileReason = FindApplicationProfileDamage(profile);
     if (!profileReason.empty()) {
+        const bool ruleKept = KeepsWholeStorageRule(profile);
         const std::string aside = RepairApplicationProfile(profile);
         TellDamagedFile("程序设置文件" + profile + "已损坏（" + profileReason + "），" + KeptAsText(aside) +
-                        "，缺少的设置（如数据存储规则）已按默认值使用。");
+                        (ruleKept ? "，能读出的设置均已保留。" : "，数据存储规则已按默认值使用。"));
     }
     return true;
 }

@@ -7,6 +7,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -14,6 +16,8 @@
 namespace {
 // A settings file is a few kilobytes; beyond this it is not one.
 constexpr std::size_t kMaxSettingsBytes = 16u << 20;
+// Machine numbers a controller may be given: 32 cases.
+constexpr int kMappedCaseCount = 32;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -24,13 +28,22 @@ bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// Control bytes no editor writes into a line of text (a NUL, noise of a
+// broken disk); a tab is text.
+bool HoldsNonText(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+    });
+}
+
 bool IsSectionLine(std::string_view line) {
     const std::string_view text = platform::ProfileTrim(line);
     return text.size() >= 3 && text.front() == '[' && text.back() == ']';
 }
 
-// Neither blank, a comment, a whole "[section]" nor "key=value": what a cut
-// leaves of its last line.
+// Neither blank, a comment, a whole "[section]" nor "key=value". A last
+// line without its line end is as whole as any other: editors save so.
 bool IsBrokenLine(std::string_view line) {
     const std::string_view text = platform::ProfileTrim(line);
     if (text.empty() || text.front() == ';')
@@ -40,15 +53,8 @@ bool IsBrokenLine(std::string_view line) {
     return text.find('=') == std::string_view::npos;
 }
 
-// A cut right after a key's "=" leaves a line that looks whole with its
-// value gone: the last line, without its line end, holding no value.
-bool EndsInACutValue(const std::string& text) {
-    if (text.empty() || text.back() == '\n')
-        return false;
-    const std::size_t end = text.rfind('\n');
-    const std::string_view last =
-        platform::ProfileTrim(std::string_view(text).substr(end == std::string::npos ? 0 : end + 1));
-    return !last.empty() && last.back() == '=';
+bool IsSoundLine(std::string_view line) {
+    return !HoldsNonText(line) && !IsBrokenLine(line);
 }
 
 bool IsProfileText(const std::string& text) {
@@ -59,14 +65,21 @@ bool IsProfileText(const std::string& text) {
                        [](const std::string& line) { return IsSectionLine(line); });
 }
 
-// The file's lines as text, without the ones a cut broke.
+// At least one "[section]" line reads as text: the file is a profile,
+// whatever else it holds.
+bool HoldsReadableSection(const std::string& bytes) {
+    const std::vector<std::string> lines = platform::ProfileLines(bytes);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return IsSectionLine(line) && !HoldsNonText(line); });
+}
+
+// The file's lines as text, without the ones that do not read.
 platform::ProfileDocument SoundLines(const std::string& bytes) {
-    std::vector<std::string> lines = platform::ProfileLines(platform::GbkToUtf8(bytes));
-    if (EndsInACutValue(bytes) && !lines.empty())
-        lines.pop_back();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const std::string& line) { return IsBrokenLine(line); }),
-                lines.end());
+    std::vector<std::string> lines;
+    for (const std::string& line : platform::ProfileLines(bytes)) {
+        if (IsSoundLine(line))
+            lines.push_back(platform::GbkToUtf8(line));
+    }
     return platform::ProfileDocument(std::move(lines));
 }
 
@@ -81,12 +94,15 @@ bool HasSection(const platform::ProfileDocument& document, const std::string& na
 std::string FindTextDamage(const std::string& bytes) {
     if (IsBlank(bytes))
         return "文件为空";
-    if (bytes.size() > kMaxSettingsBytes || !IsProfileText(bytes))
+    if (bytes.size() > kMaxSettingsBytes || !HoldsReadableSection(bytes))
         return "内容无法识别";
     const std::vector<std::string> lines = platform::ProfileLines(bytes);
-    if (EndsInACutValue(bytes) ||
-        std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return IsBrokenLine(line); }))
-        return "内容不完整，有残缺的行";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (HoldsNonText(lines[i]))
+            return "第" + std::to_string(i + 1) + "行含有非文本字节";
+        if (IsBrokenLine(lines[i]))
+            return "第" + std::to_string(i + 1) + "行无法识别";
+    }
     return {};
 }
 
@@ -108,40 +124,94 @@ CheckedFile CheckFile(const std::string& path) {
     return file;
 }
 
-// The first controller entry without its number, or with the number left
-// empty: an address section without "MapID", or a key of the older
-// section "MapID" without a value. False when every entry has one.
-bool FindUnnumberedEntry(const platform::ProfileDocument& document, std::string& section, std::string& key) {
+// The whole text is a number ("12", "-3", "0.05"), as the program reads one.
+bool IsNumberText(std::string_view value) {
+    const std::string text(platform::ProfileTrim(value));
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(number);
+}
+
+// The first key whose value the shipped text holds as a number and this
+// file as something else (nothing, text), as "[section]key=value"; "" when
+// there is none.
+std::string FindUnreadNumber(const platform::ProfileDocument& document,
+                             const platform::ProfileDocument& defaults) {
+    for (const std::string& section : defaults.SectionNames()) {
+        for (const std::string& key : defaults.KeyNames(section)) {
+            const std::string* value = document.FindValue(section, key);
+            if (value != nullptr && IsNumberText(*defaults.FindValue(section, key)) && !IsNumberText(*value))
+                return "[" + section + "]" + key + "=" + *value;
+        }
+    }
+    return {};
+}
+
+// A machine number the program can hold: 0 to 31, in digits.
+bool IsMachineNumber(const std::string& value) {
+    const bool digits = !value.empty() && value.size() <= 2 &&
+                        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits && std::atoi(value.c_str()) < kMappedCaseCount;
+}
+
+// The first controller entry without a usable number: an address section
+// without "MapID", or with its number empty, text or out of range (the
+// older section "MapID" holds one key an address). The text for the user,
+// "" when every entry has one.
+std::string FindUnnumberedEntry(const platform::ProfileDocument& document, std::string& section,
+                                std::string& key) {
     for (const std::string& name : document.SectionNames()) {
         const bool older = platform::ProfileLower(name) == "mapid";
         for (const std::string& entry : older ? document.KeyNames(name) : std::vector<std::string>{"MapID"}) {
             const std::string* value = document.FindValue(name, entry);
-            if (value == nullptr || value->empty()) {
-                section = name;
-                key = entry;
-                return true;
-            }
+            if (value != nullptr && IsMachineNumber(*value))
+                continue;
+            section = name;
+            key = entry;
+            const std::string where = "[" + name + "]" + (older ? entry : std::string());
+            if (value == nullptr || value->empty())
+                return where + "没有机号";
+            return where + (older ? "=" : "MapID=") + *value + "不是有效的机号（0-" +
+                   std::to_string(kMappedCaseCount - 1) + "）";
         }
     }
-    return false;
+    return {};
 }
 
-// The storage rule is always written whole, its threshold last: a rule
-// section without it was cut.
+// The keys a storage rule is always written with: a rule without one of
+// them was cut, and its other values cannot be trusted to belong together.
 constexpr const char* kStorageRuleSection = "StorageRule";
-bool HasCutStorageRule(const platform::ProfileDocument& document) {
-    return HasSection(document, kStorageRuleSection) &&
-           document.FindValue(kStorageRuleSection, "fTrigValue") == nullptr;
+constexpr const char* kStorageRuleKeys[] = {
+    "FilePathCount", "ProjectName", "bDataStoring",      "iDataIndex", "bTimeStoring", "iTimeIndex",
+    "bNumStoring",   "iStartNum",   "iNumDefaultLength", "bAutoName",  "bSetSave",     "StoreValue",
+    "StoreType",     "bTrigSave",   "nTrigChan",         "fTrigValue",
+};
+
+// The first key a storage rule present in the document lacks; "" when the
+// rule is whole or absent.
+std::string FindCutStorageRule(const platform::ProfileDocument& document) {
+    if (!HasSection(document, kStorageRuleSection))
+        return {};
+    for (const char* key : kStorageRuleKeys) {
+        if (document.FindValue(kStorageRuleSection, key) == nullptr)
+            return key;
+    }
+    return {};
 }
 
-// What a damaged file held that still reads whole, to put in its place.
+// What a damaged file held that still reads whole, to put in its place:
+// what it lacks, or holds as text where a number belongs, from the shipped text.
 platform::ProfileDocument WholeSettings(const std::string& bytes, const std::string& shipped) {
     const platform::ProfileDocument defaults = SoundLines(shipped);
-    platform::ProfileDocument repaired = IsProfileText(bytes) ? SoundLines(bytes) : defaults;
+    platform::ProfileDocument repaired = HoldsReadableSection(bytes) ? SoundLines(bytes) : defaults;
     for (const std::string& section : defaults.SectionNames()) {
         for (const std::string& key : defaults.KeyNames(section)) {
-            if (repaired.FindValue(section, key) == nullptr)
-                repaired.SetValue(section, key, *defaults.FindValue(section, key));
+            const std::string& shippedValue = *defaults.FindValue(section, key);
+            const std::string* value = repaired.FindValue(section, key);
+            if (value == nullptr || (IsNumberText(shippedValue) && !IsNumberText(*value)))
+                repaired.SetValue(section, key, shippedValue);
         }
     }
     return repaired;
@@ -191,36 +261,38 @@ std::string FindSettingsFileDamage(const std::string& path, const std::string& s
     if (!file.bWhole)
         return file.strReason;
     const platform::ProfileDocument document = SoundLines(file.bytes);
+    const platform::ProfileDocument defaults = SoundLines(shipped);
     std::string missing;
-    for (const std::string& section : SoundLines(shipped).SectionNames()) {
+    for (const std::string& section : defaults.SectionNames()) {
         if (!HasSection(document, section))
             missing += (missing.empty() ? "" : "、") + ("[" + section + "]");
     }
-    return missing.empty() ? std::string() : "内容不完整，缺少" + missing;
+    if (!missing.empty())
+        return "缺少" + missing;
+    const std::string unread = FindUnreadNumber(document, defaults);
+    return unread.empty() ? std::string() : unread + "不是数值";
 }
 
 std::string FindControllerMapDamage(const std::string& path) {
     const CheckedFile file = CheckFile(path);
     if (!file.bWhole)
         return file.strReason;
-    const platform::ProfileDocument document = SoundLines(file.bytes);
     std::string section;
     std::string key;
-    if (FindUnnumberedEntry(document, section, key))
-        return "内容不完整，[" + section + "]" + (key == "MapID" ? std::string() : key) + "没有机号";
-    return {};
+    return FindUnnumberedEntry(SoundLines(file.bytes), section, key);
 }
 
 std::string FindApplicationProfileDamage(const std::string& path) {
     const CheckedFile file = CheckFile(path);
     if (!file.bWhole)
         return file.strReason;
-    // The program ends every line it writes: a last line without its end was cut.
-    if (file.bytes.back() != '\n')
-        return "内容不完整，最后一行残缺";
-    if (HasCutStorageRule(SoundLines(file.bytes)))
-        return "内容不完整，[StorageRule]缺少fTrigValue";
-    return {};
+    const std::string lacking = FindCutStorageRule(SoundLines(file.bytes));
+    return lacking.empty() ? std::string() : "[StorageRule]缺少" + lacking;
+}
+
+bool KeepsWholeStorageRule(const std::string& path) {
+    const platform::ProfileDocument settings = SoundLines(ReadBytes(path));
+    return HasSection(settings, kStorageRuleSection) && FindCutStorageRule(settings).empty();
 }
 
 std::string RepairSettingsFile(const std::string& path, const std::string& shipped) {
@@ -229,7 +301,7 @@ std::string RepairSettingsFile(const std::string& path, const std::string& shipp
 
 std::string RepairApplicationProfile(const std::string& path) {
     platform::ProfileDocument settings = WholeSettings(ReadBytes(path), std::string());
-    if (HasCutStorageRule(settings))
+    if (!FindCutStorageRule(settings).empty())
         settings.DeleteSection(kStorageRuleSection);
     return ReplaceKeepingAside(path, std::move(settings));
 }
@@ -238,7 +310,7 @@ std::string RepairControllerMapFile(const std::string& path) {
     platform::ProfileDocument entries = WholeSettings(ReadBytes(path), std::string());
     std::string section;
     std::string key;
-    while (FindUnnumberedEntry(entries, section, key)) {
+    while (!FindUnnumberedEntry(entries, section, key).empty()) {
         const bool removed = platform::ProfileLower(section) == "mapid" ? entries.DeleteKey(section, key)
                                                                         : entries.DeleteSection(section);
         if (!removed)

@@ -18,21 +18,27 @@ std::string KeepFileAside(const std::string& path);
 
 // What is wrong with a settings file that should hold every section of the
 // shipped text (GBK, as on disk): "" when nothing is, or when the file is
-// missing; otherwise a short reason for the user (empty, unreadable, cut).
+// missing; otherwise what can be told, for the user: empty, not a profile,
+// the first line that holds bytes no text holds or that does not read, a
+// section it lacks, a value that should be a number and is not. A last
+// line without its line end is a whole line.
 std::string FindSettingsFileDamage(const std::string& path, const std::string& shipped);
 
 // What is wrong with the controller-number file: "" when nothing is or when
-// it is missing; empty, unreadable, or an address without its number.
+// it is missing; as above, or an address without a usable number.
 std::string FindControllerMapDamage(const std::string& path);
 
 // What is wrong with the application profile, which the program alone
-// writes: "" when nothing is or when it is missing; empty, unreadable, a
-// last line without its end, or a storage rule cut short.
+// writes: "" when nothing is or when it is missing; as above, or a storage
+// rule that lacks a key the program always writes with it.
 std::string FindApplicationProfileDamage(const std::string& path);
+// The profile's lines that read hold a whole storage rule: it survives a repair.
+bool KeepsWholeStorageRule(const std::string& path);
 
 // Keeps a damaged settings file aside and puts in its place what it held
-// (its broken lines left out) with every key of the shipped text it lacks,
-// or the shipped text whole when it held no settings; no file when neither
+// (its lines that do not read left out) with every key of the shipped text
+// it lacks or holds as text where a number belongs, or the shipped text
+// whole when it held no settings; no file when neither
 // holds a setting. The name it was kept under, or "" when it could not be
 // moved or replaced (the file is then left as it was).
 std::string RepairSettingsFile(const std::string& path, const std::string& shipped);

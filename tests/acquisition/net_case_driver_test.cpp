@@ -315,7 +315,8 @@ TEST_F(NetCaseDriverTest, DuplicateCaseNumbers) {
     AddCase(1, 1, "10.0.0.2");
     EXPECT_EQ(driver.CheckDuplicateCaseNumbers(), 0);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0], "检测到多个2号机，请检查控制器设置。");
+    EXPECT_EQ(host.messages[0],
+              "检测到多个2号机（10.0.0.1、10.0.0.2），请在“设置 > 控制器映射”中为各控制器设置不同的机号。");
 }
 
 TEST_F(NetCaseDriverTest, WindowMessagesOfTheDriver) {

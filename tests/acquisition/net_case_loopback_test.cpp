@@ -348,7 +348,8 @@ TEST_F(NetCaseLoopbackTest, TwoCasesReportingOneNumberGiveTheConflict) {
     EXPECT_EQ(comm->GetCaseNumberConflict(), 1);
     EXPECT_EQ(g_nCaseCount, 77);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0], "检测到多个2号机，请检查控制器设置。");
+    EXPECT_EQ(host.messages[0],
+              "检测到多个2号机（127.0.0.3、127.0.0.5），请在“设置 > 控制器映射”中为各控制器设置不同的机号。");
 }
 
 // A connection from an address without a MapID (case number 0) that never

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 struct ListeningOwner : DriverTestOwner {
@@ -24,6 +27,11 @@ struct ListeningOwner : DriverTestOwner {
 TEST(NetCommPort, ListensOn5001AndLinksACaseThatConnectsAfterOpen) {
     platform::SetUiThread();
     LinkTestHost host;
+    // The case's machine number: a controller without one is no case.
+    std::string folder = (std::filesystem::temp_directory_path() / "qv_net_comm_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    host.programFolder = folder;
+    std::ofstream(folder + "/MapCfg.ini") << "[127.0.0.2]\r\nMapID=0\r\n";
     ListeningOwner owner;
     CNetComm comm(&host);
     comm.CreateProtocol(3);
@@ -49,6 +57,7 @@ TEST(NetCommPort, ListensOn5001AndLinksACaseThatConnectsAfterOpen) {
     EXPECT_EQ(owner.linkedAddresses.at(0), "127.0.0.2");
     EXPECT_EQ(comm.FindCases(), 2);
     EXPECT_EQ(comm.GetLinkedCaseIps(), std::vector<std::string>{"127.0.0.2"});
+    std::filesystem::remove_all(folder);
 }
 
 TEST(NetCommPort, WithoutAnEncoderNothingListens) {

@@ -354,7 +354,8 @@ TEST_F(FrameRemoteTest, ConnectionsThatCloseAtOnceAreFreedAndIgnoredBySearches) 
     EXPECT_TRUE(ProcessEventsUntil([&] { return driver.GetLinkCount() == 2; }));
 }
 
-// Two cases mapped to one case number: the menu's search says so in a box; a
+// Two cases mapped to one case number: the menu's search says so in a box,
+// naming both and the menu item that numbers them; a
 // client's search shows none (nobody is there to click it) and gets the
 // answer of a search that found nothing.
 class FrameRemoteDuplicateTest : public FrameRemoteTest {
@@ -375,7 +376,8 @@ TEST_F(FrameRemoteDuplicateTest, ARemoteSearchAnswersWithoutABox) {
 
     ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
     ASSERT_GT(m_boxes.Records().size(), boxes);
-    EXPECT_EQ(m_boxes.Records()[boxes].text, "检测到多个1号机，请检查控制器设置。");
+    EXPECT_EQ(m_boxes.Records()[boxes].text,
+              "检测到多个1号机（127.0.0.2、127.0.0.3），请在“设置 > 控制器映射”中为各控制器设置不同的机号。");
 }
 
 // A remote start prepares the program's remote project every time: what the

@@ -16,7 +16,9 @@
 #include <QRegularExpression>
 #include <QToolBar>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include <cstring>
 
@@ -29,6 +31,8 @@
 
 #include "FrameCommandIds.h"
 #include "ShellTestSupport.h"
+#include "acquisition/DataForwardServer.h"
+#include "acquisition/NetComm.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/ProgramMain.h"
@@ -40,6 +44,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/RegistryProfile.h"
+#include "platform/Socket.h"
 #include "platform/qt/QtTranslations.h"
 #include "project/ChannelParamFile.h"
 #include "project/OpenViewCounters.h"
@@ -189,8 +194,11 @@ TEST_F(ShellStartTest, CleanStartWritesTheDefaultChannelParameterFile) {
     EXPECT_EQ(g_nAutoDetectCaseOutTime, 60);
     EXPECT_EQ(g_SlaveCaseTable[7], 0);
     EXPECT_EQ(g_SlaveCaseTable[8], 5);
-    // Start-up asks nothing.
-    EXPECT_TRUE(m_boxes.Records().empty());
+    // Start-up asks nothing; the number that is text is named with its
+    // value, its default used.
+    ASSERT_EQ(m_boxes.Records().size(), 1u);
+    EXPECT_NE(m_boxes.Records()[0].text.find("[System]SlaveCase7=abc"), std::string::npos)
+        << m_boxes.Records()[0].text;
     CMainFrame* frame = app.GetMainFrame();
     EXPECT_EQ(frame->windowTitle().toStdString(), g_strAppTitle);
     EXPECT_TRUE(frame->close());
@@ -298,7 +306,7 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
         platform::FlushProfileCache();
         g_bNetworkMonitor = false;
         std::string mappingMenu = "(no frame)";
-        {
+        const auto start = [&] {
             CQV7411N_NewFrameApp app(scratch.ProgramFolder());
             EXPECT_EQ(app.InitInstance(), c.starts);
             if (app.GetMainFrame() != nullptr) {
@@ -306,6 +314,16 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
                 EXPECT_TRUE(app.GetMainFrame()->close());
             }
             app.ExitInstance();
+        };
+        start();
+        const bool repaired = std::string(c.keptAs) != c.file;
+        if (repaired) {
+            // What the first start put in place is whole: a second one tells
+            // nothing of the file and sets nothing more aside.
+            platform::MessageBoxRecorder second;
+            start();
+            EXPECT_FALSE(SomeBoxSays(second, path, "")) << second.Records().front().text;
+            EXPECT_FALSE(platform::FileExists(path + ".bad1"));
         }
         bool named = false;
         for (const auto& record : boxes.Records()) {
@@ -337,10 +355,26 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
     }
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The text with LF line ends and without the last one, as many editors save.
+std::string AsEditorSaves(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 // The application profile is checked as the settings files are: damaged, it
 // is named and kept aside, what still reads whole stays and the defaults
 // stand for the rest (a storage rule cut short is left out whole); a value
-// the storage-rule dialog refuses is named and its default used.
+// that does not read as a number that fits, or that the storage-rule dialog
+// refuses, is named as the file holds it and its default used and stored.
+// A second start tells nothing more. A hand editor's file is whole.
 TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedByName) {
     const std::string store = m_scratch.File("Store");
     StorageRuleSettings rule;
@@ -354,56 +388,238 @@ TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedBy
     const std::string profile = AppRegistryProfile().GetPath();
     const std::string written = FileBytes(profile);
     ASSERT_NE(written.find("[System]"), std::string::npos);
-    std::string refused = written;
-    refused.replace(refused.find("StoreType=2"), 11, "StoreType=77");
-    refused.replace(refused.find("StoreValue=30"), 13, "StoreValue=-5");
+    const std::string refused =
+        Replaced(Replaced(written, "StoreType=2", "StoreType=77"), "StoreValue=30", "StoreValue=-5");
     const std::string noise("\x13\x37\0\xff garbage\0\x01\x02", 16);
     struct Case {
         const char* name;
         std::string contents;
-        std::vector<std::string> named; // besides the path
+        std::vector<std::string> named; // besides the path; none: no box names the file
         bool keptAside;                 // else left in place
-        bool ruleKept;                  // the rule's path, unit and value stay
+        bool ruleKept;                  // the rule's path and naming stay
+        int storeType;
+        int storeValue;
     };
+    const int minutes = STORE_BY_MINUTES;
+    const int size = STORE_BY_SIZE_MB;
     const Case cases[] = {
-        {"garbage", noise, {".bad"}, true, false},
-        {"empty", "", {".bad"}, true, false},
+        {"garbage", noise, {".bad"}, true, false, size, 100},
+        {"empty", "", {".bad"}, true, false, size, 100},
         {"cut in the rule",
          written.substr(0, written.find("bAutoName")),
          {"[StorageRule]", ".bad"},
          true,
-         false},
-        {"cut after the rule", written.substr(0, written.size() - 3), {".bad"}, true, true},
-        {"refused rule values", refused, {"StoreType=77", "StoreValue=-5"}, false, true},
+         false,
+         size,
+         100},
+        // The last line cut inside its key: a line without "=" is told.
+        {"cut after the rule", written.substr(0, written.size() - 5), {".bad"}, true, true, minutes, 30},
+        {"refused rule values", refused, {"StoreType=77", "StoreValue=-5"}, false, true, size, 100},
+        {"as an editor saves it, LF", AsEditorSaves(written), {}, false, true, minutes, 30},
+        {"CRLF without the last line end",
+         written.substr(0, written.size() - 2),
+         {},
+         false,
+         true,
+         minutes,
+         30},
+        {"one NUL beside a whole rule",
+         Replaced(written, "Theme=3", std::string("The\0me=3", 8)),
+         {".bad", "含有非文本字节"},
+         true,
+         true,
+         minutes,
+         30},
+        {"a split value that does not fit",
+         Replaced(written, "StoreValue=30", "StoreValue=99999999999"),
+         {"StoreValue=99999999999"},
+         false,
+         true,
+         minutes,
+         100},
+        {"a unit that does not fit",
+         Replaced(written, "StoreType=2", "StoreType=4294967299"),
+         {"StoreType=4294967299"},
+         false,
+         true,
+         size,
+         30},
+        {"a split value that is text",
+         Replaced(written, "StoreValue=30", "StoreValue=abc"),
+         {"StoreValue=abc"},
+         false,
+         true,
+         minutes,
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::MessageBoxRecorder boxes;
         platform::DeleteFile(profile + ".bad");
         std::ofstream(profile, std::ios::binary | std::ios::trunc) << c.contents;
         ASSERT_EQ(chmod(profile.c_str(), 0600), 0);
         platform::FlushProfileCache();
-        StorageRuleSettings used;
-        {
-            CQV7411N_NewFrameApp app(m_scratch.ProgramFolder());
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(first ? "first start" : "second start");
+            platform::MessageBoxRecorder boxes;
+            StorageRuleSettings used;
+            {
+                CQV7411N_NewFrameApp app(m_scratch.ProgramFolder());
+                ASSERT_TRUE(app.InitInstance());
+                used = app.GetMainFrame()->GetStorageRule();
+                EXPECT_TRUE(app.GetMainFrame()->close());
+                app.ExitInstance();
+            }
+            if (first) {
+                for (const std::string& text : c.named)
+                    EXPECT_TRUE(SomeBoxSays(boxes, profile, text)) << text;
+            }
+            if (!first || c.named.empty())
+                EXPECT_FALSE(SomeBoxSays(boxes, profile, "")) << boxes.Records().front().text;
+            if (c.keptAside)
+                EXPECT_EQ(FileBytes(profile + ".bad"), c.contents);
+            else
+                EXPECT_FALSE(platform::FileExists(profile + ".bad"));
+            EXPECT_FALSE(platform::FileExists(profile + ".bad1"));
+            struct stat info {};
+            ASSERT_EQ(stat(profile.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << "the operator rights stay the owner's";
+            // Where a run goes and when it splits.
+            EXPECT_EQ(StoragePath(used, 0) == store, c.ruleKept);
+            EXPECT_EQ(used.bAutoName, c.ruleKept ? 1 : 0);
+            EXPECT_EQ(used.StoreType, c.storeType);
+            EXPECT_EQ(used.StoreValue, c.storeValue);
+        }
+    }
+}
+
+bool Listens(std::uint16_t port) {
+    platform::TcpStream stream;
+    return stream.Connect("127.0.0.1", port, 2000);
+}
+
+// Records, with each box, whether the case port and the remote-control port
+// listened when it opened: on a PC started for remote use nobody answers it.
+class ListeningBoxes : public platform::MessageBoxRecorder {
+public:
+    int Show(const std::string& text, const std::string& caption, platform::UINT flags) override {
+        m_bListening.push_back(Listens(CNetComm::kCasePort) && Listens(CDataForwardServer::kDefaultPort));
+        return MessageBoxRecorder::Show(text, caption, flags);
+    }
+    std::vector<bool> m_bListening;
+};
+
+// Each settings file as a hand editor leaves it (LF or CRLF, the last line
+// without its end) is whole; damaged or hostile, it is named with what the
+// file holds in the start's one box, which opens once the program listens,
+// and repaired so that a second start tells nothing and sets nothing more aside.
+TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProgramListens) {
+    const std::string shipped =
+        Replaced(ShippedInstrumentSettings(), "OutControlEnable=0", "OutControlEnable=1");
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string contents;
+        std::vector<std::string> named; // besides the path; none: no box
+        const char* keptAs;             // where the user's bytes are afterwards
+        std::function<void(const ShellScratch&)> check = nullptr;
+    };
+    const auto frequency6 = [](const ShellScratch& scratch) {
+        EXPECT_EQ(platform::GetPrivateProfileString("SampleFrequency", "Frequency6", "",
+                                                    scratch.File("QV7416.INI")),
+                  "100,100Hz,007");
+    };
+    const auto mapLeft = [](const char* numbers) {
+        return [numbers](const ShellScratch& scratch) {
+            const std::string map = scratch.File("MapCfg.ini");
+            EXPECT_EQ(platform::GetPrivateProfileString("127.0.0.2", "MapID", "", map) + "," +
+                          platform::GetPrivateProfileString("127.0.0.3", "MapID", "", map),
+                      numbers);
+        };
+    };
+    const Case cases[] = {
+        {"instrument settings as an editor saves them, LF",
+         "QV7416.INI",
+         AsEditorSaves(shipped),
+         {},
+         "QV7416.INI"},
+        {"instrument settings, CRLF without the last line end",
+         "QV7416.INI",
+         shipped.substr(0, shipped.size() - 2),
+         {},
+         "QV7416.INI"},
+        {"a negative sampling rate",
+         "QV7416.INI",
+         Replaced(shipped, "Frequency6=100,100Hz,007", "Frequency6=-100"),
+         {"Frequency6=-100"},
+         nullptr,
+         frequency6},
+        {"controller numbers as an editor saves them",
+         "MapCfg.ini",
+         "[127.0.0.2]\nMapID=0\n[127.0.0.3]\nMapID=1",
+         {},
+         "MapCfg.ini",
+         mapLeft("0,1")},
+        {"a controller number that is text",
+         "MapCfg.ini",
+         "[127.0.0.2]\nMapID=abc\n[127.0.0.3]\nMapID=1",
+         {"[127.0.0.2]MapID=abc", "MapCfg.ini.bad"},
+         "MapCfg.ini.bad",
+         mapLeft(",1")},
+        {"a negative controller number",
+         "MapCfg.ini",
+         "[127.0.0.2]\r\nMapID=-1\r\n[127.0.0.3]\r\nMapID=1\r\n",
+         {"[127.0.0.2]MapID=-1", "MapCfg.ini.bad"},
+         "MapCfg.ini.bad",
+         mapLeft(",1")},
+        {"channel parameters cut after their header",
+         "QV7416.chn",
+         std::string(),
+         {"QV7416.chn.bad"},
+         "QV7416.chn.bad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellScratch scratch;
+        std::ofstream(scratch.File("QV7416.INI"), std::ios::binary | std::ios::trunc) << shipped;
+        const std::string path = scratch.File(c.file);
+        std::string contents = c.contents;
+        if (std::string(c.file) == "QV7416.chn") {
+            // A whole file of the program's, cut right after its header.
+            CQV7411N_NewFrameApp app(scratch.ProgramFolder());
             ASSERT_TRUE(app.InitInstance());
-            used = app.GetMainFrame()->GetStorageRule();
             EXPECT_TRUE(app.GetMainFrame()->close());
             app.ExitInstance();
+            contents = FileBytes(path).substr(0, CHN_STATE_OFFSET);
+            ASSERT_EQ(contents.size(), CHN_STATE_OFFSET);
         }
-        for (const std::string& text : c.named)
-            EXPECT_TRUE(SomeBoxSays(boxes, profile, text)) << text;
-        if (c.keptAside)
-            EXPECT_EQ(FileBytes(profile + ".bad"), c.contents);
-        else
-            EXPECT_FALSE(platform::FileExists(profile + ".bad"));
-        struct stat info {};
-        ASSERT_EQ(stat(profile.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u) << "the operator rights stay the owner's";
-        EXPECT_EQ(StoragePath(used, 0) == store, c.ruleKept);
-        EXPECT_EQ(used.bAutoName, c.ruleKept ? 1 : 0);
-        EXPECT_EQ(used.StoreType, c.ruleKept && c.keptAside ? STORE_BY_MINUTES : STORE_BY_SIZE_MB);
-        EXPECT_EQ(used.StoreValue, c.ruleKept && c.keptAside ? 30 : 100);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+        platform::FlushProfileCache();
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(first ? "first start" : "second start");
+            ListeningBoxes boxes;
+            {
+                CQV7411N_NewFrameApp app(scratch.ProgramFolder());
+                ASSERT_TRUE(app.InitInstance());
+                EXPECT_NE(app.GetMainFrame()->GetRemoteServer(), nullptr);
+                EXPECT_TRUE(app.GetMainFrame()->close());
+                app.ExitInstance();
+            }
+            if (first && !c.named.empty()) {
+                EXPECT_EQ(boxes.Records().size(), 1u) << "the start's one box";
+                for (const std::string& text : c.named)
+                    EXPECT_TRUE(SomeBoxSays(boxes, path, text)) << text;
+                for (const bool listening : boxes.m_bListening)
+                    EXPECT_TRUE(listening) << "a box held the program's ports shut";
+            } else {
+                EXPECT_TRUE(boxes.Records().empty()) << boxes.Records().front().text;
+            }
+            if (c.keptAs != nullptr)
+                EXPECT_EQ(FileBytes(scratch.File(c.keptAs)), contents);
+            EXPECT_FALSE(platform::FileExists(path + ".bad1"));
+            if (c.check)
+                c.check(scratch);
+            platform::FlushProfileCache();
+        }
     }
 }
 
