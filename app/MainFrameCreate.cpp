@@ -34,6 +34,7 @@
 #include "project/ProjectFolderPlacement.h"
 #include "project/SettingsFileCheck.h"
 #include "project/ShippedSettings.h"
+#include "project/ShippedValueRestore.h"
 
 #include <QAction>
 #include <QDialog>
@@ -188,12 +189,17 @@ bool CMainFrame::CheckInstrumentFile() {
     }
     CInstrumentIni ini;
     ini.SetFilePath(m_strInstrumentFile);
-    std::vector<std::string> outOfRange = ini.FindCountsOutOfRange();
-    for (std::string& text : FindSystemSettingsOutOfRange(m_strInstrumentFile)) {
-        outOfRange.push_back(std::move(text));
+    // Put back in the file too, so that the next start finds nothing to tell.
+    std::vector<SettingOutOfRange> outOfRange = ini.FindCountsOutOfRange();
+    for (SettingOutOfRange& setting : FindSystemSettingsOutOfRange(m_strInstrumentFile)) {
+        outOfRange.push_back(std::move(setting));
     }
-    TellValuesOutOfRange("配置文件" + m_strInstrumentFile + "中以下数值超出范围，已按其范围的限值使用：",
-                         outOfRange);
+    std::vector<std::string> restored;
+    for (const SettingOutOfRange& setting : outOfRange) {
+        restored.push_back(setting.Text());
+        RestoreShippedValue(m_strInstrumentFile, ShippedInstrumentSettings(), setting.section, setting.key);
+    }
+    TellValuesOutOfRange("配置文件" + m_strInstrumentFile + "中以下数值超出范围，已改为出厂值：", restored);
     TellValuesOutOfRange("配置文件" + m_strInstrumentFile +
                              "中以下采样频率无法识别或超出范围，已改为出厂值：",
                          ReplaceUnusableFrequencies(m_strInstrumentFile, ShippedInstrumentSettings()));

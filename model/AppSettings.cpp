@@ -102,12 +102,12 @@ void LoadSystemSettings(const std::string& path) {
     g_nAutoDetectCaseOutTime = ReadBounded("AutoDetectCaseOutTime", path);
 }
 
-std::vector<std::string> FindSystemSettingsOutOfRange(const std::string& path) {
-    std::vector<std::string> found;
+std::vector<SettingOutOfRange> FindSystemSettingsOutOfRange(const std::string& path) {
+    std::vector<SettingOutOfRange> found;
     for (const BoundedKey& bounded : BOUNDED_KEYS) {
-        const int value = ReadInt(bounded.key, bounded.nDefault, path);
-        if (value < bounded.nMin || value > bounded.nMax) {
-            found.push_back(platform::Format("[%s] %s=%d", SYSTEM_SECTION, bounded.key, value));
+        const std::string value = platform::GetPrivateProfileString(SYSTEM_SECTION, bounded.key, "", path);
+        if (!ProfileIntTextWithin(value, bounded.nMin, bounded.nMax)) {
+            found.push_back({SYSTEM_SECTION, bounded.key, value});
         }
     }
     return found;

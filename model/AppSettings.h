@@ -9,6 +9,7 @@
 
 #include "model/CaseTables.h"
 #include "model/RunFlags.h"
+#include "model/SettingOutOfRange.h"
 
 // Caption of the application's message boxes and the main window title.
 extern const char* const g_strAppTitle;
@@ -54,8 +55,8 @@ std::string MainSettingsPath(const std::string& programFolder);
 // can use (an absurd value takes the nearest bound).
 void LoadSystemSettings(const std::string& path);
 // The bounded keys of section "System" whose value lies outside its bounds,
-// as "[System] key=value" texts.
-std::vector<std::string> FindSystemSettingsOutOfRange(const std::string& path);
+// as the file holds them (a number too long to fit is never within).
+std::vector<SettingOutOfRange> FindSystemSettingsOutOfRange(const std::string& path);
 // Reads "SlaveCase0".."SlaveCase511" as text and converts each with the
 // decimal text-to-integer rule, so a non-numeric text gives 0.
 void ReadSlaveCaseSettings(const std::string& path);

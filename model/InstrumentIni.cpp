@@ -86,17 +86,17 @@ int CInstrumentIni::BoundItemCount(int count) {
     return count < 0 ? 0 : (count > kMaxItemCount ? kMaxItemCount : count);
 }
 
-std::vector<std::string> CInstrumentIni::FindCountsOutOfRange() const {
-    std::vector<std::string> found;
+std::vector<SettingOutOfRange> CInstrumentIni::FindCountsOutOfRange() const {
+    std::vector<SettingOutOfRange> found;
     const std::pair<const char*, const char*> keys[] = {
         {SECTION_FREQUENCY, "FrequencyLevelCount"}, {SECTION_CHAN_PARAMS, "FullValueCount"},
         {SECTION_INPUT_MODE, "InputModeCount"},     {SECTION_BRIDGE_VOLTAGE, "BridgeVoltageCount"},
         {SECTION_SYSTEM, "MeasureSelCount"},
     };
     for (const auto& [section, key] : keys) {
-        const int value = ReadInt(section, key, 0);
-        if (value != BoundItemCount(value)) {
-            found.push_back(platform::Format("[%s] %s=%d", section, key, value));
+        const std::string value = platform::GetPrivateProfileString(section, key, "", m_strFilePath);
+        if (!ProfileIntTextWithin(value, 0, kMaxItemCount)) {
+            found.push_back({section, key, value});
         }
     }
     return found;

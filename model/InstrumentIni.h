@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/SettingOutOfRange.h"
+
 class CInstrumentIni {
 public:
     // Every list count read from the file is bounded to 0..kMaxItemCount.
@@ -63,7 +65,7 @@ public:
 
     // The general list counts of the file that lie outside 0..kMaxItemCount,
     // as "[section] key=value" texts (read bounded all the same).
-    std::vector<std::string> FindCountsOutOfRange() const;
+    std::vector<SettingOutOfRange> FindCountsOutOfRange() const;
 
 private:
     int ReadInt(const std::string& section, const std::string& key, int nDefault) const;

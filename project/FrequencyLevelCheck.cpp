@@ -1,6 +1,8 @@
 // The instrument file's sampling rates that are no rate, replaced by the shipped ones.
 #include "project/FrequencyLevelCheck.h"
 
+#include "project/ShippedValueRestore.h"
+
 #include "platform/Profile.h"
 #include "platform/ProfileDocument.h"
 #include "platform/Text.h"
@@ -27,8 +29,6 @@ bool IsUsableRate(const std::string& value) {
 } // namespace
 
 std::vector<std::string> ReplaceUnusableFrequencies(const std::string& path, const std::string& shipped) {
-    const platform::ProfileDocument defaults =
-        platform::ProfileDocument::FromText(platform::GbkToUtf8(shipped));
     const int levels =
         std::clamp(platform::GetPrivateProfileInt(kSection, "FrequencyLevelCount", 0, path), 0, kMaxLevels);
     std::vector<std::string> replaced;
@@ -38,10 +38,7 @@ std::vector<std::string> ReplaceUnusableFrequencies(const std::string& path, con
         if (value.empty() || IsUsableRate(value))
             continue; // a level not given is not offered
         replaced.push_back(std::string("[") + kSection + "] " + key + "=" + value);
-        if (const std::string* level = defaults.FindValue(kSection, key))
-            platform::WritePrivateProfileString(kSection, key, *level, path);
-        else
-            platform::DeletePrivateProfileKey(kSection, key, path);
+        RestoreShippedValue(path, shipped, kSection, key);
     }
     return replaced;
 }

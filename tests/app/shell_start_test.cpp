@@ -271,14 +271,17 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
         std::string contents;          // written to it
         bool starts;                   // start-up goes on with bounded values or defaults
         const char* named;             // text the message must hold besides the path
-        const char* keptAs;            // where the spoiled bytes must be afterwards
+        const char* keptAs;            // where the spoiled bytes must be afterwards (none: replaced)
         const char* mapLeft = nullptr; // the numbers of 127.0.0.2 and .3 left in MapCfg.ini
     };
     const Case cases[] = {
         {"absurd counts", "QV7416.INI",
          WithEveryShippedSection("[System]\r\nADBASE=20000\r\nDigitalUsed=0\r\nDelayChanInfo=2147483647\r\n"
                                  "[SampleFrequency]\r\nFrequencyLevelCount=2147483647\r\n"),
-         true, "FrequencyLevelCount=2147483647", "QV7416.INI"},
+         true, "FrequencyLevelCount=2147483647", nullptr},
+        {"a number too long to fit", "QV7416.INI",
+         WithEveryShippedSection("[System]\r\nADBASE=20000\r\nDigitalUsed=0\r\nAverageCount=4294967297\r\n"),
+         true, "AverageCount=4294967297", nullptr},
         {"garbage settings", "QV7416.INI", noise, true, "QV7416.INI.bad", "QV7416.INI.bad"},
         {"empty settings", "QV7416.INI", "", true, "QV7416.INI.bad", "QV7416.INI.bad"},
         {"settings cut in a line", "QV7416.INI", shipped.substr(0, half), true, "QV7416.INI.bad",
@@ -316,9 +319,9 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
             app.ExitInstance();
         };
         start();
-        const bool repaired = std::string(c.keptAs) != c.file;
-        if (repaired) {
-            // What the first start put in place is whole: a second one tells
+        {
+            // What the first start put in place is whole, a value out of
+            // range put back to its shipped one: a second start tells
             // nothing of the file and sets nothing more aside.
             platform::MessageBoxRecorder second;
             start();
@@ -331,8 +334,11 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
                               record.text.find(c.named) != std::string::npos);
         }
         EXPECT_TRUE(named);
-        EXPECT_EQ(FileBytes(scratch.File(c.keptAs)), c.contents);
-        if (std::string(c.keptAs) == "QV7416.INI.bad") {
+        if (c.keptAs != nullptr)
+            EXPECT_EQ(FileBytes(scratch.File(c.keptAs)), c.contents);
+        else
+            EXPECT_EQ(FileBytes(path).find(c.named), std::string::npos) << "the value stays in the file";
+        if (c.keptAs != nullptr && std::string(c.keptAs) == "QV7416.INI.bad") {
             // What the file lacked comes from the shipped defaults: the
             // sampling rates and the remote-control port.
             const std::string settings = scratch.File("QV7416.INI");
