@@ -372,6 +372,9 @@ private:
     void BuildModelPaths();
     bool CheckInstrumentFile();
     void ReadStartupSettings();
+    // The new windows' axis ranges in the graph defaults file that are no
+    // number, named and replaced: they would be drawn as "nan" on the scale.
+    void CheckGraphDefaults();
     bool LoadChannelParameters();
     bool LoadCutChannelParameters();
     bool CorrectAndSaveChannelParameters();

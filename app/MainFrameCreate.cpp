@@ -32,9 +32,11 @@
 #include "project/FrequencyLevelCheck.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFolderPlacement.h"
+#include "project/SampleSettingsCheck.h"
 #include "project/SettingsFileCheck.h"
 #include "project/ShippedSettings.h"
 #include "project/ShippedValueRestore.h"
+#include "views/shared/GraphDisplayOptions.h"
 
 #include <QAction>
 #include <QDialog>
@@ -51,6 +53,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -207,6 +210,9 @@ bool CMainFrame::CheckInstrumentFile() {
 }
 
 void CMainFrame::ReadStartupSettings() {
+    const std::string ownSettings = m_project.GetProgramFilePath(".dap");
+    TellValuesOutOfRange("采样设置文件" + ownSettings + "中以下数值无法识别或超出范围，已改为默认值：",
+                         ReplaceUnusableSampleSettings(ownSettings));
     ReadProjectFile(m_project, "");
     g_InstrumentIni.SetFilePath(m_strInstrumentFile);
     // The modules' channel information is gathered afresh at every start, in
@@ -240,6 +246,7 @@ void CMainFrame::ReadStartupSettings() {
                              refused);
     }
     ApplyStorageRule();
+    CheckGraphDefaults();
     // A program killed while a split placed its new project left its
     // staging folder: nothing was stored in it.
     for (int path = 0; path < std::clamp<int>(m_StorageRule.nFilePathCount, 0, MAX_STORAGE_PATH_COUNT);
@@ -254,6 +261,17 @@ void CMainFrame::ReadStartupSettings() {
     g_bSingleMonitor =
         platform::GetPrivateProfileInt("System", "SingleMonitor", 0, m_strInstrumentFile) != 0 &&
         m_nDeviceType == 2;
+}
+
+void CMainFrame::CheckGraphDefaults() {
+    const std::string file = GraphDefaultsFile();
+    std::vector<std::string> replaced;
+    for (const auto& [prefix, index] :
+         {std::pair<const char*, int>{"RealView", 0}, {"HistoryView", CGraphDisplayOptions::kNoIndex}}) {
+        for (std::string& text : CGraphDisplayOptions::ReplaceUnusableRanges(file, prefix, index))
+            replaced.push_back(std::move(text));
+    }
+    TellValuesOutOfRange("图形默认设置文件" + file + "中以下坐标范围无法识别，已改为默认值：", replaced);
 }
 
 bool CMainFrame::LoadChannelParameters() {

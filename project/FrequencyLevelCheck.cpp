@@ -18,15 +18,19 @@ constexpr int kMaxLevels = 32;
 constexpr double kMaxRateHz = 100000.0;
 
 bool IsUsableRate(const std::string& value) {
-    const std::string rate(platform::ProfileTrim(value.substr(0, value.find(','))));
+    return IsUsableRateText(value.substr(0, value.find(',')));
+}
+
+} // namespace
+
+bool IsUsableRateText(std::string_view text) {
+    const std::string rate(platform::ProfileTrim(text));
     if (rate.empty())
         return false;
     char* end = nullptr;
     const double hz = std::strtod(rate.c_str(), &end);
     return end == rate.c_str() + rate.size() && std::isfinite(hz) && hz > 0.0 && hz <= kMaxRateHz;
 }
-
-} // namespace
 
 std::vector<std::string> ReplaceUnusableFrequencies(const std::string& path, const std::string& shipped) {
     const int levels =

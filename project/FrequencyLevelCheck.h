@@ -4,7 +4,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A rate text that is a number above 0 and at most 100,000 Hz, nothing after it.
+bool IsUsableRateText(std::string_view text);
 
 // Each "FrequencyN" of [SampleFrequency] given (N below FrequencyLevelCount,
 // at most 32) whose rate, the number before its first comma, is not a number

@@ -22,7 +22,9 @@
 
 #include <cstring>
 
+#include <QComboBox>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +32,7 @@
 #include <unistd.h>
 
 #include "FrameCommandIds.h"
+#include "PaintedTexts.h"
 #include "ShellTestSupport.h"
 #include "acquisition/DataForwardServer.h"
 #include "acquisition/NetComm.h"
@@ -40,6 +43,7 @@
 #include "model/AppSettings.h"
 #include "model/RunFlags.h"
 #include "model/StorageRule.h"
+#include "panels/bars/SampleParamBar.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -49,6 +53,8 @@
 #include "project/ChannelParamFile.h"
 #include "project/OpenViewCounters.h"
 #include "project/ShippedSettings.h"
+#include "views/curve/CurveViewWidget.h"
+#include "views/shared/GraphDisplayOptions.h"
 
 namespace {
 
@@ -528,6 +534,7 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
         std::vector<std::string> named; // besides the path; none: no box
         const char* keptAs;             // where the user's bytes are afterwards
         std::function<void(const ShellScratch&)> check = nullptr;
+        std::function<void(CMainFrame&)> sees = nullptr; // what the user sees at each start
     };
     const auto frequency6 = [](const ShellScratch& scratch) {
         EXPECT_EQ(platform::GetPrivateProfileString("SampleFrequency", "Frequency6", "",
@@ -542,6 +549,46 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
                       numbers);
         };
     };
+    // The bar's mode button (1179 timed ... 1182 event) and sampling rate,
+    // and the mode and rate the program's own file holds while it runs
+    // (closing writes the bar's settings over them; a single run's rate is
+    // the bar's last, not checked).
+    const auto sampleSettingsShown = [](const char* modeButton, const char* rateShown, const char* mode,
+                                        const char* rate) {
+        return [=](CMainFrame& frame) {
+            const QWidget* bar = frame.GetSampleParamBar();
+            EXPECT_TRUE(bar->findChild<QRadioButton*>(modeButton)->isChecked()) << modeButton;
+            const QString shown = bar->findChild<QComboBox*>("1022")->currentText();
+            EXPECT_TRUE(shown.startsWith(rateShown)) << shown.toStdString();
+            platform::FlushProfileCache();
+            const std::string own = frame.GetProjectState().GetProgramFilePath(".dap");
+            EXPECT_EQ(platform::GetPrivateProfileString("SystemParam", "SampleMode", "", own), mode);
+            if (rate != nullptr) {
+                EXPECT_EQ(platform::GetPrivateProfileString("SystemParam", "SampleFreq", "", own), rate);
+            }
+        };
+    };
+    // A new curve window's Y scale: the default range, drawn in numbers.
+    const auto curveScaleIsDrawn = [](CMainFrame& frame) {
+        ASSERT_TRUE(frame.RunCommand(ID_NEW_REALTIME_WINDOW));
+        CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+        EXPECT_EQ(curve.Model().m_Options.m_fYmax, 1.0f);
+        EXPECT_EQ(curve.Model().m_Options.m_fYmin, 0.0f);
+        for (const std::string& label : PaintedTexts(curve, kFontYScale)) {
+            EXPECT_EQ(label.find("nan"), std::string::npos) << label;
+            EXPECT_EQ(label.find("inf"), std::string::npos) << label;
+        }
+    };
+    // The defaults file as the program writes it for both kinds of window,
+    // with ranges that are no number.
+    const std::string defaultsWritten = m_scratch.File("written.def");
+    CGraphDisplayOptions().Save(defaultsWritten, "RealView", 0);
+    CGraphDisplayOptions().Save(defaultsWritten, "HistoryView", CGraphDisplayOptions::kNoIndex);
+    platform::FlushProfileCache();
+    const std::string hostileRanges =
+        Replaced(Replaced(Replaced(FileBytes(defaultsWritten), "m_fYmax=1.000000", "m_fYmax=nan"),
+                          "m_fYmin=0.000000", "m_fYmin=-inf"),
+                 "m_fYmax=1.000000", "m_fYmax=abc");
     const Case cases[] = {
         {"instrument settings as an editor saves them, LF",
          "QV7416.INI",
@@ -577,6 +624,27 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
          {"[127.0.0.2]MapID=-1", "MapCfg.ini.bad"},
          "MapCfg.ini.bad",
          mapLeft(",1")},
+        {"a sampling mode out of its range",
+         "QV7416.dap",
+         "[SystemParam]\r\nSampleFreq=10\r\nSampleMode=77\r\n",
+         {"[SystemParam] SampleMode=77"},
+         nullptr,
+         nullptr,
+         sampleSettingsShown("1180", "", "1", nullptr)},
+        {"a negative sampling rate of the last run",
+         "QV7416.dap",
+         "[SystemParam]\nSampleFreq=-100\nSampleMode=2",
+         {"[SystemParam] SampleFreq=-100"},
+         nullptr,
+         nullptr,
+         sampleSettingsShown("1181", "10Hz", "2", "10")},
+        {"graph defaults with ranges that are no number",
+         "defaultGraph.def",
+         hostileRanges,
+         {"[RealView0] m_fYmax=nan", "[RealView0] m_fYmin=-inf", "[HistoryView] m_fYmax=abc"},
+         nullptr,
+         nullptr,
+         curveScaleIsDrawn},
         {"channel parameters cut after their header",
          "QV7416.chn",
          std::string(),
@@ -607,6 +675,8 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
                 CQV7411N_NewFrameApp app(scratch.ProgramFolder());
                 ASSERT_TRUE(app.InitInstance());
                 EXPECT_NE(app.GetMainFrame()->GetRemoteServer(), nullptr);
+                if (c.sees)
+                    c.sees(*app.GetMainFrame());
                 EXPECT_TRUE(app.GetMainFrame()->close());
                 app.ExitInstance();
             }

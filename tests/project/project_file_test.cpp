@@ -5,9 +5,12 @@
 #include "ProjectTestSupport.h"
 #include "model/AppSettings.h"
 #include "model/FrameSettings.h"
+#include "platform/Profile.h"
+#include "platform/ProfileDocument.h"
 #include "platform/RegistryProfile.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectHandler.h"
+#include "project/SampleSettingsCheck.h"
 
 namespace {
 
@@ -91,6 +94,40 @@ TEST_F(ProjectFileTest, ValuesFromTheFileAreBounded) {
     EXPECT_EQ(ReadProjectFile(read, path), 0);
     WriteTextFile(path, "[ChannelParam]\nCaseCount=0\nChannelCount=0\n");
     EXPECT_EQ(ReadProjectFile(read, path), 0); // an older-form list without channels
+}
+
+// The sampling mode and rate the program keeps beside itself: a value that is
+// no number, does not fit or is out of its range is named as the file holds
+// it and replaced by its default; a value in range, and a key not given, stay.
+TEST_F(ProjectFileTest, OwnSamplingModeAndRateOutOfRangeAreNamedAndReplaced) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* left; // what the file holds afterwards
+    };
+    const Case cases[] = {
+        {"SampleMode", "77", "1"},   {"SampleMode", "-1", "1"},      {"SampleMode", "4294967299", "1"},
+        {"SampleMode", "abc", "1"},  {"SampleMode", "2.5", "1"},     {"SampleMode", "3", "3"},
+        {"SampleMode", " 0 ", "0"},  {"SampleFreq", "-100", "10"},   {"SampleFreq", "nan", "10"},
+        {"SampleFreq", "inf", "10"}, {"SampleFreq", "100001", "10"}, {"SampleFreq", "1Hz", "10"},
+        {"SampleFreq", "0", "0"},    {"SampleFreq", "0.5", "0.5"},   {"SampleFreq", "100000", "100000"},
+    };
+    const std::string own = m_state.GetProgramFilePath(".dap");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        ASSERT_EQ(WriteProjectFile(m_state, ""), 1);
+        platform::WritePrivateProfileString("SystemParam", c.key, c.value, own);
+        const bool replaced = std::string(platform::ProfileTrim(c.value)) != c.left;
+        const std::vector<std::string> named = ReplaceUnusableSampleSettings(own);
+        EXPECT_EQ(named, replaced
+                             ? std::vector<std::string>{std::string("[SystemParam] ") + c.key + "=" + c.value}
+                             : std::vector<std::string>{});
+        EXPECT_EQ(platform::GetPrivateProfileString("SystemParam", c.key, "", own), c.left);
+        EXPECT_TRUE(ReplaceUnusableSampleSettings(own).empty()) << "told once";
+    }
+    platform::DeletePrivateProfileKey("SystemParam", "SampleMode", own);
+    EXPECT_TRUE(ReplaceUnusableSampleSettings(own).empty());
+    EXPECT_EQ(platform::GetPrivateProfileString("SystemParam", "SampleMode", "", own), "");
 }
 
 TEST_F(ProjectFileTest, WritingKeepsOtherKeysAndRefusesLineBreaks) {

@@ -3,6 +3,7 @@
 #include "views/shared/GraphDisplayOptions.h"
 
 #include "platform/Profile.h"
+#include "platform/ProfileDocument.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 using platform::Format;
@@ -28,10 +31,20 @@ std::string SectionName(const std::string& strPrefix, int nIndex) {
     return nIndex < 0 ? strPrefix : Format("%s%d", strPrefix.c_str(), nIndex);
 }
 
-// A range from a file as a float, saturating rather than converting out of range.
-float TextToFloat(const std::string& strText) {
-    double d = std::atof(strText.c_str());
-    return static_cast<float>(std::isfinite(d) ? std::clamp(d, -(double)FLT_MAX, (double)FLT_MAX) : d);
+// A range from a file as a float, saturating rather than converting out of
+// range; none for a text that is not a number or for nan and inf, which
+// would be drawn as the scale's labels.
+std::optional<float> RangeFromText(std::string_view strText) {
+    const std::string text(platform::ProfileTrim(strText));
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(d))
+        return std::nullopt;
+    return static_cast<float>(std::clamp(d, -(double)FLT_MAX, (double)FLT_MAX));
+}
+
+float DefaultRange(const char* def) {
+    return RangeFromText(def).value_or(0.0f);
 }
 
 int RoundedInt(double d) {
@@ -108,10 +121,10 @@ template <class Self, class F> void CGraphDisplayOptions::ForEachPen(Self& self,
 
 // f(key, member, default text)
 template <class Self, class F> void CGraphDisplayOptions::ForEachRange(Self& self, F f) {
-    f("m_fXmax", self.m_fXmax, "1.f");
-    f("m_fXmin", self.m_fXmin, "0.f");
-    f("m_fYmax", self.m_fYmax, "1.f");
-    f("m_fYmin", self.m_fYmin, "0.f");
+    f("m_fXmax", self.m_fXmax, "1");
+    f("m_fXmin", self.m_fXmin, "0");
+    f("m_fYmax", self.m_fYmax, "1");
+    f("m_fYmin", self.m_fYmin, "0");
 }
 
 // f(key, member, default)
@@ -134,7 +147,7 @@ CGraphDisplayOptions::CGraphDisplayOptions() {
     m_lftListText.lfHeight = 16;
     m_lftListText.lfWidth = 8;
     ForEachPen(*this, [](const std::string&, std::int32_t& n, int def) { n = def; });
-    ForEachRange(*this, [](const std::string&, float& f, const char* def) { f = TextToFloat(def); });
+    ForEachRange(*this, [](const std::string&, float& f, const char* def) { f = DefaultRange(def); });
     ForEachMode(*this, [](const std::string&, std::int32_t& n, int def) { n = def; });
 }
 
@@ -176,10 +189,27 @@ int CGraphDisplayOptions::Load(const std::string& strFile, const std::string& st
         return 0;
     ForEachPen(*this, readInt);
     ForEachRange(*this, [&](const std::string& key, float& f, const char* def) {
-        f = TextToFloat(platform::GetPrivateProfileString(strSection, key, def, strFile));
+        f = RangeFromText(platform::GetPrivateProfileString(strSection, key, def, strFile))
+                .value_or(DefaultRange(def));
     });
     ForEachMode(*this, readInt);
     return 1;
+}
+
+std::vector<std::string> CGraphDisplayOptions::ReplaceUnusableRanges(const std::string& strFile,
+                                                                     const std::string& strPrefix,
+                                                                     int nIndex) {
+    const std::string strSection = SectionName(strPrefix, nIndex);
+    std::vector<std::string> replaced;
+    CGraphDisplayOptions defaults;
+    ForEachRange(defaults, [&](const std::string& key, const float& f, const char*) {
+        const std::string value = platform::GetPrivateProfileString(strSection, key, "", strFile);
+        if (value.empty() || RangeFromText(value))
+            return; // a key not given reads as its default
+        replaced.push_back("[" + strSection + "] " + key + "=" + value);
+        platform::WritePrivateProfileString(strSection, key, Format("%f", f), strFile);
+    });
+    return replaced;
 }
 
 void CGraphDisplayOptions::ScaleFonts(int nMode, double dXFactor, double dYFactor) {

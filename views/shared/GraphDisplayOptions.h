@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using COLORREF = std::uint32_t; // 0x00BBGGRR
 
@@ -28,8 +29,14 @@ public:
     // prefix alone for a negative index (kNoIndex).
     void Save(const std::string& strFile, const std::string& strPrefix, int nIndex) const;
     // Reads the colours, then the fonts; a missing or damaged font stops the
-    // read with 0 and leaves the pens, ranges and modes as they were.
+    // read with 0 and leaves the pens, ranges and modes as they were. A range
+    // that is no number (text, nan, inf) reads as its default.
     int Load(const std::string& strFile, const std::string& strPrefix, int nIndex);
+    // The axis ranges of a section that are no number (text, nan, inf):
+    // replaced in the file by their defaults. Their "[Section] key=value"
+    // texts as the file held them; a range not given is left out.
+    static std::vector<std::string> ReplaceUnusableRanges(const std::string& strFile,
+                                                          const std::string& strPrefix, int nIndex);
     // Divides (mode 0) or multiplies the first eleven fonts' widths by the x
     // factor and heights by the y factor, both rounded to whole numbers >= 1.
     void ScaleFonts(int nMode, double dXFactor, double dYFactor);

@@ -10,6 +10,8 @@
 
 #include <cfloat>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -92,6 +94,42 @@ TEST_F(GraphDisplayOptionsTest, SavedRecordReloadsIdentically) {
     platform::WritePrivateProfileString("CurveView3", "m_fYmin", "-1e300", m_file);
     ASSERT_EQ(1, loaded.Load(m_file, "CurveView", 3));
     EXPECT_EQ(-FLT_MAX, loaded.m_fYmin);
+}
+
+// A range that is no number (a file edited by hand, or written by a program
+// that printed nan) reads as its default, never as nan or inf, which a
+// window would draw as its scale; the check names it as the file holds it
+// and writes the default in its place, and leaves numbers alone.
+TEST_F(GraphDisplayOptionsTest, RangesThatAreNoNumberReadAsTheirDefaultsAndAreReplaced) {
+    struct Case {
+        const char* text;
+        float read; // m_fYmax read from it (default 1)
+        bool named;
+    };
+    const Case cases[] = {
+        {"nan", 1.0f, true},   {"-inf", 1.0f, true},     {"INF", 1.0f, true},
+        {"1e999", 1.0f, true}, {"abc", 1.0f, true},      {"12abc", 1.0f, true},
+        {"", 1.0f, false},     {" 12.5 ", 12.5f, false}, {"-3.25", -3.25f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Changed().Save(m_file, "RealView", 0);
+        platform::WritePrivateProfileString("RealView0", "m_fYmax", c.text, m_file);
+        CGraphDisplayOptions loaded;
+        ASSERT_EQ(1, loaded.Load(m_file, "RealView", 0));
+        EXPECT_EQ(c.read, loaded.m_fYmax);
+        EXPECT_EQ(-8.0f, loaded.m_fYmin); // the other ranges as saved
+
+        const std::vector<std::string> named =
+            CGraphDisplayOptions::ReplaceUnusableRanges(m_file, "RealView", 0);
+        if (c.named) {
+            EXPECT_EQ(named, std::vector<std::string>{std::string("[RealView0] m_fYmax=") + c.text});
+            EXPECT_EQ("1.000000", platform::GetPrivateProfileString("RealView0", "m_fYmax", "", m_file));
+        } else {
+            EXPECT_TRUE(named.empty());
+        }
+        EXPECT_TRUE(CGraphDisplayOptions::ReplaceUnusableRanges(m_file, "RealView", 0).empty());
+    }
 }
 
 TEST_F(GraphDisplayOptionsTest, MissingOrDamagedFontStopsTheLoad) {
