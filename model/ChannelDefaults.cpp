@@ -239,5 +239,10 @@ void CHardwareParamCorrect::CorrectBridgeVoltage(int channel) {
     }
     const std::string value =
         platform::GetPrivateProfileString("BridgeVoltage", "BridgeVoltage0", "", m_ini.GetFilePath());
-    m_pRecords[channel].nBridgeVoltage = WholeNumber(CInstrumentIni::ReadValueBeforeComma(value));
+    // A file that names no bridge voltage leaves the channel's own: a strain
+    // channel on none has a divisor of 0 and no value it could show.
+    const int volts = WholeNumber(CInstrumentIni::ReadValueBeforeComma(value));
+    if (volts > 0) {
+        m_pRecords[channel].nBridgeVoltage = volts;
+    }
 }

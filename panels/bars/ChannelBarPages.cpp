@@ -18,6 +18,8 @@
 
 namespace {
 
+// What every view shows for the no-value marker.
+constexpr const char* NO_VALUE_TEXT = "------";
 constexpr int MAX_MODULES_PER_CONTROLLER = 8;
 constexpr std::size_t MAX_PAGE_COLUMNS = 12; // the strain page's
 
@@ -271,7 +273,11 @@ std::vector<int> ListPageChannels(int pageId, ChannelRowRange range) {
 }
 
 std::string FormatRangeText(int channel, float fullScale) {
-    const double value = ConvertFullScaleToValue(channel, fullScale);
+    const float converted = ConvertFullScaleToValue(channel, fullScale);
+    if (converted == kNoValue) {
+        return NO_VALUE_TEXT; // the marker is no range: it is never shown as a number
+    }
+    const double value = converted;
     return TrimTrailingZeros(platform::Format(GetValueFormatByMagnitude(value), value));
 }
 

@@ -574,10 +574,21 @@ namespace {
 constexpr int COL_OVERVIEW_TYPE = 1;
 constexpr int COL_OVERVIEW_DESCRIPTION = 2;
 constexpr int COL_VOLTAGE_RANGE = 2;
+constexpr int COL_STRAIN_RANGE = 4;
 
 // An edit of one cell of the channel bar, committed as its editor does.
 class FrameChannelEditViewsTest : public FrameBarsRangeE2eTest {
 protected:
+    // The cases' modules are strain modules whose strain channels have ranges
+    // of their own; the description file names no bridge voltage.
+    const char* ExtraSettings() const override {
+        static const std::string settings =
+            std::string(FrameBarsRangeE2eTest::ExtraSettings()) +
+            "[ChannelType003]\nFullValueCount_Measure0=3\n"
+            "FullValue_Measure0_0=20,20mV=003\nFullValue_Measure0_1=5,5mV=004\n"
+            "FullValue_Measure0_2=2,2mV=005\n";
+        return settings.c_str();
+    }
     void CommitCell(int pageId, int channel, int column, const std::string& text, int listIndex) {
         ShowPage(pageId);
         if (HasFatalFailure())
@@ -671,9 +682,12 @@ TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindows) {
         EXPECT_DOUBLE_EQ(TopScaleLabel(*curve), range) << "after a run";
 }
 
-// The thermocouple and RTD channels convert their range by a curve: a range
-// edit rescales the open curve window to +- the range the channel bar shows
-// for the channel, in the channel's unit, never to the range's raw reading.
+// The thermocouple and RTD channels convert their range by a curve, a strain
+// channel by the divisor of its gauge and bridge: a range edit rescales the
+// open curve window to +- the range the channel bar shows for the channel, in
+// the channel's unit, never to the range's raw reading. A strain channel
+// switched on the bar converts on the bridge voltage it has, since the
+// description file names none.
 TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindowsInEveryMeasureType) {
     ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
@@ -683,10 +697,12 @@ TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindowsInEveryMe
         const char* type;
         int page;
         int rangeColumn;
+        const char* unit;
     };
     const Case cases[] = {
-        {"热电偶测温", PAGE_THERMOCOUPLE, 2},
-        {"铂电阻测温", PAGE_RTD, 2},
+        {"热电偶测温", PAGE_THERMOCOUPLE, 2, "℃"},
+        {"铂电阻测温", PAGE_RTD, 2, "℃"},
+        {"应变应力", PAGE_STRAIN, COL_STRAIN_RANGE, "με"},
     };
     std::set<double> scales;
     for (const Case& c : cases) {
@@ -697,6 +713,7 @@ TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindowsInEveryMe
         const int row = RowOf(channel);
         m_bar->GetGrid()->SelectRange(row, c.rangeColumn, row, c.rangeColumn);
         m_bar->BeginCellEdit();
+        ASSERT_TRUE(m_bar->GetCombo()->isVisible()) << "the range list";
         std::vector<std::string> choices;
         for (int k = 0; k < m_bar->GetCombo()->count(); ++k)
             choices.push_back(m_bar->GetCombo()->itemText(k).toStdString());
@@ -705,14 +722,16 @@ TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindowsInEveryMe
         for (int k = int(choices.size()) - 1; k >= 0; --k) {
             ASSERT_NO_FATAL_FAILURE(CommitCell(c.page, channel, c.rangeColumn, choices[std::size_t(k)], k));
             const std::string shown = m_bar->GetGrid()->GetTextMatrix(row, c.rangeColumn);
+            EXPECT_TRUE(shown != "------" && shown.find("8388609") == std::string::npos)
+                << "choice " << k << " shows no value: " << shown;
             const double range = std::atof(shown.c_str());
             const double raw = g_ChannelState[channel].fFullScale;
             if (!(range > 0.0))
-                continue; // a range the channel cannot show as a value
+                continue; // an RTD's lowest ranges read below 0 degrees
             ASSERT_GT(std::fabs(range - raw), 0.05 * range) << "the raw range would pass";
             EXPECT_NEAR(TopScaleLabel(curve), range, 0.002 * range) << "choice " << k << ": " << shown;
             EXPECT_NEAR(ScaleEnds(curve).second, -range, 0.002 * range) << "choice " << k;
-            EXPECT_EQ(PaintedTexts(curve, kFontUnitY), std::vector<std::string>{UnitOf(channel)});
+            EXPECT_EQ(PaintedTexts(curve, kFontUnitY), std::vector<std::string>{c.unit});
             scales.insert(range);
         }
         EXPECT_GT(scales.size(), before) << "a range the channel shows as a value";

@@ -54,8 +54,8 @@ protected:
     // range; one gauge a module is open and reads full scale.
     static constexpr int kBrokenChannel = 5;
     SineWave Waveform() const override { return {97, 3000, 4000, kBrokenChannel}; }
-    // The instrument's bridge voltage: without one a strain channel has no
-    // scale and converts every reading to no value, live and stored alike.
+    // The instrument's one bridge voltage, which a case search gives every
+    // channel (a file naming none would leave each channel its own).
     const char* ExtraSettings() const override {
         return "[BridgeVoltage]\nBridgeVoltageCount=0\nBridgeVoltage0=2,2V=002\n";
     }

@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ChannelModelTestSupport.h"
 #include "model/ChannelDefaults.h"
 #include "model/ChannelTypeSource.h"
+#include "model/ValueConversion.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -207,6 +209,33 @@ TEST_F(ChannelDefaultsTest, TypeNotOfferedByTheHardwareBecomesTheFirstOffered) {
     EXPECT_EQ(g_ChannelState[4].fFullScale, 100.0f);
     EXPECT_EQ(g_ChannelParams[4].nBridgeVoltage, 5);  // a bridge-voltage list leaves it alone
     EXPECT_EQ(g_ChannelState[0].fFullScale, 5000.0f); // no ranges at all
+}
+
+// Without a bridge-voltage list the file's first bridge voltage is the
+// instrument's; a file that names none (or none above 0 V) leaves each
+// channel's own, so a strain channel keeps a divisor.
+TEST_F(ChannelDefaultsTest, AFileWithoutABridgeVoltageLeavesTheChannelsOwn) {
+    const struct {
+        const char* section;
+        int want;
+    } cases[] = {
+        {"[BridgeVoltage]\nBridgeVoltageCount=0\nBridgeVoltage0=10,010\n", 10},
+        {"", 5},
+        {"[BridgeVoltage]\nBridgeVoltageCount=0\n", 5},
+        {"[BridgeVoltage]\nBridgeVoltage0=0,000\n", 5},
+        {"[BridgeVoltage]\nBridgeVoltage0=V,000\n", 5},
+    };
+    SetOnlineCases({0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        WriteIniFile(m_path,
+                     std::string("[SampleChanParams]\nFullValueCount=1\nFullValue0=20,003\n") + c.section);
+        g_ChannelParams[3].nBridgeVoltage = 5;
+        Correct(m_path);
+        EXPECT_EQ(g_ChannelParams[3].nBridgeVoltage, c.want);
+        UpdateChannelScale(3);
+        EXPECT_NE(g_ChannelParams[3].fScaleDivisor, 0.0f);
+    }
 }
 
 } // namespace

@@ -12,7 +12,11 @@
 void FillBarWorldFromAppTables(BarWorld& world) {
     FillTableWorldFromAppTables(world.table);
     world.fullScale.resize(kAnalogChannels);
-    for (int id = 0; id < kAnalogChannels; ++id)
+    // A range that cannot be converted gives no scale: the no-value marker
+    // is never a scale.
+    for (int id = 0; id < kAnalogChannels; ++id) {
+        const float value = ConvertFullScaleToValue(id, g_ChannelState[id].fFullScale);
         world.fullScale[std::size_t(id)] =
-            std::fabs(ConvertFullScaleToValue(id, g_ChannelState[id].fFullScale));
+            value == kNoValue || !std::isfinite(value) ? 0.0f : std::fabs(value);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "ChannelBarTestSupport.h"
 #include "model/GbkTextCut.h"
+#include "model/ValueConversion.h"
 #include "platform/Text.h"
 
 namespace {
@@ -143,6 +144,19 @@ TEST_F(ChannelBarPagesTest, CellTexts) {
     EXPECT_EQ(FormatBridgeVoltageText(10), "10");
     EXPECT_EQ(GetPageHeading(PAGE_VOLTAGE, true).substr(GetPageHeading(PAGE_VOLTAGE, false).size()),
               "|^值类型          ");
+}
+
+// A strain channel's range reads in microstrain through its divisor; without
+// a bridge voltage there is none, and the range reads as no value, never as
+// the marker's number.
+TEST_F(ChannelBarPagesTest, AStrainRangeReadsInMicrostrainOrAsNoValue) {
+    constexpr int COL_RANGE = 4;
+    g_ChannelState[0].fFullScale = 20.0f;
+    for (const auto& [volts, want] : {std::pair{2, "20000"}, {10, "4000"}, {0, "------"}}) {
+        g_ChannelParams[0].nBridgeVoltage = volts;
+        UpdateChannelScale(0);
+        EXPECT_EQ(FormatPageRow(PAGE_STRAIN, 0, ctx.bridgeModes, false)[COL_RANGE], want) << volts << " V";
+    }
 }
 
 } // namespace
