@@ -114,8 +114,10 @@ TEST_F(FrameTriggerStorageTest, AWaitingRunsTableHeaderShowsNoTimeUntilTheFirstS
     const auto header = [&] { return table.StatusStrip()->text().toStdString(); };
     HoldLevel();
     EXPECT_EQ(m_frame->GetSampling().m_nRunStoredCount, 0);
+    // On a loaded machine the table's first refresh of the run may come late.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return header().find("采样时间:") != std::string::npos; }))
+        << header();
     EXPECT_EQ(header().find_first_of("0123456789"), std::string::npos) << header();
-    EXPECT_NE(header().find("采样时间:"), std::string::npos) << header();
 
     ASSERT_NO_FATAL_FAILURE(Rise(1));
     EXPECT_TRUE(ProcessEventsUntil([&] { return header().find("采样时间: 20") != std::string::npos; }))
