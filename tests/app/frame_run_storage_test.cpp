@@ -335,7 +335,7 @@ TEST_F(FrameFullDiskTest, AUserRunIsToldOnceWhyItStoppedAndItsProjectCountsItsSe
     const std::string projectFile = disk.File("Run/Run.dap");
     ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(projectFile), 1);
     ASSERT_NO_FATAL_FAILURE(SplitEverySecondInto(disk.File("store")));
-    // The first two-second piece of every run file and the cases' logs fit,
+    // The first pieces of every run file and the cases' logs fit,
     // the next does not.
     ASSERT_TRUE(disk.FillLeaving((3 * 6 + 3 + 2) * 4096));
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
