@@ -54,16 +54,24 @@ protected:
         return false;
     }
 
+    // The cases searched and a project prepared on the small disk; the
+    // test is skipped where no small file system can be mounted.
+    void PrepareProjectOn(const SmallDisk& disk, const std::string& projectFile) {
+        if (!disk.IsMounted())
+            GTEST_SKIP() << "no small file system can be mounted here";
+        Search();
+        ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(projectFile), 1);
+    }
+
     // A run of the mode from the menu on a disk that fills during it: the
     // run stops by itself, the user is told, and what was stored stays a
     // whole, openable project.
     void RunOnFillingDisk(int mode, std::int32_t leastStored, int freePages) {
         SmallDisk disk(kDiskBytes);
-        if (!disk.IsMounted())
-            GTEST_SKIP() << "no small file system can be mounted here";
-        Search();
         const std::string projectFile = disk.File("Run/Run.dap");
-        ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(projectFile), 1);
+        PrepareProjectOn(disk, projectFile);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(disk.FillLeaving(static_cast<std::size_t>(freePages) * 4096));
         SetRunSettings(mode, mode == SAMPLE_MODE_TIMED ? 10 : 1, 0);
         auto now = std::make_shared<std::atomic<std::int64_t>>(100000);
@@ -329,11 +337,10 @@ protected:
 
 TEST_F(FrameFullDiskTest, AUserRunIsToldOnceWhyItStoppedAndItsProjectCountsItsSets) {
     SmallDisk disk(kDiskBytes);
-    if (!disk.IsMounted())
-        GTEST_SKIP() << "no small file system can be mounted here";
-    Search();
     const std::string projectFile = disk.File("Run/Run.dap");
-    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(projectFile), 1);
+    PrepareProjectOn(disk, projectFile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ASSERT_NO_FATAL_FAILURE(SplitEverySecondInto(disk.File("store")));
     // The first pieces of every run file and the cases' logs fit,
     // the next does not.
