@@ -573,6 +573,7 @@ void CCaseLink::SetReceiving(int flag) {
 }
 
 void CCaseLink::StopReceiving() {
+    CancelStart();
     m_bReceiving = 0;
     m_receiveWake.Set();
     // A set no longer waits for this link.
@@ -764,7 +765,7 @@ int CCaseLink::SendSampleStartCmd(int firstStart) {
         platform::Sleep(2);
     Drain();
     ResetReceive();
-    if (!SendBuilt(length)) {
+    if (!SendStartUnlessStopped(length)) {
         m_bReceiving = 0;
         m_bInReceiveLoop = false;
         return 0;
@@ -781,6 +782,30 @@ int CCaseLink::SendSampleStartCmd(int firstStart) {
     Trace("采样完成/>\n");
     m_bInReceiveLoop = false;
     return 1;
+}
+
+void CCaseLink::ArmStart() {
+    std::lock_guard<std::mutex> lock(m_startMutex);
+    m_bStartCancelled = false;
+}
+
+void CCaseLink::CancelStart() {
+    std::lock_guard<std::mutex> lock(m_startMutex);
+    m_bStartCancelled = true;
+}
+
+bool CCaseLink::SendStartUnlessStopped(int length) {
+    std::lock_guard<std::mutex> lock(m_startMutex);
+    if (m_bStartCancelled) {
+        Trace("采样已停止, 不发采样开始命令 " + TimeStamp());
+        return false;
+    }
+    if (!SendBuilt(length))
+        return false;
+    m_bStreamEnded = false;
+    m_bStopSent = false;
+    m_bInStream = true;
+    return true;
 }
 
 int CCaseLink::BatchBytes() const {
@@ -821,9 +846,6 @@ void CCaseLink::ReceiveLoop() {
     bool stopSeen = false;
     Clock::time_point lastData = Clock::now();
     Clock::time_point stopSeenAt = lastData;
-    m_bStreamEnded = false;
-    m_bStopSent = false;
-    m_bInStream = true;
     while (m_bReceiving.load()) {
         if (!stopSeen && m_bStopSent.load()) {
             // Woken by the stop as it went out: the quiet is counted from now.
@@ -920,6 +942,8 @@ int CCaseLink::SendSampleStopCmd() {
 }
 
 bool CCaseLink::SendStopWhileReceiving() {
+    std::lock_guard<std::mutex> lock(m_startMutex);
+    m_bStartCancelled = true;
     if (!m_bInStream.load())
         return false;
     Trace("<采样停止命令 " + TimeStamp());

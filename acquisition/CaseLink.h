@@ -166,12 +166,16 @@ public:
     int ReadSelfTestData(CaseSampleBlock* first, CaseSampleBlock* second);
     int ReadCaseInfo();
     int ReadChannelInfo();
+    // Readies the link for a run's start: until the next stop, its start
+    // goes out. Called before the start is handed to the link's thread.
+    void ArmStart();
     int SendSampleStartCmd(int firstStart);
     int SendSampleStopCmd();
     // The stop of a run whose receive loop goes on: the samples the case
     // measured before the stop reached it are still on their way. False
-    // (nothing sent) when the link is not streaming: it gets the plain stop
-    // once its start has ended.
+    // (nothing sent) when the link is not streaming: a start not yet sent
+    // then never goes out, and the link gets the plain stop once its start
+    // has ended.
     bool SendStopWhileReceiving();
     // Waits until the stream has gone quiet after SendStopWhileReceiving (or
     // the deadline); the run's receiving is then ended by SetReceiving(0).
@@ -366,6 +370,10 @@ private:
     int ReceivePauseMs() const;
     // Ends the run's receiving and wakes the receive loop's wait.
     void StopReceiving();
+    // Sends the start that was built and marks the stream as the run's,
+    // unless a stop has come since ArmStart; false when nothing was sent.
+    bool SendStartUnlessStopped(int length);
+    void CancelStart();
     void MarkNotAlive();
     void NotifySampleReady() {
         if (m_pSampleSignal)
@@ -542,7 +550,12 @@ private:
             m_pLinkEvents->Signal();
     }
     std::atomic<bool> m_bInReceiveLoop{false};
-    std::atomic<bool> m_bInStream{false}; // in ReceiveLoop proper
+    std::atomic<bool> m_bInStream{false}; // the start went out: the stream is the run's
+    // Orders a start going out against a stop: either the start is sent and
+    // the link counts as streaming before the stop looks, or the stop is
+    // seen and the start is never sent, so no case starts after its stop.
+    std::mutex m_startMutex;
+    bool m_bStartCancelled = false; // guarded by m_startMutex
     // Quiet after which a stopped case has sent all: no byte came for this
     // long since the stop went out or since the last bytes after it.
     static constexpr int kStreamEndQuietMs = 100;

@@ -49,6 +49,9 @@ int CNetCaseDriver::CreateSampleDataFile() {
     g_bStartGate = 0;
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
+        // A stop from here on keeps every start that has not gone out from going.
+        for (auto& link : links)
+            link->ArmStart();
         m_startThreads = StartCaseThreads(CManageThread::kStartSampling, 10);
     }
     g_bStopProcessing = 1;

@@ -24,12 +24,12 @@
 // The frame listens on its fixed ports: run it inside its own network
 // namespace (unshare -rn) when other programs may hold them.
 #include "BenchFrame.h"
+#include "FrameWithCases.h"
 #include "PlainReceiver.h"
 #include "SimulatedCases.h"
 
 #include "ShellTestSupport.h"
 
-#include "acquisition/ChanInfoWrapper.h"
 #include "acquisition/DataForwardServer.h"
 #include "acquisition/NetComm.h"
 #include "acquisition/SamplingControl.h"
@@ -39,7 +39,6 @@
 #include "model/ChannelRecords.h"
 #include "model/RunFlags.h"
 #include "model/SampleSettings.h"
-#include "panels/bars/SampleParamBar.h"
 #include "platform/Files.h"
 #include "platform/Message.h"
 #include "platform/MessageBox.h"
@@ -195,47 +194,30 @@ public:
     // shows 8 channels).
     enum class Views { None, Table, TableAndHistory };
     bool Start(bool client, bool strain, Views views, std::string& error) {
-        bench::ResetProgramTables();
-        m_scratch.WriteSettingsFile("[System]\nADBASE=20000\nDigitalUsed=0\nOutControlEnable=1\n");
-        bench::WriteCaseMap(m_scratch.ProgramFolder(), m_cases); // where the frame's links read it
-        g_ChanInfo.SetParamFileName(m_scratch.File("chaninfo.ini"));
-        m_app = std::make_unique<CQV7411N_NewFrameApp>(m_scratch.ProgramFolder());
-        if (!m_app->InitInstance())
-            return Fail(error, "the frame did not start");
-        m_frame = m_app->GetMainFrame();
-        auto* net = dynamic_cast<CNetComm*>(m_frame->GetCommBase());
-        if (net == nullptr || !m_simulators.Start(m_cases, kModules, kRate, net->GetDriver().GetListenPort()))
-            return Fail(error, "the simulated cases could not be started");
-        if (!ProcessEventsUntil([&] { return net->GetDriver().GetLinkCount() == m_cases; }, 20000))
-            return Fail(error, "not every simulated case linked");
+        if (!bench::StartFrameWithCases(m_scratch, m_app, m_frame, m_simulators, m_cases, kModules, kRate,
+                                        error))
+            return false;
         m_boxes.QueueAnswer(platform::IDYES);
         if (!m_frame->RunCommand(ID_DETECT_CASE) || g_nCaseCount != m_cases * kModules)
-            return Fail(error, "the search did not find every module");
+            return bench::Fail(error, "the search did not find every module");
         SetUpChannels(strain);
         if (m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")) != 1)
-            return Fail(error, "no project");
+            return bench::Fail(error, "no project");
         if (views != Views::None && !m_frame->RunCommand(ID_NEW_TABLE_WINDOW))
-            return Fail(error, "no table view");
+            return bench::Fail(error, "no table view");
         if (views == Views::TableAndHistory && !m_frame->RunCommand(ID_NEW_HISTORY_WINDOW))
-            return Fail(error, "no history view");
-        SampleSettings settings = m_frame->GetProjectState().m_SampleSettings;
-        settings.nSampleMode = SAMPLE_MODE_CONTINUOUS;
-        settings.nSampleInterval = 1;
-        settings.bSetTimerCount = 0;
-        settings.fSampleFreq = static_cast<float>(kRate);
-        m_frame->GetProjectState().m_SampleSettings = settings;
-        m_frame->GetSampleParamBar()->SetSampleSettings(settings);
-        m_frame->GetSampleParamBar()->InitControls();
+            return bench::Fail(error, "no history view");
+        bench::SetContinuousRun(*m_frame, kRate);
         if (client) {
             CDataForwardServer* server = m_frame->GetRemoteServer();
             if (server == nullptr || !m_client.StartReader(kReaderScript))
-                return Fail(error, "no forwarding client");
+                return bench::Fail(error, "no forwarding client");
             if (!ProcessEventsUntil([&] { return server->GetClientCount() == 1; }, 20000))
-                return Fail(error, "the forwarding client did not connect");
+                return bench::Fail(error, "the forwarding client did not connect");
         }
         if (!m_frame->RunCommand(ID_START_SAMPLE) ||
             !ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 5000; }, 30000))
-            return Fail(error, "the run did not start storing");
+            return bench::Fail(error, "the run did not start storing");
         return true;
     }
     long long StoredSets() const { return m_frame ? m_frame->GetSampling().m_nRunStoredCount.load() : 0; }
@@ -248,8 +230,7 @@ public:
         if (m_frame != nullptr) {
             if (IsRunActive())
                 m_frame->RunCommand(ID_STOP_SAMPLE);
-            CSamplingControl& sampling = m_frame->GetSampling();
-            ProcessEventsUntil([&] { return !IsRunActive() && !sampling.IsThreadRunning(); }, 30000);
+            bench::WaitRunEnded(*m_frame, 30000);
         }
         m_simulators.Stop();
         m_client.Stop();
@@ -257,10 +238,6 @@ public:
     }
 
 private:
-    static bool Fail(std::string& error, const char* text) {
-        error = text;
-        return false;
-    }
     // Voltage channels with a zero and a scale (or full-bridge strain
     // channels with a divisor of 0.81), and alarms on the first 512 channels
     // with limits the readings never pass.

@@ -4,6 +4,7 @@
 
 #include "tests/FakeHosts.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,7 +24,15 @@ struct LinkTestHost : FakeCaseLinkHost {
     int GetDelayChanInfo() override { return delayChanInfo; }
     int GetAverageCount() override { return averageCount; }
     int GetDataThrow(int) override { return dataThrow; }
-    int GetMeasureType(int) override { return measureType; }
+    // Called first whenever a link asks for a channel's type (a link does
+    // while it prepares a run's start, on its own thread); set it before the
+    // links are made.
+    std::function<void(int channel)> beforeMeasureType;
+    int GetMeasureType(int channel) override {
+        if (beforeMeasureType)
+            beforeMeasureType(channel);
+        return measureType;
+    }
     void ParseChannelInfo(int channel, const std::uint8_t* packet) override {
         std::lock_guard<std::mutex> lock(mutex);
         packets[channel].assign(packet, packet + 256);

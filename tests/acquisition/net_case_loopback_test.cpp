@@ -21,11 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -528,6 +531,38 @@ TEST_F(NetCaseLoopbackTest, EverySampleACaseSentBeforeTheStopReachedItIsStored) 
             EXPECT_EQ(last.nHeader, slot * 16777216 + sent - 1);
         }
     }
+}
+
+// A stop that comes while one case's start is still being prepared: that
+// start never goes out, so the case is not left streaming past the run, and
+// the stop waits for no stream begun after it.
+TEST_F(NetCaseLoopbackTest, AStartNotSentWhenTheStopComesNeverGoesOut) {
+    const std::vector<SimulatedCase> cases = {{"127.0.0.2", 0, 2}, {"127.0.0.3", 1, 2}};
+    const auto stopsOf = [&](std::size_t i) { return simulators[i]->CountCommands(11, 1); };
+    // The second case's link is held in its start's preparation until the
+    // first case has had the stop.
+    std::atomic<int> heldCase{-1};
+    const std::thread::id testThread = std::this_thread::get_id();
+    host.beforeMeasureType = [&](int channel) {
+        int caseNo = channel / 128;
+        if (std::this_thread::get_id() == testThread || !heldCase.compare_exchange_strong(caseNo, -1))
+            return;
+        for (int waited = 0; waited < 10000 && stopsOf(0) == 0; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    Connect(cases);
+    ASSERT_EQ(comm->FindCases(), 4);
+    const int stopsBefore = stopsOf(1);
+    heldCase = 1;
+    StartRun();
+    ASSERT_TRUE(PumpUntil([&] { return simulators[0]->IsStreaming(); }));
+    comm->StopSampling();
+
+    EXPECT_EQ(heldCase.load(), -1) << "the second case's start was held";
+    EXPECT_EQ(simulators[1]->CountCommands(8, 3), 0) << "a start sent after the stop";
+    EXPECT_GT(stopsOf(1), stopsBefore) << "the plain stop still goes to the held case";
+    for (const auto& simulator : simulators)
+        EXPECT_FALSE(simulator->IsStreaming());
 }
 
 // The cases' samples come at their own times: a set asked for is complete

@@ -185,6 +185,7 @@ TEST_F(FrameRemoteTest, AClientFindsBalancesRunsReadsAndStops) {
 // still be starting it: each run ends and says so, no case streams on after
 // the stop, nothing asks, and the next start runs and stores.
 TEST_F(FrameRemoteTest, AStopRightAfterAStartEndsTheRunAndTheNextStartStores) {
+    constexpr int kStopToldWithinMs = 5000;
     ConnectClient();
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
     UseVoltageConversion();
@@ -206,9 +207,12 @@ TEST_F(FrameRemoteTest, AStopRightAfterAStartEndsTheRunAndTheNextStartStores) {
             ProcessEventsUntil([] { return false; }, static_cast<std::uint32_t>(delayMs));
             ASSERT_TRUE(m_client.Send("QVDAS_STOPSAMPLE"));
             ReceivedPacket started, ended;
-            ASSERT_TRUE(m_client.WaitFor(reply(kRemoteStartSample), started, from));
+            ASSERT_TRUE(m_client.WaitFor(reply(kRemoteStartSample), started, from, 10000));
             EXPECT_EQ(started.IntAt(0), 1);
-            ASSERT_TRUE(m_client.WaitFor(reply(kRemoteStopSample), ended, from)) << "the run's end is told";
+            // No case start goes out after the stop, nor is waited for: at a
+            // load of 20 to 40 on 8 cores the end was told within 1.7 s.
+            ASSERT_TRUE(m_client.WaitFor(reply(kRemoteStopSample), ended, from, kStopToldWithinMs))
+                << "the run's end is told";
             EXPECT_EQ(ended.IntAt(0), 1);
             ASSERT_TRUE(WaitRunCompleted());
             expectCasesStopped();

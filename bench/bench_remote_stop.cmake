@@ -1,0 +1,8 @@
+if(TARGET qv_app_ui)
+  qv_add_bench(bench_remote_stop LIBS qv_app_ui)
+  target_sources(bench_remote_stop PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/ShellTestSupport.cpp)
+  target_include_directories(bench_remote_stop PRIVATE ${CMAKE_SOURCE_DIR}/tests/app)
+  if(TARGET qv_case_sim)
+    add_dependencies(bench_remote_stop qv_case_sim)
+  endif()
+endif()
