@@ -104,12 +104,9 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     // before the first one shown were passed over.
     const bool runStart = s <= 1 || m_bLiveHistoryRunStart;
     m_bLiveHistoryRunStart = false;
-    // Prepared first: that gives each view its channels, which the history
-    // keeps. A view prepared now holds none of the run: it copies every point.
-    std::vector<CHistoryViewWidget*> prepared;
+    // Prepared first: that gives each view its channels, which the history keeps.
     for (CHistoryViewWidget* view : views) {
         if (!view->IsLive() || runStart) {
-            prepared.push_back(view);
             view->Model().m_fTimeStep = HistoryTimeStep(settings);
             view->PrepareForSampling(blockSize);
             // Once the run ends the view shows the stored run.
@@ -136,11 +133,10 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     m_nLiveHistoryPoints = step.nPoints;
     for (CHistoryViewWidget* view : views) {
         // Only the points written by this sample are copied, all after a
-        // squeeze or a fill, and all for a view that has just taken up the run.
-        const bool whole = filled || std::find(prepared.begin(), prepared.end(), view) != prepared.end();
-        view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), whole ? 0 : step.nCopyFrom);
+        // squeeze or a fill.
+        view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), filled ? 0 : step.nCopyFrom);
         view->SetLiveSpan(step.nAxisEnd);
-        if (step.bRepaintErase || step.bRepaintNoErase || whole)
+        if (step.bRepaintErase || step.bRepaintNoErase || filled)
             view->Invalidate();
         view->DrawNewPoints(step.nDrawFrom, step.nDrawTo);
     }
