@@ -377,12 +377,15 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
     CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().front();
     CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
-    // Scaled to the values shown: on the fixed default scale every value
-    // of the run, and 0, would lie on one pixel row.
-    ASSERT_TRUE(TriggerContextItem(curve, ID_AUTO_SCALE));
+    // Scales on which 0 lies well away from the run's values: on the fixed
+    // default one every value would lie on one pixel row. The curve page
+    // holds a few sets only, which its automatic scale would spread into a
+    // line steep enough to pass within a pixel of points shifted by a few.
     ASSERT_TRUE(TriggerContextItem(history, ID_AUTO_SCALE));
-    ASSERT_EQ(curve.Model().m_Options.m_nScareType, 1);
     ASSERT_EQ(history.Model().m_Options.m_nScareType, 1);
+    while (curve.Model().m_Options.m_fYmax > 200.0f && TriggerContextItem(curve, ID_ZOOM_IN_Y)) {
+    }
+    ASSERT_LE(curve.Model().m_Options.m_fYmax, 200.0f);
     seen->curve = &curve;
     seen->history = &history;
     ASSERT_TRUE(ProcessEventsUntil(
