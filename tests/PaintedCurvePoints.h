@@ -7,12 +7,14 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 enum class PointShown { Nothing, OnValue, Elsewhere };
 
 // Point index of the series in the curve's colour; a value that is not a
-// number stands for a moment that holds none, which nothing may show.
+// number stands for a moment that holds none, which nothing may show, and
+// one more than a pixel off the series' scale cannot be shown on its value.
 inline PointShown HowPointShows(const QImage& image, const CCurveSeries& series, int index, float value,
                                 QRgb curve) {
     const int x = series.IndexToX(index);
@@ -22,7 +24,11 @@ inline PointShown HowPointShows(const QImage& image, const CCurveSeries& series,
             painted = image.valid(x + dx, y) && image.pixel(x + dx, y) == curve;
     if (!painted)
         return PointShown::Nothing;
-    if (std::isnan(value))
+    // Off the scale the mapping stops at the plot's edge, where a point of
+    // another value may be drawn: nothing painted is on such a value.
+    const int height = std::max(series.m_rcPlot.bottom - series.m_rcPlot.top, 1);
+    const float pixel = (series.m_fYMax - series.m_fYMin) / float(height);
+    if (std::isnan(value) || value > series.m_fYMax + pixel || value < series.m_fYMin - pixel)
         return PointShown::Elsewhere;
     return CurvePixelNear(image, x, series.YValueToPixel(value), curve) ? PointShown::OnValue
                                                                         : PointShown::Elsewhere;
