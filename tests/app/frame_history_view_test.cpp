@@ -43,6 +43,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -438,7 +439,10 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     for (int b = 0; b < shown.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
         const HistoryBand& band = shown.bands[std::size_t(b)];
         ASSERT_GE(band.nChannel, 0);
+        // The points of sets before the opening whose shown set holds a
+        // value of the channel's unit (one padded for a late case holds none).
         int earlier = 0, earlierShown = 0;
+        std::ostringstream missing;
         for (int i = 0; i < int(sets.size()); ++i) {
             const int set = shownSet(sets[std::size_t(i)]);
             const float value = set > 0 ? sent(band.nChannel, set) : std::nanf("");
@@ -447,17 +451,20 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
             EXPECT_NE(how, PointShown::Elsewhere)
                 << "channel " << band.nChannel << " point " << i << " (set " << sets[std::size_t(i)]
                 << " showing set " << set << ", value " << value << ") shown away from its value";
-            if (sets[std::size_t(i)] <= shown.opened) {
+            if (sets[std::size_t(i)] <= shown.opened && !std::isnan(value)) {
                 ++earlier;
                 earlierShown += how == PointShown::OnValue ? 1 : 0;
+                if (how != PointShown::OnValue)
+                    missing << " " << i << " (set " << sets[std::size_t(i)] << " showing set " << set << ")";
             }
-            if (i + 1 == int(sets.size()))
+            if (i + 1 == int(sets.size()) && !std::isnan(value))
                 EXPECT_EQ(how, PointShown::OnValue) << "channel " << band.nChannel << ": the newest set";
         }
         ASSERT_GT(earlier, kLong / 2);
         EXPECT_EQ(earlierShown, earlier)
             << "channel " << band.nChannel << " shows " << earlierShown << " of the " << earlier
-            << " points of sets before the window opened (at set " << shown.opened << ")";
+            << " points of sets before the window opened (at set " << shown.opened
+            << "); not:" << missing.str();
     }
 
     // The curve page: nothing before the opening, the sent values after it.
