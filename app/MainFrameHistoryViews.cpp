@@ -1,6 +1,6 @@
 // The main frame's side of the history views: what each one reads of the
-// frame, and the run's live history handed to every open one after each
-// new sample set.
+// frame, and the run's live history, kept through the run and handed to
+// every open one after each new sample set.
 // Ahead of any Qt header, which defines "slots" as a macro that the data-file headers use as a name.
 #include "acquisition/SamplingControl.h"
 

@@ -4,7 +4,8 @@
 // in B points. The channels a view draws are kept at every sample; every
 // channel is also kept at the whole sets handed over (one a notice), in B
 // rows squeezed the same way, so that a channel a view takes up during a run
-// shows its run so far at once, at the resolution of those rows.
+// (a window opened mid-run too) shows its run so far at once, at the
+// resolution of those rows: a slot whose set never came takes the nearest.
 #pragma once
 
 #include <cstdint>
