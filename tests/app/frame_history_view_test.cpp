@@ -298,10 +298,11 @@ std::vector<int> LiveHistorySets(int block, int s) {
 }
 
 // Curve and history windows opened from the window menu in the middle of a
-// continuous run, none open before: the history shows the run from its
-// first set, each point on the value the case sent for its set or nothing
-// at all, most of the sets before the opening among them; the curve
-// window's page shows nothing before its opening and the sent values after.
+// continuous run, none open before: the history shows the whole run so far,
+// each point on the value the case sent for its set (for a set the window
+// thread never got, on the nearest one it got) and never a value at a
+// moment that holds none; the curve window's page shows nothing before its
+// opening and the sent values after.
 TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothing) {
     // Long pages: the curve page the windows open in lasts while a loaded machine catches up.
     constexpr int kLong = 64;
