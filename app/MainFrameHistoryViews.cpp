@@ -1,6 +1,6 @@
 // The main frame's side of the history views: what each one reads of the
-// frame, and the run's live history handed to every open one after each
-// new sample set.
+// frame, and the run's live history, kept through the run and handed to
+// every open one after each new sample set.
 // Ahead of any Qt header, which defines "slots" as a macro that the data-file headers use as a name.
 #include "acquisition/SamplingControl.h"
 
@@ -81,8 +81,10 @@ void CMainFrame::StartLiveHistory() {
 
 void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     // A copy: a view that closes while it is fed must not move the others.
+    // The history is kept while no view is open too: a window opened during
+    // the run shows the run so far from the whole sets recorded meanwhile.
     const std::vector<CHistoryViewWidget*> views = CHistoryViewWidget::HistoryViews();
-    if (counters == nullptr || views.empty())
+    if (counters == nullptr)
         return;
     const SampleSettings& settings = m_project.m_SampleSettings;
     const int a = counters[0];

@@ -5,9 +5,11 @@
 // a continuous run against two simulated cases the history shows the whole
 // run so far on a time axis in seconds and the bars end on the run's last
 // set; the window layout brings the views back with their settings; each
-// run's history starts afresh, and a band taken up mid-run shows its run.
+// run's history starts afresh, and a band taken up mid-run shows its run;
+// windows opened mid-run show the run so far as painted, or nothing.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "PaintedCurvePoints.h"
 #include "PaintedHistoryBands.h"
 
 #include "acquisition/SamplingMessages.h"
@@ -37,7 +39,11 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -62,9 +68,9 @@ protected:
         UseBlock();
     }
     // Batches of kBlock points, which the bar shows after a run as its nearest choice.
-    void UseBlock() {
+    void UseBlock(int block = kBlock) {
         SampleSettings settings = m_frame->GetProjectState().m_SampleSettings;
-        settings.nAnalysisBlockSize = kBlock;
+        settings.nAnalysisBlockSize = block;
         m_frame->GetProjectState().m_SampleSettings = settings;
         m_frame->GetSampleParamBar()->SetSampleSettings(settings);
     }
@@ -132,60 +138,6 @@ TEST_F(FrameHistoryViewTest, TheSampleHandlerHandsEveryViewTheLiveHistory) {
     EXPECT_GT(views[1]->Model().m_Bands[0].nChannel, 15);
     // Outside a continuous run the time axis counts samples.
     EXPECT_EQ(views[0]->Model().m_fTimeStep, 0.0);
-}
-
-// Curve and history windows opened in the middle of a run: the history shows
-// the run from its first sample, the curve page the samples before its
-// opening as no value; neither draws a value of 0 that was never measured.
-TEST_F(FrameHistoryViewTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothing) {
-    PrepareRun(SAMPLE_MODE_TIMED);
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
-    const int places = g_nCaseCount * 16;
-    CLiveHistoryFeed reference;
-    reference.Reset(kBlock, places);
-    auto* values = const_cast<float*>(m_frame->GetSampling().GetValueBuffer());
-    CLiveHistoryFeed::Step step;
-    const auto send = [&](std::int32_t a) {
-        for (int p = 0; p < places; ++p)
-            values[p] = float(a * 1000 + p);
-        const std::int32_t counters[3] = {a, a, a};
-        step = reference.Feed(a, a, values);
-        platform::SendMessage(m_frame->GetSafeHwnd(), sampling_msg::kNewSampleSet, 0,
-                              reinterpret_cast<platform::LPARAM>(counters));
-    };
-    constexpr int kBefore = kBlock + 5; // the windows open at point 5 of the second page
-    for (std::int32_t a = 1; a <= kBefore; ++a)
-        send(a);
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
-    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
-    send(kBefore + 1);
-
-    ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 2u);
-    const CCurveViewModel& curve = CCurveViewWidget::CurveViews().back()->Model();
-    ASSERT_EQ(curve.m_nFirstSample, kBlock);
-    ASSERT_EQ(curve.PointCount(), 6);
-    ASSERT_TRUE(curve.HasCurves());
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(curve.PointValue(0, i), kNoValue) << "point " << i;
-    EXPECT_NE(curve.PointValue(0, 5), kNoValue);
-
-    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
-    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
-    const CHistoryViewModel& m = history.Model();
-    // The history is kept from the view's opening: the run before it holds
-    // no value, what it shows is what a full history holds.
-    ASSERT_EQ(m.m_nValidCount, step.nPoints);
-    for (int b = 0; b < m.m_nBandsPerPage; ++b) {
-        const HistoryBand& band = m.m_Bands[std::size_t(b)];
-        const int place = history.World().setPosition[std::size_t(band.nChannel)];
-        ASSERT_GE(place, 0);
-        for (int i = 0; i < step.nPoints; ++i) {
-            const float shown = band.series.m_Values[std::size_t(i)];
-            if (shown != kNoValue)
-                ASSERT_EQ(shown, reference.GetBuffer(place)[i])
-                    << "channel " << band.nChannel << " point " << i;
-        }
-    }
 }
 
 TEST_F(FrameHistoryViewTest, ChannelsTakenOutInTheChannelBarLeaveTheHistoryBands) {
@@ -316,6 +268,227 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
     expectRunSoFar(1);
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
+}
+
+// The run's set (counted from 1) that each point of a live history of
+// `block` points holds after set s: the first block sets one by one; after
+// that, at every W-th set the first K points take points trunc(k ÷ 0.75)
+// and the next W − 1 sets follow them.
+std::vector<int> LiveHistorySets(int block, int s) {
+    const int keep = std::max(int(float(block) * 0.75f) - 1, 1);
+    const int window = block - keep;
+    std::vector<int> sets(std::size_t(block), 0);
+    int points = 0;
+    for (int t = 1; t <= s; ++t) {
+        if (t <= block) {
+            sets[std::size_t(t - 1)] = t;
+            points = t;
+            continue;
+        }
+        const int r = (t - keep - 1) % window;
+        points = r + keep;
+        if (r == 0)
+            for (int k = 0; k < keep; ++k)
+                sets[std::size_t(k)] = sets[std::size_t(float(k) * (1.0f / 0.75f))];
+        else
+            sets[std::size_t(points - 1)] = t;
+    }
+    sets.resize(std::size_t(points));
+    return sets;
+}
+
+// Curve and history windows opened from the window menu in the middle of a
+// continuous run, none open before: the history shows the whole run so far,
+// each point on the value the case sent for its set (for a set the window
+// thread never got, on the nearest one it got) and never a value at a
+// moment that holds none; the curve window's page shows nothing before its
+// opening and the sent values after.
+TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothing) {
+    // Long pages: the curve page the windows open in lasts while a loaded machine catches up.
+    constexpr int kLong = 64;
+    const auto page = [](int set) { return (set - 1) / kLong; };
+    PrepareRun(SAMPLE_MODE_CONTINUOUS);
+    UseBlock(kLong);
+    // What the windows showed once they had taken a batch of sets (the
+    // pictures and the mappings they were painted with), while the curve
+    // window was on the page it opened in.
+    struct Seen {
+        int set = 0; // the last set handed to the window thread
+        std::vector<int> handed;
+        int opened = 0; // the last one before the windows opened
+        int pictured = 0;
+        CHistoryViewWidget* history = nullptr;
+        CCurveViewWidget* curve = nullptr;
+        QImage historyPicture, curvePicture;
+        std::array<HistoryBand, CHistoryViewModel::kMaxBands> bands;
+        int bandsPerPage = 0, historyPoints = 0;
+        QRgb bandColour = 0;
+        std::vector<CCurveSeries> curves;
+        std::vector<int> curveChannels;
+        std::vector<QRgb> curveColours;
+        int pageFirst = 0, pagePoints = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    m_frame->OnMessage(sampling_msg::kContinuousSample, [seen](platform::WPARAM wParam, platform::LPARAM) {
+        seen->set = reinterpret_cast<const std::int32_t*>(wParam)[2];
+        seen->handed.push_back(seen->set);
+        return platform::LRESULT(0);
+    });
+    m_frame->OnMessage(sampling_msg::kBatchDone, [seen, page](platform::WPARAM, platform::LPARAM) {
+        Seen& s = *seen;
+        if (s.history == nullptr || s.set <= s.opened || page(s.set) != page(s.opened) ||
+            s.pictured >= s.opened + 5)
+            return platform::LRESULT(0);
+        s.pictured = s.set;
+        s.historyPicture = s.history->grab().toImage();
+        s.curvePicture = s.curve->grab().toImage();
+        const CHistoryViewModel& h = s.history->Model();
+        s.bands = h.m_Bands;
+        s.bandsPerPage = h.m_nBandsPerPage;
+        s.historyPoints = h.m_nValidCount;
+        s.bandColour = ToQColor(h.m_Options.m_Line[0]).rgb();
+        const CCurveViewModel& c = s.curve->Model();
+        s.curves = c.m_Curves;
+        s.curveChannels.clear();
+        s.curveColours.clear();
+        for (int i = 0; i < int(c.m_Curves.size()); ++i) {
+            s.curveChannels.push_back(c.CurveChannel(i));
+            s.curveColours.push_back(ToQColor(c.m_Options.m_Line[i % 8]).rgb());
+        }
+        s.pageFirst = c.m_nFirstSample;
+        s.pagePoints = c.PointCount();
+        return platform::LRESULT(0);
+    });
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    // Past the history's first squeeze, early on a curve page.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            const int j = (seen->set - 1) % kLong;
+            return seen->set > kLong + 15 && j >= 4 && j < kLong / 2;
+        },
+        60000));
+    seen->opened = seen->set;
+    for (const int id : {ID_NEW_REALTIME_WINDOW, ID_NEW_HISTORY_WINDOW}) {
+        QAction* item = MenuItem("窗口", id);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+    }
+    ASSERT_EQ(CCurveViewWidget::CurveViews().size(), 1u);
+    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().front();
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
+    // Scales on which 0 lies well away from the run's values: on the fixed
+    // default one every value would lie on one pixel row. The curve page
+    // holds a few sets only, which its automatic scale would spread into a
+    // line steep enough to pass within a pixel of points shifted by a few.
+    ASSERT_TRUE(TriggerContextItem(history, ID_AUTO_SCALE));
+    ASSERT_EQ(history.Model().m_Options.m_nScareType, 1);
+    while (curve.Model().m_Options.m_fYmax > 200.0f && TriggerContextItem(curve, ID_ZOOM_IN_Y)) {
+    }
+    ASSERT_LE(curve.Model().m_Options.m_fYmax, 200.0f);
+    seen->curve = &curve;
+    seen->history = &history;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return seen->pictured >= seen->opened + 5 || page(seen->set) != page(seen->opened); }, 60000));
+    seen->history = nullptr;
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const Seen& shown = *seen;
+    ASSERT_GT(shown.pictured, shown.opened) << "the windows took no set on the page they opened in";
+
+    // The value the simulated case sent for a channel in a set of the run;
+    // the stored blocks tell only which sample the set holds.
+    std::map<int, std::vector<CaseSampleBlock>> stored;
+    const auto sent = [&](int channel, int set) {
+        const int unit = channel / 16;
+        if (stored.count(unit) == 0)
+            stored[unit] = ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat"));
+        const std::vector<CaseSampleBlock>& blocks = stored[unit];
+        EXPECT_LE(set, int(blocks.size())) << "unit " << unit;
+        if (set < 1 || set > int(blocks.size()) || IsMarkerValue(blocks[std::size_t(set - 1)].fValues[0]))
+            return std::nanf(""); // a set that holds nothing of the unit
+        const std::int64_t n = SimulatedSampleIndex(blocks[std::size_t(set - 1)], unit, kZero, kScale);
+        const std::int32_t raw = CCaseSimulator::Value(unit / 8, unit % 8, channel % 16, n);
+        return (float(raw) - float(kZero)) * kScale * 0.001f;
+    };
+    const auto describe = [](PointShown how) {
+        return how == PointShown::Nothing   ? "nothing"
+               : how == PointShown::OnValue ? "its value"
+                                            : "elsewhere";
+    };
+
+    // The set whose values a history point shows: its own when it was handed
+    // to the window thread. Before the opening only whole sets came, now and
+    // then, and a point of a set passed over shows the nearest of them (the
+    // earlier one of two as near); after it, nothing (0).
+    const auto shownSet = [&](int set) {
+        if (std::find(shown.handed.begin(), shown.handed.end(), set) != shown.handed.end())
+            return set;
+        if (set > shown.opened)
+            return 0;
+        int nearest = 0;
+        for (const int h : shown.handed)
+            if (h <= shown.opened && (nearest == 0 || std::abs(h - set) < std::abs(nearest - set)))
+                nearest = h;
+        return nearest;
+    };
+    // The history: every point of the run so far, on its set's value or nothing.
+    const std::vector<int> sets = LiveHistorySets(kLong, shown.pictured);
+    ASSERT_EQ(shown.historyPoints, int(sets.size()));
+    for (int b = 0; b < shown.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
+        const HistoryBand& band = shown.bands[std::size_t(b)];
+        ASSERT_GE(band.nChannel, 0);
+        // The points of sets before the opening whose shown set holds a
+        // value of the channel's unit (one padded for a late case holds none).
+        int earlier = 0, earlierShown = 0;
+        std::ostringstream missing;
+        for (int i = 0; i < int(sets.size()); ++i) {
+            const int set = shownSet(sets[std::size_t(i)]);
+            const float value = set > 0 ? sent(band.nChannel, set) : std::nanf("");
+            const PointShown how =
+                HowPointShows(shown.historyPicture, band.series, i, value, shown.bandColour);
+            EXPECT_NE(how, PointShown::Elsewhere)
+                << "channel " << band.nChannel << " point " << i << " (set " << sets[std::size_t(i)]
+                << " showing set " << set << ", value " << value << ") shown away from its value";
+            if (sets[std::size_t(i)] <= shown.opened && !std::isnan(value)) {
+                ++earlier;
+                earlierShown += how == PointShown::OnValue ? 1 : 0;
+                if (how != PointShown::OnValue)
+                    missing << " " << i << " (set " << sets[std::size_t(i)] << " showing set " << set << ")";
+            }
+            if (i + 1 == int(sets.size()) && !std::isnan(value))
+                EXPECT_EQ(how, PointShown::OnValue) << "channel " << band.nChannel << ": the newest set";
+        }
+        ASSERT_GT(earlier, kLong / 2);
+        EXPECT_EQ(earlierShown, earlier)
+            << "channel " << band.nChannel << " shows " << earlierShown << " of the " << earlier
+            << " points of sets before the window opened (at set " << shown.opened
+            << "); not:" << missing.str();
+    }
+
+    // The curve page: nothing before the opening, the sent values after it.
+    ASSERT_LT(shown.pageFirst, shown.opened);
+    ASSERT_GT(shown.pageFirst + shown.pagePoints, shown.opened);
+    for (std::size_t c = 0; c < shown.curves.size(); ++c) {
+        int after = 0;
+        for (int j = 0; j < shown.pagePoints; ++j) {
+            const int set = shown.pageFirst + j + 1;
+            const float value = sent(shown.curveChannels[c], set);
+            const PointShown how =
+                HowPointShows(shown.curvePicture, shown.curves[c], j, value, shown.curveColours[c]);
+            if (set <= shown.opened) {
+                EXPECT_EQ(how, PointShown::Nothing)
+                    << "curve " << c << " point " << j << " (set " << set << ") shows " << describe(how);
+            } else {
+                EXPECT_NE(how, PointShown::Elsewhere) << "curve " << c << " point " << j << " (set " << set
+                                                      << ", value " << value << ") shown away from its value";
+            }
+            after += set > shown.opened && how == PointShown::OnValue ? 1 : 0;
+        }
+        EXPECT_GT(after, 0) << "curve " << c << " shows none of the sets after its opening";
+    }
 }
 
 TEST_F(FrameHistoryViewTest, AContinuousRunShowsTheWholeRunAndTheLayoutBringsTheViewsBack) {

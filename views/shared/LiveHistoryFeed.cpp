@@ -23,6 +23,7 @@ void CLiveHistoryFeed::Reset(int blockSize, int channelCount, const std::vector<
     m_Pointers.assign(m_Buffers.size(), nullptr);
     m_Kept.clear();
     m_nFed = 0;
+    m_nLastSet = 0;
     m_nPoints = 0;
     m_nSqueezes = 0;
     m_SlotSample.assign(static_cast<std::size_t>(m_nBlock), 0);
@@ -46,13 +47,12 @@ void CLiveHistoryFeed::Keep(int channel) {
     m_Pointers[std::size_t(channel)] = m_Buffers[std::size_t(channel)].data();
     m_Kept.push_back(channel);
     if (m_nRows == 0 && m_nFed > 0)
-        m_Waiting.push_back(Waiting{channel, m_nFed + 1});
+        m_Waiting.push_back(Waiting{channel, m_nLastSet + 1});
 }
 
 void CLiveHistoryFeed::Store(int slot, const float* latest) {
     if (slot < 0 || slot >= m_nBlock)
         return;
-    m_SlotSample[static_cast<std::size_t>(slot)] = m_nFed;
     for (int c : m_Kept)
         m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = latest[c];
 }
@@ -62,7 +62,7 @@ bool CLiveHistoryFeed::Record(const float* latest) {
     if (m_nFed < 1 || channels == 0)
         return false;
     // A set recorded again (no sample fed since) replaces its row.
-    if (m_nRows > 0 && m_RowSample[static_cast<std::size_t>(m_nRows - 1)] == m_nFed)
+    if (m_nRows > 0 && m_RowSample[static_cast<std::size_t>(m_nRows - 1)] == m_nLastSet)
         --m_nRows;
     if (m_nRows == m_nBlock)
         SqueezeRows();
@@ -70,7 +70,7 @@ bool CLiveHistoryFeed::Record(const float* latest) {
     if (m_Rows.size() < (row + 1) * channels)
         m_Rows.resize((row + 1) * channels);
     std::copy(latest, latest + channels, m_Rows.begin() + std::ptrdiff_t(row * channels));
-    m_RowSample[row] = m_nFed;
+    m_RowSample[row] = m_nLastSet;
     ++m_nRows;
     if (m_Waiting.empty())
         return false;
@@ -130,20 +130,15 @@ int CLiveHistoryFeed::NearestRow(std::int64_t sample) const {
 }
 
 void CLiveHistoryFeed::ClearSlots(int from, int to) {
-    for (int slot = std::max(from, 0); slot < std::min(to, m_nBlock); ++slot) {
-        m_SlotSample[static_cast<std::size_t>(slot)] = 0;
+    for (int slot = std::max(from, 0); slot < std::min(to, m_nBlock); ++slot)
         for (int c : m_Kept)
             m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = kNoValue;
-    }
 }
 
 void CLiveHistoryFeed::Compress() {
     // Slot k takes slot trunc(k × (1 ÷ 0.75)) in single precision; the source
     // is never below k, so the squeeze runs in place.
     const float step = 1.0f / 0.75f;
-    for (int k = 0; k < m_nKeep; ++k)
-        m_SlotSample[static_cast<std::size_t>(k)] =
-            m_SlotSample[static_cast<std::size_t>(static_cast<float>(k) * step)];
     for (int c : m_Kept) {
         std::vector<float>& buffer = m_Buffers[std::size_t(c)];
         for (int k = 0; k < m_nKeep; ++k)
@@ -152,11 +147,41 @@ void CLiveHistoryFeed::Compress() {
     }
 }
 
+void CLiveHistoryFeed::FollowSlotSets(std::int64_t s) {
+    // Every set up to s moves the slots as it would have had it come, so a
+    // slot whose set was passed over still stands for it.
+    const float step = 1.0f / 0.75f;
+    std::int64_t t = m_nLastSet + 1;
+    // Past the squeezes made up for the values the slots stand for nothing
+    // they could show: the sets before then are not followed one by one.
+    const std::int64_t far = std::int64_t{kMaxMadeUpSqueezes} * m_nWindow + m_nBlock;
+    if (s - t > far) {
+        std::fill(m_SlotSample.begin(), m_SlotSample.end(), 0);
+        t = s - far;
+    }
+    for (; t <= s; ++t) {
+        if (t <= m_nBlock) {
+            m_SlotSample[static_cast<std::size_t>(t - 1)] = t;
+            continue;
+        }
+        const int r = static_cast<int>((t - m_nKeep - 1) % m_nWindow);
+        if (r != 0) {
+            m_SlotSample[static_cast<std::size_t>(r + m_nKeep - 1)] = t;
+            continue;
+        }
+        for (int k = 0; k < m_nKeep; ++k)
+            m_SlotSample[static_cast<std::size_t>(k)] =
+                m_SlotSample[static_cast<std::size_t>(static_cast<float>(k) * step)];
+    }
+    m_nLastSet = std::max(m_nLastSet, s);
+}
+
 CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest) {
     Step step;
     if (m_Buffers.empty() || a < 1 || s < 1)
         return step;
     ++m_nFed;
+    FollowSlotSets(s);
     if (s <= m_nBlock) {
         Store((a - 1) % m_nBlock, latest);
         const int j = (s - 1) % m_nBlock;

@@ -4,7 +4,8 @@
 // in B points. The channels a view draws are kept at every sample; every
 // channel is also kept at the whole sets handed over (one a notice), in B
 // rows squeezed the same way, so that a channel a view takes up during a run
-// shows its run so far at once, at the resolution of those rows.
+// (a window opened mid-run too) shows its run so far at once, at the
+// resolution of those rows: a slot whose set never came takes the nearest.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +62,8 @@ private:
     // Slots from .. to - 1 hold no sample: no value in any kept channel.
     void ClearSlots(int from, int to);
     void Compress();
+    // The slots' sets after set s, those of the sets passed over included.
+    void FollowSlotSets(std::int64_t s);
     // The recorded row whose sample is nearest to this one, -1 for none.
     int NearestRow(std::int64_t sample) const;
     // Rows full: those no point takes go, then, if all are taken, every
@@ -74,15 +77,18 @@ private:
     std::vector<std::vector<float>> m_Buffers; // empty for a channel not kept
     std::vector<const float*> m_Pointers;      // their data, null for a channel not kept
     std::vector<int> m_Kept;
-    std::int64_t m_nFed = 0; // samples fed since the reset
-    int m_nPoints = 0;       // slots holding the run now
-    int m_nSqueezes = 0;     // squeezes made since the reset
+    std::int64_t m_nFed = 0;     // samples fed since the reset
+    std::int64_t m_nLastSet = 0; // the set (the sampling mode's counter) fed last
+    int m_nPoints = 0;           // slots holding the run now
+    int m_nSqueezes = 0;         // squeezes made since the reset
     // Squeezes made up at most for the sets passed over in one go: beyond
     // them every slot would be a gap anyway.
     static constexpr int kMaxMadeUpSqueezes = 64;
-    std::vector<std::int64_t> m_SlotSample; // the sample each slot holds, 0 for none
-    std::vector<float> m_Rows;              // recorded whole sets, a row of every channel
-    std::vector<std::int64_t> m_RowSample;  // the sample of each row, rising
+    // The set each slot stands for, 0 for none: also one passed over, whose
+    // slot a channel taken up later fills from the nearest recorded row.
+    std::vector<std::int64_t> m_SlotSample;
+    std::vector<float> m_Rows;             // recorded whole sets, a row of every channel
+    std::vector<std::int64_t> m_RowSample; // the set of each row, rising
     int m_nRows = 0;
     // Channels taken up before any set was recorded, with the first sample
     // kept at once: the points before it take the first row recorded.

@@ -136,3 +136,33 @@ TEST(LiveHistoryFeed, SamplesThatNeverCameAreGaps) {
         }
     }
 }
+
+// With no channel kept (no history window open) only now and then a whole
+// set comes: a channel taken up later shows, at the points of the sets
+// passed over, the recorded set nearest to each, the earlier of two as near.
+TEST(LiveHistoryFeed, AChannelTakenUpLaterFillsThePointsOfSetsPassedOverFromTheNearestRecordedSet) {
+    CLiveHistoryFeed feed;
+    CLiveHistoryFeed reference;
+    feed.Reset(kBlock, kPlaces, {});
+    reference.Reset(kBlock, kPlaces);
+    constexpr int kEvery = 3;
+    constexpr int kSamples = 5 * kBlock - 1; // one that comes: sets 1, 4, 7, ...
+    int points = 0;
+    for (int s = 1; s <= kSamples; ++s) {
+        float latest[kPlaces];
+        for (int p = 0; p < kPlaces; ++p)
+            latest[p] = ValueAt(s, p);
+        reference.Feed(s, s, latest);
+        if (s % kEvery != 1)
+            continue;
+        points = feed.Feed(s, s, latest).nPoints;
+        feed.Record(latest);
+    }
+    feed.Keep(2);
+    for (int i = 0; i < points; ++i) {
+        const int sample = int(reference.GetBuffer(0)[i]) / 100;
+        const int below = (sample - 1) / kEvery * kEvery + 1;
+        const int nearest = sample - below <= below + kEvery - sample ? below : below + kEvery;
+        EXPECT_EQ(feed.GetBuffer(2)[i], ValueAt(nearest, 2)) << "point " << i << " sample " << sample;
+    }
+}
