@@ -39,6 +39,9 @@ void PrintTo(const SilentRun& run, std::ostream* out) {
 class FrameSilentCaseTest : public FrameThreeCaseTest, public ::testing::WithParamInterface<SilentRun> {
 protected:
     double Rate() const override { return GetParam().rate; }
+    // A live case's stream comes a quarter of a second behind the others',
+    // as a slow link brings it: at the stop it has samples still to send.
+    int StreamLagMs(int caseNo) const override { return caseNo == (GetParam().silentCase + 1) % 3 ? 250 : 0; }
 
     std::string UnitFile(int unit, const char* extension) const {
         return m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + extension);
