@@ -879,10 +879,8 @@ void CCaseLink::ReceiveLoop() {
         }
         // Below the low-water mark bytes may wait when the time is up.
         const int held = ready != 0 || (lowWater && !dropped) ? ReceiveRunBytes() : 0;
-        if (looking) {
-            ProcessFrameQueue(); // the frame mode's samples are counted as they are parsed
+        if (looking)
             m_nLooksDone = look;
-        }
         markBatches(held > 0 && !dropped && !stopSeen);
         if (held == 0 && m_bPeerClosed.load() && !dropped) {
             // The connection is gone, not silent: the case is reported at

@@ -182,6 +182,8 @@ public:
     // streams no more).
     void AskStreamLook();
     bool HasLookedAtStream() const;
+    // The receive loop takes a run's stream.
+    bool IsStreaming() const { return m_bInStream.load(); }
     // No byte of the stream came for this long (or the link streams no
     // more): a case that fell silent brings nothing that could be waited for.
     bool IsStreamQuietFor(int milliseconds) const;

@@ -58,7 +58,10 @@ std::vector<std::int32_t> CNetCaseDriver::PlaceRunStop(const std::vector<std::sh
     // case's stack holds small segments back until the last are
     // acknowledged), or wait in its socket below the mark its receive loop
     // reads at: it is given time to come, then read and counted, so that
-    // the run's end lies past it.
+    // the run's end lies past it. Without a stream (the stop before a start
+    // or a search) there is nothing to place.
+    if (std::none_of(links.begin(), links.end(), [](const auto& link) { return link->IsStreaming(); }))
+        return std::vector<std::int32_t>(links.size(), -1);
     platform::Sleep(kStopSettleMs);
     for (auto& link : links)
         link->AskStreamLook();
