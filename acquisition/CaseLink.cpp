@@ -804,6 +804,9 @@ bool CCaseLink::SendStartUnlessStopped(int length) {
         return false;
     m_bStreamEnded = false;
     m_bStopSent = false;
+    // A stop's look asked before the loop runs is made at its first turn,
+    // and the stream's quiet is counted from the start.
+    m_nStreamBytesAtMs = static_cast<std::int64_t>(platform::GetTickCount64());
     m_bInStream = true;
     return true;
 }
@@ -847,6 +850,9 @@ void CCaseLink::ReceiveLoop() {
     Clock::time_point lastData = Clock::now();
     Clock::time_point stopSeenAt = lastData;
     while (m_bReceiving.load()) {
+        // A stop's look reads what waits at once, below the low-water mark too.
+        const std::uint32_t look = m_nLooksAsked.load();
+        const bool looking = look != m_nLooksDone.load() && !dropped;
         if (!stopSeen && m_bStopSent.load()) {
             // Woken by the stop as it went out: the quiet is counted from now.
             stopSeen = true;
@@ -876,7 +882,9 @@ void CCaseLink::ReceiveLoop() {
         if (holding)
             waitMs = within(waitMs, std::max<long long>(pieceMs - elapsedMs(lastData), 0));
         int ready;
-        if (m_receiveWake.Handle() < 0) {
+        if (looking) {
+            ready = 1;
+        } else if (m_receiveWake.Handle() < 0) {
             // No wake signal could be made: the loop naps and looks.
             platform::Sleep(kIdleNapMs);
             ready = dropped ? 0 : 1;
@@ -894,6 +902,8 @@ void CCaseLink::ReceiveLoop() {
         }
         // Below the low-water mark bytes may wait when the time is up.
         const int held = ready != 0 || (lowWater && !dropped) ? ReceiveRunBytes() : 0;
+        if (looking)
+            m_nLooksDone = look;
         markBatches(held > 0 && !dropped && !stopSeen);
         if (held == 0 && m_bPeerClosed.load() && !dropped) {
             // The connection is gone, not silent: the case is reported at
@@ -908,6 +918,7 @@ void CCaseLink::ReceiveLoop() {
         }
         if (held >= 1) {
             lastData = Clock::now();
+            m_nStreamBytesAtMs = static_cast<std::int64_t>(platform::GetTickCount64());
             m_bAlive = 1;
             if (!m_bFirstData) {
                 m_bFirstData = true;
@@ -958,6 +969,20 @@ bool CCaseLink::SendStopWhileReceiving() {
 void CCaseLink::WaitStreamEnd(std::chrono::steady_clock::time_point deadline) {
     while (m_bInStream.load() && !m_bStreamEnded.load() && std::chrono::steady_clock::now() < deadline)
         platform::Sleep(5);
+}
+
+void CCaseLink::AskStreamLook() {
+    ++m_nLooksAsked;
+    m_receiveWake.Set();
+}
+
+bool CCaseLink::HasLookedAtStream() const {
+    return !m_bInStream.load() || m_nLooksDone.load() == m_nLooksAsked.load();
+}
+
+bool CCaseLink::IsStreamQuietFor(int milliseconds) const {
+    return !m_bInStream.load() ||
+           static_cast<std::int64_t>(platform::GetTickCount64()) - m_nStreamBytesAtMs.load() >= milliseconds;
 }
 
 int CCaseLink::SendStopCommand() {

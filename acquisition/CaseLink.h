@@ -169,6 +169,8 @@ public:
     // Readies the link for a run's start: until the next stop, its start
     // goes out. Called before the start is handed to the link's thread.
     void ArmStart();
+    // A stop has come: a start not yet sent never goes out.
+    void CancelStart();
     int SendSampleStartCmd(int firstStart);
     int SendSampleStopCmd();
     // The stop of a run whose receive loop goes on: the samples the case
@@ -180,6 +182,17 @@ public:
     // Waits until the stream has gone quiet after SendStopWhileReceiving (or
     // the deadline); the run's receiving is then ended by SetReceiving(0).
     void WaitStreamEnd(std::chrono::steady_clock::time_point deadline);
+    // A stop's look at the stream: the receive loop reads and parses at once
+    // what waits in the socket, so that every sample the case sent before
+    // the stop is counted. HasLookedAtStream: that read is done (or the link
+    // streams no more).
+    void AskStreamLook();
+    bool HasLookedAtStream() const;
+    // The receive loop takes a run's stream.
+    bool IsStreaming() const { return m_bInStream.load(); }
+    // No byte of the stream came for this long (or the link streams no
+    // more): a case that fell silent brings nothing that could be waited for.
+    bool IsStreamQuietFor(int milliseconds) const;
 
     // Reply parsers (also fed directly by tests and fuzz targets). The
     // case-information parser adds to the module tables: a new read empties
@@ -297,6 +310,16 @@ public:
     // afresh, no moment of the others': it pauses or resumes at its own
     // count. Called under HoldDispatch.
     void PauseAtLocked(bool paused, std::int32_t at);
+    // Ends the run's samples at sample `at` (counted from the start; the most
+    // any case has counted when the stop came): the samples before it are
+    // kept, none from it on, so that every case's sets end at one moment.
+    // Returns the sample count the link must reach before its case is told
+    // to stop, -1 when it has none to wait for (the run is paused, or the
+    // case counts afresh after a drop and stops at its own count). Called
+    // under HoldDispatch.
+    std::int32_t StopAtLocked(std::int32_t at);
+    // The run's samples counted so far reach `count`.
+    bool HasCountedTo(std::int32_t count);
     // Writes the samples gathered for the per-case files so far.
     void WriteGatheredSamples();
     // Whether samples gathered for the per-case files wait for their write.
@@ -373,7 +396,6 @@ private:
     // Sends the start that was built and marks the stream as the run's,
     // unless a stop has come since ArmStart; false when nothing was sent.
     bool SendStartUnlessStopped(int length);
-    void CancelStart();
     void MarkNotAlive();
     void NotifySampleReady() {
         if (m_pSampleSignal)
@@ -561,6 +583,10 @@ private:
     static constexpr int kStreamEndQuietMs = 100;
     std::atomic<bool> m_bStopSent{false};    // a stop went out while the stream goes on
     std::atomic<bool> m_bStreamEnded{false}; // the receive loop saw the quiet after it
+    // A stop's looks asked for and the last one the receive loop has done.
+    std::atomic<std::uint32_t> m_nLooksAsked{0}, m_nLooksDone{0};
+    // Steady milliseconds of the stream's last bytes.
+    std::atomic<std::int64_t> m_nStreamBytesAtMs{0};
     bool m_bFirstData = false;
 
     std::string m_strDataFolder, m_strDataName;

@@ -1,6 +1,7 @@
-// The pauses of a run on one case link: which of the case's samples a pause
-// drops, counted from the run's start as the start's discard is, so that
-// the cases stay in step across a resume.
+// The pauses and the stop of a run on one case link: which of the case's
+// samples a pause or the stop drops, counted from the run's start as the
+// start's discard is, so that the cases stay in step across a resume and
+// end at one moment.
 #include "acquisition/CaseLink.h"
 
 #include <algorithm>
@@ -20,6 +21,20 @@ void CCaseLink::PauseAtLocked(bool paused, std::int32_t at) {
         m_pauses.push_back(PauseStretch{mark, kPauseOpen});
     else
         m_pauses.back().to = mark;
+}
+
+std::int32_t CCaseLink::StopAtLocked(std::int32_t at) {
+    // The stop is a pause that is never resumed; a paused run keeps nothing
+    // more already.
+    if (!m_pauses.empty() && m_pauses.back().to == kPauseOpen)
+        return -1;
+    PauseAtLocked(true, at);
+    return m_bCountsAfresh ? -1 : m_pauses.back().from;
+}
+
+bool CCaseLink::HasCountedTo(std::int32_t count) {
+    std::lock_guard<std::mutex> lock(m_csDispatch);
+    return m_nSamplesSinceStart >= count;
 }
 
 const std::vector<CCaseLink::KeptStretch>& CCaseLink::KeptStretches(int samples) {

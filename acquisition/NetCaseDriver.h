@@ -56,6 +56,13 @@ public:
     static constexpr int kAddressTimer = 123;
     // Longest wait at a stop for the cases' last samples to arrive.
     static constexpr int kStreamEndMs = 2000;
+    // Longest wait at a stop for the links to read what waits in their
+    // sockets, and for the cases to send up to the run's end; a case whose
+    // stream brings nothing for kStopQuietMs is not waited for.
+    static constexpr int kStreamLookMs = 2000;
+    // What a case sent before the stop is given this long to arrive.
+    static constexpr int kStopSettleMs = 200;
+    static constexpr int kStopQuietMs = 1000;
     static constexpr int kBlockQueueLimit = 1000;
     static constexpr int kSystemChannels = 4096;
     static constexpr int kMaxSetsPerCycle = 50;
@@ -174,6 +181,19 @@ private:
     // One thread a link (casesOnly: a link that holds modules) with the operation.
     ManageList StartCaseThreads(platform::UINT message, std::uint32_t firstPostDelay, bool casesOnly = false);
     void WaitCaseThreads(ManageList& threads, std::uint32_t maximum, std::uint32_t step);
+    // Holds every link's sample dispatch (into held) and returns the most
+    // samples a case has counted: the run's newest moment.
+    static std::int32_t HoldRunMoment(const std::vector<std::shared_ptr<CCaseLink>>& links,
+                                      std::vector<std::unique_lock<std::mutex>>& held);
+    // Places the run's end at one sample for every link, past every sample
+    // a live case sent before the stop; returns by link the count it must
+    // reach before its case is told to stop (-1: none).
+    std::vector<std::int32_t> PlaceRunStop(const std::vector<std::shared_ptr<CCaseLink>>& links);
+    // Tells each case to stop once its link has counted to its mark (or
+    // brings nothing more, or the wait is over); returns the links whose
+    // stream then ends by itself.
+    std::vector<CCaseLink*> SendStopsAtMarks(const std::vector<std::shared_ptr<CCaseLink>>& links,
+                                             const std::vector<std::int32_t>& marks);
     void NetworkThread();
     void ProcessingThread();
     std::chrono::milliseconds CycleSpacing() const;

@@ -59,51 +59,6 @@ int CNetCaseDriver::CreateSampleDataFile() {
     return 1;
 }
 
-int CNetCaseDriver::StopSampling() {
-    // The stop goes out first and the links keep receiving until their case
-    // has gone quiet: every sample a case measured before the stop reached it
-    // is still on its way, and is stored.
-    std::lock_guard<std::mutex> stopping(m_stopMutex);
-    Trace("Sample", "发送停止命令 " + TimeText());
-    std::vector<CCaseLink*> stopped;
-    {
-        std::lock_guard<platform::CriticalSection> lock(m_csLinks);
-        for (auto& link : m_links) {
-            if (link->SendStopWhileReceiving())
-                stopped.push_back(link.get());
-        }
-    }
-    auto links = SnapshotLinks();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStreamEndMs);
-    for (auto& link : links)
-        link->WaitStreamEnd(deadline);
-    Trace("Sample", "设置停止接收标志 " + TimeText());
-    for (auto& link : links)
-        link->SetReceiving(0);
-    WaitCaseThreads(m_startThreads, 0, 20);
-    // The receive loops have ended: what they queued during their raw
-    // worker's last pause is parsed and stored before the files close.
-    for (auto& link : links)
-        link->ProcessRawQueue();
-    Trace("Sample", "设置停止处理标志 " + TimeText());
-    g_bStopProcessing = 0;
-    Trace("Sample", "关闭采样数据文件");
-    const int mode = m_nSampleMode.load();
-    if (mode == 2 || mode == 7) {
-        for (auto& link : links)
-            link->CloseCaseFiles();
-    }
-    {
-        std::lock_guard<platform::CriticalSection> lock(m_csLinks);
-        for (auto& link : m_links) {
-            if (std::find(stopped.begin(), stopped.end(), link.get()) == stopped.end())
-                link->SendSampleStopCmd();
-        }
-    }
-    platform::Sleep(500);
-    return 1;
-}
-
 int CNetCaseDriver::FlushCaseData(int close) {
     for (auto& link : SnapshotLinks()) {
         if (close)
@@ -114,14 +69,12 @@ int CNetCaseDriver::FlushCaseData(int close) {
     return 1;
 }
 
-void CNetCaseDriver::PauseSampling(bool paused) {
-    // Every link is held while the pause or resume is placed: the cases'
-    // samples are counted from the run's start, sample n of every case being
-    // one moment, so the link that has counted the most sets the sample where
-    // all of them pause or go on, and none counts past it meanwhile. Only
-    // this thread ever holds more than one link.
-    const auto links = SnapshotLinks();
-    std::vector<std::unique_lock<std::mutex>> held;
+std::int32_t CNetCaseDriver::HoldRunMoment(const std::vector<std::shared_ptr<CCaseLink>>& links,
+                                           std::vector<std::unique_lock<std::mutex>>& held) {
+    // The cases' samples are counted from the run's start, sample n of every
+    // case being one moment, so the link that has counted the most sets the
+    // run's newest moment, and none counts past it while all are held. Only
+    // the thread of a pause or a stop ever holds more than one link.
     held.reserve(links.size());
     std::int32_t at = 0;
     for (auto& link : links) {
@@ -129,6 +82,14 @@ void CNetCaseDriver::PauseSampling(bool paused) {
         if (link->GetModuleCount() > 0)
             at = std::max(at, link->SamplesSinceStartLocked());
     }
+    return at;
+}
+
+void CNetCaseDriver::PauseSampling(bool paused) {
+    // Every case pauses or goes on at the run's newest moment.
+    const auto links = SnapshotLinks();
+    std::vector<std::unique_lock<std::mutex>> held;
+    const std::int32_t at = HoldRunMoment(links, held);
     for (auto& link : links) {
         link->PauseAtLocked(paused, at);
         link->ClearLatestSamples();

@@ -505,32 +505,42 @@ TEST_F(NetCaseLoopbackTest, StoringStopsAndResumesWithTheSavingSwitch) {
     comm->StopSampling();
 }
 
-TEST_F(NetCaseLoopbackTest, EverySampleACaseSentBeforeTheStopReachedItIsStored) {
+// The stop ends every case's files at one sample of the run, past every
+// sample a case sent before it: the cases, which take the stop one after
+// the other, never end a sample or two apart.
+TEST_F(NetCaseLoopbackTest, EverySampleSentBeforeTheStopIsStoredAndEveryCaseEndsAtOneSample) {
     const std::vector<SimulatedCase> cases = {{"127.0.0.2", 0, 8}, {"127.0.0.3", 1, 2}};
     Connect(cases, 2000.0);
     ASSERT_EQ(comm->FindCases(), 10);
     StartStoringRun(2000.0f);
     ASSERT_TRUE(PumpUntil([&] { return simulators[1]->GetSamplesSent() >= 1000; }));
+    std::int64_t sentAtStop = 0;
+    for (const auto& simulator : simulators)
+        sentAtStop = std::max(sentAtStop, simulator->GetSamplesSent());
     comm->StopSampling();
 
+    std::int64_t end = -1;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         ASSERT_EQ(simulators[i]->CountCommands(11, 1), 1);
         ASSERT_FALSE(simulators[i]->IsStreaming());
-        // The simulator sends nothing once the stop has reached it.
-        const std::int64_t sent = simulators[i]->GetSamplesSent();
         for (int slot = 0; slot < cases[i].modules; ++slot) {
             const int module = cases[i].mapId * 8 + slot;
-            ASSERT_EQ(FileSize(module, ".dat"), static_cast<std::uintmax_t>(sent) * 68) << module;
-            EXPECT_EQ(FileSize(module, ".stu"), static_cast<std::uintmax_t>(sent) * 32) << module;
+            const auto held = static_cast<std::int64_t>(FileSize(module, ".dat") / 68);
+            if (end < 0)
+                end = held;
+            ASSERT_EQ(held, end) << module << ": every case ends at one sample";
+            EXPECT_EQ(FileSize(module, ".stu"), static_cast<std::uintmax_t>(end) * 32) << module;
             std::ifstream dat(scratch.Path() + "/run_" + std::to_string(module) + ".dat", std::ios::binary);
             CaseSampleBlock first{}, last{};
             dat.read(reinterpret_cast<char*>(&first), sizeof first);
             dat.seekg(-static_cast<std::streamoff>(sizeof last), std::ios::end);
             dat.read(reinterpret_cast<char*>(&last), sizeof last);
             EXPECT_EQ(first.nHeader, slot * 16777216);
-            EXPECT_EQ(last.nHeader, slot * 16777216 + sent - 1);
+            EXPECT_EQ(last.nHeader, slot * 16777216 + end - 1);
         }
+        EXPECT_LE(end, simulators[i]->GetSamplesSent()) << "case " << i;
     }
+    EXPECT_GE(end, sentAtStop) << "a sample sent before the stop";
 }
 
 // A stop that comes while one case's start is still being prepared: that

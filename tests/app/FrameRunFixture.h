@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +272,15 @@ protected:
         ASSERT_TRUE(label->isVisible());
         label->findChild<QPlainTextEdit*>("label")->setPlainText(QString::fromUtf8(text));
         label->accept();
+    }
+
+    // The most samples any simulated case has sent: taken as a stop is
+    // chosen, the samples every case's sets must reach at the run's end.
+    std::int64_t MostSamplesSent() const {
+        std::int64_t most = 0;
+        for (const auto& simulator : m_simulators)
+            most = std::max(most, simulator->GetSamplesSent());
+        return most;
     }
 
     // The run has completed and its thread has ended.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,14 @@ struct StoredSetMoments {
     // but not sample by sample: what the run left out there.
     std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
 };
+
+// The samples of a case its units hold at the end of a run that ended
+// before sample `end` (the sample after the run's last set, the same for
+// every case): a case that sent fewer (far behind the others, or fallen
+// silent) holds what it sent.
+inline std::int64_t SamplesHeldAtRunEnd(std::int64_t sent, std::int64_t end) {
+    return std::min(sent, end);
+}
 
 // sampleOf gives the sample a unit's block holds, none for a set the unit
 // did not send (the end of the run's padding, a lost sample). A unit's set

@@ -227,11 +227,12 @@ TEST_F(FrameBatchLabelTest, ALabelIsCountedAsStoredAndASingleSamplesCounterStays
     }
 }
 
-// The second case streams faster than the first: when the run stops, the
-// first case's units hold fewer sets and are padded up to the run's count.
+// The second case streams three times as fast as the first: when the run
+// stops, the first case's units are further behind than the stop waits for
+// them to come up; they hold fewer sets and are padded up to the run's count.
 class FrameBatchLabelPaddingTest : public FrameBatchLabelTest {
 protected:
-    double StreamRate() const override { return m_nRatesGiven++ == 0 ? 100.0 : 150.0; }
+    double StreamRate() const override { return m_nRatesGiven++ == 0 ? 100.0 : 300.0; }
     mutable int m_nRatesGiven = 0;
 };
 
@@ -241,7 +242,7 @@ TEST_F(FrameBatchLabelPaddingTest, PaddedSetsKeepTheTimeAndLabelOfTheUnitsThatHo
     const auto held = [&](int unit) {
         return platform::FileSize(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat")) / 68;
     };
-    ASSERT_TRUE(ProcessEventsUntil([&] { return held(8) >= held(0) + 100; }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return held(8) >= held(0) + 600; }, 30000));
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
 

@@ -321,9 +321,10 @@ protected:
         return block.nHeader & 0xFFFFFF;
     }
     // The latest run's sets, stored from set `from` on: each one moment of
-    // every unit, and every sample the cases sent in the run but those the
-    // start threw away and the given number of pauses left out. Every set
-    // holds what its case sent.
+    // every unit, and every sample the cases sent in the run up to its end
+    // (past every sample sent before the stop) but those the start threw
+    // away and the given number of pauses left out. Every set holds what
+    // its case sent.
     void ExpectEverySetSent(std::size_t from, std::size_t pauses) {
         std::map<int, std::vector<CaseSampleBlock>> latest;
         for (const auto& [unit, blocks] : m_run)
@@ -336,11 +337,21 @@ protected:
         std::int64_t leftOut = 0;
         for (const auto& [first, end] : stored.gaps)
             leftOut += end - first;
+        const std::int64_t end = stored.moments.back() + 1;
+        EXPECT_GE(end, m_nSentAtStop) << "a set sent before the stop";
         for (const auto& [unit, blocks] : m_run) {
-            const std::int64_t sent = m_simulators[std::size_t(unit / 8)]->GetSamplesSent();
+            const std::int64_t sent =
+                SamplesHeldAtRunEnd(m_simulators[std::size_t(unit / 8)]->GetSamplesSent(), end);
             EXPECT_EQ(ExpectSetsSent(blocks, unit, from), sent - kStartDiscard - leftOut) << "unit " << unit;
         }
     }
+    // 停止采样, noting what the cases had sent as it was chosen.
+    void StopRun() {
+        m_nSentAtStop = MostSamplesSent();
+        ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+        ASSERT_TRUE(WaitRunCompleted());
+    }
+    std::int64_t m_nSentAtStop = 0; // the most any case had sent as the run's stop was chosen
     // 暂停采样 until every case has sent a second more, then 启动采样 goes on.
     void PauseAndResume() {
         QAction* pause = MenuItem("控制", ID_PAUSE_SAMPLE);
@@ -478,8 +489,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     ASSERT_NE(&late, &curve);
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount.load() > 300; }, 30000));
-    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
-    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_NO_FATAL_FAILURE(StopRun());
 
     // The stored strain values are the balanced values of what the cases
     // sent, every set one moment of every case, before and after the pause;
@@ -627,8 +637,7 @@ TEST_F(FrameFirstHourTest, AFirstHourKeepsWhatTheEngineerSaw) {
     AddMark("荷载 3");
     const int after = Newest();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= after + 100; }, 30000));
-    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
-    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_NO_FATAL_FAILURE(StopRun());
     const int totalNow = m_frame->GetProjectState().m_nTotalDataCount;
     ASSERT_GT(totalNow, stored + 100);
     EXPECT_EQ(m_frame->GetPaneText(901), QString::fromUtf8("当前项目数据总数:%1").arg(totalNow));
@@ -659,8 +668,7 @@ TEST_F(FrameFirstHourTest, AContinueAfterARestartPadsALostUnitFile) {
     ASSERT_NO_FATAL_FAILURE(NewBalancedProject(folder));
     EXPECT_EQ(Start(), std::vector<std::string>{}) << "a new project starts without a question";
     ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= 100; }, 30000));
-    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
-    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_NO_FATAL_FAILURE(StopRun());
     const int stored = m_frame->GetProjectState().m_nTotalDataCount;
     ASSERT_GT(stored, 100);
     constexpr int kLostUnit = 8;
@@ -681,8 +689,7 @@ TEST_F(FrameFirstHourTest, AContinueAfterARestartPadsALostUnitFile) {
     EXPECT_NE(question.find(lost), std::string::npos) << question;
     ASSERT_TRUE(IsRunActive());
     ASSERT_TRUE(ProcessEventsUntil([&] { return Newest() >= 100; }, 30000));
-    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
-    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_NO_FATAL_FAILURE(StopRun());
     const int totalNow = m_frame->GetProjectState().m_nTotalDataCount;
     ASSERT_GT(totalNow, stored + 100);
 

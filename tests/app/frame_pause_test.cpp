@@ -6,7 +6,7 @@
 // others': its samples of a moment are still on their way when the pause or
 // the resume is chosen, and the sets hold one moment all the same.
 #include "FrameCommandIds.h"
-#include "FrameRunFixture.h"
+#include "FrameThreeCaseFixture.h"
 #include "StoredSetMoments.h"
 
 #include "datafiles/SampleFileFormat.h"
@@ -29,49 +29,17 @@ void PrintTo(const PauseRate& rate, std::ostream* out) {
     *out << rate.rate << " Hz, " << rate.discard << " discarded, case 1 " << rate.lagMs << " ms late";
 }
 
-class FramePauseTest : public FrameRunTest, public ::testing::WithParamInterface<PauseRate> {
+class FramePauseTest : public FrameThreeCaseTest, public ::testing::WithParamInterface<PauseRate> {
 protected:
-    // Case 0 with two modules, cases 1 and 2 with one each.
-    static constexpr int kCaseUnits[] = {0, 1, 8, 16};
-
-    const char* ExtraSettings() const override {
-        return "[SampleFrequency]\nFrequencyLevelCount=2\n"
-               "Frequency0=10,10Hz,004\nParaCode0=4\nDataRatio0=10\nPackageRatio0=1\nDataThrow0=2\n"
-               "Frequency1=100,100Hz,007\nParaCode1=7\nDataRatio1=1\nPackageRatio1=10\nDataThrow1=4\n";
-    }
-    double StreamRate() const override { return GetParam().rate; }
+    double Rate() const override { return GetParam().rate; }
     int StreamLagMs(int caseNo) const override { return caseNo == 1 ? GetParam().lagMs : 0; }
-    const char* MapText() const override {
-        return "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n[127.0.0.4]\r\nMapID=2\r\n";
-    }
-    void SetUp() override {
-        FrameRunTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        StartCase("127.0.0.4", 2, 1);
-        ASSERT_TRUE(WaitCasesConnected());
-    }
 
-    std::int64_t Samples(double seconds) const {
-        return static_cast<std::int64_t>(GetParam().rate * seconds);
-    }
     std::int64_t Sent(bool most) const {
         std::int64_t sent = most ? 0 : INT64_MAX;
         for (const auto& simulator : m_simulators)
             sent = most ? std::max(sent, simulator->GetSamplesSent())
                         : std::min(sent, simulator->GetSamplesSent());
         return sent;
-    }
-    void Control(int id) {
-        QAction* item = MenuItem("控制", id);
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(item->isEnabled()) << id;
-        item->trigger();
-    }
-    void WaitMoreSetsProcessed(std::int64_t more) {
-        const std::int64_t from = m_frame->GetSampling().m_nRunStoredCount.load();
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return m_frame->GetSampling().m_nRunStoredCount.load() >= from + more; }, 30000));
     }
     static bool IsPadding(const CaseSampleBlock& block, int unit) {
         return block.nHeader == unit && IsSpecialValue(block.fValues[0]);
@@ -85,12 +53,7 @@ struct SeenPause {
 };
 
 TEST_P(FramePauseTest, EveryStoredSetIsOneMomentOfEveryCaseAcrossPauses) {
-    m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-    ASSERT_EQ(g_nCaseCount, 4);
-    UseVoltageConversion();
-    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(GetParam().rate));
+    ASSERT_NO_FATAL_FAILURE(PrepareContinuousRun());
 
     ASSERT_NO_FATAL_FAILURE(Control(ID_START_SAMPLE));
     ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(Samples(0.5)));
@@ -108,6 +71,7 @@ TEST_P(FramePauseTest, EveryStoredSetIsOneMomentOfEveryCaseAcrossPauses) {
         ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(Samples(0.5)));
         seen.push_back(pause);
     }
+    const std::int64_t sentAtStop = MostSamplesSent();
     ASSERT_NO_FATAL_FAILURE(Control(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
 
@@ -154,10 +118,15 @@ TEST_P(FramePauseTest, EveryStoredSetIsOneMomentOfEveryCaseAcrossPauses) {
         ASSERT_LT(std::size_t(marks[i]), stored.moments.size());
         EXPECT_EQ(stored.moments[std::size_t(marks[i])], gaps[i].first - 1) << "the mark of pause " << i;
     }
-    // Every set a case sent is stored, but those the start and the pauses left out.
+    // The run ends at one sample of every case, past every sample sent
+    // before the stop; every set a case sent up to there is stored, but
+    // those the start and the pauses left out.
+    const std::int64_t end = stored.moments.back() + 1;
+    EXPECT_GE(end, sentAtStop) << "a set sent before the stop";
     for (const int unit : kCaseUnits)
         EXPECT_EQ(stored.stored.at(unit),
-                  m_simulators[std::size_t(unit / 8)]->GetSamplesSent() - GetParam().discard - paused)
+                  SamplesHeldAtRunEnd(m_simulators[std::size_t(unit / 8)]->GetSamplesSent(), end) -
+                      GetParam().discard - paused)
             << "unit " << unit;
 }
 

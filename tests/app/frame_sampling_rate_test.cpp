@@ -6,6 +6,8 @@
 
 #include "datafiles/SampleFileFormat.h"
 
+#include <vector>
+
 namespace {
 
 class FrameSamplingRateTest : public FrameRunTest {
@@ -42,13 +44,18 @@ TEST_F(FrameSamplingRateTest, AContinuousRunStoresTheCommandedRate) {
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 1; }));
         ProcessEventsUntil([] { return false; }, 3000);
+        std::vector<std::int64_t> sentAtStop;
+        for (const auto& simulator : m_simulators)
+            sentAtStop.push_back(simulator->GetSamplesSent());
         ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
         ASSERT_TRUE(WaitRunCompleted());
         for (const auto& simulator : m_simulators)
             EXPECT_EQ(simulator->GetStreamRate(), std::max(hz, 10.0f)) << "the cases' lowest rate is 10 Hz";
         // The stored time line: consecutive sets are one step of the
         // cases' stream apart, whatever the clock did meanwhile, up to the
-        // last sample the case sent. A case streaming at its own 100 Hz
+        // last sample the case sent before the stop (the run may end a few
+        // samples past it, at one sample of every case, while the stop
+        // reaches the cases). A case streaming at its own 100 Hz
         // would store ten times too many a second of its stream; below
         // 10 Hz the program keeps every step-th set of the 10 Hz stream.
         // The seconds are the cases' own: they stream by their clock, so a
@@ -67,16 +74,23 @@ TEST_F(FrameSamplingRateTest, AContinuousRunStoresTheCommandedRate) {
             for (std::size_t i = 1; i < indexes.size(); ++i)
                 ASSERT_EQ(indexes[i] - indexes[i - 1], step) << "unit " << unit << ", set " << i;
             const std::int64_t sent = simulator.GetSamplesSent();
+            const std::int64_t beforeStop = sentAtStop[std::size_t(unit / 8)];
             EXPECT_LT(indexes.back(), sent) << "unit " << unit;
-            EXPECT_GE(indexes.back(), sent - step)
+            EXPECT_GE(indexes.back(), beforeStop - step)
                 << "unit " << unit << ": the run's last samples are stored";
-            const double seconds = static_cast<double>(sent) / simulator.GetStreamRate();
-            ASSERT_GE(seconds, 3.0) << "the run streamed while the test waited";
-            // The start's discard (a few samples of the stream) aside.
-            const double expected =
-                hz * seconds - static_cast<double>(indexes.front()) / static_cast<double>(step);
-            EXPECT_NEAR(static_cast<double>(indexes.size()), expected, 1.0)
-                << "unit " << unit << ": " << indexes.size() << " sets in " << seconds << " s of the stream";
+            // The sets of the stream's seconds, the start's discard (a few
+            // samples of the stream) aside.
+            const auto expected = [&](std::int64_t samples) {
+                return hz * static_cast<double>(samples) / simulator.GetStreamRate() -
+                       static_cast<double>(indexes.front()) / static_cast<double>(step);
+            };
+            ASSERT_GE(static_cast<double>(beforeStop) / simulator.GetStreamRate(), 3.0)
+                << "the run streamed while the test waited";
+            const auto sets = static_cast<double>(indexes.size());
+            EXPECT_GE(sets, expected(beforeStop) - 1.0)
+                << "unit " << unit << ": " << sets << " sets in " << beforeStop << " samples of the stream";
+            EXPECT_LE(sets, expected(sent) + 1.0)
+                << "unit " << unit << ": " << sets << " sets in " << sent << " samples of the stream";
         }
     }
 }

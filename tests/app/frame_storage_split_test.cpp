@@ -7,6 +7,7 @@
 #include "FrameRunFixture.h"
 #include "ProjectTotalPane.h"
 #include "SmallDisk.h"
+#include "StoredSetMoments.h"
 
 #include "datafiles/VirtualChannelEdit.h"
 #include "model/AppSettings.h"
@@ -80,6 +81,7 @@ protected:
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= sets; },
                                        milliseconds));
+        m_nSentAtStop = MostSamplesSent();
         ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
         ASSERT_TRUE(WaitRunCompleted());
     }
@@ -125,10 +127,17 @@ protected:
                 }
             }
         }
+        // The run ends at one sample of every case, past every sample sent before the stop.
+        std::int64_t end = 0;
         for (const int unit : kUnits)
-            EXPECT_EQ(next[unit], m_simulators[unit / 8]->GetSamplesSent()) << "unit " << unit;
+            end = std::max(end, next[unit]);
+        EXPECT_GE(end, m_nSentAtStop) << "a set sent before the stop";
+        for (const int unit : kUnits)
+            EXPECT_EQ(next[unit], SamplesHeldAtRunEnd(m_simulators[unit / 8]->GetSamplesSent(), end))
+                << "unit " << unit;
         return counts;
     }
+    std::int64_t m_nSentAtStop = 0; // the most any case had sent as the run's stop was chosen
 
     // The difference channel that the virtual-channel tests use: ch2 and
     // ch1 are unit 0's first two channels.
