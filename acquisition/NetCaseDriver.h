@@ -63,6 +63,8 @@ public:
     // What a case sent before the stop is given this long to arrive.
     static constexpr int kStopSettleMs = 200;
     static constexpr int kStopQuietMs = 1000;
+    // The rest the cases get after their stop command.
+    static constexpr int kStopRestMs = 500;
     static constexpr int kBlockQueueLimit = 1000;
     static constexpr int kSystemChannels = 4096;
     static constexpr int kMaxSetsPerCycle = 50;

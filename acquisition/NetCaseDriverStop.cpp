@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -26,6 +27,7 @@ int CNetCaseDriver::StopSampling() {
     const std::vector<std::int32_t> marks = PlaceRunStop(links);
     Trace("Sample", "发送停止命令 " + platform::FormatLogTimeStamp());
     const std::vector<CCaseLink*> stopped = SendStopsAtMarks(links, marks);
+    auto lastStop = Clock::now();
     const auto deadline = Clock::now() + std::chrono::milliseconds(kStreamEndMs);
     for (auto& link : links)
         link->WaitStreamEnd(deadline);
@@ -48,11 +50,15 @@ int CNetCaseDriver::StopSampling() {
     {
         std::lock_guard<platform::CriticalSection> lock(m_csLinks);
         for (auto& link : m_links) {
-            if (std::find(stopped.begin(), stopped.end(), link.get()) == stopped.end())
+            if (std::find(stopped.begin(), stopped.end(), link.get()) == stopped.end()) {
                 link->SendSampleStopCmd();
+                lastStop = Clock::now();
+            }
         }
     }
-    platform::Sleep(500);
+    // The cases rest half a second after their stop before anything else
+    // is asked of them; the wait for their streams' ends counts towards it.
+    std::this_thread::sleep_until(lastStop + std::chrono::milliseconds(kStopRestMs));
     return 1;
 }
 
