@@ -98,7 +98,7 @@ std::vector<CCaseLink*> CNetCaseDriver::SendStopsAtMarks(const std::vector<std::
     // end when the wait is over: the run's end pads what it lacks.
     std::vector<CCaseLink*> stopped;
     std::vector<bool> told(links.size(), false);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kStreamEndMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kStreamLookMs);
     for (std::size_t left = links.size(); left > 0;) {
         const bool late = Clock::now() >= deadline;
         for (std::size_t i = 0; i < links.size(); ++i) {
