@@ -345,7 +345,6 @@ public:
     QString GetPaneText(int id) const;
     // Shows text in status pane id (900, 901).
     void SetPaneText(int id, const QString& text);
-    // The status line; the folders the frame stores in give way when it is short.
     void SetStatusText(const QString& text);
     QString GetStatusText() const;
 
