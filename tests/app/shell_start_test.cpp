@@ -49,6 +49,7 @@
 #include "platform/Profile.h"
 #include "platform/RegistryProfile.h"
 #include "platform/Socket.h"
+#include "platform/Text.h"
 #include "platform/qt/QtTranslations.h"
 #include "project/ChannelParamFile.h"
 #include "project/OpenViewCounters.h"
@@ -579,9 +580,10 @@ TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedBy
             EXPECT_EQ(used.bAutoName, c.ruleKept ? 1 : 0);
             EXPECT_EQ(used.StoreType, c.storeType);
             EXPECT_EQ(used.StoreValue, c.storeValue);
-            if (!c.holds.empty())
+            if (!c.holds.empty()) {
                 EXPECT_NE(FileBytes(profile).find("\r\n" + c.holds + "\r\n"), std::string::npos)
                     << FileBytes(profile);
+            }
             if (c.uses)
                 c.uses(used);
         }
