@@ -30,14 +30,30 @@ QString Shown(const std::vector<Piece>& pieces) {
     return text;
 }
 
-// The text cut into fixed stretches and the folder parts of the given
-// folders' occurrences (up to each one's last separator), longer folders
-// found first.
+// The last separator in text[from, limit), or -1 when there is none.
+qsizetype LastSlashBefore(const QString& text, qsizetype from, qsizetype limit) {
+    for (qsizetype i = limit - 1; i >= from; --i) {
+        if (IsSlash(text[i]))
+            return i;
+    }
+    return -1;
+}
+
+// The text cut into fixed stretches and the folder parts of the paths that
+// start with the given folders (longer folders found first): a folder part
+// runs from the path's start to its last separator, which lies before the
+// next such path.
 std::vector<Piece> FolderPieces(const QString& text, QStringList folders) {
     std::sort(folders.begin(), folders.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
     std::vector<bool> taken(static_cast<std::size_t>(text.size()), false);
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    struct Occurrence {
+        qsizetype from;
+        qsizetype folderEnd; // the folder's own last separator
+        qsizetype end;
+        bool operator<(const Occurrence& other) const { return from < other.from; }
+    };
+    std::vector<Occurrence> found;
     for (const QString& folder : folders) {
         const qsizetype last = std::max(folder.lastIndexOf('/'), folder.lastIndexOf('\\'));
         if (last <= 0)
@@ -46,15 +62,17 @@ std::vector<Piece> FolderPieces(const QString& text, QStringList folders) {
             if (std::any_of(taken.begin() + at, taken.begin() + at + folder.size(), [](bool t) { return t; }))
                 continue;
             std::fill(taken.begin() + at, taken.begin() + at + folder.size(), true);
-            spans.emplace_back(at, at + last);
+            found.push_back(Occurrence{at, at + last, at + folder.size()});
         }
     }
-    std::sort(spans.begin(), spans.end());
+    std::sort(found.begin(), found.end());
     std::vector<Piece> pieces;
     qsizetype done = 0;
-    for (const auto& [from, to] : spans) {
-        pieces.push_back(Piece{text.mid(done, from - done), false, 0});
-        pieces.push_back(Piece{text.mid(from, to - from), true, 0});
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const qsizetype limit = i + 1 < found.size() ? found[i + 1].from : text.size();
+        const qsizetype to = std::max(found[i].folderEnd, LastSlashBefore(text, found[i].end, limit));
+        pieces.push_back(Piece{text.mid(done, found[i].from - done), false, 0});
+        pieces.push_back(Piece{text.mid(found[i].from, to - found[i].from), true, 0});
         done = to;
     }
     pieces.push_back(Piece{text.mid(done), false, 0});
