@@ -89,8 +89,8 @@ bool IsProfileText(const std::string& text) {
 std::string ReadableHeader(std::string_view line) {
     const std::string_view text = platform::ProfileTrim(line);
     const std::size_t close = text.find(']');
-    if (text.empty() || text.front() != '[' || close == std::string_view::npos || HoldsNonText(text.substr(0, close)) ||
-        platform::ProfileTrim(text.substr(1, close - 1)).empty())
+    if (text.empty() || text.front() != '[' || close == std::string_view::npos ||
+        HoldsNonText(text.substr(0, close)) || platform::ProfileTrim(text.substr(1, close - 1)).empty())
         return {};
     return std::string(text.substr(0, close + 1));
 }
