@@ -39,6 +39,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 CMainFrame::CMainFrame(const std::string& programFolder)
     : m_strProgramFolder(programFolder), m_OperatorRights(AppRegistryProfile()) {
     setObjectName("CMainFrame");
@@ -291,9 +293,18 @@ QString CMainFrame::GetPaneText(int id) const {
 }
 
 void CMainFrame::SetStatusText(const QString& text) {
-    if (m_pStatusText != nullptr) {
-        m_pStatusText->SetFullText(text);
-    }
+    if (m_pStatusText == nullptr)
+        return;
+    // What the frame's texts name: the storage rule's paths and the
+    // project's and program's folders.
+    QStringList folders;
+    for (int i = 0; i < std::clamp<int>(m_StorageRule.nFilePathCount, 0, MAX_STORAGE_PATH_COUNT); ++i)
+        folders << QString::fromStdString(StoragePath(m_StorageRule, i));
+    for (const std::string* folder :
+         {&m_project.m_strProjectFolder, &m_project.m_strProjectRoot, &m_strProgramFolder})
+        folders << QString::fromStdString(*folder);
+    folders.removeAll(QString());
+    m_pStatusText->SetFullText(text, folders);
 }
 
 QString CMainFrame::GetStatusText() const {

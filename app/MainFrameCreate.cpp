@@ -13,7 +13,7 @@
 #include "app/MainFrameSettingsDialogs.h"
 #include "app/ShowDetailWinThread.h"
 #include "app/StartupWork.h"
-#include "datafiles/StorageRuleEdit.h"
+#include "datafiles/StoredRuleCheck.h"
 #include "libs/spectrum/Lurrow.h"
 #include "model/AppSettings.h"
 #include "model/ChannelDefaults.h"
@@ -223,21 +223,20 @@ void CMainFrame::ReadStartupSettings() {
         m_project.m_VirtualChannels.clear();
     }
     m_HighSpeedChannels = LoadHighSpeedChannels(HighSpeedChannelFilePath(m_strProgramFolder, kModelName));
+    const std::string root = m_project.m_strProjectRoot.empty()
+                                 ? platform::JoinPath(m_strProgramFolder, "Projects")
+                                 : m_project.m_strProjectRoot;
     if (LoadStorageRule(AppRegistryProfile(), m_StorageRule) == 0) {
         // A profile that never held a rule (the rule is always saved with its
         // threshold) starts from the record's own defaults, not from the
         // empty values of the keys that are missing.
         if (AppRegistryProfile().GetProfileString("StorageRule", "fTrigValue", "").empty())
             m_StorageRule = StorageRuleSettings{};
-        const std::string root = m_project.m_strProjectRoot.empty()
-                                     ? platform::JoinPath(m_strProgramFolder, "Projects")
-                                     : m_project.m_strProjectRoot;
         SetDefaultStoragePath(m_StorageRule, root);
     }
-    const std::vector<std::string> refused =
-        ReplaceRefusedStorageRuleValues(m_StorageRule, [](const char* key) {
-            return AppRegistryProfile().GetProfileString("StorageRule", key, "");
-        });
+    const std::vector<std::string> refused = ReplaceRefusedStorageRuleValues(
+        m_StorageRule,
+        [](const char* key) { return AppRegistryProfile().GetProfileString("StorageRule", key, ""); }, root);
     if (!refused.empty()) {
         // The file takes the defaults too: the same values are not told at every start.
         SaveStorageRule(AppRegistryProfile(), m_StorageRule);

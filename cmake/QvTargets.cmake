@@ -50,14 +50,15 @@ endfunction()
 # LOCK serialises the cases with every other test holding the same resource.
 # One name only: a property value cannot carry a list through test discovery.
 # FIXTURE names a CTest fixture (a server started for the tests) every case
-# needs.
+# needs. Every program runs with its home and XDG folders in a scratch folder
+# of its own (tests/TestHome.cpp).
 function(qv_add_gtest name)
   cmake_parse_arguments(ARG "" "LOCK;TIMEOUT;FIXTURE" "SOURCES;LIBS" ${ARGN})
   if(QV_FUZZ)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qv_test_home GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(NOT ARG_TIMEOUT)

@@ -2,8 +2,6 @@
 #include "datafiles/StorageRuleEdit.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,22 +44,6 @@ std::uint8_t& PartFlag(StorageRuleSettings& rule, StorageNamePart part) {
     default:
         return rule.bNumStoring;
     }
-}
-
-// The whole text (spaces aside) is a whole number that fits an int.
-bool ReadsAsWholeNumber(const std::string& text, int& value) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    const std::size_t last = text.find_last_not_of(" \t");
-    if (first == std::string::npos)
-        return false;
-    const std::string digits = text.substr(first, last - first + 1);
-    errno = 0;
-    char* end = nullptr;
-    const long long number = std::strtoll(digits.c_str(), &end, 10);
-    if (errno != 0 || end != digits.c_str() + digits.size() || number < INT_MIN || number > INT_MAX)
-        return false;
-    value = static_cast<int>(number);
-    return true;
 }
 
 } // namespace
@@ -148,37 +130,6 @@ std::string CStorageRuleEdit::SetSplitUnit(int unit) {
         return STORAGE_SPLIT_TOO_BIG;
     m_rule.StoreType = unit;
     return std::string();
-}
-
-std::vector<std::string>
-ReplaceRefusedStorageRuleValues(StorageRuleSettings& rule,
-                                const std::function<std::string(const char* key)>& storedText) {
-    const StorageRuleSettings defaults;
-    std::vector<std::string> refused;
-    // A value is judged by its text: read as a number, one that does not
-    // fit would wrap round to another, and text would read as 0.
-    const auto refuses = [&](const char* key, const std::function<bool(int)>& accepts) {
-        const std::string text = storedText(key);
-        int value = 0;
-        if (!text.empty() && ReadsAsWholeNumber(text, value) && accepts(value))
-            return false;
-        refused.push_back(std::string(key) + "=" + text);
-        return true;
-    };
-    const auto present = [&](const char* key) { return !storedText(key).empty(); };
-    if (present("StoreType") &&
-        refuses("StoreType", [](int type) { return type >= STORE_BY_SIZE_MB && type <= STORE_BY_SECONDS; }))
-        rule.StoreType = defaults.StoreType;
-    if (present("StoreValue") && refuses("StoreValue", [&](int value) {
-            CStorageRuleEdit edit(rule);
-            return edit.SetSplitSizeText(std::to_string(value)).empty();
-        }))
-        rule.StoreValue = defaults.StoreValue;
-    if (rule.bTrigSave != 0 && refuses("nTrigChan", [](int channel) { return IsValidChannelId(channel); })) {
-        rule.bTrigSave = defaults.bTrigSave;
-        rule.nTrigChan = defaults.nTrigChan;
-    }
-    return refused;
 }
 
 void CStorageRuleEdit::AddEmptyItemIfRoom() {

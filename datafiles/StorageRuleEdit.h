@@ -3,7 +3,6 @@
 // storage directories with its empty last item, and the checks on OK.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,6 @@ extern const char* const STORAGE_SPLIT_TOO_SMALL; // a size below 1
 extern const char* const STORAGE_PREFIX_EMPTY;
 extern const char* const STORAGE_PREFIX_INVALID;
 extern const char* const STORAGE_NO_TRIGGER_CHANNEL;
-
-// The stored rule's values that do not read as a whole number that fits,
-// or that the dialog refuses, each replaced in the rule by its default:
-// their "key=value" texts as the profile holds them (storedText gives the
-// text of a key of the rule, "" when it is missing). A trigger channel is
-// looked at only while triggered storage is on, which it then turns off.
-std::vector<std::string>
-ReplaceRefusedStorageRuleValues(StorageRuleSettings& rule,
-                                const std::function<std::string(const char* key)>& storedText);
 
 // The naming parts with a check each.
 enum StorageNamePart { kNameDate = 0, kNameTime = 1, kNameNumber = 2 };

@@ -231,7 +231,7 @@ ProfileFileCache::Result ProfileFileCache::ReadAndParse(const std::string& path)
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileSize ||
         !ReadAll(fd.Get(), bytes, static_cast<std::size_t>(st.st_size)))
         return Result{Status::Error, nullptr};
-    auto document = std::make_shared<const ProfileDocument>(ProfileDocument::FromText(GbkToUtf8(bytes)));
+    auto document = std::make_shared<const ProfileDocument>(ProfileDocument::FromFileBytes(bytes));
     // A file still being appended to is read again next time.
     if (static_cast<off_t>(bytes.size()) == st.st_size)
         Remember(path, Stamp{st.st_size, MtimeNs(st), st.st_ino, st.st_dev}, document);
@@ -253,7 +253,7 @@ bool ProfileFileCache::Store(const std::string& path, ProfileDocument document) 
 
 bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument document) {
     const std::string text = document.ToText();
-    const std::string bytes = Utf8ToGbk(text);
+    const std::string bytes = document.ToFileBytes();
     struct stat old {};
     const bool replacing = ::stat(path.c_str(), &old) == 0;
     // A read-only profile (no write permission for anyone, or none for us)
@@ -287,9 +287,9 @@ bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument docume
     }
     // The cache must hold what a read of the file gives: text GBK cannot
     // hold reads back as '?', so then the written bytes are parsed again.
-    std::string readBack = GbkToUtf8(bytes);
-    auto cached = std::make_shared<const ProfileDocument>(
-        readBack == text ? std::move(document) : ProfileDocument::FromText(readBack));
+    const bool whole = ProfileFileText(bytes) == text;
+    auto cached = std::make_shared<const ProfileDocument>(whole ? std::move(document)
+                                                                : ProfileDocument::FromFileBytes(bytes));
     Remember(path, Stamp{st.st_size, MtimeNs(st), st.st_ino, st.st_dev}, std::move(cached));
     return true;
 }

@@ -19,9 +19,28 @@ constexpr std::size_t kMaxSettingsBytes = 16u << 20;
 // Machine numbers a controller may be given: 32 cases.
 constexpr int kMappedCaseCount = 32;
 
+// A settings file's text: its bytes without the UTF-8 byte-order mark, and
+// whether they are UTF-8 (after the mark) or GBK.
+struct SettingsText {
+    std::string body;
+    bool bUtf8 = false;
+};
+
+SettingsText TextOf(std::string bytes) {
+    const std::string_view mark = platform::kUtf8ByteOrderMark;
+    SettingsText text;
+    text.bUtf8 = std::string_view(bytes).substr(0, mark.size()) == mark;
+    text.body = text.bUtf8 ? bytes.substr(mark.size()) : std::move(bytes);
+    return text;
+}
+
 std::string ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+SettingsText ReadText(const std::string& path) {
+    return TextOf(ReadBytes(path));
 }
 
 bool IsBlank(const std::string& text) {
@@ -65,22 +84,53 @@ bool IsProfileText(const std::string& text) {
                        [](const std::string& line) { return IsSectionLine(line); });
 }
 
-// At least one "[section]" line reads as text: the file is a profile,
+// A line that opens a section: the "[name]" it names when the name reads
+// whole, whatever follows it on the line; "" when it does not.
+std::string ReadableHeader(std::string_view line) {
+    const std::string_view text = platform::ProfileTrim(line);
+    const std::size_t close = text.find(']');
+    if (text.empty() || text.front() != '[' || close == std::string_view::npos ||
+        HoldsNonText(text.substr(0, close)) || platform::ProfileTrim(text.substr(1, close - 1)).empty())
+        return {};
+    return std::string(text.substr(0, close + 1));
+}
+
+// At least one section's name reads as text: the file is a profile,
 // whatever else it holds.
 bool HoldsReadableSection(const std::string& bytes) {
     const std::vector<std::string> lines = platform::ProfileLines(bytes);
     return std::any_of(lines.begin(), lines.end(),
-                       [](const std::string& line) { return IsSectionLine(line) && !HoldsNonText(line); });
+                       [](const std::string& line) { return !ReadableHeader(line).empty(); });
 }
 
-// The file's lines as text, without the ones that do not read.
-platform::ProfileDocument SoundLines(const std::string& bytes) {
+bool OpensSection(std::string_view line) {
+    const std::string_view text = platform::ProfileTrim(line);
+    return !text.empty() && text.front() == '[';
+}
+
+// The file's lines as text, without the ones that do not read. A section
+// whose header does not read is left out with its keys: they belong to no
+// section that can be named, and would otherwise be read as keys of the one
+// before.
+platform::ProfileDocument SoundLines(const SettingsText& file) {
     std::vector<std::string> lines;
-    for (const std::string& line : platform::ProfileLines(bytes)) {
-        if (IsSoundLine(line))
-            lines.push_back(platform::GbkToUtf8(line));
+    bool inUnreadSection = false;
+    const auto keep = [&](const std::string& line) {
+        lines.push_back(file.bUtf8 ? line : platform::GbkToUtf8(line));
+    };
+    for (const std::string& line : platform::ProfileLines(file.body)) {
+        if (OpensSection(line)) {
+            const std::string header = ReadableHeader(line);
+            inUnreadSection = header.empty();
+            if (!inUnreadSection)
+                keep(IsSoundLine(line) ? line : header);
+        } else if (!inUnreadSection && IsSoundLine(line)) {
+            keep(line);
+        }
     }
-    return platform::ProfileDocument(std::move(lines));
+    platform::ProfileDocument document(std::move(lines));
+    document.SetUtf8(file.bUtf8);
+    return document;
 }
 
 bool HasSection(const platform::ProfileDocument& document, const std::string& name) {
@@ -110,7 +160,7 @@ std::string FindTextDamage(const std::string& bytes) {
 // reason it is not (none for a missing file, which is no damage).
 struct CheckedFile {
     bool bWhole = false;
-    std::string bytes;
+    SettingsText text;
     std::string strReason;
 };
 
@@ -118,8 +168,8 @@ CheckedFile CheckFile(const std::string& path) {
     CheckedFile file;
     if (!platform::FileExists(path))
         return file;
-    file.bytes = ReadBytes(path);
-    file.strReason = FindTextDamage(file.bytes);
+    file.text = ReadText(path);
+    file.strReason = FindTextDamage(file.text.body);
     file.bWhole = file.strReason.empty();
     return file;
 }
@@ -203,9 +253,11 @@ std::string FindCutStorageRule(const platform::ProfileDocument& document) {
 
 // What a damaged file held that still reads whole, to put in its place:
 // what it lacks, or holds as text where a number belongs, from the shipped text.
-platform::ProfileDocument WholeSettings(const std::string& bytes, const std::string& shipped) {
-    const platform::ProfileDocument defaults = SoundLines(shipped);
-    platform::ProfileDocument repaired = HoldsReadableSection(bytes) ? SoundLines(bytes) : defaults;
+platform::ProfileDocument WholeSettings(const SettingsText& file, const std::string& shipped) {
+    const platform::ProfileDocument defaults = SoundLines(TextOf(shipped));
+    platform::ProfileDocument repaired = HoldsReadableSection(file.body) ? SoundLines(file) : defaults;
+    // Written back as the editor that saved it reads it.
+    repaired.SetUtf8(file.bUtf8);
     for (const std::string& section : defaults.SectionNames()) {
         for (const std::string& key : defaults.KeyNames(section)) {
             const std::string& shippedValue = *defaults.FindValue(section, key);
@@ -243,7 +295,7 @@ bool IsProfileTextFile(const std::string& path) {
         return true;
     if (static_cast<std::uint64_t>(size) > kMaxSettingsBytes)
         return false;
-    return IsProfileText(ReadBytes(path));
+    return IsProfileText(ReadText(path).body);
 }
 
 std::string KeepFileAside(const std::string& path) {
@@ -260,8 +312,8 @@ std::string FindSettingsFileDamage(const std::string& path, const std::string& s
     const CheckedFile file = CheckFile(path);
     if (!file.bWhole)
         return file.strReason;
-    const platform::ProfileDocument document = SoundLines(file.bytes);
-    const platform::ProfileDocument defaults = SoundLines(shipped);
+    const platform::ProfileDocument document = SoundLines(file.text);
+    const platform::ProfileDocument defaults = SoundLines(TextOf(shipped));
     std::string missing;
     for (const std::string& section : defaults.SectionNames()) {
         if (!HasSection(document, section))
@@ -279,35 +331,35 @@ std::string FindControllerMapDamage(const std::string& path) {
         return file.strReason;
     std::string section;
     std::string key;
-    return FindUnnumberedEntry(SoundLines(file.bytes), section, key);
+    return FindUnnumberedEntry(SoundLines(file.text), section, key);
 }
 
 std::string FindApplicationProfileDamage(const std::string& path) {
     const CheckedFile file = CheckFile(path);
     if (!file.bWhole)
         return file.strReason;
-    const std::string lacking = FindCutStorageRule(SoundLines(file.bytes));
+    const std::string lacking = FindCutStorageRule(SoundLines(file.text));
     return lacking.empty() ? std::string() : "[StorageRule]缺少" + lacking;
 }
 
 bool KeepsWholeStorageRule(const std::string& path) {
-    const platform::ProfileDocument settings = SoundLines(ReadBytes(path));
+    const platform::ProfileDocument settings = SoundLines(ReadText(path));
     return HasSection(settings, kStorageRuleSection) && FindCutStorageRule(settings).empty();
 }
 
 std::string RepairSettingsFile(const std::string& path, const std::string& shipped) {
-    return ReplaceKeepingAside(path, WholeSettings(ReadBytes(path), shipped));
+    return ReplaceKeepingAside(path, WholeSettings(ReadText(path), shipped));
 }
 
 std::string RepairApplicationProfile(const std::string& path) {
-    platform::ProfileDocument settings = WholeSettings(ReadBytes(path), std::string());
+    platform::ProfileDocument settings = WholeSettings(ReadText(path), std::string());
     if (!FindCutStorageRule(settings).empty())
         settings.DeleteSection(kStorageRuleSection);
     return ReplaceKeepingAside(path, std::move(settings));
 }
 
 std::string RepairControllerMapFile(const std::string& path) {
-    platform::ProfileDocument entries = WholeSettings(ReadBytes(path), std::string());
+    platform::ProfileDocument entries = WholeSettings(ReadText(path), std::string());
     std::string section;
     std::string key;
     while (!FindUnnumberedEntry(entries, section, key).empty()) {

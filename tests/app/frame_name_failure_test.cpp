@@ -11,6 +11,10 @@
 #include "model/DebugLogFiles.h"
 #include "platform/RegistryProfile.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
+
 #include <fstream>
 #include <iterator>
 
@@ -87,6 +91,24 @@ TEST_F(FrameNameFailureTest, ARemoteRunShowsNoBoxAndLogsIt) {
     EXPECT_EQ(m_boxes.Records().size(), boxes);
     EXPECT_TRUE(m_frame->GetStatusText().startsWith(QString::fromUtf8(kNameFailed)))
         << m_frame->GetStatusText().toStdString();
+    // The paths give way, never the cause; in a wider window what became of
+    // the run shows too.
+    m_frame->showNormal();
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+        m_frame->resize(size);
+        QApplication::processEvents();
+        const QLabel* label = m_frame->statusBar()->findChildren<QLabel*>().value(0);
+        ASSERT_NE(label, nullptr);
+        const QString shown = label->text();
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(kNameFailed))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("存储路径…/"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("/qv-store无法访问（不存在或没有权限）")))
+            << shown.toStdString();
+        if (size.width() >= 1280)
+            EXPECT_TRUE(shown.endsWith(QString::fromUtf8("/NetCtrl.dap中。"))) << shown.toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width())
+            << shown.toStdString();
+    }
 
     std::ifstream file(log, std::ios::binary);
     const std::string text = platform::GbkToUtf8(

@@ -49,6 +49,7 @@
 #include "platform/Profile.h"
 #include "platform/RegistryProfile.h"
 #include "platform/Socket.h"
+#include "platform/Text.h"
 #include "platform/qt/QtTranslations.h"
 #include "project/ChannelParamFile.h"
 #include "project/OpenViewCounters.h"
@@ -305,6 +306,10 @@ TEST_F(ShellStartTest, AbsurdOrDamagedSettingsFilesAreReportedByNameAndKept) {
          "MapCfg.ini.bad", "0,"},
         {"controller number left empty", "MapCfg.ini", "[127.0.0.2]\r\nMapID=\r\n[127.0.0.3]\r\nMapID=1\r\n",
          true, "[127.0.0.2]没有机号", "MapCfg.ini.bad", ",1"},
+        // The section's name reads whole: it keeps its key.
+        {"noise after a controller's address", "MapCfg.ini",
+         std::string(map).insert(11, std::string("\0\x01", 2)), true, "第1行含有非文本字节", "MapCfg.ini.bad",
+         "0,1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,8 +416,15 @@ TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedBy
         bool ruleKept;                  // the rule's path and naming stay
         int storeType;
         int storeValue;
+        std::string holds = {}; // a line the file holds after the first start
+        std::function<void(const StorageRuleSettings&)> uses = nullptr;
     };
     const int minutes = STORE_BY_MINUTES;
+    const auto triggerOn = [&](const std::string& channel, const std::string& threshold) {
+        return Replaced(
+            Replaced(Replaced(written, "bTrigSave=0", "bTrigSave=1"), "nTrigChan=-1", "nTrigChan=" + channel),
+            "fTrigValue=0.000", "fTrigValue=" + threshold);
+    };
     const int size = STORE_BY_SIZE_MB;
     const Case cases[] = {
         {"garbage", noise, {".bad"}, true, false, size, 100},
@@ -442,6 +454,13 @@ TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedBy
          true,
          minutes,
          30},
+        {"noise after the rule's section name",
+         Replaced(written, "[StorageRule]", std::string("[StorageRule]\0\x7f", 15)),
+         {".bad", "含有非文本字节"},
+         true,
+         true,
+         minutes,
+         30},
         {"a split value that does not fit",
          Replaced(written, "StoreValue=30", "StoreValue=99999999999"),
          {"StoreValue=99999999999"},
@@ -463,6 +482,67 @@ TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedBy
          true,
          minutes,
          100},
+        {"a start number that does not fit",
+         Replaced(written, "iStartNum=0", "iStartNum=99999999999"),
+         {"iStartNum=99999999999"},
+         false,
+         true,
+         minutes,
+         30,
+         "iStartNum=0",
+         [](const StorageRuleSettings& rule) { EXPECT_EQ(rule.iStartNum, 0); }},
+        {"a negative start number",
+         Replaced(written, "iStartNum=0", "iStartNum=-5"),
+         {"iStartNum=-5"},
+         false,
+         true,
+         minutes,
+         30,
+         "iStartNum=0",
+         [](const StorageRuleSettings& rule) { EXPECT_EQ(rule.iStartNum, 0); }},
+        {"a number width beyond the digits of a number",
+         Replaced(written, "iNumDefaultLength=0", "iNumDefaultLength=99"),
+         {"iNumDefaultLength=99"},
+         false,
+         true,
+         minutes,
+         30,
+         "iNumDefaultLength=4",
+         [](const StorageRuleSettings& rule) { EXPECT_EQ(rule.iNumDefaultLength, 4); }},
+        {"a threshold that is no number, the trigger on",
+         triggerOn("0", "nan"),
+         {"fTrigValue=nan"},
+         false,
+         true,
+         minutes,
+         30,
+         "fTrigValue=0.000",
+         [](const StorageRuleSettings& rule) {
+             EXPECT_EQ(rule.fTrigValue, 0.0f);
+             EXPECT_EQ(rule.bTrigSave, 1);
+         }},
+        {"a path count beyond the paths held",
+         Replaced(written, "FilePathCount=1", "FilePathCount=99"),
+         {"FilePathCount=99"},
+         false,
+         true,
+         minutes,
+         30,
+         "FilePathCount=1",
+         [](const StorageRuleSettings& rule) { EXPECT_EQ(rule.nFilePathCount, 1); }},
+        // Triggered storage cannot go on without its channel: the box says it is off.
+        {"a trigger channel that does not exist",
+         triggerOn("99999", "1.500"),
+         {"nTrigChan=99999", "触发存储已关闭"},
+         false,
+         true,
+         minutes,
+         30,
+         "bTrigSave=0",
+         [](const StorageRuleSettings& rule) {
+             EXPECT_EQ(rule.bTrigSave, 0);
+             EXPECT_EQ(rule.nTrigChan, -1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,6 +580,12 @@ TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedBy
             EXPECT_EQ(used.bAutoName, c.ruleKept ? 1 : 0);
             EXPECT_EQ(used.StoreType, c.storeType);
             EXPECT_EQ(used.StoreValue, c.storeValue);
+            if (!c.holds.empty()) {
+                EXPECT_NE(FileBytes(profile).find("\r\n" + c.holds + "\r\n"), std::string::npos)
+                    << FileBytes(profile);
+            }
+            if (c.uses)
+                c.uses(used);
         }
     }
 }
@@ -519,6 +605,9 @@ public:
     }
     std::vector<bool> m_bListening;
 };
+
+// The application profile in a case of the table below.
+constexpr const char* kProfile = "(the application profile)";
 
 // Each settings file as a hand editor leaves it (LF or CRLF, the last line
 // without its end) is whole; damaged or hostile, it is named with what the
@@ -589,7 +678,51 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
         Replaced(Replaced(Replaced(FileBytes(defaultsWritten), "m_fYmax=1.000000", "m_fYmax=nan"),
                           "m_fYmin=0.000000", "m_fYmin=-inf"),
                  "m_fYmax=1.000000", "m_fYmax=abc");
+    // Windows editors save UTF-8 with a byte-order mark in front: the
+    // Chinese values read whole, and a rewrite keeps the mark and UTF-8.
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string markedRule =
+        mark + "[StorageRule]\r\nFilePathCount=1\r\nSavePath0=/tmp/试验存储\r\nProjectName=试验\r\n"
+               "bDataStoring=0\r\niDataIndex=0\r\nbTimeStoring=0\r\niTimeIndex=0\r\nbNumStoring=1\r\n"
+               "iStartNum=7\r\niNumDefaultLength=3\r\nbAutoName=1\r\nbSetSave=0\r\nStoreValue=30\r\n"
+               "StoreType=2\r\nbTrigSave=0\r\nnTrigChan=-1\r\nfTrigValue=0.000\r\n";
+    const auto ruleKept = [](CMainFrame& frame) {
+        const StorageRuleSettings& rule = frame.GetStorageRule();
+        EXPECT_EQ(StorageProjectName(rule), "试验");
+        EXPECT_EQ(StoragePath(rule, 0), "/tmp/试验存储");
+        EXPECT_EQ(rule.iStartNum, 7);
+        EXPECT_EQ(rule.StoreValue, 30);
+    };
+    const auto profileKeepsItsMark = [mark](const ShellScratch&) {
+        const std::string profile = AppRegistryProfile().GetPath();
+        EXPECT_EQ(FileBytes(profile).substr(0, 3), mark);
+        EXPECT_NE(FileBytes(profile).find("ProjectName=试验\r\n"), std::string::npos) << FileBytes(profile);
+    };
+    const auto inputModeWhole = [](const ShellScratch& scratch) {
+        EXPECT_EQ(platform::GetPrivateProfileString("BridgeInputMode", "InputMode0", "",
+                                                    scratch.File("QV7416.INI")),
+                  "方式1(120R),1/4桥120Ω,000");
+    };
     const Case cases[] = {
+        {"a profile saved as UTF-8 with its mark",
+         kProfile,
+         markedRule,
+         {},
+         nullptr,
+         profileKeepsItsMark,
+         ruleKept},
+        {"instrument settings saved as UTF-8 with the mark",
+         "QV7416.INI",
+         mark + platform::GbkToUtf8(shipped),
+         {},
+         "QV7416.INI",
+         inputModeWhole},
+        {"controller numbers saved as UTF-8 with the mark",
+         "MapCfg.ini",
+         mark + "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n",
+         {},
+         "MapCfg.ini",
+         mapLeft("0,1")},
         {"instrument settings as an editor saves them, LF",
          "QV7416.INI",
          AsEditorSaves(shipped),
@@ -655,7 +788,9 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
         SCOPED_TRACE(c.name);
         ShellScratch scratch;
         std::ofstream(scratch.File("QV7416.INI"), std::ios::binary | std::ios::trunc) << shipped;
-        const std::string path = scratch.File(c.file);
+        const bool profile = std::string(c.file) == kProfile;
+        const std::string path = profile ? AppRegistryProfile().GetPath() : scratch.File(c.file);
+        platform::CreateFolder(platform::FolderOf(path));
         std::string contents = c.contents;
         if (std::string(c.file) == "QV7416.chn") {
             // A whole file of the program's, cut right after its header.

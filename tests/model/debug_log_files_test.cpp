@@ -24,9 +24,13 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
+// The logs go to the folder the program names (its own at start-up), never
+// beside the running program file.
 TEST(DebugLogFilesTest, LogLinesAreWrittenOnlyWhileSwitchedOn) {
-    const std::string name = "chaninfo_log_" + std::to_string(::getpid());
-    const std::string path = platform::JoinPath(platform::ProgramFolder(), name + ".txt");
+    const ScratchFolder folder;
+    SetLogFolder(folder.Path());
+    const std::string name = "chaninfo_log";
+    const std::string path = folder.File(name + ".txt");
     g_bOutDebugInfo = false;
     WriteLogFile(name, "hidden", true);
     EXPECT_FALSE(fs::exists(path));
@@ -37,7 +41,8 @@ TEST(DebugLogFilesTest, LogLinesAreWrittenOnlyWhileSwitchedOn) {
     WriteLogFile(name, "again", true);
     EXPECT_EQ("again\r\n", ReadAll(path));
     g_bOutDebugInfo = false;
-    fs::remove(path);
+    SetLogFolder("");
+    EXPECT_FALSE(fs::exists(platform::JoinPath(platform::ProgramFolder(), name + ".txt")));
 }
 
 TEST(DebugLogFilesTest, DeleteFolderFilesKeepsSubfolders) {

@@ -246,6 +246,20 @@ TEST_F(ProfileTest, GbkFileRoundTrip) {
     EXPECT_EQ(GetPrivateProfileString("系统", "emoji", "", m_path), "a?b");
 }
 
+// Windows editors save UTF-8 with the byte-order mark in front: such a file
+// reads as UTF-8 from its first section on, and a write keeps it UTF-8 with
+// its mark, text GBK could not hold included.
+TEST_F(ProfileTest, FileWithTheUtf8MarkStaysUtf8) {
+    WriteBytes(m_path, "\xEF\xBB\xBF[系统]\r\n名称=应变 测试\r\n");
+    FlushProfileCache();
+    EXPECT_EQ(GetPrivateProfileSectionNames(m_path), std::vector<std::string>{"系统"});
+    EXPECT_EQ(GetPrivateProfileString("系统", "名称", "", m_path), "应变 测试");
+    ASSERT_TRUE(WritePrivateProfileString("系统", "emoji", "a😀b", m_path));
+    EXPECT_EQ(ReadBytes(m_path), "\xEF\xBB\xBF[系统]\r\n名称=应变 测试\r\nemoji=a😀b\r\n");
+    FlushProfileCache();
+    EXPECT_EQ(GetPrivateProfileString("系统", "emoji", "", m_path), "a😀b");
+}
+
 TEST_F(ProfileTest, CacheSeesExternalRewrites) {
     WriteBytes(m_path, "[S]\r\nk=1\r\n");
     EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, m_path), 1);
