@@ -94,6 +94,16 @@ float FloatAt(const std::vector<std::uint8_t>& payload, std::size_t index) {
     return value;
 }
 
+// A value as the program sent it; a marker (8388609 not balanced, -8388609
+// no value, any other beyond +-8388608 overflow) whole, so that it can be
+// told from the others.
+void PrintValue(float value) {
+    if (value > 8388608.0f || value < -8388608.0f)
+        std::printf(" %.0f", static_cast<double>(value));
+    else
+        std::printf(" %g", static_cast<double>(value));
+}
+
 // One line a packet: the greeting, a reply with its values, or a data block
 // (first channel, channels, sets, then the values, float32 by default). The
 // reply to QVDAS_FINDCASE has type 2 as data packets do: the data word of
@@ -106,12 +116,12 @@ void Print(const Header& header, const std::vector<std::uint8_t>& payload) {
         std::printf("data %d-%d, %d set(s):", IntAt(payload, 0), IntAt(payload, 0) + IntAt(payload, 1) - 1,
                     IntAt(payload, 2));
         for (std::size_t i = 3; i < words; ++i)
-            std::printf(" %g", FloatAt(payload, i));
+            PrintValue(FloatAt(payload, i));
         std::printf("\n");
     } else if (header.type == 10 && words >= 1) {
         std::printf("QVDAS_CURRENT: %d value(s):", IntAt(payload, 0));
         for (std::size_t i = 1; i < words; ++i)
-            std::printf(" %g", FloatAt(payload, i));
+            PrintValue(FloatAt(payload, i));
         std::printf("\n");
     } else {
         for (const Command& command : kCommands)
