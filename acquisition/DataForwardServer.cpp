@@ -41,6 +41,11 @@ constexpr std::size_t kSpareSets = 4;
 constexpr std::uint32_t kCommandStopWaitMs = 200;
 // How often a client whose commands fill its share looks for room again.
 constexpr auto kCommandRoomPause = std::chrono::milliseconds(5);
+// How often the command thread looks whether a held command has finished,
+// and how long it waits at most: far longer than a balance or a run's end
+// take, only so that a command that never ends cannot stop every other.
+constexpr auto kHeldCommandPause = std::chrono::milliseconds(5);
+constexpr auto kHeldCommandLimit = std::chrono::minutes(2);
 
 // One command on its way to the frame; frees its client's slot when done.
 struct PendingCommand {
@@ -52,6 +57,25 @@ struct PendingCommand {
 struct CDataForwardServer::CommandRelay {
     std::atomic<platform::HWND> hOwner{0};
     std::atomic<bool> bStopping{false};
+    std::mutex holdMutex;            // guards holdWhile; Stop clears it under the lock
+    std::function<bool()> holdWhile; // the command just handled is still running
+
+    // Until the command the frame has just handled has finished, or the
+    // server stops. The probe is asked under the lock, so that once Stop
+    // has cleared it, it is never asked again.
+    void WaitForHeldCommand() {
+        const auto limit = Clock::now() + kHeldCommandLimit;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(holdMutex);
+                if (!holdWhile || bStopping.load() || !holdWhile() || Clock::now() >= limit) {
+                    holdWhile = nullptr;
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(kHeldCommandPause);
+        }
+    }
 };
 
 struct CDataForwardServer::Client {
@@ -149,8 +173,10 @@ CDataForwardServer::CDataForwardServer(std::uint16_t port, int floatData)
     m_commandThread.SetMessageHandler(
         [relay](platform::UINT, platform::WPARAM code, platform::LPARAM lParam) {
             std::unique_ptr<PendingCommand> command(reinterpret_cast<PendingCommand*>(lParam));
-            if (!relay->bStopping.load())
+            if (!relay->bStopping.load()) {
                 platform::SendMessage(relay->hOwner.load(), WM_REMOTE_COMMAND, code, 0);
+                relay->WaitForHeldCommand();
+            }
             --*command->pCount;
         });
     m_commandThread.SetDrainHandler([](const platform::ThreadMessage& msg) {
@@ -217,7 +243,11 @@ void CDataForwardServer::Stop() {
     m_listener.Close();
     // The command thread may be waiting for the frame, which may be the
     // caller: wait a little, then let it finish alone.
-    m_relay->bStopping.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_relay->holdMutex);
+        m_relay->bStopping.store(true);
+        m_relay->holdWhile = nullptr;
+    }
     if (!m_commandThread.Stop(kCommandStopWaitMs))
         m_commandThread.Detach();
 }
@@ -260,6 +290,12 @@ int CDataForwardServer::QueueDataBlocks(int nModules, const std::int32_t* pModul
     m_blockQueue.AddTail(std::move(set));
     m_blockWake.Set();
     return 1;
+}
+
+void CDataForwardServer::HoldCommandsWhile(std::function<bool()> running) {
+    std::lock_guard<std::mutex> lock(m_relay->holdMutex);
+    if (!m_relay->bStopping.load())
+        m_relay->holdWhile = std::move(running);
 }
 
 void CDataForwardServer::SetForwardFormat(std::int32_t nFirst, std::int32_t nSecond) {

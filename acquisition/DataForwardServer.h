@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,12 @@ public:
     bool WantsDataBlocks() const {
         return m_bSendRun.load() && m_nClients.load() > 0 && m_nQueuedBlocks.load() <= kMaxQueuedBlocks;
     }
+    // Called by the frame while it handles a command that goes on after its
+    // handler has returned (a balance, a run's stop): the next command, of
+    // whichever client, waits until running() is false, so that it is
+    // carried out only once this one has finished. running() is asked on
+    // the server's command thread, never after Stop has returned.
+    void HoldCommandsWhile(std::function<bool()> running);
     // Keeps the two values and empties the block queue.
     void SetForwardFormat(std::int32_t nFirst, std::int32_t nSecond);
     // Shuts down every client connection; their threads then remove them.

@@ -70,9 +70,11 @@ platform::LRESULT CRemoteCommandDispatch::OnRemoteCommand(platform::WPARAM code)
             break;
         }
         m_host.SetRemoteRequest(true);
-        // A balance refused before it began (no cases yet, one already
-        // running) has nobody to report it: the client gets its answer.
-        if (!m_host.Balance() && m_host.IsRemoteRequest()) {
+        if (m_host.Balance()) {
+            HoldNextCommand();
+        } else if (m_host.IsRemoteRequest()) {
+            // A balance refused before it began (no cases yet, one already
+            // running) has nobody to report it: the client gets its answer.
             Reply(kRemoteBalance, 0);
             m_host.SetRemoteRequest(false);
         }
@@ -87,6 +89,7 @@ platform::LRESULT CRemoteCommandDispatch::OnRemoteCommand(platform::WPARAM code)
         }
         m_host.SetRemoteRequest(true);
         m_host.StopSample();
+        HoldNextCommand();
         break;
     case kRemoteCurrent:
         SendCurrentValues();
@@ -124,6 +127,15 @@ void CRemoteCommandDispatch::RunStartSample() {
         Reply(kRemoteStartSample, m_host.IsRunActive() ? 1 : 0);
         m_host.SetRemoteRequest(false);
     }
+}
+
+// The balance and the stop go on after the handler has returned, their
+// reply coming when they end: a command sent behind them (a start after a
+// balance, a start after a stop) would otherwise run during them and be
+// refused, or search while the balance holds the cases.
+void CRemoteCommandDispatch::HoldNextCommand() {
+    if (m_pServer)
+        m_pServer->HoldCommandsWhile([&host = m_host] { return host.IsWorkerRunning(); });
 }
 
 void CRemoteCommandDispatch::SendCurrentValues() {

@@ -39,6 +39,7 @@ private:
     void RunFindCase();
     void RunStartSample();
     void SendCurrentValues();
+    void HoldNextCommand();
     bool CanReply();
     void Reply(std::uint32_t type, std::int32_t value);
     void Reply(std::uint32_t type, const std::vector<std::uint8_t>& payload);

@@ -29,6 +29,10 @@ public:
     virtual void StartSample() = 0;
     virtual void StopSample() = 0;
 
+    // A balance, or the thread of a run, has not ended yet. Asked from the
+    // server's command thread: reads only what any thread may read.
+    virtual bool IsWorkerRunning() = 0;
+
     // The current value of every online channel, in channel-list order,
     // copied under whatever lock guards the frame's value buffer.
     virtual void GetCurrentValues(std::vector<float>& values) = 0;

@@ -264,6 +264,11 @@ public:
     std::int64_t NowMs() const { return m_clock(); }
     bool IsThreadRunning() const { return m_bThreadRunning.load(); }
     bool IsBalanceRunning() const { return m_bBalanceRunning.load(); }
+    // A run's, a balance's or a link acquisition's thread has not ended.
+    bool IsWorkerRunning() const {
+        return m_bThreadRunning.load() || m_bBalanceRunning.load() || m_bLinkZeroRunning.load() ||
+               m_bLinkSamplingRunning.load();
+    }
     // Waits up to the time for the worker threads to end (delivering the
     // queued messages when called on the user-interface thread).
     bool WaitThreadsDone(std::uint32_t milliseconds);

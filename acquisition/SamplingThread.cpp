@@ -53,12 +53,7 @@ CSamplingControl::~CSamplingControl() {
 }
 
 bool CSamplingControl::WaitThreadsDone(std::uint32_t milliseconds) {
-    return WaitBounded(
-        [this] {
-            return !m_bThreadRunning.load() && !m_bBalanceRunning.load() && !m_bLinkZeroRunning.load() &&
-                   !m_bLinkSamplingRunning.load();
-        },
-        milliseconds);
+    return WaitBounded([this] { return !IsWorkerRunning(); }, milliseconds);
 }
 
 bool CSamplingControl::StartThread(std::atomic<bool>& running, void (CSamplingControl::*body)()) {
@@ -419,7 +414,9 @@ void CSamplingControl::OnSampleComplete() {
     }
     if (m_pHost->IsForwardingOn()) {
         m_pHost->StopForwardSender();
-        if (m_bRemoteRun)
+        // A client that stopped a run the user started is answered too:
+        // otherwise its stop would never be.
+        if (m_bRemoteRun || m_bRemoteRequest)
             m_pHost->BroadcastPacket(5, writeError != 0 ? kRunEndWriteFailed : 1);
     }
     m_bRemoteRequest = 0;

@@ -268,6 +268,10 @@ void CFrameSamplingHost::StopSample() {
         m_pSampling->OnStopSample();
 }
 
+bool CFrameSamplingHost::IsWorkerRunning() {
+    return m_pSampling != nullptr && m_pSampling->IsWorkerRunning();
+}
+
 void CFrameSamplingHost::GetCurrentValues(std::vector<float>& values) {
     values.clear();
     if (m_pSampling == nullptr)

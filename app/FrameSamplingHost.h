@@ -77,6 +77,7 @@ public:
     bool Balance() override;
     void StartSample() override;
     void StopSample() override;
+    bool IsWorkerRunning() override;
     void GetCurrentValues(std::vector<float>& values) override;
 
 private:

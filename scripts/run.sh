@@ -17,7 +17,8 @@
 #
 # QV_BIN=folder runs the program already built in that folder (with its
 # settings files, qv_case_sim and Kelvane) instead of installing and building.
-# The build also makes the simulators the demos of tools/README.md start.
+# The build also makes the simulators the demos of tools/README.md start,
+# and the example remote client of the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -38,7 +39,7 @@ if [ -n "${QV_BIN:-}" ]; then
 else
   bash scripts/install-deps.sh
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF >/dev/null
-  cmake --build build -j "$(nproc)" --target QV74xx Kelvane QVMat32 qv_case_sim qv_generator_sim stage_data
+  cmake --build build -j "$(nproc)" --target QV74xx Kelvane QVMat32 qv_case_sim qv_generator_sim qv_remote_client stage_data
   bin=$root/build/bin
 fi
 if [ "$simulate" -eq 0 ]; then

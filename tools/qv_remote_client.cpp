@@ -1,19 +1,14 @@
 // A short example client of the program's remote control (TCP port 2501):
 // it sends the commands given on its command line one after the other,
-// prints each packet the program sends back, and waits for each command's
-// reply before it sends the next. Plain POSIX sockets only, so that it reads
-// as a template for a client in any language.
-//
-//   qv_remote_client [--host IP] [--port N] [--data N] COMMAND...
-//
-// --data N: after a "QVDAS_STARTSAMPLE" that started a run, wait for N data
-// packets before the next command. Exit status 0 when every command was
-// answered, 1 otherwise.
+// prints each packet the program sends back as it comes, and waits for each
+// command's reply before it sends the next. Plain POSIX sockets only, so
+// that it reads as a template for a client in any language.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +33,24 @@ static_assert(sizeof(Header) == 20, "the header is 20 bytes");
 constexpr std::uint32_t kMagic = 0x55AAAA55;
 constexpr std::uint32_t kData = 2;
 constexpr std::uint32_t kGreeting = 6;
-constexpr int kReplyWaitMs = 30000;
+// A reply may take as long as a balance or a run's end; data keep coming
+// meanwhile, so the bound is on the whole wait, not on each packet.
+constexpr int kDefaultWaitSeconds = 30;
+
+constexpr char kUsage[] = "usage: %s [--host IP] [--port N] [--data N] [--wait S] COMMAND...\n"
+                          "Sends each COMMAND (QVDAS_FINDCASE, QVDAS_BALANCE, QVDAS_STARTSAMPLE,\n"
+                          "QVDAS_STOPSAMPLE, QVDAS_CURRENT) to the program's remote control and waits\n"
+                          "for its reply before the next, printing every packet that comes.\n"
+                          "  --host IP  the program's address (127.0.0.1)\n"
+                          "  --port N   its remote-control port (2501)\n"
+                          "  --data N   after a start that started a run, wait for N data packets\n"
+                          "  --wait S   wait at most S seconds for each reply or data count (30)\n"
+                          "Exit status 0 when every command was answered; 1 when one was not (it is\n"
+                          "named), the connection failed or closed; 2 on a wrong command line.\n";
+
+using Clock = std::chrono::steady_clock;
+
+enum class Wait { Got, TimedOut, Closed };
 
 struct Command {
     const char* text;
@@ -50,20 +62,24 @@ constexpr Command kCommands[] = {{"QVDAS_FINDCASE", 2},
                                  {"QVDAS_STOPSAMPLE", 5},
                                  {"QVDAS_CURRENT", 10}};
 
-// Reads exactly length bytes, waiting at most waitMs for each piece.
-bool ReadExact(int fd, void* buffer, std::size_t length, int waitMs) {
+// Reads exactly length bytes by the deadline.
+Wait ReadExact(int fd, void* buffer, std::size_t length, Clock::time_point deadline) {
     auto* p = static_cast<std::uint8_t*>(buffer);
     while (length > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return Wait::TimedOut;
         pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, waitMs) <= 0)
-            return false;
-        const ssize_t n = ::recv(fd, p, length, 0);
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled == 0)
+            return Wait::TimedOut;
+        const ssize_t n = polled > 0 ? ::recv(fd, p, length, 0) : -1;
         if (n <= 0)
-            return false;
+            return Wait::Closed;
         p += n;
         length -= static_cast<std::size_t>(n);
     }
-    return true;
+    return Wait::Got;
 }
 
 std::int32_t IntAt(const std::vector<std::uint8_t>& payload, std::size_t index) {
@@ -78,6 +94,16 @@ float FloatAt(const std::vector<std::uint8_t>& payload, std::size_t index) {
     return value;
 }
 
+// A value as the program sent it; a marker (8388609 not balanced, -8388609
+// no value, any other beyond +-8388608 overflow) whole, so that it can be
+// told from the others.
+void PrintValue(float value) {
+    if (value > 8388608.0f || value < -8388608.0f)
+        std::printf(" %.0f", static_cast<double>(value));
+    else
+        std::printf(" %g", static_cast<double>(value));
+}
+
 // One line a packet: the greeting, a reply with its values, or a data block
 // (first channel, channels, sets, then the values, float32 by default). The
 // reply to QVDAS_FINDCASE has type 2 as data packets do: the data word of
@@ -90,12 +116,12 @@ void Print(const Header& header, const std::vector<std::uint8_t>& payload) {
         std::printf("data %d-%d, %d set(s):", IntAt(payload, 0), IntAt(payload, 0) + IntAt(payload, 1) - 1,
                     IntAt(payload, 2));
         for (std::size_t i = 3; i < words; ++i)
-            std::printf(" %g", FloatAt(payload, i));
+            PrintValue(FloatAt(payload, i));
         std::printf("\n");
     } else if (header.type == 10 && words >= 1) {
         std::printf("QVDAS_CURRENT: %d value(s):", IntAt(payload, 0));
         for (std::size_t i = 1; i < words; ++i)
-            std::printf(" %g", FloatAt(payload, i));
+            PrintValue(FloatAt(payload, i));
         std::printf("\n");
     } else {
         for (const Command& command : kCommands)
@@ -105,25 +131,35 @@ void Print(const Header& header, const std::vector<std::uint8_t>& payload) {
             std::printf(" %d", IntAt(payload, i));
         std::printf("\n");
     }
-    std::fflush(stdout);
 }
 
 // Prints packets until count data packets (data) or one packet of the given
-// type that is no data has come; false when the program stays silent or
-// goes away.
-bool ReadUntil(int fd, std::uint32_t type, bool data, int count, std::vector<std::uint8_t>& last) {
+// type that is no data has come, by the deadline.
+Wait ReadUntil(int fd, std::uint32_t type, bool data, int count, Clock::time_point deadline,
+               std::vector<std::uint8_t>& last) {
     for (int seen = 0; seen < count;) {
         Header header{};
-        if (!ReadExact(fd, &header, sizeof header, kReplyWaitMs) || header.magic != kMagic)
-            return false;
+        Wait got = ReadExact(fd, &header, sizeof header, deadline);
+        if (got == Wait::Got && header.magic != kMagic)
+            got = Wait::Closed; // not the program's packets: nothing more can be read
         last.assign(header.length, 0);
-        if (!ReadExact(fd, last.data(), last.size(), kReplyWaitMs))
-            return false;
+        if (got == Wait::Got)
+            got = ReadExact(fd, last.data(), last.size(), deadline);
+        if (got != Wait::Got)
+            return got;
         Print(header, last);
         if (data ? header.data == 1 : header.data == 0 && header.type == type)
             ++seen;
     }
-    return true;
+    return Wait::Got;
+}
+
+// Says what was waited for in vain.
+void ReportMissed(Wait got, const std::string& what, int waitSeconds) {
+    if (got == Wait::TimedOut)
+        std::fprintf(stderr, "no %s within %d s\n", what.c_str(), waitSeconds);
+    else
+        std::fprintf(stderr, "the connection closed before the %s\n", what.c_str());
 }
 
 int Connect(const char* host, int port) {
@@ -143,18 +179,25 @@ int Connect(const char* host, int port) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // One line a packet, out as soon as it is printed, also into a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* host = "127.0.0.1";
     int port = 2501;
     int dataPackets = 0;
+    int waitSeconds = kDefaultWaitSeconds;
     std::vector<const Command*> commands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--host" || arg == "--port" || arg == "--data") && i + 1 < argc) {
+        if (arg == "--help" || arg == "-h") {
+            std::printf(kUsage, argv[0]);
+            return 0;
+        }
+        if ((arg == "--host" || arg == "--port" || arg == "--data" || arg == "--wait") && i + 1 < argc) {
             const char* value = argv[++i];
             if (arg == "--host")
                 host = value;
             else
-                (arg == "--port" ? port : dataPackets) = std::atoi(value);
+                (arg == "--port" ? port : arg == "--data" ? dataPackets : waitSeconds) = std::atoi(value);
             continue;
         }
         const Command* found = nullptr;
@@ -162,12 +205,15 @@ int main(int argc, char** argv) {
             if (arg == command.text)
                 found = &command;
         if (!found) {
-            std::fprintf(stderr, "usage: %s [--host IP] [--port N] [--data N] COMMAND...\nunknown: %s\n",
-                         argv[0], arg.c_str());
+            std::fprintf(stderr, kUsage, argv[0]);
+            std::fprintf(stderr, "unknown: %s\n", arg.c_str());
             return 2;
         }
         commands.push_back(found);
     }
+    if (waitSeconds < 1)
+        waitSeconds = 1;
+    const auto deadline = [waitSeconds] { return Clock::now() + std::chrono::seconds(waitSeconds); };
 
     const int fd = Connect(host, port);
     if (fd < 0) {
@@ -176,20 +222,31 @@ int main(int argc, char** argv) {
     }
     // The program greets a new client before anything else.
     std::vector<std::uint8_t> payload;
-    bool ok = ReadUntil(fd, kGreeting, false, 1, payload);
+    Wait got = ReadUntil(fd, kGreeting, false, 1, deadline(), payload);
+    if (got != Wait::Got)
+        ReportMissed(got, "greeting", waitSeconds);
     for (const Command* command : commands) {
-        if (!ok)
+        if (got != Wait::Got)
             break;
         // A command is its text alone; no line end is needed.
         const std::size_t length = std::strlen(command->text);
-        ok = ::send(fd, command->text, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length) &&
-             ReadUntil(fd, command->code, false, 1, payload);
-        const bool started = ok && command->code == 4 && payload.size() == 4 && IntAt(payload, 0) == 1;
-        if (started && dataPackets > 0)
-            ok = ReadUntil(fd, kData, true, dataPackets, payload);
+        if (::send(fd, command->text, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length)) {
+            std::fprintf(stderr, "cannot send %s\n", command->text);
+            got = Wait::Closed;
+            break;
+        }
+        got = ReadUntil(fd, command->code, false, 1, deadline(), payload);
+        if (got != Wait::Got) {
+            ReportMissed(got, std::string("reply to ") + command->text, waitSeconds);
+            break;
+        }
+        const bool started = command->code == 4 && payload.size() == 4 && IntAt(payload, 0) == 1;
+        if (started && dataPackets > 0) {
+            got = ReadUntil(fd, kData, true, dataPackets, deadline(), payload);
+            if (got != Wait::Got)
+                ReportMissed(got, std::to_string(dataPackets) + " data packets after the start", waitSeconds);
+        }
     }
     ::close(fd);
-    if (!ok)
-        std::fprintf(stderr, "the program did not answer\n");
-    return ok ? 0 : 1;
+    return got == Wait::Got ? 0 : 1;
 }

@@ -53,6 +53,42 @@ protected:
         return m_client.Command(command, type);
     }
 
+    // The indices of the replies from packet from on, once count have come
+    // (fewer after the wait when they did not).
+    std::vector<std::size_t> Replies(std::size_t from, std::size_t count) {
+        std::vector<std::size_t> replies;
+        ProcessEventsUntil([&] {
+            replies.clear();
+            const std::vector<ReceivedPacket> packets = m_client.Packets();
+            for (std::size_t i = from; i < packets.size(); ++i)
+                if (packets[i].header.wData == 0 && packets[i].header.wReply == 1)
+                    replies.push_back(i);
+            return replies.size() >= count;
+        });
+        return replies;
+    }
+    // The replies to commands sent now in one write, as (type, values),
+    // and the index of the last packet among them.
+    using ReplyList = std::vector<std::pair<std::uint32_t, std::vector<std::int32_t>>>;
+    std::pair<ReplyList, std::size_t> SendTogether(const std::string& commands, std::size_t count) {
+        const std::size_t from = m_client.Count();
+        EXPECT_TRUE(m_client.Send(commands));
+        const std::vector<std::size_t> indices = Replies(from, count);
+        const std::vector<ReceivedPacket> packets = m_client.Packets();
+        ReplyList replies;
+        for (const std::size_t i : indices)
+            replies.emplace_back(packets[i].header.dwType, packets[i].Ints());
+        return {replies, indices.empty() ? from : indices.back()};
+    }
+    std::vector<std::uint32_t> ReplyTypes(std::size_t from, std::size_t count) {
+        const std::vector<std::size_t> replies = Replies(from, count);
+        const std::vector<ReceivedPacket> packets = m_client.Packets();
+        std::vector<std::uint32_t> types;
+        for (const std::size_t i : replies)
+            types.push_back(packets[i].header.dwType);
+        return types;
+    }
+
     // Engineering values of unit as the frame computes them from what the
     // simulator sent, for the sample whose first value is values[0].
     static void ExpectSampleOf(int unit, const float* values) {
@@ -437,19 +473,7 @@ TEST_F(FrameRemoteTest, CommandsSentTogetherOrInPiecesAreEachObeyed) {
     ConnectClient();
     UseVoltageConversion();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    // The types of the replies from index from on, once count have come.
-    const auto replies = [&](std::size_t from, std::size_t count) {
-        std::vector<std::uint32_t> types;
-        ProcessEventsUntil([&] {
-            types.clear();
-            const std::vector<ReceivedPacket> packets = m_client.Packets();
-            for (std::size_t i = from; i < packets.size(); ++i)
-                if (packets[i].header.wData == 0 && packets[i].header.wReply == 1)
-                    types.push_back(packets[i].header.dwType);
-            return types.size() >= count;
-        });
-        return types;
-    };
+    const auto replies = [&](std::size_t from, std::size_t count) { return ReplyTypes(from, count); };
 
     // (A current-values request right after the start would find nothing
     // measured yet, which is not answered.)
@@ -466,6 +490,56 @@ TEST_F(FrameRemoteTest, CommandsSentTogetherOrInPiecesAreEachObeyed) {
     EXPECT_EQ(replies(from, 2), (std::vector<std::uint32_t>{kRemoteCurrent, kRemoteStopSample}));
     ASSERT_TRUE(WaitRunCompleted());
     EXPECT_EQ(m_frame->GetStatusText().toStdString(), "采样停止");
+}
+
+// Commands sent together behind a balance or a stop: each is carried out
+// only once the one before has finished, and answered in order with its own
+// value. A search, a balance and a start make a run; a stop and a start make
+// a new one; a balance and a search after the run find every case.
+TEST_F(FrameRemoteTest, CommandsSentTogetherRunOneAfterTheOther) {
+    ConnectClient();
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    const std::vector<std::int32_t> cases{3, 0, 1, 8};
+    // Forwarded data after the packet at index.
+    const auto dataAfter = [&](std::size_t index) {
+        ReceivedPacket data;
+        return m_client.WaitFor([](const ReceivedPacket& p) { return p.header.dwType == kRemotePacketData; },
+                                data, index + 1);
+    };
+    auto [first, firstStart] = SendTogether("QVDAS_FINDCASEQVDAS_BALANCEQVDAS_STARTSAMPLE", 3);
+    EXPECT_EQ(first, (ReplyList{{kRemoteFindCase, cases}, {kRemoteBalance, {4}}, {kRemoteStartSample, {1}}}));
+    EXPECT_TRUE(dataAfter(firstStart)) << "the start made a run";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+
+    auto [restart, restarted] = SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2);
+    EXPECT_EQ(restart, (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
+    EXPECT_TRUE(dataAfter(restarted)) << "the restart made a run";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+
+    EXPECT_EQ(SendTogether("QVDAS_BALANCEQVDAS_FINDCASE", 2).first,
+              (ReplyList{{kRemoteBalance, {4}}, {kRemoteFindCase, cases}}));
+}
+
+// A run the user started and a client stops: the client's stop is answered
+// when the run has ended, and its start sent with it makes the next run.
+TEST_F(FrameRemoteTest, AClientStopsARunTheUserStartedAndIsAnswered) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+
+    EXPECT_EQ(SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2).first,
+              (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "NetCtrl");
+    EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
 }
 
 // A client runs the acquisition while wave after wave of connections fill
@@ -508,45 +582,104 @@ TEST_F(FrameRemoteTest, SilentAndNoisyConnectionsNeverTakeTheControllingClientsP
     ASSERT_TRUE(WaitRunCompleted());
 }
 
+// The example client the README shows, started as a user would: what it
+// prints goes to the scratch folder's client.txt and client.err.
+class FrameRemoteClientTest : public FrameRemoteTest {
+protected:
+    pid_t SpawnClient(std::vector<std::string> args) {
+        const std::string client = platform::JoinPath(platform::ProgramFolder(), "qv_remote_client");
+        args.insert(args.begin(), client);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_scratch.File("client.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, m_scratch.File("client.err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, client.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << client;
+        return spawned == 0 ? pid : -1;
+    }
+    // Whether the client ended within the time; killed when it did not.
+    static bool WaitClient(pid_t pid, int& status, int milliseconds) {
+        bool reaped = false;
+        const bool ended =
+            ProcessEventsUntil([&] { return reaped = reaped || ::waitpid(pid, &status, WNOHANG) == pid; },
+                               static_cast<std::uint32_t>(milliseconds));
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        return ended;
+    }
+    // The lines it has printed so far, and their beginnings as one text.
+    std::string ClientPrinted(std::vector<std::string>& lines, const char* file = "client.txt") {
+        std::ifstream printed(m_scratch.File(file));
+        lines.clear();
+        std::string text;
+        for (std::string line; std::getline(printed, line);) {
+            lines.push_back(line);
+            text += line.substr(0, 80) + "\n";
+        }
+        return text;
+    }
+};
+
+// The example client waits for no reply for ever: one that does not come
+// (the current values asked outside a run are not answered) is named once
+// the wait is over, and the lines before it were printed as they came. Its
+// usage is its answer to --help.
+TEST_F(FrameRemoteClientTest, TheExampleClientNamesTheReplyItMissed) {
+    const pid_t pid = SpawnClient({"--wait", "3", "QVDAS_FINDCASE", "QVDAS_CURRENT", "QVDAS_STOPSAMPLE"});
+    ASSERT_GT(pid, 0);
+    std::vector<std::string> lines;
+    int status = -1;
+    // While it waits for the unanswered reply, what came is already out.
+    const bool printed = ProcessEventsUntil([&] {
+        const bool ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        ClientPrinted(lines);
+        return ended || lines.size() >= 2;
+    });
+    EXPECT_TRUE(printed && lines.size() >= 2 && status == -1) << "printed only at its end";
+    if (status == -1)
+        ASSERT_TRUE(WaitClient(pid, status, 30000)) << "the wait for a reply is bounded";
+    ClientPrinted(lines);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(lines, (std::vector<std::string>{"greeting", "QVDAS_FINDCASE: 3 0 1 8"}));
+    std::vector<std::string> errors;
+    ClientPrinted(errors, "client.err");
+    EXPECT_EQ(errors, (std::vector<std::string>{"no reply to QVDAS_CURRENT within 3 s"}));
+
+    const pid_t help = SpawnClient({"--help"});
+    ASSERT_GT(help, 0);
+    ASSERT_TRUE(WaitClient(help, status, 30000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string usage = ClientPrinted(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("usage: ", 0), 0u) << usage;
+    EXPECT_NE(usage.find("--wait S"), std::string::npos) << usage;
+}
+
 // The example client the README shows, run against the program as a user
 // would: it finds the cases, starts a run, prints the run's data, reads the
 // current values and stops; what it prints is what the program sent.
-TEST_F(FrameRemoteTest, TheShippedExampleClientDrivesARun) {
+TEST_F(FrameRemoteClientTest, TheShippedExampleClientDrivesARun) {
     UseVoltageConversion();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    const std::string client = platform::JoinPath(platform::ProgramFolder(), "qv_remote_client");
-    const std::string printed = m_scratch.File("client.txt");
     // A second of data before the current values are asked: by then the
     // program has measured some.
-    std::vector<std::string> args = {
-        client,          "--port",          "2501", "--data", "300", "QVDAS_FINDCASE", "QVDAS_STARTSAMPLE",
-        "QVDAS_CURRENT", "QVDAS_STOPSAMPLE"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, client.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0) << client;
+    const pid_t pid = SpawnClient({"--port", "2501", "--data", "300", "QVDAS_FINDCASE", "QVDAS_STARTSAMPLE",
+                                   "QVDAS_CURRENT", "QVDAS_STOPSAMPLE"});
+    ASSERT_GT(pid, 0);
     int status = -1;
-    bool reaped = false;
-    const bool ended = ProcessEventsUntil(
-        [&] { return reaped = reaped || ::waitpid(pid, &status, WNOHANG) == pid; }, 120000);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    std::ifstream file(printed);
+    const bool ended = WaitClient(pid, status, 120000);
     std::vector<std::string> lines;
-    std::string text;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-        text += line.substr(0, 80) + "\n";
-    }
+    const std::string text = ClientPrinted(lines);
     ASSERT_TRUE(ended) << "the client ends once its commands are answered\n" << text;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
     ASSERT_TRUE(WaitRunCompleted());

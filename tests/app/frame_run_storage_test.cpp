@@ -383,6 +383,9 @@ TEST_F(FrameFullDiskTest, ARemoteRunStoppedByAFullDiskSaysWhyInTheStatusBarAndTh
     ASSERT_TRUE(ProcessEventsUntil([&] { return platform::FileSize(base + "_8.stu") > 0; }));
     ASSERT_TRUE(disk.FillLeaving(16 * 4096));
     ASSERT_TRUE(WaitRunCompleted(60000)) << "the run stops by itself";
+    ReceivedPacket ended;
+    ASSERT_TRUE(client.WaitFor([](const ReceivedPacket& p) { return p.IsReply(kRemoteStopSample); }, ended));
+    EXPECT_EQ(ended.IntAt(0), 0) << "the client reads that the run ended on a failed write";
     EXPECT_EQ(m_boxes.Records().size(), boxes) << "nobody attends a remote run";
     EXPECT_TRUE(ProcessEventsUntil([&] {
         return m_frame->GetStatusText().contains(QString::fromUtf8(kDiskFull));

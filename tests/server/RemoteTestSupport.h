@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -104,6 +105,10 @@ struct FakeFrameHost : IRemoteCommandHost {
     bool bCanStart = true;
     bool bForwarding = true;
     bool bBalanceStarts = true; // false: the balance is refused before it begins
+    // The balance and the stop go on after their command, as the frame's
+    // do, until the test ends them with Finish.
+    bool bLongCommands = false;
+    std::atomic<bool> bWorkerRunning{false};    // asked on the server's command thread
     std::vector<std::int32_t> foundUnits{0, 9}; // empty: the search ends without a report
     std::vector<float> currentValues;
     // What the Start command does: a full start, a resume of a paused run
@@ -128,7 +133,10 @@ struct FakeFrameHost : IRemoteCommandHost {
         bRemoteSeen = bRemote;
         if (!bBalanceStarts)
             return false;
-        dispatch->ReportBalanceDone();
+        if (bLongCommands)
+            bWorkerRunning = true;
+        else
+            dispatch->ReportBalanceDone();
         return true;
     }
     void StartSample() override {
@@ -146,8 +154,20 @@ struct FakeFrameHost : IRemoteCommandHost {
         bRemoteSeen = bRemote;
         bRunning = false;
         bCanStart = true;
-        dispatch->ReportSampleEnded();
+        if (bLongCommands)
+            bWorkerRunning = true;
+        else
+            dispatch->ReportSampleEnded();
     }
+    // Ends the balance or the run's thread that a long command left going.
+    void Finish(bool balance) {
+        if (balance)
+            dispatch->ReportBalanceDone();
+        else
+            dispatch->ReportSampleEnded();
+        bWorkerRunning = false;
+    }
+    bool IsWorkerRunning() override { return bWorkerRunning.load(); }
     void GetCurrentValues(std::vector<float>& values) override { values = currentValues; }
 };
 

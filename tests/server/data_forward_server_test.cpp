@@ -1,4 +1,5 @@
-// The forwarding server over loopback: commands reaching the frame, data
+// The forwarding server over loopback: commands reaching the frame (also
+// more than may wait while it is busy), data
 // blocks in both value formats, the block-queue bound, blocks too large to
 // send, and a stop while a command waits for the frame.
 #include "RemoteTestSupport.h"
@@ -64,6 +65,21 @@ TEST_F(DataForwardServerTest, EachCommandReachesTheFrameWithItsCode) {
         ASSERT_TRUE(target.PumpUntilHandled(expected.size())) << text;
     }
     EXPECT_EQ(expected, target.codes);
+}
+
+// Six commands in one write while the frame is busy (this thread does not
+// pump): one waits at the frame, four wait their turn, and the fifth and
+// sixth wait in the client's socket. Each reaches the frame, in order.
+TEST_F(DataForwardServerTest, CommandsBeyondThoseWaitingAreKeptWhileTheFrameIsBusy) {
+    StartServer();
+    RemoteTestClient client;
+    Connect(client);
+    const std::vector<int> codes = {2, 3, 4, 5, 10, 2};
+    ASSERT_TRUE(client.Send("QVDAS_FINDCASEQVDAS_BALANCEQVDAS_STARTSAMPLEQVDAS_STOPSAMPLEQVDAS_CURRENT"
+                            "QVDAS_FINDCASE"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(target.PumpUntilHandled(codes.size())) << target.codes.size() << " handled";
+    EXPECT_EQ(codes, target.codes);
 }
 
 TEST_F(DataForwardServerTest, OtherBytesReachNothing) {

@@ -172,6 +172,40 @@ TEST_F(RemoteCommandDispatchTest, EndOfARunIsReportedWhenAClientStartedOrStopped
     EXPECT_FALSE(host.bRemote);
 }
 
+// A balance and a stop go on after their handler; the command sent behind
+// them in the same write is carried out, and answered, only once they have
+// ended, whatever the wait.
+TEST_F(RemoteCommandDispatchTest, ACommandBehindABalanceOrAStopWaitsForItsEnd) {
+    host.bLongCommands = true;
+    const struct {
+        const char* commands;
+        bool balance;
+        std::uint32_t firstType;
+        std::int32_t firstValue;
+    } cases[] = {{"QVDAS_BALANCEQVDAS_STARTSAMPLE", true, kRemoteBalance, 4},
+                 {"QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", false, kRemoteStopSample, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands);
+        host.bRunning = !c.balance;
+        host.bCanStart = c.balance;
+        const int starts = host.nStarts;
+        ASSERT_TRUE(client.Send(c.commands));
+        ASSERT_TRUE(target.PumpUntilHandled(++handled));
+        EXPECT_FALSE(target.PumpUntilHandled(handled + 1, 500)) << "the start ran while the first went on";
+        EXPECT_EQ(starts, host.nStarts);
+        host.Finish(c.balance);
+        ASSERT_TRUE(target.PumpUntilHandled(++handled));
+        ReceivedPacket first, second;
+        ASSERT_TRUE(client.ReadPacket(first));
+        ASSERT_TRUE(client.ReadPacket(second));
+        EXPECT_TRUE(first.IsReply(c.firstType));
+        EXPECT_EQ((std::vector<std::int32_t>{c.firstValue}), first.Ints());
+        EXPECT_TRUE(second.IsReply(kRemoteStartSample));
+        EXPECT_EQ((std::vector<std::int32_t>{1}), second.Ints());
+        EXPECT_EQ(starts + 1, host.nStarts);
+    }
+}
+
 TEST_F(RemoteCommandDispatchTest, StartWithoutItsReportStillAnswers) {
     using Outcome = FakeFrameHost::StartOutcome;
     const struct {
