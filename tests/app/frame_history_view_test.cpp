@@ -168,6 +168,23 @@ TEST_F(FrameHistoryViewTest, ChannelsTakenOutInTheChannelBarLeaveTheHistoryBands
 class FrameHistoryRunsTest : public FrameHistoryViewTest {
 protected:
     double StreamRate() const override { return 20.0; }
+
+    // The value the simulated case sent for a channel in a set of the run
+    // (not a number for a set that holds nothing of the channel's unit);
+    // the stored blocks tell only which sample the set holds.
+    float SentValue(int channel, int set) {
+        const int unit = channel / 16;
+        if (m_stored.count(unit) == 0)
+            m_stored[unit] = ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat"));
+        const std::vector<CaseSampleBlock>& blocks = m_stored[unit];
+        EXPECT_LE(set, int(blocks.size())) << "unit " << unit;
+        if (set < 1 || set > int(blocks.size()) || IsMarkerValue(blocks[std::size_t(set - 1)].fValues[0]))
+            return std::nanf("");
+        const std::int64_t n = SimulatedSampleIndex(blocks[std::size_t(set - 1)], unit, kZero, kScale);
+        const std::int32_t raw = CCaseSimulator::Value(unit / 8, unit % 8, channel % 16, n);
+        return (float(raw) - float(kZero)) * kScale * 0.001f;
+    }
+    std::map<int, std::vector<CaseSampleBlock>> m_stored; // unit -> its stored blocks, once read
 };
 
 // Two continuous runs in a row: the second run's history starts at its own
@@ -398,21 +415,7 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     const Seen& shown = *seen;
     ASSERT_GT(shown.pictured, shown.opened) << "the windows took no set on the page they opened in";
 
-    // The value the simulated case sent for a channel in a set of the run;
-    // the stored blocks tell only which sample the set holds.
-    std::map<int, std::vector<CaseSampleBlock>> stored;
-    const auto sent = [&](int channel, int set) {
-        const int unit = channel / 16;
-        if (stored.count(unit) == 0)
-            stored[unit] = ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat"));
-        const std::vector<CaseSampleBlock>& blocks = stored[unit];
-        EXPECT_LE(set, int(blocks.size())) << "unit " << unit;
-        if (set < 1 || set > int(blocks.size()) || IsMarkerValue(blocks[std::size_t(set - 1)].fValues[0]))
-            return std::nanf(""); // a set that holds nothing of the unit
-        const std::int64_t n = SimulatedSampleIndex(blocks[std::size_t(set - 1)], unit, kZero, kScale);
-        const std::int32_t raw = CCaseSimulator::Value(unit / 8, unit % 8, channel % 16, n);
-        return (float(raw) - float(kZero)) * kScale * 0.001f;
-    };
+    const auto sent = [this](int channel, int set) { return SentValue(channel, set); };
     const auto describe = [](PointShown how) {
         return how == PointShown::Nothing   ? "nothing"
                : how == PointShown::OnValue ? "its value"
@@ -489,6 +492,114 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
         }
         EXPECT_GT(after, 0) << "curve " << c << " shows none of the sets after its opening";
     }
+}
+
+// A history window open from the run's start, scrolled mid-run to bands
+// never shown before: from its first drawings on, every point of those
+// bands stands on a value the case sent for a stored set, its own set's
+// where the window thread got it, otherwise the nearest set that came
+// whole (the earlier of two as near); none is left a hole.
+TEST_F(FrameHistoryRunsTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTheirFirstDrawing) {
+    constexpr int kLong = 64;
+    constexpr int kPictures = 4;
+    PrepareRun(SAMPLE_MODE_CONTINUOUS);
+    UseBlock(kLong);
+    QAction* item = MenuItem("窗口", ID_NEW_HISTORY_WINDOW);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
+    // On an automatic scale the run's values lie apart on the picture.
+    ASSERT_TRUE(TriggerContextItem(history, ID_AUTO_SCALE));
+    // The sets handed to the window thread, with whether each came whole;
+    // the pictures taken once a batch was shown after the scroll.
+    struct Picture {
+        int set = 0;
+        std::size_t handed = 0; // sets handed by then
+        QImage image;
+        std::array<HistoryBand, CHistoryViewModel::kMaxBands> bands;
+        int bandsPerPage = 0, points = 0;
+    };
+    struct Seen {
+        std::vector<std::pair<int, bool>> handed;
+        int scrolled = 0; // the last set handed before the scroll
+        std::vector<Picture> pictures;
+    };
+    auto seen = std::make_shared<Seen>();
+    CSamplingControl& sampling = m_frame->GetSampling();
+    m_frame->OnMessage(sampling_msg::kContinuousSample,
+                       [seen, &sampling](platform::WPARAM wParam, platform::LPARAM) {
+                           seen->handed.emplace_back(reinterpret_cast<const std::int32_t*>(wParam)[2],
+                                                     sampling.IsValueBufferWhole());
+                           return platform::LRESULT(0);
+                       });
+    m_frame->OnMessage(sampling_msg::kBatchDone, [seen, &history](platform::WPARAM, platform::LPARAM) {
+        Seen& s = *seen;
+        if (s.scrolled == 0 || s.handed.empty() || s.handed.back().first <= s.scrolled ||
+            s.pictures.size() >= std::size_t(kPictures))
+            return platform::LRESULT(0);
+        Picture picture;
+        picture.set = s.handed.back().first;
+        picture.handed = s.handed.size();
+        picture.image = history.grab().toImage();
+        const CHistoryViewModel& m = history.Model();
+        picture.bands = m.m_Bands;
+        picture.bandsPerPage = m.m_nBandsPerPage;
+        picture.points = m.m_nValidCount;
+        s.pictures.push_back(std::move(picture));
+        return platform::LRESULT(0);
+    });
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    // Past the history's first squeeze.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !seen->handed.empty() && seen->handed.back().first > kLong + 15; }, 60000));
+    // Scrolled to the last page: unit 8's channels, never shown before.
+    seen->scrolled = seen->handed.back().first;
+    auto* scroll = history.findChild<QScrollBar*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setValue(scroll->maximum());
+    ASSERT_GE(history.Model().m_Bands[0].nChannel, 128);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return seen->pictures.size() >= std::size_t(kPictures); }, 60000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    int passedOver = 0; // points of sets the window thread never got
+    for (const Picture& picture : seen->pictures) {
+        const std::vector<std::pair<int, bool>> handed(seen->handed.begin(),
+                                                       seen->handed.begin() + std::ptrdiff_t(picture.handed));
+        const auto shownSet = [&](int set) {
+            int nearest = 0;
+            for (const auto& [h, whole] : handed) {
+                if (h == set)
+                    return set;
+                if (whole && (nearest == 0 || std::abs(h - set) < std::abs(nearest - set)))
+                    nearest = h;
+            }
+            ++passedOver;
+            return nearest;
+        };
+        const std::vector<int> sets = LiveHistorySets(kLong, picture.set);
+        ASSERT_EQ(picture.points, int(sets.size()));
+        const QRgb colour = ToQColor(history.Model().m_Options.m_Line[0]).rgb();
+        for (int b = 0; b < picture.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
+            const HistoryBand& band = picture.bands[std::size_t(b)];
+            if (band.nChannel < 0)
+                continue;
+            std::ostringstream wrong;
+            for (int i = 0; i < int(sets.size()); ++i) {
+                const int set = shownSet(sets[std::size_t(i)]);
+                const float value = set > 0 ? SentValue(band.nChannel, set) : std::nanf("");
+                if (std::isnan(value))
+                    continue;
+                if (HowPointShows(picture.image, band.series, i, value, colour) != PointShown::OnValue)
+                    wrong << " " << i << " (set " << sets[std::size_t(i)] << " showing set " << set << ")";
+            }
+            EXPECT_EQ(wrong.str(), "") << "channel " << band.nChannel << " at set " << picture.set
+                                       << ", scrolled at set " << seen->scrolled;
+        }
+    }
+    RecordProperty("passed_over_points", passedOver);
 }
 
 TEST_F(FrameHistoryViewTest, AContinuousRunShowsTheWholeRunAndTheLayoutBringsTheViewsBack) {
