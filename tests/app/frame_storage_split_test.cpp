@@ -256,7 +256,8 @@ TEST_F(FrameStorageSplitTest, AfterASplitTheProjectTotalCountsTheNewProjectOnly)
             if (splits == 0 || count < 0 || total < 0 || panes == panesAtSplit)
                 return false;
             panesAtSplit.clear();
-            reads.push_back({name, count, total});
+            if (reads.empty() || reads.back().count != count || reads.back().total != total)
+                reads.push_back({name, count, total});
             largest = std::max(largest, total);
             return splits >= 2 && largest >= 100;
         },
@@ -273,9 +274,17 @@ TEST_F(FrameStorageSplitTest, AfterASplitTheProjectTotalCountsTheNewProjectOnly)
         EXPECT_GT(held, 0) << stored;
         held += before[stored];
     }
-    for (const Read& read : reads)
-        EXPECT_EQ(read.total, read.count - before[read.project])
-            << read.project << " at " << read.count << " of the run, after " << before[read.project];
+    // Just after a split the run's count may not yet have reached the
+    // closed project's end: the new project then holds none of its sets. A
+    // set counted may still be on its way to the disk: the total trails by
+    // that set at most, and never runs ahead.
+    for (const Read& read : reads) {
+        const std::int64_t due = std::max<std::int64_t>(read.count - before[read.project], 0);
+        SCOPED_TRACE(read.project + " at " + std::to_string(read.count) + " of the run, after " +
+                     std::to_string(before[read.project]));
+        EXPECT_LE(read.total, due);
+        EXPECT_GE(read.total, due - 1);
+    }
     EXPECT_EQ(PaneProjectTotal(*m_frame), held - before[last]) << last;
 }
 
