@@ -253,8 +253,11 @@ void CHistoryViewWidget::SetLiveSpan(int span) {
 
 void CHistoryViewWidget::Invalidate() {
     m_bCacheDirty = true;
+    // A live step repaints the bands only: the whole window would repaint
+    // the scroll bar over them too, ten times a second, though it has not
+    // changed (its own changes repaint it).
     if (m_bLive)
-        m_repaint.RequestAll();
+        m_repaint.Request(BandArea());
     else
         update();
 }
