@@ -216,9 +216,12 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
     m_alarms.CloseLog();
     const EndedProject ended{project.GetFilePath(".dat"),
                              static_cast<int>(std::clamp<std::int64_t>(kept, 0, INT32_MAX))};
+    // The new project's sets start at the record the switch was placed at,
+    // not at the run's count: the cases have records the run has not yet
+    // counted, and those are the ending project's.
+    m_nStoredBeforeProject = RunSetsBefore(kept, project.m_nTotalDataCount);
     project.SetProjectFile(projectFile);
     project.m_bAppendData = false;
-    m_nStoredBeforeProject = m_nRunStoredCount.load();
     if (frameFiles)
         OnOpenSampleFiles();
     {
@@ -235,6 +238,15 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
     if (g_bDigitalUsed)
         OpenDigitalDataFile();
     return kept;
+}
+
+std::int32_t CSamplingControl::RunSetsBefore(std::int64_t switchRecord, std::int32_t heldBeforeRun) const {
+    // Without a placed switch the run's count is all there is to go by.
+    if (switchRecord < 0)
+        return m_nRunStoredCount.load();
+    const std::int64_t inEnded = std::max<std::int64_t>(switchRecord - std::max(heldBeforeRun, 0), 0);
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(m_nStoredBeforeProject.load() + inEnded, INT32_MAX));
 }
 
 bool CSamplingControl::IsRunFileSwitchDone() {

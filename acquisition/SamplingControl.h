@@ -466,9 +466,13 @@ private:
     std::function<std::int64_t()> m_clock;
 
     std::vector<CaseSampleBlock> m_CurrentSet;
-    // The run's stored count when the current project's files were opened
+    // The run's sets stored before the current project's files were opened
     // (a split); read by the window thread.
     std::atomic<std::int32_t> m_nStoredBeforeProject{0};
+    // The run's sets in the projects before the next one, whose files start
+    // at switchRecord of the ending project that held heldBeforeRun sets
+    // before the run (-1: no record placed).
+    std::int32_t RunSetsBefore(std::int64_t switchRecord, std::int32_t heldBeforeRun) const;
     std::vector<CaseSampleBlock> m_AveragedSet;
     std::vector<CaseSampleBlock> m_ZeroSet;
     std::vector<CaseSampleBlock> m_LinkSet;

@@ -74,6 +74,23 @@ protected:
         m_frame->GetProjectState().m_SampleSettings = settings;
         m_frame->GetSampleParamBar()->SetSampleSettings(settings);
     }
+
+    // The value the simulated case sent for a channel in a set of the run
+    // (not a number for a set that holds nothing of the channel's unit);
+    // the stored blocks tell only which sample the set holds.
+    float SentValue(int channel, int set) {
+        const int unit = channel / 16;
+        if (m_stored.count(unit) == 0)
+            m_stored[unit] = ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat"));
+        const std::vector<CaseSampleBlock>& blocks = m_stored[unit];
+        EXPECT_LE(set, int(blocks.size())) << "unit " << unit;
+        if (set < 1 || set > int(blocks.size()) || IsMarkerValue(blocks[std::size_t(set - 1)].fValues[0]))
+            return std::nanf("");
+        const std::int64_t n = SimulatedSampleIndex(blocks[std::size_t(set - 1)], unit, kZero, kScale);
+        const std::int32_t raw = CCaseSimulator::Value(unit / 8, unit % 8, channel % 16, n);
+        return (float(raw) - float(kZero)) * kScale * 0.001f;
+    }
+    std::map<int, std::vector<CaseSampleBlock>> m_stored; // unit -> its stored blocks, once read
 };
 
 TEST_F(FrameHistoryViewTest, TheSampleHandlerHandsEveryViewTheLiveHistory) {
@@ -297,10 +314,31 @@ std::vector<int> LiveHistorySets(int block, int s) {
     return sets;
 }
 
+// A set handed to the window thread, and whether it came whole (every
+// channel's value) or with the drawn channels only.
+struct HandedSet {
+    int set = 0;
+    bool whole = false;
+};
+
+// The set whose values a history point of `set` shows: its own when it was
+// handed to the window thread; for a set passed over, the nearest one handed
+// whole (the earlier one of two as near), 0 for none.
+int ShownSet(int set, const std::vector<HandedSet>& handed) {
+    int nearest = 0;
+    for (const HandedSet& h : handed) {
+        if (h.set == set)
+            return set;
+        if (h.whole && (nearest == 0 || std::abs(h.set - set) < std::abs(nearest - set)))
+            nearest = h.set;
+    }
+    return nearest;
+}
+
 // Curve and history windows opened from the window menu in the middle of a
 // continuous run, none open before: the history shows the whole run so far,
 // each point on the value the case sent for its set (for a set the window
-// thread never got, on the nearest one it got) and never a value at a
+// thread never got, on the nearest one it got whole) and never a value at a
 // moment that holds none; the curve window's page shows nothing before its
 // opening and the sent values after.
 TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothing) {
@@ -314,7 +352,7 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     // window was on the page it opened in.
     struct Seen {
         int set = 0; // the last set handed to the window thread
-        std::vector<int> handed;
+        std::vector<HandedSet> handed;
         int opened = 0; // the last one before the windows opened
         int pictured = 0;
         CHistoryViewWidget* history = nullptr;
@@ -329,11 +367,13 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
         int pageFirst = 0, pagePoints = 0;
     };
     auto seen = std::make_shared<Seen>();
-    m_frame->OnMessage(sampling_msg::kContinuousSample, [seen](platform::WPARAM wParam, platform::LPARAM) {
-        seen->set = reinterpret_cast<const std::int32_t*>(wParam)[2];
-        seen->handed.push_back(seen->set);
-        return platform::LRESULT(0);
-    });
+    CSamplingControl& sampling = m_frame->GetSampling();
+    m_frame->OnMessage(sampling_msg::kContinuousSample,
+                       [seen, &sampling](platform::WPARAM wParam, platform::LPARAM) {
+                           seen->set = reinterpret_cast<const std::int32_t*>(wParam)[2];
+                           seen->handed.push_back({seen->set, sampling.IsValueBufferWhole()});
+                           return platform::LRESULT(0);
+                       });
     m_frame->OnMessage(sampling_msg::kBatchDone, [seen, page](platform::WPARAM, platform::LPARAM) {
         Seen& s = *seen;
         if (s.history == nullptr || s.set <= s.opened || page(s.set) != page(s.opened) ||
@@ -398,42 +438,20 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     const Seen& shown = *seen;
     ASSERT_GT(shown.pictured, shown.opened) << "the windows took no set on the page they opened in";
 
-    // The value the simulated case sent for a channel in a set of the run;
-    // the stored blocks tell only which sample the set holds.
-    std::map<int, std::vector<CaseSampleBlock>> stored;
-    const auto sent = [&](int channel, int set) {
-        const int unit = channel / 16;
-        if (stored.count(unit) == 0)
-            stored[unit] = ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(unit) + ".dat"));
-        const std::vector<CaseSampleBlock>& blocks = stored[unit];
-        EXPECT_LE(set, int(blocks.size())) << "unit " << unit;
-        if (set < 1 || set > int(blocks.size()) || IsMarkerValue(blocks[std::size_t(set - 1)].fValues[0]))
-            return std::nanf(""); // a set that holds nothing of the unit
-        const std::int64_t n = SimulatedSampleIndex(blocks[std::size_t(set - 1)], unit, kZero, kScale);
-        const std::int32_t raw = CCaseSimulator::Value(unit / 8, unit % 8, channel % 16, n);
-        return (float(raw) - float(kZero)) * kScale * 0.001f;
-    };
+    const auto sent = [this](int channel, int set) { return SentValue(channel, set); };
     const auto describe = [](PointShown how) {
         return how == PointShown::Nothing   ? "nothing"
                : how == PointShown::OnValue ? "its value"
                                             : "elsewhere";
     };
 
-    // The set whose values a history point shows: its own when it was handed
-    // to the window thread. Before the opening only whole sets came, now and
-    // then, and a point of a set passed over shows the nearest of them (the
-    // earlier one of two as near); after it, nothing (0).
-    const auto shownSet = [&](int set) {
-        if (std::find(shown.handed.begin(), shown.handed.end(), set) != shown.handed.end())
-            return set;
-        if (set > shown.opened)
-            return 0;
-        int nearest = 0;
-        for (const int h : shown.handed)
-            if (h <= shown.opened && (nearest == 0 || std::abs(h - set) < std::abs(nearest - set)))
-                nearest = h;
-        return nearest;
-    };
+    // Before the opening only whole sets came, now and then; the sets
+    // handed after the picture were not there to be shown.
+    std::vector<HandedSet> handedByPicture;
+    for (const HandedSet& h : shown.handed)
+        if (h.set <= shown.pictured)
+            handedByPicture.push_back(h);
+    const auto shownSet = [&](int set) { return ShownSet(set, handedByPicture); };
     // The history: every point of the run so far, on its set's value or nothing.
     const std::vector<int> sets = LiveHistorySets(kLong, shown.pictured);
     ASSERT_EQ(shown.historyPoints, int(sets.size()));
@@ -488,6 +506,105 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
             after += set > shown.opened && how == PointShown::OnValue ? 1 : 0;
         }
         EXPECT_GT(after, 0) << "curve " << c << " shows none of the sets after its opening";
+    }
+}
+
+// A history window open from the run's start, scrolled mid-run to bands
+// never shown before: from its first drawings on, every point of those
+// bands stands on a value the case sent for a stored set, its own set's
+// where the window thread got it with the band's channel, otherwise the
+// nearest set that came whole (the earlier of two as near); none is left
+// a hole. Before the scroll the sets came with the other bands' channels.
+TEST_F(FrameHistoryViewTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTheirFirstDrawing) {
+    constexpr int kLong = 64;
+    constexpr int kPictures = 4;
+    PrepareRun(SAMPLE_MODE_CONTINUOUS);
+    UseBlock(kLong);
+    QAction* item = MenuItem("窗口", ID_NEW_HISTORY_WINDOW);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
+    // On an automatic scale the run's values lie apart on the picture.
+    ASSERT_TRUE(TriggerContextItem(history, ID_AUTO_SCALE));
+    // The sets handed to the window thread, with whether each came whole;
+    // the pictures taken once a batch was shown after the scroll.
+    struct Picture {
+        int set = 0;
+        std::size_t handed = 0; // sets handed by then
+        QImage image;
+        std::array<HistoryBand, CHistoryViewModel::kMaxBands> bands;
+        int bandsPerPage = 0, points = 0;
+    };
+    struct Seen {
+        std::vector<HandedSet> handed;
+        int scrolled = 0; // the last set handed before the scroll
+        std::vector<Picture> pictures;
+    };
+    auto seen = std::make_shared<Seen>();
+    CSamplingControl& sampling = m_frame->GetSampling();
+    m_frame->OnMessage(sampling_msg::kContinuousSample,
+                       [seen, &sampling](platform::WPARAM wParam, platform::LPARAM) {
+                           seen->handed.push_back({reinterpret_cast<const std::int32_t*>(wParam)[2],
+                                                   sampling.IsValueBufferWhole()});
+                           return platform::LRESULT(0);
+                       });
+    m_frame->OnMessage(sampling_msg::kBatchDone, [seen, &history](platform::WPARAM, platform::LPARAM) {
+        Seen& s = *seen;
+        if (s.scrolled == 0 || s.handed.empty() || s.handed.back().set <= s.scrolled ||
+            s.pictures.size() >= std::size_t(kPictures))
+            return platform::LRESULT(0);
+        Picture picture;
+        picture.set = s.handed.back().set;
+        picture.handed = s.handed.size();
+        picture.image = history.grab().toImage();
+        const CHistoryViewModel& m = history.Model();
+        picture.bands = m.m_Bands;
+        picture.bandsPerPage = m.m_nBandsPerPage;
+        picture.points = m.m_nValidCount;
+        s.pictures.push_back(std::move(picture));
+        return platform::LRESULT(0);
+    });
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    // Past the history's first squeeze.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !seen->handed.empty() && seen->handed.back().set > kLong + 15; }, 60000));
+    // Scrolled to the last page: unit 8's channels, never shown before.
+    seen->scrolled = seen->handed.back().set;
+    auto* scroll = history.findChild<QScrollBar*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setValue(scroll->maximum());
+    ASSERT_GE(history.Model().m_Bands[0].nChannel, 128);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return seen->pictures.size() >= std::size_t(kPictures); }, 60000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    for (const Picture& picture : seen->pictures) {
+        std::vector<HandedSet> handed;
+        for (std::size_t k = 0; k < picture.handed; ++k)
+            if (seen->handed[k].whole || seen->handed[k].set > seen->scrolled)
+                handed.push_back(seen->handed[k]);
+        const std::vector<int> sets = LiveHistorySets(kLong, picture.set);
+        ASSERT_EQ(picture.points, int(sets.size()));
+        const QRgb colour = ToQColor(history.Model().m_Options.m_Line[0]).rgb();
+        for (int b = 0; b < picture.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
+            const HistoryBand& band = picture.bands[std::size_t(b)];
+            if (band.nChannel < 0)
+                continue;
+            ASSERT_GE(band.nChannel, 128) << "a band shown before the scroll";
+            std::ostringstream wrong;
+            for (int i = 0; i < int(sets.size()); ++i) {
+                const int set = ShownSet(sets[std::size_t(i)], handed);
+                const float value = set > 0 ? SentValue(band.nChannel, set) : std::nanf("");
+                if (std::isnan(value))
+                    continue;
+                if (HowPointShows(picture.image, band.series, i, value, colour) != PointShown::OnValue)
+                    wrong << " " << i << " (set " << sets[std::size_t(i)] << " showing set " << set << ")";
+            }
+            EXPECT_EQ(wrong.str(), "") << "channel " << band.nChannel << " at set " << picture.set
+                                       << ", scrolled at set " << seen->scrolled;
+        }
     }
 }
 

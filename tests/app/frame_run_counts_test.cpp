@@ -4,6 +4,7 @@
 // at the stop.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "ProjectTotalPane.h"
 
 #include <chrono>
 #include <set>
@@ -17,12 +18,6 @@ protected:
     double StreamRate() const override { return 2000.0; }
 };
 
-// The number after the pane's label; -1 while the pane shows another text.
-int PaneNumber(const QString& pane, const char* label) {
-    const QString prefix = QString::fromUtf8(label);
-    return pane.startsWith(prefix) ? pane.mid(prefix.size()).toInt() : -1;
-}
-
 TEST_F(FrameRunCountsTest, TheRunsCountAndTheProjectTotalAgreeDuringARun) {
     FindCasesAndPrepareProject();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(StreamRate()));
@@ -34,8 +29,8 @@ TEST_F(FrameRunCountsTest, TheRunsCountAndTheProjectTotalAgreeDuringARun) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!IsRunActive())
             return false;
-        const int count = PaneNumber(m_frame->GetPaneText(900), "当前采集到数据个数:");
-        const int total = PaneNumber(m_frame->GetPaneText(901), "当前项目数据总数:");
+        const int count = PaneRunCount(*m_frame);
+        const int total = PaneProjectTotal(*m_frame);
         if (count <= 0 || total < 0)
             return false;
         // A set counted may still be on its way to the disk: the total trails

@@ -220,51 +220,72 @@ TEST_F(FrameStorageSplitTest, ATimeSplitMovesTheRunOnWithoutLosingASet) {
 }
 
 // After a split the status pane's project total counts the sets of the
-// new project only, as they grow; at the stop, what the last project holds.
+// new project only, as they grow: beside the run's count, the run's count
+// less what the closed projects' files hold. At the stop, what the last
+// project holds.
 TEST_F(FrameStorageSplitTest, AfterASplitTheProjectTotalCountsTheNewProjectOnly) {
     Search();
     m_frame->SetDeviceConnected(1);
     RefuseFileDialog();
     ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
     const CProjectState& project = m_frame->GetProjectState();
-    const CSamplingControl& sampling = m_frame->GetSampling();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    struct Read {
+        std::string project;
+        int count;
+        int total;
+    };
+    std::vector<Read> reads;
     std::string name = project.m_strProjectName;
-    int storedBefore = 0; // the run's count as last read before this poll
-    int base = 0;         // the run's sets stored before the current project, at least
-    int paneAtSplit = -1;
+    QString panesAtSplit;
     int splits = 0;
     int largest = -1;
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
-            const int total = PaneProjectTotal(*m_frame);
-            const int stored = sampling.m_nRunStoredCount.load();
+            const QString panes = m_frame->GetPaneText(900) + "/" + m_frame->GetPaneText(901);
             if (project.m_strProjectName != name) {
                 name = project.m_strProjectName;
-                base = storedBefore;
-                paneAtSplit = total;
+                panesAtSplit = panes;
                 largest = -1;
                 ++splits;
             }
-            storedBefore = stored;
-            // Until the pane is written again it may show the last project's end.
-            if (splits == 0 || total < 0 || total == paneAtSplit)
+            // Until the panes are written again they may show the last project's end.
+            const int count = PaneRunCount(*m_frame);
+            const int total = PaneProjectTotal(*m_frame);
+            if (splits == 0 || count < 0 || total < 0 || panes == panesAtSplit)
                 return false;
-            paneAtSplit = -1;
-            EXPECT_LE(total, stored - base) << "the sets of " << name << " at most";
+            panesAtSplit.clear();
+            if (reads.empty() || reads.back().count != count || reads.back().total != total)
+                reads.push_back({name, count, total});
             largest = std::max(largest, total);
-            return largest >= 100;
+            return splits >= 2 && largest >= 100;
         },
         60000))
         << splits << " splits";
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
     const std::string last = project.m_strProjectName;
-    const std::int64_t held =
-        platform::FileSize(m_scratch.File("Store/" + last + "/" + last + "_0.dat")) / 68;
-    EXPECT_GT(held, 0);
-    EXPECT_EQ(PaneProjectTotal(*m_frame), held) << last;
+    std::map<std::string, std::int64_t> before; // project -> the sets of the projects before it
+    std::int64_t held = 0;
+    for (const std::string& stored : StoredProjects()) {
+        before[stored] = held;
+        held = platform::FileSize(m_scratch.File("Store/" + stored + "/" + stored + "_0.dat")) / 68;
+        EXPECT_GT(held, 0) << stored;
+        held += before[stored];
+    }
+    // Just after a split the run's count may not yet have reached the
+    // closed project's end: the new project then holds none of its sets. A
+    // set counted may still be on its way to the disk: the total trails by
+    // that set at most, and never runs ahead.
+    for (const Read& read : reads) {
+        const std::int64_t due = std::max<std::int64_t>(read.count - before[read.project], 0);
+        SCOPED_TRACE(read.project + " at " + std::to_string(read.count) + " of the run, after " +
+                     std::to_string(before[read.project]));
+        EXPECT_LE(read.total, due);
+        EXPECT_GE(read.total, due - 1);
+    }
+    EXPECT_EQ(PaneProjectTotal(*m_frame), held - before[last]) << last;
 }
 
 // ---- A split run killed the moment its new project appears ----

@@ -253,8 +253,12 @@ void CHistoryViewWidget::SetLiveSpan(int span) {
 
 void CHistoryViewWidget::Invalidate() {
     m_bCacheDirty = true;
+    // A live step repaints the bands only: the whole window would repaint
+    // the scroll bar over them too, ten times a second, though it has not
+    // changed (its own changes repaint it). Its width as laid out: its size
+    // hint asks the style at every sample.
     if (m_bLive)
-        m_repaint.RequestAll();
+        m_repaint.Request(QRect(0, 0, std::max(width() - m_pScroll->width(), 1), height()));
     else
         update();
 }

@@ -27,6 +27,8 @@ void CLiveHistoryFeed::Reset(int blockSize, int channelCount, const std::vector<
     m_nPoints = 0;
     m_nSqueezes = 0;
     m_SlotSample.assign(static_cast<std::size_t>(m_nBlock), 0);
+    m_SlotPassed.assign(static_cast<std::size_t>(m_nBlock), 0);
+    m_nPassed = 0;
     m_Rows.clear();
     m_RowSample.assign(static_cast<std::size_t>(m_nBlock), 0);
     m_nRows = 0;
@@ -53,6 +55,10 @@ void CLiveHistoryFeed::Keep(int channel) {
 void CLiveHistoryFeed::Store(int slot, const float* latest) {
     if (slot < 0 || slot >= m_nBlock)
         return;
+    if (m_SlotPassed[std::size_t(slot)] != 0) {
+        m_SlotPassed[std::size_t(slot)] = 0;
+        --m_nPassed;
+    }
     for (int c : m_Kept)
         m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = latest[c];
 }
@@ -72,10 +78,35 @@ bool CLiveHistoryFeed::Record(const float* latest) {
     std::copy(latest, latest + channels, m_Rows.begin() + std::ptrdiff_t(row * channels));
     m_RowSample[row] = m_nLastSet;
     ++m_nRows;
+    const bool passed = FillPassedSlots();
     if (m_Waiting.empty())
-        return false;
+        return passed;
     FillWaiting();
     return true;
+}
+
+bool CLiveHistoryFeed::FillPassedSlots() {
+    if (m_nPassed == 0 || m_nRows == 0)
+        return false;
+    const std::size_t channels = m_Buffers.size();
+    const std::int64_t lastRow = m_RowSample[static_cast<std::size_t>(m_nRows - 1)];
+    bool filled = false;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(m_nPoints); ++k) {
+        if (m_SlotPassed[k] == 0)
+            continue;
+        const std::int64_t sample = m_SlotSample[k];
+        if (const int row = NearestRow(sample); row >= 0) {
+            for (int c : m_Kept)
+                m_Buffers[std::size_t(c)][k] = m_Rows[std::size_t(row) * channels + std::size_t(c)];
+            filled = true;
+        }
+        // A set recorded at or after the slot's is the nearest there will be.
+        if (sample < 1 || lastRow >= sample) {
+            m_SlotPassed[k] = 0;
+            --m_nPassed;
+        }
+    }
+    return filled;
 }
 
 void CLiveHistoryFeed::FillWaiting() {
@@ -130,9 +161,14 @@ int CLiveHistoryFeed::NearestRow(std::int64_t sample) const {
 }
 
 void CLiveHistoryFeed::ClearSlots(int from, int to) {
-    for (int slot = std::max(from, 0); slot < std::min(to, m_nBlock); ++slot)
+    for (int slot = std::max(from, 0); slot < std::min(to, m_nBlock); ++slot) {
         for (int c : m_Kept)
             m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = kNoValue;
+        if (m_SlotPassed[std::size_t(slot)] == 0) {
+            m_SlotPassed[std::size_t(slot)] = 1;
+            ++m_nPassed;
+        }
+    }
 }
 
 void CLiveHistoryFeed::Compress() {
@@ -145,6 +181,15 @@ void CLiveHistoryFeed::Compress() {
             buffer[static_cast<std::size_t>(k)] =
                 buffer[static_cast<std::size_t>(static_cast<float>(k) * step)];
     }
+    // The marks of sets passed over move with their slots; the slots after
+    // the kept ones are written anew.
+    m_nPassed = 0;
+    for (int k = 0; k < m_nKeep; ++k) {
+        const char passed = m_SlotPassed[static_cast<std::size_t>(static_cast<float>(k) * step)];
+        m_SlotPassed[static_cast<std::size_t>(k)] = passed;
+        m_nPassed += passed;
+    }
+    std::fill(m_SlotPassed.begin() + m_nKeep, m_SlotPassed.end(), 0);
 }
 
 void CLiveHistoryFeed::FollowSlotSets(std::int64_t s) {
@@ -183,11 +228,12 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest)
     ++m_nFed;
     FollowSlotSets(s);
     if (s <= m_nBlock) {
-        Store((a - 1) % m_nBlock, latest);
         const int j = (s - 1) % m_nBlock;
-        // Points of samples passed over hold no value since the reset: the
-        // views copy them too, as gaps.
+        // Points of samples passed over take the nearest recorded set, a gap
+        // until there is one: the views copy them too.
         const int firstNew = std::min(m_nPoints, j);
+        ClearSlots(firstNew, j);
+        Store((a - 1) % m_nBlock, latest);
         step.nAxisEnd = m_nBlock;
         step.nPoints = j + 1;
         m_nPoints = step.nPoints;
@@ -195,6 +241,7 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest)
         step.nDrawTo = j;
         step.bRepaintErase = j == 0;
         step.nCopyFrom = j == 0 ? 0 : std::min({step.nDrawFrom, (a - 1) % m_nBlock, firstNew});
+        FillPassedSlots();
         return step;
     }
     const int r = (s - m_nKeep - 1) % m_nWindow;
@@ -227,5 +274,6 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest)
     step.nDrawFrom = 0;
     step.nDrawTo = p - 1;
     step.nAxisEnd = ((s - m_nBlock) / m_nWindow + 1) * m_nWindow + m_nBlock;
+    FillPassedSlots();
     return step;
 }

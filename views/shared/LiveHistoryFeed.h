@@ -36,12 +36,14 @@ public:
     void Keep(int channel);
     // One sample: a is the first announce counter, s the counter of the
     // sampling mode (the third in continuous mode), latest the newest value
-    // of every channel (channelCount values).
+    // of every channel (channelCount values). The points of sets passed
+    // over take the nearest whole set recorded (none until one is).
     Step Feed(int a, int s, const float* latest);
     // The set of the last Feed holds every channel's value: kept as a row
     // of every channel for the channels taken up later. True when it gave
-    // points of a channel taken up before any set was recorded their
-    // values: the views then copy every point again.
+    // earlier points their values (a channel taken up before any set was
+    // recorded, sets passed over since the last row): the views then copy
+    // every point again.
     bool Record(const float* latest);
 
     // Null for a channel not kept.
@@ -59,8 +61,12 @@ public:
 
 private:
     void Store(int slot, const float* latest);
-    // Slots from .. to - 1 hold no sample: no value in any kept channel.
+    // Slots from .. to - 1 hold no sample: no value in any kept channel
+    // until a recorded set fills them.
     void ClearSlots(int from, int to);
+    // Gives the slots of sets passed over the nearest recorded set's values;
+    // true when one took a value.
+    bool FillPassedSlots();
     void Compress();
     // The slots' sets after set s, those of the sets passed over included.
     void FollowSlotSets(std::int64_t s);
@@ -87,6 +93,10 @@ private:
     // The set each slot stands for, 0 for none: also one passed over, whose
     // slot a channel taken up later fills from the nearest recorded row.
     std::vector<std::int64_t> m_SlotSample;
+    // Slots of sets passed over that may still take a nearer recorded set:
+    // none recorded yet at or after their sample.
+    std::vector<char> m_SlotPassed;
+    int m_nPassed = 0;                     // slots marked so
     std::vector<float> m_Rows;             // recorded whole sets, a row of every channel
     std::vector<std::int64_t> m_RowSample; // the set of each row, rising
     int m_nRows = 0;

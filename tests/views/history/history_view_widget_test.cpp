@@ -14,11 +14,13 @@
 #include "views/history/PropHistoryViewSheet.h"
 #include "views/shared/GraphPaintTools.h"
 #include "views/shared/LiveHistoryFeed.h"
+#include "views/shared/LiveRepaint.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -210,15 +213,11 @@ TEST_P(HistoryViewWidgetTest, SheetAppliesToEveryHistoryViewWhenAsked) {
 INSTANTIATE_TEST_SUITE_P(BothArrangements, HistoryViewWidgetTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PerUnitFiles" : "OneFile"; });
 
-// A live run drawn sample by sample onto the cached picture, the screen
-// taking it only now and then, ends as the whole picture painted afresh
-// from the same points: in the first batch and after squeezes.
-TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
+// A shown history window of one band a channel, live with batches of
+// `batch` points; the world of `places` channels is the caller's.
+std::unique_ptr<CHistoryViewWidget> ShownLiveHistory(CurveWorld& world, int batch, int places) {
     EnsureViewsTestApp();
-    constexpr int kBatch = 64;
-    constexpr int kPlaces = 4;
-    CurveWorld world;
-    for (int id = 0; id < kPlaces; ++id) {
+    for (int id = 0; id < places; ++id) {
         world.measChanList.push_back(id);
         world.channelList.push_back(id);
         world.setPosition[std::size_t(id)] = id;
@@ -228,10 +227,21 @@ TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
     std::unique_ptr<CHistoryViewWidget> view(CHistoryViewWidget::Create());
     view->fillWorld = [&world](CurveWorld& w) { w = world; };
     view->resize(700, 500);
-    view->Model().m_nBandsPerPage = kPlaces;
+    view->Model().m_nBandsPerPage = places;
     view->InitialUpdate();
-    view->PrepareForSampling(kBatch);
+    view->PrepareForSampling(batch);
     view->show();
+    return view;
+}
+
+// A live run drawn sample by sample onto the cached picture, the screen
+// taking it only now and then, ends as the whole picture painted afresh
+// from the same points: in the first batch and after squeezes.
+TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
+    constexpr int kBatch = 64;
+    constexpr int kPlaces = 4;
+    CurveWorld world;
+    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, kBatch, kPlaces);
     CLiveHistoryFeed feed;
     feed.Reset(kBatch, kPlaces);
     std::vector<const float*> buffers;
@@ -283,6 +293,56 @@ TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
                 << "sample " << s;
         }
     }
+    g_bSampling = 0;
+}
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The steps of a live run, squeezes and whole new pictures among them,
+// repaint the bands; the scroll bar beside them, unchanged, is not painted
+// again with them.
+TEST(HistoryViewLive, LiveStepsRepaintTheBandsNotTheScrollBar) {
+    constexpr int kBatch = 16;
+    constexpr int kPlaces = 4;
+    CurveWorld world;
+    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, kBatch, kPlaces);
+    auto* scroll = view->findChild<QScrollBar*>();
+    ASSERT_NE(scroll, nullptr);
+    PaintCounter viewPaints, scrollPaints;
+    CLiveHistoryFeed feed;
+    feed.Reset(kBatch, kPlaces);
+    const auto settle = [] {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 2 * CLiveRepaint::kStepMs)
+            QApplication::processEvents();
+    };
+    settle();
+    view->installEventFilter(&viewPaints);
+    scroll->installEventFilter(&scrollPaints);
+    for (int s = 1; s <= 4 * kBatch; ++s) {
+        const float latest[kPlaces] = {float(s), float(-s), float(s % 7), 1.0f};
+        const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
+        view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), step.nCopyFrom);
+        view->SetLiveSpan(step.nAxisEnd);
+        if (step.bRepaintErase || step.bRepaintNoErase)
+            view->Invalidate();
+        view->DrawNewPoints(step.nDrawFrom, step.nDrawTo);
+        if (s % 8 == 0)
+            settle();
+    }
+    EXPECT_GE(viewPaints.paints, 4);
+    EXPECT_EQ(scrollPaints.paints, 0);
     g_bSampling = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -132,6 +133,60 @@ TEST(LiveHistoryFeed, SamplesThatNeverCameAreGaps) {
                     << c.name << ", sample " << s << ", point " << i;
                 ASSERT_EQ(view[std::size_t(i)], reference.GetBuffer(0)[i])
                     << c.name << ", sample " << s << ", point " << i << " as the view copied it";
+            }
+        }
+    }
+}
+
+// The sets passed over while the window thread took the views' new
+// channels: at every sample each point holds its own set's value where it
+// was fed, otherwise the nearest whole set recorded by then (the earlier of
+// two as near), as the views copy it.
+TEST(LiveHistoryFeed, SetsPassedOverTakeTheNearestRecordedSet) {
+    struct Case {
+        const char* name;
+        int from, to; // the samples skipped
+    };
+    constexpr int kSamples = 7 * kBlock;
+    constexpr int kEvery = 3; // every third set comes whole
+    for (const Case& c :
+         {Case{"within the first block", 5, 9}, Case{"across the first squeeze", kBlock - 2, kBlock + 3},
+          Case{"within a window", 3 * kBlock + 4, 3 * kBlock + 8},
+          Case{"over several squeezes", 2 * kBlock + 1, 4 * kBlock + 1}}) {
+        CLiveHistoryFeed feed;
+        CLiveHistoryFeed reference;
+        feed.Reset(kBlock, kPlaces, {0});
+        reference.Reset(kBlock, kPlaces);
+        std::vector<int> recorded;
+        std::vector<float> view(kBlock, 0.0f);
+        const auto expected = [&](int sample) {
+            if (sample < c.from || sample > c.to)
+                return ValueAt(sample, 0);
+            int nearest = 0;
+            for (const int r : recorded)
+                if (nearest == 0 || std::abs(r - sample) < std::abs(nearest - sample))
+                    nearest = r;
+            return nearest == 0 ? kNoValue : ValueAt(nearest, 0);
+        };
+        for (int s = 1; s <= kSamples; ++s) {
+            float latest[kPlaces];
+            for (int p = 0; p < kPlaces; ++p)
+                latest[p] = ValueAt(s, p);
+            reference.Feed(s, s, latest);
+            if (s >= c.from && s <= c.to)
+                continue;
+            const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
+            bool copyAll = false;
+            if (s % kEvery == 0) {
+                copyAll = feed.Record(latest);
+                recorded.push_back(s);
+            }
+            const int from = copyAll ? 0 : step.nCopyFrom;
+            std::copy(feed.GetBuffer(0) + from, feed.GetBuffer(0) + step.nPoints, view.begin() + from);
+            for (int i = 0; i < step.nPoints; ++i) {
+                const int sample = int(reference.GetBuffer(1)[i]) / 100;
+                ASSERT_EQ(view[std::size_t(i)], expected(sample))
+                    << c.name << ", sample " << s << ", point " << i << " of set " << sample;
             }
         }
     }
