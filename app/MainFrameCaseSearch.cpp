@@ -8,6 +8,7 @@
 #include "acquisition/NetComm.h"
 #include "acquisition/SamplingControl.h"
 #include "app/DataViews.h"
+#include "app/FaultReminder.h"
 #include "app/FrameThemes.h"
 #include "app/MainFrame.h"
 #include "app/MdiTabMenu.h"
@@ -258,29 +259,12 @@ private:
     CMainFrameCaseSearch& m_shell;
 };
 
-class CMainFrameCaseSearch::FaultAlert : public IModuleFaultAlert {
-public:
-    explicit FaultAlert(CMainFrameCaseSearch& shell) : m_shell(shell) {}
-    bool IsVisible() override { return m_shell.m_pFaultAlert->isVisible(); }
-    void SlideIn() override { m_shell.m_pFaultAlert->SlideIn(); }
-    void SetModuleList(const std::vector<DeadLinkEntry>& modules) override {
-        std::vector<FaultModuleEntry> entries;
-        for (const DeadLinkEntry& entry : modules)
-            entries.push_back({entry.nCaseNo, entry.strAddress});
-        m_shell.m_pFaultAlert->SetModuleList(entries);
-    }
-
-private:
-    CMainFrameCaseSearch& m_shell;
-};
-
 // ---- The shell -------------------------------------------------------------------
 
 CMainFrameCaseSearch::CMainFrameCaseSearch(CMainFrame& frame)
     : QObject(&frame), m_frame(frame), m_pSearchHost(std::make_unique<SearchHost>(*this)),
       m_pConnectionsHost(std::make_unique<ConnectionsHost>(*this)),
-      m_pTimersHost(std::make_unique<TimersHost>(*this)),
-      m_pFaultAlertAdapter(std::make_unique<FaultAlert>(*this)), m_search(m_pSearchHost.get()),
+      m_pTimersHost(std::make_unique<TimersHost>(*this)), m_search(m_pSearchHost.get()),
       m_connections(m_pConnectionsHost.get()), m_timers(m_pTimersHost.get()) {}
 
 CMainFrameCaseSearch::~CMainFrameCaseSearch() = default;
@@ -341,8 +325,12 @@ void CMainFrameCaseSearch::CreateWindows() {
     // The reminder starts from the frame's quiet time and hands back what
     // the user confirms; the frame keeps it for the next start.
     m_pFaultAlert->SetQuietSeconds(m_frame.GetHoldTimeSeconds());
-    connect(m_pFaultAlert, &QDialog::accepted, this,
-            [this] { m_frame.SetHoldTimeSeconds(m_pFaultAlert->GetQuietSeconds()); });
+    m_pFaultReminder = new CFaultReminder(*m_pFaultAlert, this);
+    // As its text says: no reminder for the confirmed seconds.
+    connect(m_pFaultAlert, &QDialog::accepted, this, [this] {
+        m_frame.SetHoldTimeSeconds(m_pFaultAlert->GetQuietSeconds());
+        m_pFaultReminder->BeginQuiet(m_pFaultAlert->GetQuietSeconds());
+    });
     m_pFaultAlert->hide();
     m_pSinglePointMonitor = new CDlgSinglePointMonitor(&m_frame);
     m_pSinglePointMonitor->hide();
@@ -594,7 +582,7 @@ void CMainFrameCaseSearch::RegisterMessages() {
     m_frame.OnMessage(kModuleFault, [this](platform::WPARAM wParam, platform::LPARAM lParam) {
         static const std::vector<DeadLinkEntry> kNone;
         const auto* modules = reinterpret_cast<const std::vector<DeadLinkEntry>*>(wParam);
-        OnModuleFault(m_pFaultAlertAdapter.get(), modules ? *modules : kNone, lParam != 0);
+        m_pFaultReminder->OnReport(modules ? *modules : kNone, lParam != 0);
         return platform::LRESULT(0);
     });
     m_frame.OnMessage(kSendChannelParams, [this](platform::WPARAM, platform::LPARAM) {

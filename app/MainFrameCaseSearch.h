@@ -18,6 +18,7 @@
 #include <memory>
 
 class CDlgModuleFaultAlert;
+class CFaultReminder;
 class CDlgModuleInfo;
 class CDlgSinglePointMonitor;
 class CModuleInfoPane;
@@ -85,7 +86,6 @@ private:
     class SearchHost;
     class ConnectionsHost;
     class TimersHost;
-    class FaultAlert;
 
     void RegisterCommands();
     void RegisterMessages();
@@ -102,7 +102,6 @@ private:
     std::unique_ptr<SearchHost> m_pSearchHost;
     std::unique_ptr<ConnectionsHost> m_pConnectionsHost;
     std::unique_ptr<TimersHost> m_pTimersHost;
-    std::unique_ptr<FaultAlert> m_pFaultAlertAdapter;
     CCaseSearch m_search;
     CCaseConnections m_connections;
     CFrameTimers m_timers;
@@ -112,6 +111,7 @@ private:
     CModuleInfoPane* m_pModuleInfoScroll = nullptr;
     QDockWidget* m_pModuleInfoPane = nullptr;
     CDlgModuleFaultAlert* m_pFaultAlert = nullptr;
+    CFaultReminder* m_pFaultReminder = nullptr;
     CDlgSinglePointMonitor* m_pSinglePointMonitor = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "app/ChildFrame.h"
 #include "app/DataViews.h"
 #include "app/DocTemplates.h"
+#include "app/MdiTabTitles.h"
 #include "libs/spectrum/Lurrow.h"
 #include "model/AppSettings.h"
 #include "model/RunFlags.h"
@@ -155,14 +156,9 @@ void CMainFrame::EnableMDITabs(bool enable) {
         m_pMdiArea->setTabPosition(QTabWidget::North);
         m_pMdiArea->setTabsClosable(true);
         m_pMdiArea->setTabsMovable(true);
-        // Every tab in sight: the tabs share the bar rather than scroll out
-        // of it, a title longer than its share shortened in its middle
-        // (the tab's tip gives it whole).
-        if (auto* tabs = m_pMdiArea->findChild<QTabBar*>()) {
-            tabs->setUsesScrollButtons(false);
-            tabs->setElideMode(Qt::ElideMiddle);
+        if (auto* tabs = m_pMdiArea->findChild<QTabBar*>())
             tabs->setExpanding(false);
-        }
+        CMdiTabTitles::Watch(*m_pMdiArea);
     }
 }
 

@@ -146,11 +146,9 @@ int ValidateSampleInputs(SampleInputs& in, SampleSettings& settings, bool showMe
         settings.nTimerCount = ToInt(in.countText);
         settings.bSetTimerCount = in.bSetCount ? 1 : 0;
     }
-    // The label is counted as it is stored, in GBK bytes.
-    if (platform::GbkLength(in.label) > static_cast<std::size_t>(SAMPLE_LABEL_MAX_BYTES)) {
-        SetSampleStatusText(settings, CutToGbkLength(in.label, SAMPLE_LABEL_MAX_BYTES));
+    if (CutOverlongLabel(in.label, showMessages)) {
+        SetSampleStatusText(settings, in.label);
         in.label = SampleStatusText(settings);
-        Warn(showMessages, MSG_LABEL_TOO_LONG);
         return 0;
     }
     SetSampleStatusText(settings, in.label);
@@ -159,6 +157,14 @@ int ValidateSampleInputs(SampleInputs& in, SampleSettings& settings, bool showMe
     settings.nAveragePointCount = ToInt(in.averageText);
     settings.bEliminateMaxMin = in.bEliminate ? 1 : 0;
     return 1;
+}
+
+bool CutOverlongLabel(std::string& label, bool showMessage) {
+    if (platform::GbkLength(label) <= static_cast<std::size_t>(SAMPLE_LABEL_MAX_BYTES))
+        return false;
+    label = CutToGbkLength(label, SAMPLE_LABEL_MAX_BYTES);
+    Warn(showMessage, MSG_LABEL_TOO_LONG);
+    return true;
 }
 
 int CheckAverageCount(const std::string& text, bool showMessage) {

@@ -71,5 +71,9 @@ struct SampleInputs {
 // it) and refused.
 int ValidateSampleInputs(SampleInputs& inputs, SampleSettings& settings, bool showMessages);
 
+// A label beyond SAMPLE_LABEL_MAX_BYTES (counted as stored, in GBK bytes) is
+// cut to them, with MSG_LABEL_TOO_LONG when asked; false when it stays whole.
+bool CutOverlongLabel(std::string& label, bool showMessage);
+
 // A count of 1..256 is kept; any other shows the message and gives 1.
 int CheckAverageCount(const std::string& text, bool showMessage);

@@ -252,8 +252,17 @@ void CSampleParamBar::Send(platform::UINT message, platform::WPARAM wParam) {
     platform::SendMessage(m_hOwner, message, wParam, 0);
 }
 
-void CSampleParamBar::NotifyParamsChanged() {
+void CSampleParamBar::SendTakeSettings() {
+    // The take cuts an over-long label in the edit: the user hears of it,
+    // as at a start, rather than finding it shorter.
+    std::string label = m_pLabel->text().toStdString();
+    if (CutOverlongLabel(label, true))
+        m_pLabel->setText(QString::fromStdString(label));
     Send(WM_BAR_TAKE_SAMPLE_SETTINGS);
+}
+
+void CSampleParamBar::NotifyParamsChanged() {
+    SendTakeSettings();
     if (m_nProjectState == PROJECT_CONFIRMED) {
         m_nProjectState = PROJECT_PREPARED;
     }
@@ -271,7 +280,7 @@ void CSampleParamBar::OnModeClicked(int mode) {
     if (mode != SAMPLE_MODE_CONTINUOUS) {
         SelectFixedModeFrequency();
     }
-    Send(WM_BAR_TAKE_SAMPLE_SETTINGS);
+    SendTakeSettings();
     if (mode != previous) {
         Send(WM_BAR_SAMPLE_MODE_CHANGED, static_cast<platform::WPARAM>(previous));
     }

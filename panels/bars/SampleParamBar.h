@@ -58,6 +58,9 @@ private:
     int CheckedMode() const;
     void NotifyParamsChanged();
     void Send(platform::UINT message, platform::WPARAM wParam = 0);
+    // The frame takes the bar's settings; a label too long for them is cut
+    // with a word first.
+    void SendTakeSettings();
 
     SampleSettings m_Settings;
     int m_nInterfaceMode = 2;

@@ -1,12 +1,18 @@
 // QMessageBox for the Windows-style message box flags and answers.
 #include "platform/qt/QtMessageBoxHandler.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
+#include <QTextEdit>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -73,6 +79,40 @@ void WidenForTitle(QMessageBox& box) {
                   0, 1, grid->columnCount());
 }
 
+// A message taller than half its screen (a file named on each line, by the
+// dozen) would put the box's buttons below the screen: its first line stays
+// the box's text, and the rest scrolls in a field that fits the screen.
+void ScrollTallMessage(QMessageBox& box, const QString& text) {
+    const QScreen* screen = box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    // The widest a box's text runs before it wraps.
+    const int wrap = std::min(area.width() / 2, 500);
+    const QRect needed =
+        QFontMetrics(box.font()).boundingRect(QRect(0, 0, wrap, 1 << 24), Qt::TextWordWrap, text);
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    if (needed.height() <= area.height() / 2 || lineEnd < 0) {
+        return;
+    }
+    box.setText(text.left(lineEnd));
+    QString rest = text.mid(lineEnd + 1);
+    while (rest.startsWith(QLatin1Char('\n'))) {
+        rest.remove(0, 1);
+    }
+    box.setDetailedText(rest);
+    if (auto* field = box.findChild<QTextEdit*>()) {
+        field->setFixedHeight(area.height() / 2);
+    }
+    // The list shows at once, not behind a button.
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole) {
+            button->click();
+        }
+    }
+}
+
 } // namespace
 
 int QtMessageBoxHandler::Show(const std::string& text, const std::string& caption, UINT flags) {
@@ -80,6 +120,7 @@ int QtMessageBoxHandler::Show(const std::string& text, const std::string& captio
                     QMessageBox::NoButton, QApplication::activeWindow());
     // Plain text: a '<' in a message must not turn it into markup.
     box.setTextFormat(Qt::PlainText);
+    ScrollTallMessage(box, QString::fromStdString(text));
     WidenForTitle(box);
     std::vector<int> answers = MessageBoxButtons(flags);
     for (int answer : answers) {

@@ -78,6 +78,18 @@ inline void WriteLevel(const std::string& path, std::int64_t level) {
     std::filesystem::rename(path + ".new", path);
 }
 
+// The address of simulated case caseNo, and a MapCfg.ini text that numbers
+// the cases 0..count-1 by their addresses.
+inline std::string SimulatedCaseAddress(int caseNo) {
+    return "127.0.0." + std::to_string(caseNo + 2);
+}
+inline std::string CaseMapText(int count) {
+    std::string map;
+    for (int c = 0; c < count; ++c)
+        map += "[" + SimulatedCaseAddress(c) + "]\r\nMapID=" + std::to_string(c) + "\r\n";
+    return map;
+}
+
 class FrameRunTest : public ::testing::Test {
 protected:
     // Units of the two cases: case 0 with two modules, case 1 with one.

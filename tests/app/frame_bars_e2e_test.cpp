@@ -27,6 +27,7 @@
 #include "views/table/TableViewWidget.h"
 #include "widgets/MSFlexGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDockWidget>
@@ -737,6 +738,38 @@ TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindowsInEveryMe
         EXPECT_GT(scales.size(), before) << "a range the channel shows as a value";
     }
     EXPECT_GE(scales.size(), 3u) << "the window rescaled between ranges";
+}
+
+// A measurement-type switch rescales the open curve window to the new
+// type's range in every sampling mode the user picks on the sampling bar:
+// continuous sampling resets the views on the switch before they take it.
+TEST_F(FrameChannelEditViewsTest, ATypeSwitchRescalesTheOpenCurveWindowInEverySamplingMode) {
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+    const int channel = curve.Model().CurveChannel(0);
+    const struct {
+        const char* button;
+        int mode;
+    } modes[] = {{"1180", SAMPLE_MODE_SINGLE}, {"1181", SAMPLE_MODE_CONTINUOUS}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        auto* button = m_frame->GetSampleParamBar()->findChild<QAbstractButton*>(m.button);
+        ASSERT_TRUE(button != nullptr && button->isEnabled());
+        button->click();
+        ASSERT_EQ(m_frame->GetProjectState().m_SampleSettings.nSampleMode, m.mode);
+        for (const char* type : {"电压测量", "应变应力"}) {
+            SCOPED_TRACE(type);
+            const double before = TopScaleLabel(curve);
+            ASSERT_NO_FATAL_FAILURE(CommitCell(PAGE_OVERVIEW, channel, COL_OVERVIEW_TYPE, type, 0));
+            const double range =
+                std::fabs(ConvertFullScaleToValue(channel, g_ChannelState[channel].fFullScale));
+            ASSERT_GT(std::fabs(range - before), 0.01 * range) << "the type's range is another";
+            EXPECT_NEAR(TopScaleLabel(curve), range, 0.002 * range);
+            EXPECT_NEAR(ScaleEnds(curve).second, -range, 0.002 * range);
+            EXPECT_EQ(PaintedTexts(curve, kFontUnitY), std::vector<std::string>{UnitOf(channel)});
+        }
+    }
 }
 
 } // namespace

@@ -227,6 +227,44 @@ TEST_F(FrameBatchLabelTest, ALabelIsCountedAsStoredAndASingleSamplesCounterStays
     }
 }
 
+// A label beyond its 19 bytes is cut with a word wherever the bar's settings
+// are taken: at 启动采样, and at a click on a sampling-mode button, which
+// the frame takes at once.
+TEST_F(FrameBatchLabelTest, AnOverlongLabelIsCutWithAWordAtAStartAndAtAModeClick) {
+    FindCasesAndPrepareProject();
+    auto* edit = m_frame->GetSampleParamBar()->findChild<QLineEdit*>("1191");
+    auto* single = m_frame->GetSampleParamBar()->findChild<QRadioButton*>("1180");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(single, nullptr);
+    struct Case {
+        bool modeClick; // else 启动采样
+        const char* typed;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {false, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRS"},
+        {true, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRS"},
+        {true, "应变试验加载阶段一二", "应变试验加载阶段一"}, // 20 bytes: no half character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.modeClick ? "mode click, " : "start, ") + c.typed);
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 10, 0);
+        TypeLabel(c.typed);
+        const std::size_t before = m_boxes.Records().size();
+        if (c.modeClick)
+            single->click();
+        else
+            ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        ASSERT_TRUE(WaitRunCompleted());
+        EXPECT_EQ(BoxesFrom(before), std::vector<std::string>{MSG_LABEL_TOO_LONG});
+        EXPECT_EQ(edit->text().toStdString(), c.cut);
+        if (c.modeClick) {
+            EXPECT_EQ(m_frame->GetProjectState().m_SampleSettings.nSampleMode, SAMPLE_MODE_SINGLE);
+            EXPECT_EQ(SampleStatusText(m_frame->GetProjectState().m_SampleSettings), c.cut);
+        }
+    }
+}
+
 // The second case streams three times as fast as the first: when the run
 // stops, the first case's units are further behind than the stop waits for
 // them to come up; they hold fewer sets and are padded up to the run's count.

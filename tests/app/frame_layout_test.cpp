@@ -14,15 +14,22 @@
 #include "project/OpenViewCounters.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QToolBar>
+
+#include <set>
 
 namespace {
 
@@ -175,6 +182,87 @@ TEST_F(FrameLayoutTest, FiveViewTabsStandWholeInTheTabBar) {
     }
 }
 
+// The texts the tab bar paints on its tabs, read as its style draws them,
+// by tab.
+class TabLabelRecorder : public QProxyStyle {
+public:
+    explicit TabLabelRecorder(QTabBar& tabs)
+        : QProxyStyle(QApplication::style()->name()), m_tabs(tabs), labels(std::size_t(tabs.count())) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+            tab != nullptr && element == CE_TabBarTabLabel) {
+            const int index = m_tabs.tabAt(tab->rect.center());
+            if (index >= 0 && index < int(labels.size()))
+                labels[std::size_t(index)] = tab->text.toStdString();
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    QTabBar& m_tabs;
+    mutable std::vector<std::string> labels;
+};
+
+std::vector<std::string> PaintedTabTexts(QTabBar& tabs) {
+    TabLabelRecorder recorder(tabs);
+    tabs.setStyle(&recorder);
+    tabs.grab();
+    tabs.setStyle(nullptr);
+    return recorder.labels;
+}
+
+// Three to eight data windows of a project with a long name at 1024x768:
+// every tab paints its view's kind whole, and its project wherever the
+// projects and kinds of all tabs fit the bar; every tab stands in sight, or
+// the bar scrolls with its arrows. A tab's tip gives the whole title.
+TEST_F(FrameLayoutTest, ThreeToEightViewTabsKeepTheirKindOfView) {
+    Search();
+    const std::string project = "梁桥静载试验A段01";
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(
+                  m_scratch.File("Projects/" + project + "/" + project + ".dap")),
+              1);
+    ResizeFrame({1024, 768});
+    const int ids[] = {ID_NEW_HISTORY_WINDOW,  ID_NEW_REALTIME_WINDOW, ID_NEW_TABLE_WINDOW,
+                       ID_NEW_BAR_WINDOW,      ID_NEW_REALTIME_WINDOW, ID_NEW_HISTORY_WINDOW,
+                       ID_NEW_REALTIME_WINDOW, ID_NEW_TABLE_WINDOW};
+    const std::string kinds[] = {"历史曲线", "实时曲线", "表格数据", "棒图"};
+    std::set<bool> projectsShown;
+    for (int count = 1; count <= 8; ++count) {
+        ASSERT_TRUE(m_frame->RunCommand(ids[count - 1]));
+        if (count < 3)
+            continue;
+        SCOPED_TRACE(count);
+        Settle();
+        QTabBar* tabs = m_frame->GetMdiArea()->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->count(), count);
+        const std::vector<std::string> painted = PaintedTabTexts(*tabs);
+        const QList<QMdiSubWindow*> windows = m_frame->GetMdiArea()->subWindowList();
+        const QFontMetrics metrics = tabs->fontMetrics();
+        // The room every tab would take with its project and kind.
+        int withProjects = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string title = windows[i]->windowTitle().toStdString();
+            const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const std::string& k) {
+                return title.find(k) != std::string::npos;
+            });
+            ASSERT_NE(kind, std::end(kinds)) << title;
+            const std::string& shown = painted[std::size_t(i)];
+            EXPECT_NE(shown.find(*kind), std::string::npos) << "tab " << i << " paints \"" << shown << "\"";
+            EXPECT_EQ(tabs->tabToolTip(i).toStdString(), title);
+            EXPECT_TRUE(tabs->usesScrollButtons() || tabs->rect().contains(tabs->tabRect(i))) << "tab " << i;
+            withProjects += tabs->tabRect(i).width() -
+                            metrics.horizontalAdvance(QString::fromStdString(shown)) +
+                            metrics.horizontalAdvance(QString::fromStdString("[" + project + "]" + *kind));
+        }
+        const bool projectsFit = withProjects <= tabs->width();
+        projectsShown.insert(projectsFit);
+        for (int i = 0; i < count && projectsFit; ++i)
+            EXPECT_EQ(painted[std::size_t(i)].rfind("[" + project + "]", 0), 0u)
+                << "tab " << i << " paints \"" << painted[std::size_t(i)] << "\"";
+    }
+    EXPECT_EQ(projectsShown.size(), 2u) << "tabs with and without the project";
+}
+
 TEST_F(FrameLayoutTest, SampleParameterPaneComesBackFromTheViewMenu) {
     QDockWidget* pane = m_frame->GetPane(IDR_PANE_SAMPLE_PARAM);
     QAction* item = MenuItem("查看", ID_SAMPLE_PARAM_PANE);
@@ -195,14 +283,9 @@ TEST_F(FrameLayoutTest, SampleParameterPaneComesBackFromTheViewMenu) {
 class FrameManyCasesLayoutTest : public FrameLayoutTest {
 protected:
     static constexpr int kCases = 32;
-    static std::string Address(int caseNo) { return "127.0.0." + std::to_string(caseNo + 2); }
+    static std::string Address(int caseNo) { return SimulatedCaseAddress(caseNo); }
     const char* MapText() const override {
-        static const std::string text = [] {
-            std::string map;
-            for (int c = 0; c < kCases; ++c)
-                map += "[" + Address(c) + "]\r\nMapID=" + std::to_string(c) + "\r\n";
-            return map;
-        }();
+        static const std::string text = CaseMapText(kCases);
         return text.c_str();
     }
     // A window saved taller than any station's screen, as a start with many

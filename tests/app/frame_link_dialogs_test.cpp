@@ -6,6 +6,7 @@
 #include "FrameRunFixture.h"
 #include "ModalDialogSupport.h"
 
+#include "acquisition/NetComm.h"
 #include "app/MainFrameLinkDialogs.h"
 #include "model/AppSettings.h"
 #include "model/FieldTexts.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -54,6 +56,22 @@ protected:
         for (const auto& record : m_boxes.Records())
             texts.push_back(record.text);
         return texts;
+    }
+    // A continuous run after the frame's search, in which the second case
+    // falls silent: the fault reminder it brings, shown (nullptr when none shows).
+    CDlgModuleFaultAlert* SilenceTheSecondCaseInARun() {
+        m_boxes.QueueAnswer(platform::IDYES);
+        EXPECT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
+        UseVoltageConversion();
+        EXPECT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        EXPECT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+        m_simulators[1]->SetSilent(true);
+        auto* alert = dynamic_cast<CDlgModuleFaultAlert*>(m_shell->GetFaultAlertWindow());
+        if (alert == nullptr || !ProcessEventsUntil([&] { return alert->isVisible(); }, 30000))
+            return nullptr;
+        return alert;
     }
     CCaseSimulator& Simulator(const std::string& address) {
         return *m_simulators[address == "127.0.0.2" ? 0 : 1];
@@ -286,18 +304,8 @@ TEST_F(FrameLinkDialogsTest, TheSinglePointDisplayIsBuiltWithTheFrameAndHidden) 
 }
 
 TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderInWithTheQuietTimeKeptAcrossARestart) {
-    m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-    UseVoltageConversion();
-    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
-    m_simulators[1]->SetSilent(true);
-
-    auto* alert = dynamic_cast<CDlgModuleFaultAlert*>(m_shell->GetFaultAlertWindow());
+    CDlgModuleFaultAlert* alert = SilenceTheSecondCaseInARun();
     ASSERT_NE(alert, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return alert->isVisible(); }, 30000));
     EXPECT_EQ(alert->GetGrid()->GetTextMatrix(1, 0), "!");
     EXPECT_EQ(alert->GetGrid()->GetTextMatrix(1, 1), "2");
     EXPECT_EQ(alert->GetGrid()->GetTextMatrix(1, 2), "127.0.0.3");
@@ -323,6 +331,55 @@ TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderInWithTheQuietTime
     ASSERT_FALSE(reminders.isEmpty());
     for (CDlgModuleFaultAlert* reminder : reminders)
         EXPECT_EQ(Control<QLineEdit>(*reminder, 1012)->text(), "7");
+}
+
+// The reminder keeps its text's word: within the seconds confirmed with
+// 确认 it stays away, whatever the cases do; a case still silent, or one
+// fallen silent meanwhile, brings it back when they end, with every faulty
+// module.
+TEST_F(FrameLinkDialogsTest, TheFaultReminderStaysAwayForTheConfirmedSecondsAndThenRemindsAgain) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kQuietSeconds = 3;
+    // The watchdog looks often, so that a fall is told well within the quiet time.
+    auto* net = dynamic_cast<CNetComm*>(m_frame->GetCommBase());
+    ASSERT_NE(net, nullptr);
+    net->GetDriver().SetWatchdogPeriod(300);
+    CDlgModuleFaultAlert* alert = SilenceTheSecondCaseInARun();
+    ASSERT_NE(alert, nullptr);
+
+    const auto confirm = [&] {
+        Control<QLineEdit>(*alert, 1012)->setText(QString::number(kQuietSeconds));
+        Click(*alert, 1);
+        return Clock::now();
+    };
+    const auto shownAddresses = [&] {
+        std::set<std::string> shown;
+        for (int row = 1; row <= CDlgModuleFaultAlert::kRows; ++row)
+            if (!alert->GetGrid()->GetTextMatrix(row, 2).empty())
+                shown.insert(alert->GetGrid()->GetTextMatrix(row, 2));
+        return shown;
+    };
+    const auto secondsUntilShown = [&](Clock::time_point from) {
+        EXPECT_FALSE(alert->isVisible()) << "确认 hides the reminder";
+        EXPECT_TRUE(ProcessEventsUntil([&] { return alert->isVisible(); }, 30000)) << "no reminder again";
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
+
+    // Still faulty when the seconds end.
+    Clock::time_point confirmed = confirm();
+    EXPECT_GE(secondsUntilShown(confirmed), kQuietSeconds - 0.1);
+    EXPECT_EQ(shownAddresses(), std::set<std::string>{"127.0.0.3"});
+
+    // Newly faulty within them.
+    confirmed = confirm();
+    m_simulators[0]->SetSilent(true);
+    EXPECT_GE(secondsUntilShown(confirmed), kQuietSeconds - 0.1);
+    EXPECT_EQ(shownAddresses(), (std::set<std::string>{"127.0.0.2", "127.0.0.3"}));
+
+    for (auto& simulator : m_simulators)
+        simulator->SetSilent(false); // so that the run can stop
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
 }
 
 // The commands this model keeps out of its menus still work through their handlers.

@@ -435,6 +435,16 @@ void CCurveViewModel::InitRangeFromChannels(const CurveWorld& world) {
 }
 
 float CCurveViewModel::ChannelFullScale(const CurveWorld& world) const {
+    return LargestRange(world, [&world](int id) { return world.channels[std::size_t(id)].fFullScaleValue; });
+}
+
+float CCurveViewModel::ChannelFullScale(const CurveWorld& world, const std::vector<float>& fullScales) const {
+    return LargestRange(world, [&fullScales](int id) {
+        return std::size_t(id) < fullScales.size() ? fullScales[std::size_t(id)] : 0.0f;
+    });
+}
+
+float CCurveViewModel::LargestRange(const CurveWorld& world, const std::function<float(int)>& rangeOf) const {
     float range = 0.0f;
     for (int c = 0; c < int(m_Curves.size()); ++c) {
         int id = CurveChannel(c);
@@ -444,7 +454,7 @@ float CCurveViewModel::ChannelFullScale(const CurveWorld& world) const {
             id = world.channelList.front();
         }
         if (id >= 0 && id < int(world.channels.size()))
-            range = std::max(range, world.channels[std::size_t(id)].fFullScaleValue);
+            range = std::max(range, rangeOf(id));
     }
     return range;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ public:
     // first curve without an analog channel stands for the first online
     // channel. 0 when none gives a range.
     float ChannelFullScale(const CurveWorld& world) const;
+    // The same over ranges given by channel id (a range a channel had).
+    float ChannelFullScale(const CurveWorld& world, const std::vector<float>& fullScales) const;
     // After a channel or range change: the Y axis runs over +- that range;
     // false (nothing changed) when there is none.
     bool ScaleToChannelRange(const CurveWorld& world);
@@ -253,4 +256,5 @@ private:
     void RecomputeExtremes();
     void FinishAutoRange();
     bool AutoRangeWaits() const;
+    float LargestRange(const CurveWorld& world, const std::function<float(int)>& rangeOf) const;
 };

@@ -149,6 +149,7 @@ void CCurveViewWidget::RefreshWorld() {
 
 void CCurveViewWidget::InitialUpdate() {
     RefreshWorld();
+    NoteTakenRanges();
     // Only a window a window command opens takes the defaults; one the
     // layout brings back keeps its own options.
     if (defaultsFile && openedByCommand && openedByCommand()) {
@@ -280,11 +281,22 @@ void CCurveViewWidget::ScaleToChannelRange() {
     Invalidate();
 }
 
+void CCurveViewWidget::NoteTakenRanges() {
+    m_takenFullScales.resize(m_world.channels.size());
+    for (std::size_t id = 0; id < m_world.channels.size(); ++id)
+        m_takenFullScales[id] = m_world.channels[id].fFullScaleValue;
+}
+
 void CCurveViewWidget::TakeChannelEdit() {
-    const float before = m_model.ChannelFullScale(m_world);
+    // A measurement-type switch in continuous sampling resets the views
+    // first, which refreshes the world: the world before this refresh may
+    // already hold the new ranges.
+    if (m_takenFullScales.empty())
+        NoteTakenRanges();
     RefreshWorld();
-    if (m_model.ChannelFullScale(m_world) != before)
+    if (m_model.ChannelFullScale(m_world) != m_model.ChannelFullScale(m_world, m_takenFullScales))
         ScaleToChannelRange();
+    NoteTakenRanges();
     Invalidate();
 }
 

@@ -315,6 +315,8 @@ private:
     bool CurvesShown() const;
     void AfterModelChange(bool reload);
     void Repaint();
+    // Keeps the channels' ranges as the window takes them.
+    void NoteTakenRanges();
 
     CCurveViewModel m_model;
     CurveWorld m_world;
@@ -327,6 +329,10 @@ private:
     QPoint m_bandStart, m_bandEnd;
     bool m_bBand = false;
     bool m_bLive = false;
+    // The channels' ranges (by channel id) when the window last took them:
+    // a channel edit is told by them, since other paths refresh the world
+    // before the edit reaches the window.
+    std::vector<float> m_takenFullScales;
     // A live run repaints in steps, never after every set.
     CLiveRepaint m_repaint{this};
     PeakList m_peaks;
