@@ -61,6 +61,9 @@ protected:
 
 TEST_P(FrameSplitLateCaseTest, EverySetGoesToTheProjectOfItsMoment) {
     ASSERT_NO_FATAL_FAILURE(StartSplitRun());
+    // The case stalls just before the next split (they come at whole
+    // seconds): the split finds its last sets still on their way.
+    ProcessEventsUntil([] { return false; }, 800);
     CCaseSimulator& late = *m_simulators[2];
     late.SetSilent(true);
     // The run waits for it a while, then goes on without it and splits
