@@ -419,7 +419,8 @@ TEST_F(ProjectHandlingTest, VirtualChannelValueFilesSwitchAtTheKeptCount) {
     const auto values = [](const std::string& path) {
         const std::string bytes = ReadTextFile(path);
         std::vector<float> out(bytes.size() / sizeof(float));
-        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+        if (!out.empty()) // a file a switch never reached is empty or missing
+            std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
         return out;
     };
     EXPECT_EQ(values(m_folder.File("A1.vit")), (std::vector<float>{1.0f, 2.0f, 3.0f}));
