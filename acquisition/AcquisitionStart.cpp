@@ -198,21 +198,32 @@ void CSamplingControl::StopForWriteError(int error) {
     g_bSampling = 0;
 }
 
-std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std::string& projectFile) {
-    // The cases place their switch themselves, at one record for all.
-    CProjectState next;
-    next.SetProjectFile(projectFile);
+std::int64_t CSamplingControl::HoldRunFiles() {
+    // The frame's own files take their sets on this thread: they stand still
+    // until the switch as the cases' files do while held.
     CCommBase* comm = m_pHost->GetComm();
-    std::int64_t kept = comm ? comm->SwitchCaseDataFile(next.m_strProjectFolder, next.m_strProjectName) : -1;
-    // The frame's own files change between two sets: no batch is in process.
-    std::lock_guard<std::mutex> live(m_liveMutex);
-    const bool frameFiles = !m_UnitDat.empty();
-    if (frameFiles) {
-        CloseUnitFiles();
+    std::int64_t kept = comm ? comm->HoldCaseDataFiles() : -1;
+    if (!m_UnitDat.empty()) {
         std::int32_t count = 0;
         GetMaxUnitSampleCount(count);
         kept = std::max<std::int64_t>(kept, count);
     }
+    return kept;
+}
+
+void CSamplingControl::SwitchRunFiles(CProjectState& project, const std::string& projectFile) {
+    // The cases place their switch themselves, at the held record for all
+    // (held now when the split has not held them yet).
+    CProjectState next;
+    next.SetProjectFile(projectFile);
+    const std::int64_t kept = HoldRunFiles();
+    if (CCommBase* comm = m_pHost->GetComm())
+        comm->SwitchCaseDataFile(next.m_strProjectFolder, next.m_strProjectName);
+    // The frame's own files change between two sets: no batch is in process.
+    std::lock_guard<std::mutex> live(m_liveMutex);
+    const bool frameFiles = !m_UnitDat.empty();
+    if (frameFiles)
+        CloseUnitFiles();
     m_alarms.CloseLog();
     const EndedProject ended{project.GetFilePath(".dat"),
                              static_cast<int>(std::clamp<std::int64_t>(kept, 0, INT32_MAX))};
@@ -237,7 +248,6 @@ std::int64_t CSamplingControl::SwitchRunFiles(CProjectState& project, const std:
                           &m_pHost->GetDataLock());
     if (g_bDigitalUsed)
         OpenDigitalDataFile();
-    return kept;
 }
 
 std::int32_t CSamplingControl::RunSetsBefore(std::int64_t switchRecord, std::int32_t heldBeforeRun) const {
@@ -247,12 +257,6 @@ std::int32_t CSamplingControl::RunSetsBefore(std::int64_t switchRecord, std::int
     const std::int64_t inEnded = std::max<std::int64_t>(switchRecord - std::max(heldBeforeRun, 0), 0);
     return static_cast<std::int32_t>(
         std::min<std::int64_t>(m_nStoredBeforeProject.load() + inEnded, INT32_MAX));
-}
-
-bool CSamplingControl::IsRunFileSwitchDone() {
-    // The frame's own files switch between two sets.
-    CCommBase* comm = m_pHost->GetComm();
-    return comm == nullptr || comm->IsCaseDataFileSwitchDone();
 }
 
 void CSamplingControl::ReleaseRunFiles() {

@@ -631,10 +631,10 @@ void CCaseLink::TakeRunFrom(CCaseLink& old) {
     m_files = std::move(old.m_files);
     old.m_files.clear();
     m_nFileRecords = old.m_nFileRecords;
-    m_switch = old.m_switch;
-    // What the dropped link held for its new files went with its last
-    // write; the rest waits as the other cases' does.
-    m_bNewFilesHeld = old.m_bNewFilesHeld;
+    // The splits that passed while the case was away: its gap's sets go
+    // to their projects as they are padded.
+    m_switches = std::move(old.m_switches);
+    old.m_switches.clear();
     m_strDataFolder = old.m_strDataFolder; // a switch may have moved them since
     m_strDataName = old.m_strDataName;
     m_dLastStoredTime = old.m_dLastStoredTime;

@@ -284,18 +284,16 @@ public:
     // taken `at` records (at once when they hold that many already): the
     // records before go to the files open now, the rest to the new ones.
     // Without open files only the names change. Called under HoldDispatch.
-    // The files switch at record `at`: the records before it close the
-    // open files, and the new files hold theirs until released.
+    // A case behind the others may not have reached earlier switches yet:
+    // each waits its turn, so that every record lands in the project of its
+    // moment however many splits pass while the case is away.
     void ScheduleFileSwitchLocked(std::int64_t at, const std::string& folder, const std::string& name);
-    // Whether the scheduled switch is done: every record before it was
-    // written to the files it closed. Called under HoldDispatch.
-    bool FileSwitchDoneLocked() const;
-    // The files a switch opened take their records from now on; called
-    // under HoldDispatch.
-    void ReleaseNewFilesLocked();
-    // The records the open case files have taken (-1 without open files);
-    // called under HoldDispatch.
-    std::int64_t FileRecordsLocked() const { return m_files.empty() ? -1 : m_nFileRecords; }
+    // The records the open case files have taken in the newest project a
+    // switch named (-1 without open files, or while a switch is still ahead
+    // of the case); called under HoldDispatch.
+    std::int64_t FileRecordsLocked() const {
+        return m_files.empty() || !m_switches.empty() ? -1 : m_nFileRecords;
+    }
     // Holds the link's sample dispatch, so that a switch of several links
     // is scheduled at one record for all of them.
     std::unique_lock<std::mutex> HoldDispatch() { return std::unique_lock<std::mutex>(m_csDispatch); }
@@ -606,10 +604,10 @@ private:
     struct FileSwitch {
         std::int64_t at = -1;
         std::string folder, name;
-    } m_switch;
-    // The files a switch opened keep their records gathered until the
-    // project it closed is complete (ReleaseNewFilesLocked).
-    bool m_bNewFilesHeld = false;
+    };
+    // The switches the case has not reached yet, the oldest first; each
+    // `at` counts the records of the project the switch before it opens.
+    std::deque<FileSwitch> m_switches;
     // The samples gathered for the next write, in the batches they came in:
     // the files write each module's blocks straight from the batch's
     // storage, one write a file for many batches.

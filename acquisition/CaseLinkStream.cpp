@@ -607,44 +607,32 @@ void CCaseLink::ScheduleFileSwitchLocked(std::int64_t at, const std::string& fol
     if (m_files.empty()) {
         m_strDataFolder = folder;
         m_strDataName = name;
-        m_switch = FileSwitch{};
+        m_switches.clear();
         return;
     }
-    m_switch = FileSwitch{at, folder, name};
-    if (m_nFileRecords >= at)
+    m_switches.push_back(FileSwitch{at, folder, name});
+    while (!m_files.empty() && !m_switches.empty() && m_nFileRecords >= m_switches.front().at)
         SwitchFilesLocked();
 }
 
-bool CCaseLink::FileSwitchDoneLocked() const {
-    return m_switch.at < 0;
-}
-
-void CCaseLink::ReleaseNewFilesLocked() {
-    m_bNewFilesHeld = false;
-    WriteDueSamples();
-}
-
 void CCaseLink::SwitchFilesLocked() {
-    m_bNewFilesHeld = false;
     WriteGatheredLocked();
     m_files.clear();
-    m_strDataFolder = m_switch.folder;
-    m_strDataName = m_switch.name;
-    m_switch = FileSwitch{};
+    m_strDataFolder = m_switches.front().folder;
+    m_strDataName = m_switches.front().name;
+    m_switches.pop_front();
     OpenCaseFilesLocked();
-    // The new files take no set before the project the switch closed is
-    // whole on disk and counted (ReleaseNewFilesLocked).
-    m_bNewFilesHeld = !m_files.empty();
 }
 
 void CCaseLink::CloseCaseFiles() {
     // A worker may still be writing the last samples of the run.
     std::lock_guard<std::mutex> lock(m_csDispatch);
-    // A switch this case has not reached yet still gives the next project its files.
-    if (m_switch.at >= 0 && !m_files.empty())
+    // The switches this case has not reached yet still give their projects
+    // its files: their opening names what the case did not send there.
+    while (!m_switches.empty() && !m_files.empty())
         SwitchFilesLocked();
+    m_switches.clear();
     // The run's end stores every set.
-    m_bNewFilesHeld = false;
     WriteGatheredLocked();
     m_files.clear();
 }
@@ -695,8 +683,9 @@ void CCaseLink::WriteSamplesToFile(const SlotRuns& runs, int from, int to,
     }
     // A scheduled switch falls inside these samples: those before it close
     // the old files, the rest open the new ones.
-    while (m_switch.at >= 0 && from < to && m_switch.at - m_nFileRecords <= to - from) {
-        const int before = static_cast<int>(std::max<std::int64_t>(0, m_switch.at - m_nFileRecords));
+    while (!m_switches.empty() && from < to && m_switches.front().at - m_nFileRecords <= to - from) {
+        const int before =
+            static_cast<int>(std::max<std::int64_t>(0, m_switches.front().at - m_nFileRecords));
         GatherSamples(runs, from, from + before, storage, given, stepDays);
         from += before;
         next.dtTime += before * stepDays;
@@ -749,7 +738,7 @@ void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const Case
 }
 
 void CCaseLink::WriteDueSamples() {
-    if (m_nGatheredSamples == 0 || m_bNewFilesHeld)
+    if (m_nGatheredSamples == 0)
         return;
     if (static_cast<std::size_t>(m_nGatheredSamples) * sizeof(CaseSampleBlock) >= kFileBatchBytes) {
         WriteGatheredLocked(); // a fast stream's batches, as they came
@@ -776,13 +765,12 @@ void CCaseLink::WriteDueSamples() {
 
 void CCaseLink::WriteGatheredSamples() {
     std::lock_guard<std::mutex> lock(m_csDispatch);
-    if (!m_bNewFilesHeld)
-        WriteGatheredLocked();
+    WriteGatheredLocked();
 }
 
 bool CCaseLink::HoldsGatheredSamples() {
     std::lock_guard<std::mutex> lock(m_csDispatch);
-    return m_nGatheredSamples > 0 && !m_files.empty() && !m_bNewFilesHeld;
+    return m_nGatheredSamples > 0 && !m_files.empty();
 }
 
 void CCaseLink::WriteGatheredLocked(int limit) {

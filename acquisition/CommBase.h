@@ -61,17 +61,16 @@ public:
     virtual int SetSampleMode(int mode) { return 0; }
     virtual void SetSampleParams(const std::int32_t params[20]) {}
     virtual void SetCaseDataFile(const std::string& folder, const std::string& name) {}
-    // During a run: the cases' files continue in another project without a
-    // set lost or repeated; returns the records left in the old files (-1
-    // when the cases store nothing). Outside a run it names the files only.
+    // A split of a run: HoldCaseDataFiles stops the cases' files where they
+    // stand and returns the records the current project keeps (-1 when the
+    // cases store nothing); SwitchCaseDataFile then lets them continue in
+    // another project from there without a set lost or repeated (outside a
+    // run it names the files only), or ReleaseCaseDataFiles where they are.
+    virtual std::int64_t HoldCaseDataFiles() { return -1; }
     virtual std::int64_t SwitchCaseDataFile(const std::string& folder, const std::string& name) {
         SetCaseDataFile(folder, name);
         return -1;
     }
-    // After a switch: whether every case has written all its records before
-    // the switch to the files it closed. The new files take no record until
-    // ReleaseCaseDataFiles.
-    virtual bool IsCaseDataFileSwitchDone() { return true; }
     virtual void ReleaseCaseDataFiles() {}
     virtual int SetCaseOption(std::uint8_t flag, std::int32_t value) { return 0; }
     virtual int SetCaseDataSaving(int flag) { return 0; }

@@ -422,38 +422,34 @@ void CNetCaseDriver::SetCaseDataFile(const std::string& folder, const std::strin
         link->SetCaseDataFile(folder, name);
 }
 
-std::int64_t CNetCaseDriver::SwitchCaseDataFile(const std::string& folder, const std::string& name) {
-    // Every link is held while the switch is placed: the cases' records are
-    // in step (a record is a sample time), so the one with the most records
-    // sets where all of them continue in the new files, and none can pass
-    // that record meanwhile. Only this thread ever holds more than one link.
-    const auto links = SnapshotLinks();
-    std::vector<std::unique_lock<std::mutex>> held;
-    held.reserve(links.size());
-    std::int64_t at = -1;
-    for (auto& link : links) {
-        held.push_back(link->HoldDispatch());
-        at = std::max(at, link->FileRecordsLocked());
+std::int64_t CNetCaseDriver::HoldCaseDataFiles() {
+    // The cases' records are in step (a record is a sample time), so the
+    // case with the most records in the newest project sets where all of
+    // them continue in the next one, and none can pass that record while
+    // every link is held. Only this thread ever holds more than one link.
+    if (!m_heldLinks.empty())
+        return m_nHeldRecords;
+    m_heldLinks = SnapshotLinks();
+    m_heldDispatch.reserve(m_heldLinks.size());
+    m_nHeldRecords = -1;
+    for (auto& link : m_heldLinks) {
+        m_heldDispatch.push_back(link->HoldDispatch());
+        m_nHeldRecords = std::max(m_nHeldRecords, link->FileRecordsLocked());
     }
-    for (auto& link : links)
+    return m_nHeldRecords;
+}
+
+std::int64_t CNetCaseDriver::SwitchCaseDataFile(const std::string& folder, const std::string& name) {
+    const std::int64_t at = HoldCaseDataFiles();
+    for (auto& link : m_heldLinks)
         link->ScheduleFileSwitchLocked(at, folder, name);
+    ReleaseCaseDataFiles();
     return at;
 }
 
-bool CNetCaseDriver::IsCaseDataFileSwitchDone() {
-    for (auto& link : SnapshotLinks()) {
-        const auto held = link->HoldDispatch();
-        if (!link->FileSwitchDoneLocked())
-            return false;
-    }
-    return true;
-}
-
 void CNetCaseDriver::ReleaseCaseDataFiles() {
-    for (auto& link : SnapshotLinks()) {
-        const auto held = link->HoldDispatch();
-        link->ReleaseNewFilesLocked();
-    }
+    m_heldDispatch.clear();
+    m_heldLinks.clear();
 }
 
 void CNetCaseDriver::SetCaseOption(std::uint8_t flag, std::int32_t value) {

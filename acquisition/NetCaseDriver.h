@@ -122,10 +122,16 @@ public:
     int GetModuleVersionRange(int& highest);
 
     void SetCaseDataFile(const std::string& folder, const std::string& name);
+    // Holds the cases' files of a run at the record where a split of the
+    // run puts them: no case stores a sample until SwitchCaseDataFile or
+    // ReleaseCaseDataFiles (on the same thread). Returns the records the
+    // current project keeps (-1 when no files are open).
+    std::int64_t HoldCaseDataFiles();
     // Moves the cases' files of a run to another project at one record for
-    // all cases; the records the old files get (-1 when none are open).
+    // all cases (the held one, or where they stand); the records the old
+    // files get (-1 when none are open). Ends the hold.
     std::int64_t SwitchCaseDataFile(const std::string& folder, const std::string& name);
-    bool IsCaseDataFileSwitchDone();
+    // Ends a hold without a switch: the files go on where they are.
     void ReleaseCaseDataFiles();
     void SetCaseOption(std::uint8_t flag, std::int32_t value);
     void SetCaseDataSaving(int flag);
@@ -230,6 +236,11 @@ private:
 
     platform::CriticalSection m_csLinks; // guards m_links and every walk over it
     std::vector<std::shared_ptr<CCaseLink>> m_links;
+    // A split's hold of the case files: the links held, their dispatch
+    // locks and the record they switch at (the thread that holds them only).
+    std::vector<std::shared_ptr<CCaseLink>> m_heldLinks;
+    std::vector<std::unique_lock<std::mutex>> m_heldDispatch;
+    std::int64_t m_nHeldRecords = -1;
     ManageList m_startThreads; // guarded by m_stopMutex
     // The cases whose sample a request has taken so far (by case number):
     // the sampling thread's, between RequestSampleData and the poll that

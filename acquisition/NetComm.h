@@ -46,10 +46,10 @@ public:
     void SetCaseDataFile(const std::string& folder, const std::string& name) override {
         m_driver.SetCaseDataFile(folder, name);
     }
+    std::int64_t HoldCaseDataFiles() override { return m_driver.HoldCaseDataFiles(); }
     std::int64_t SwitchCaseDataFile(const std::string& folder, const std::string& name) override {
         return m_driver.SwitchCaseDataFile(folder, name);
     }
-    bool IsCaseDataFileSwitchDone() override { return m_driver.IsCaseDataFileSwitchDone(); }
     void ReleaseCaseDataFiles() override { m_driver.ReleaseCaseDataFiles(); }
     int SetCaseOption(std::uint8_t flag, std::int32_t value) override;
     int SetCaseDataSaving(int flag) override;

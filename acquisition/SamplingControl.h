@@ -144,8 +144,8 @@ public:
     void GetMaxUnitSampleCount(std::int32_t& count);
     // A split of a long run: every file of the run goes on in the new
     // project between two sets (user-interface thread).
-    std::int64_t SwitchRunFiles(CProjectState& project, const std::string& projectFile) override;
-    bool IsRunFileSwitchDone() override;
+    std::int64_t HoldRunFiles() override;
+    void SwitchRunFiles(CProjectState& project, const std::string& projectFile) override;
     void ReleaseRunFiles() override;
 
     // ---- Live processing ----

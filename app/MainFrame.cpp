@@ -95,9 +95,6 @@ platform::LRESULT CMainFrame::WindowProc(platform::UINT message, platform::WPARA
     if (m_pSampling && !frameStatusText && m_pSampling->HandleMessage(message, wParam, lParam, result)) {
         if (message == sampling_msg::kAlarmCheck)
             ShowTestAlarms();
-        // The run's files are closed: a project a split closed is whole.
-        if (message == sampling_msg::kSampleComplete && m_pStorageSplitter)
-            m_pStorageSplitter->FinishSplit(true);
         return result;
     }
     const auto handlers = m_messageHandlers.find(message);

@@ -52,7 +52,7 @@ void CVirtualChannelValueFiles::OpenFiles(const std::vector<std::string>& paths,
 
 void CVirtualChannelValueFiles::Close() {
     CloseFiles();
-    m_nextPaths.clear();
+    m_next.clear();
 }
 
 void CVirtualChannelValueFiles::CloseFiles() {
@@ -63,14 +63,15 @@ void CVirtualChannelValueFiles::CloseFiles() {
 }
 
 void CVirtualChannelValueFiles::SwitchAt(std::int64_t at, const CProjectState& next) {
-    m_nextPaths = ValueFilePaths(next);
-    m_nSwitchAt = at;
+    m_next.push_back({ValueFilePaths(next), at});
     SwitchIfDue();
 }
 
 void CVirtualChannelValueFiles::SwitchIfDue() {
-    if (!m_nextPaths.empty() && m_nRecords >= m_nSwitchAt) {
-        OpenFiles(std::exchange(m_nextPaths, {}), false, 0);
+    while (!m_next.empty() && m_nRecords >= m_next.front().at) {
+        const std::vector<std::string> paths = std::move(m_next.front().paths);
+        m_next.pop_front();
+        OpenFiles(paths, false, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,7 +40,9 @@ public:
     // A run moves on to the project of `next`: the open files continue in
     // new files of that project once they hold `at` values, the sets the
     // ending project keeps, so that a set still in process lands beside the
-    // samples it came from. Right away when they hold as many already.
+    // samples it came from. Right away when they hold as many already. A
+    // switch made while an earlier one waits follows it: its `at` counts the
+    // values of the project the earlier one opens.
     void SwitchAt(std::int64_t at, const CProjectState& next);
     int GetOpenCount() const { return static_cast<int>(m_files.size()); }
 
@@ -51,7 +54,11 @@ private:
 
     std::map<int, std::unique_ptr<CRawFile>> m_files;
     std::int64_t m_nRecords = 0; // values each open file holds, from the project's first set
-    // The next project's files and the count at which they take over.
-    std::vector<std::string> m_nextPaths;
-    std::int64_t m_nSwitchAt = 0;
+    // The next projects' files and the counts at which they take over, the
+    // oldest first.
+    struct PendingSwitch {
+        std::vector<std::string> paths;
+        std::int64_t at = 0;
+    };
+    std::deque<PendingSwitch> m_next;
 };

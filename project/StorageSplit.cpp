@@ -57,8 +57,7 @@ int CStorageSplitter::IsStorageSplitDue() const {
 }
 
 SplitResult CStorageSplitter::SplitStorageIfDue() {
-    // One split at a time: the next waits until the last one's project is counted.
-    if (!FinishSplit(false) || !m_rule.bAutoName || !IsStorageSplitDue()) {
+    if (!m_rule.bAutoName || !IsStorageSplitDue()) {
         return SplitResult::NotDue;
     }
     // The name comes first: without one the run simply goes on storing in
@@ -78,50 +77,41 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
         m_hooks.saveLayout(m_state);
     }
 
-    // The new project is whole before the run stores in it.
-    const std::string oldProjectFile = m_state.GetFilePath(".dap");
-    if (!PlaceProjectFolder(folder,
-                            [&](const std::string& staging) { WriteNewProjectFiles(staging, name); })) {
+    // The new project is whole before the run stores in it, and the project
+    // that ends is counted before the new one appears: the run's files stand
+    // still from the count on until they move on to the new project.
+    bool held = false;
+    const bool placed = PlaceProjectFolder(folder, [&](const std::string& staging) {
+        WriteNewProjectFiles(staging, name);
+        held = true;
+        CountEndingProject(m_files.HoldRunFiles());
+    });
+    if (!placed) {
+        if (held) {
+            m_files.ReleaseRunFiles();
+        }
         GiveBackNumber(number);
         m_strNameFailure = "获取自动命名路径失败!\n项目" + folder + "无法在存储路径" +
                            platform::FolderOf(folder) + "中建立（无法写入）";
         PutOffSplit();
         return SplitResult::NameFailed;
     }
-    CProjectState ended = m_state;
-    const std::int64_t kept = m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
+    m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
     StartStoragePeriod();
-
-    // The project that ended keeps what was stored in it, counted once it
-    // is whole on disk.
-    ended.m_nTotalDataCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(kept, 0, INT32_MAX));
-    m_ended = EndedProject{std::move(ended), oldProjectFile, std::chrono::steady_clock::now()};
     m_state.m_nTotalDataCount = 0;
     m_state.m_bAppendData = false;
     if (m_hooks.resetViews) {
         m_hooks.resetViews();
     }
-    FinishSplit(false);
     return SplitResult::Split;
 }
 
-bool CStorageSplitter::FinishSplit(bool runEnded) {
-    if (!m_ended) {
-        return true;
-    }
-    // A case that does not reach the switch (its link is down) keeps the
-    // others' new files waiting no longer than this: their sets are held in
-    // memory meanwhile. The case's sets before the switch still go to the
-    // ended project when they come.
-    constexpr auto kMaxWait = std::chrono::seconds(5);
-    if (!runEnded && !m_files.IsRunFileSwitchDone() &&
-        std::chrono::steady_clock::now() - m_ended->switchedAt < kMaxWait) {
-        return false;
-    }
-    WriteProjectFile(m_ended->state, m_ended->projectFile);
-    m_ended.reset();
-    m_files.ReleaseRunFiles();
-    return true;
+void CStorageSplitter::CountEndingProject(std::int64_t kept) const {
+    // Every case's sets before the switch belong to it, those of a case
+    // still behind included: they go there as they come.
+    CProjectState ended = m_state;
+    ended.m_nTotalDataCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(kept, 0, INT32_MAX));
+    WriteProjectFile(ended, m_state.GetFilePath(".dap"));
 }
 
 void CStorageSplitter::GiveBackNumber(std::int32_t number) {

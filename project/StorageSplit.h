@@ -3,10 +3,8 @@
 // or old enough (by the time since its storage period started).
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "model/AutoProjectName.h"
@@ -20,14 +18,17 @@ class IProjectClock;
 class IRunFileSwitch {
 public:
     virtual ~IRunFileSwitch() = default;
-    // Every file the run writes (the cases' data files, the frame's own
-    // ones, the virtual-channel values) continues in the project of the
-    // project file, and the state takes that project's folder and name; no
-    // set is lost or written twice. Returns the sets the old project keeps.
-    virtual std::int64_t SwitchRunFiles(CProjectState& state, const std::string& projectFile) = 0;
-    // Whether every set before the switch is in the files of the project it
-    // closed. Until ReleaseRunFiles the new project's files take no set.
-    virtual bool IsRunFileSwitchDone() = 0;
+    // Stops every file the run writes (the cases' data files, the frame's
+    // own ones) where it stands: no set is stored until SwitchRunFiles or
+    // ReleaseRunFiles. Returns the sets the current project keeps.
+    virtual std::int64_t HoldRunFiles() = 0;
+    // Every file the run writes (the virtual-channel values too) continues
+    // in the project of the project file from the held set on, and the state
+    // takes that project's folder and name; no set is lost or written twice.
+    // A case behind the others stores its earlier sets in the projects of
+    // their moments as they come. Ends the hold.
+    virtual void SwitchRunFiles(CProjectState& state, const std::string& projectFile) = 0;
+    // Ends the hold without a switch: the files go on where they are.
     virtual void ReleaseRunFiles() = 0;
 };
 
@@ -57,13 +58,11 @@ public:
     // A run starts storing, or a split began a new project.
     void StartStoragePeriod();
     int IsStorageSplitDue() const;
-    // A split moves the run on to a new project at once; the project it
-    // closed is counted (its project file) once every case has written its
-    // sets there, and the new project takes its first set after that.
+    // A split moves the run on to a new project at once. The project it
+    // closes is counted in its project file before the new project's folder
+    // appears: a program killed at any moment leaves it counted, and a case
+    // that has not sent all its sets there is named when it is opened.
     SplitResult SplitStorageIfDue();
-    // Counts the project the last split closed once it is whole, or at once
-    // when the run has ended (its files are closed). False while it waits.
-    bool FinishSplit(bool runEnded);
     // After NameFailed: the message that says why, with the storage paths.
     const std::string& GetNameFailure() const { return m_strNameFailure; }
 
@@ -75,6 +74,8 @@ private:
     // A name whose project could not be made gives its sequence number back.
     void GiveBackNumber(std::int32_t number);
     void WriteNewProjectFiles(const std::string& folder, const std::string& name) const;
+    // Writes the project the split ends with the sets it keeps.
+    void CountEndingProject(std::int64_t kept) const;
 
     CProjectState& m_state;
     StorageRuleSettings& m_rule;
@@ -86,11 +87,4 @@ private:
     // the user has been told once.
     bool m_bSizeSplitFailed = false;
     std::string m_strNameFailure;
-    // The project a split closed, until its project file counts its sets.
-    struct EndedProject {
-        CProjectState state;
-        std::string projectFile;
-        std::chrono::steady_clock::time_point switchedAt;
-    };
-    std::optional<EndedProject> m_ended;
 };

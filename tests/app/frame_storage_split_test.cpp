@@ -7,6 +7,7 @@
 #include "FrameRunFixture.h"
 #include "ProjectTotalPane.h"
 #include "SmallDisk.h"
+#include "SplitStore.h"
 #include "StoredSetMoments.h"
 
 #include "datafiles/VirtualChannelEdit.h"
@@ -15,9 +16,11 @@
 #include "platform/RegistryProfile.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -34,21 +37,7 @@ protected:
     virtual int SplitValue() const { return 2; }
     virtual std::string StorageFolder() const { return m_scratch.File("Store"); }
 
-    void PrepareProgram() override {
-        StorageRuleSettings rule;
-        rule.nFilePathCount = 1;
-        CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, StorageFolder());
-        CopyToField(rule.szProjectName, STORAGE_NAME_SIZE, "Run");
-        rule.bNumStoring = 1;
-        rule.iStartNum = 1;
-        rule.iNumDefaultLength = 2;
-        rule.bAutoName = 1;
-        rule.bSetSave = 1;
-        rule.StoreType = SplitKind();
-        rule.StoreValue = SplitValue();
-        SaveStorageRule(AppRegistryProfile(), rule);
-        platform::CreateFolder(StorageFolder());
-    }
+    void PrepareProgram() override { SaveSplitStorageRule(StorageFolder(), SplitKind(), SplitValue()); }
 
     // The file dialog must not be asked: the rule names the projects.
     void RefuseFileDialog() {
@@ -59,12 +48,7 @@ protected:
     }
 
     bool OpenFromMenu(const std::string& projectFile) {
-        auto next = std::make_shared<std::string>(projectFile);
-        m_app->GetProjectFileDialog().SetChooser([next](bool, const std::string&, const std::string&) {
-            return std::exchange(*next, std::string());
-        });
-        m_app->OnFileOpenProject();
-        return m_frame->GetProjectState().m_nProjectState == PROJECT_OPENED;
+        return OpenProjectFromMenu(*m_app, *m_frame, projectFile);
     }
 
     // A box whose text starts with text.
@@ -363,10 +347,12 @@ protected:
     static constexpr std::int64_t kPieceSets = static_cast<std::int64_t>(100 * CCaseLink::kFileBatchSeconds);
     // What a kill may take beyond a piece: the samples the link had not read
     // or not yet written. That is a batch of 0.15 s on a quiet machine; on a
-    // loaded one the reading lags, and right after a split the new
-    // project's first sets wait for the count of the project it closed.
-    // The piece itself is checked to the sample by the link's own tests.
+    // loaded one the reading lags. The piece itself is checked to the sample
+    // by the link's own tests.
     static constexpr std::int64_t kUnreadSets = 75;
+    // How far behind the others case 2 streams (CaseSimulatorOptions::streamLagMs).
+    int m_nLagMs = 0;
+    int StreamLagMs(int caseNo) const override { return caseNo == 2 ? m_nLagMs : 0; }
 
     static bool IsChild() { return std::getenv(kRandomKillStore) != nullptr; }
     int SplitValue() const override { return 1; }
@@ -400,85 +386,88 @@ protected:
         StartCase("127.0.0.4", 2, 1);
     }
 
-    // TotalDataCount of a project file as the file says it (-1 without one).
-    static std::int64_t RecordedSets(const std::string& projectFile) {
-        std::ifstream file(projectFile, std::ios::binary);
-        bool systemParam = false;
-        for (std::string line; std::getline(file, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty() && line.front() == '[')
-                systemParam = line == "[SystemParam]";
-            else if (systemParam && line.rfind("TotalDataCount=", 0) == 0)
-                return std::stoll(line.substr(15));
-        }
-        return -1;
-    }
-
-    // The project folders of a store (hidden folders left out), in name order.
-    static std::vector<std::string> Projects(const std::string& store) {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(store))
-            if (entry.path().filename().string().front() != '.')
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // Every project before the newest one that holds a set is whole and
-    // counted; read in order, each unit's sets are its case's samples 0, 1,
-    // 2, ...; the newest lost at most a piece (and what was unread) of what
-    // each case sent, when that is given. Returns the newest project's folder.
+    // Every project a split closed (each but the newest) is counted, and
+    // none of its unit files holds more sets than it counts; set k of a
+    // project holds the run's moment of the sets before the project and k
+    // in every unit, or no value. No case lost more than a piece (and what
+    // was unread) of what it sent. Returns the newest project's folder.
     std::string ExpectStoreHoldsTheKilledRun(const std::string& store, const std::int64_t sent[3]) {
-        const std::vector<std::string> projects = Projects(store);
-        std::size_t newest = 0;
-        for (std::size_t p = 0; p < projects.size(); ++p)
-            for (const int unit : kCaseUnits)
-                if (platform::FileSize(UnitFile(store, projects[p], unit, ".dat")) > 0)
-                    newest = p;
-        std::map<int, std::int64_t> next; // unit -> the sample it continues with
-        for (std::size_t p = 0; p <= newest && p < projects.size(); ++p) {
+        const std::vector<std::string> projects = ProjectsIn(store);
+        if (projects.empty()) {
+            ADD_FAILURE() << store << " holds no project";
+            return {};
+        }
+        std::map<int, std::int64_t> stored; // unit -> the samples its files hold
+        std::int64_t first = 0;             // the run's moment of the project's first set
+        for (std::size_t p = 0; p < projects.size(); ++p) {
             const std::string& project = projects[p];
-            const std::int64_t recorded =
-                RecordedSets(platform::JoinPath(platform::JoinPath(store, project), project + ".dap"));
+            const bool closed = p + 1 < projects.size();
+            const std::int64_t recorded = RecordedSets(ProjectFileIn(store, project, ".dap"));
+            if (closed)
+                EXPECT_GT(recorded, 0) << store << " " << project << ": closed, not counted";
             for (const int unit : kCaseUnits) {
-                const auto blocks = ReadBlocks(UnitFile(store, project, unit, ".dat"));
-                if (p < newest) {
-                    EXPECT_GT(recorded, 0) << project;
-                    EXPECT_EQ(static_cast<std::int64_t>(blocks.size()), recorded)
+                const auto blocks = ReadBlocks(UnitFileIn(store, project, unit, ".dat"));
+                if (closed) {
+                    EXPECT_LE(static_cast<std::int64_t>(blocks.size()), recorded)
                         << store << " " << project << " unit " << unit;
-                    EXPECT_EQ(platform::FileSize(UnitFile(store, project, unit, ".stu")), recorded * 32)
+                    EXPECT_LE(platform::FileSize(UnitFileIn(store, project, unit, ".stu")), recorded * 32)
                         << store << " " << project << " unit " << unit;
                 }
-                for (const auto& block : blocks) {
+                for (std::size_t k = 0; k < blocks.size(); ++k) {
                     // A moment the case did not send (a late start, a gap) holds no value.
-                    if (block.fValues[0] == kNoValue)
+                    if (blocks[k].fValues[0] == kNoValue)
                         continue;
-                    const std::int64_t n = SimulatedSampleIndex(block, unit, kZero, kScale);
-                    if (n != next[unit]) {
-                        ADD_FAILURE() << store << " " << project << " unit " << unit << ": sample " << n
-                                      << " where " << next[unit] << " was due";
+                    const std::int64_t n = SimulatedSampleIndex(blocks[k], unit, kZero, kScale);
+                    if (n != first + static_cast<std::int64_t>(k)) {
+                        ADD_FAILURE()
+                            << store << " " << project << " unit " << unit << " set " << k << ": sample " << n
+                            << " where " << first + std::int64_t(k) << " was due";
                         return {};
                     }
-                    ++next[unit];
+                    ++stored[unit];
                 }
             }
+            first += recorded;
         }
         for (const int unit : kCaseUnits) {
-            if (sent == nullptr)
-                break;
-            const std::int64_t lost = sent[unit / 8] - next[unit];
+            const std::int64_t lost = sent[unit / 8] - stored[unit];
             EXPECT_GE(lost, 0) << store << " unit " << unit;
             EXPECT_LE(lost, kPieceSets + kUnreadSets)
                 << store << " unit " << unit << " of " << sent[unit / 8];
         }
-        return platform::JoinPath(store, projects[newest]);
+        return platform::JoinPath(store, projects.back());
     }
 
-    static std::string UnitFile(const std::string& store, const std::string& project, int unit,
-                                const char* extension) {
-        return platform::JoinPath(platform::JoinPath(store, project),
-                                  project + "_" + std::to_string(unit) + extension);
+    // Starts the child's run into store with the three cases, waits for the
+    // split that makes `project`, runs `meanwhile`, kills the child; what
+    // each case had sent.
+    std::array<std::int64_t, 3> KillChildRun(const std::string& store, const std::string& childTemp,
+                                             const std::function<void(FolderAppearance&)>& meanwhile) {
+        std::array<std::int64_t, 3> sent{};
+        std::filesystem::create_directories(store);
+        std::filesystem::create_directories(childTemp);
+        FolderAppearance appearance(store);
+        EXPECT_TRUE(appearance.Watching());
+        StartThreeCases();
+        {
+            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled",
+                                   {{kRandomKillStore, store}, {"TMPDIR", childTemp}});
+            EXPECT_TRUE(child.Started());
+            meanwhile(appearance);
+            child.Kill();
+            for (int c = 0; c < 3; ++c)
+                sent[static_cast<std::size_t>(c)] =
+                    m_simulators[static_cast<std::size_t>(c)]->GetSamplesSent();
+        }
+        m_simulators.clear();
+        return sent;
+    }
+    static bool WaitFor(FolderAppearance& appearance, const std::string& project) {
+        return appearance.Wait(project, std::chrono::steady_clock::now() + std::chrono::seconds(90));
+    }
+    static void SleepUpTo(std::mt19937& random, int milliseconds) {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, milliseconds)(random)));
     }
 };
 
@@ -510,35 +499,21 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
     std::vector<std::string> newest;
     for (int kill = 0; kill < kKills; ++kill) {
         const std::string store = KillStore(kill);
-        const std::string childTemp = m_scratch.File("child" + std::to_string(kill));
-        std::filesystem::create_directories(store);
-        std::filesystem::create_directories(childTemp);
-        FolderAppearance appearance(store);
-        ASSERT_TRUE(appearance.Watching());
-        StartThreeCases();
-        std::int64_t sent[3] = {};
-        {
-            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled",
-                                   {{kRandomKillStore, store}, {"TMPDIR", childTemp}});
-            ASSERT_TRUE(child.Started());
-            const std::string split = "Run_0" + std::to_string(2 + kill);
-            ASSERT_TRUE(appearance.Wait(split, std::chrono::steady_clock::now() + std::chrono::seconds(90)))
-                << "the child split its run";
-            // The first kill comes as the split's project appears, when the
-            // project it closed is being completed; the others at any moment
-            // of the next second, the next split's included.
-            if (kill > 0)
-                std::this_thread::sleep_for(
-                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1200)(random)));
-            child.Kill();
-            for (int c = 0; c < 3; ++c)
-                sent[c] = m_simulators[static_cast<std::size_t>(c)]->GetSamplesSent();
-        }
-        m_simulators.clear();
+        const auto sent = KillChildRun(
+            store, m_scratch.File("child" + std::to_string(kill)), [&](FolderAppearance& appearance) {
+                ASSERT_TRUE(WaitFor(appearance, "Run_0" + std::to_string(2 + kill)))
+                    << "the child split its run";
+                // The first kill comes as the split's project appears;
+                // the others at any moment of the next second, the
+                // next split's included.
+                if (kill > 0)
+                    SleepUpTo(random, 1200);
+            });
+        ASSERT_FALSE(HasFatalFailure());
         // What a kill in a split's placing leaves, planted where no split comes again.
         platform::CreateFolder(store + "/.Run_99.new");
         std::ofstream(store + "/.Run_99.new/Run_99.chn.tmp") << "x";
-        newest.push_back(ExpectStoreHoldsTheKilledRun(store, sent));
+        newest.push_back(ExpectStoreHoldsTheKilledRun(store, sent.data()));
     }
 
     FrameStorageSplitTest::SetUp();
@@ -546,7 +521,7 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
     for (int kill = 0; kill < kKills; ++kill) {
         const std::string store = KillStore(kill);
         EXPECT_FALSE(platform::FolderExists(store + "/.Run_99.new")) << "cleared at the start";
-        for (const std::string& project : Projects(store)) {
+        for (const std::string& project : ProjectsIn(store)) {
             const std::size_t boxes = m_boxes.Records().size();
             EXPECT_TRUE(
                 OpenFromMenu(platform::JoinPath(platform::JoinPath(store, project), project + ".dap")))
@@ -557,43 +532,36 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
             continue;
         const std::string project = platform::FileNameOf(folder);
         for (const int unit : kCaseUnits)
-            EXPECT_EQ(platform::FileSize(UnitFile(store, project, unit, ".dat")) / 68,
-                      platform::FileSize(UnitFile(store, project, unit, ".stu")) / 32)
+            EXPECT_EQ(platform::FileSize(UnitFileIn(store, project, unit, ".dat")) / 68,
+                      platform::FileSize(UnitFileIn(store, project, unit, ".stu")) / 32)
                 << folder << " unit " << unit;
     }
 }
 
-// A case that falls silent around a split: the new projects take no set of
-// the other cases before every project a split closed holds all of that
-// case's sets too, and is counted. Killed meanwhile, every closed project is
-// whole. The case falls silent as a split's project appears: it may have
-// reached the split or not, so the run is tried three times.
-TEST_F(FrameStorageRandomKillTest, KilledWhileACaseLagsAtASplitEveryClosedProjectIsWhole) {
+// A case that falls silent, or streams 0.7 s behind the others, at the
+// splits: killed at a random moment once a split has passed it, the program
+// leaves every project a split closed counted, each of its sets one moment
+// of every case, and no case short of more than a piece of what it sent.
+TEST_F(FrameStorageRandomKillTest, KilledWhileACaseLagsAtASplitEveryClosedProjectIsCounted) {
     if (IsChild())
         GTEST_SKIP();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::string store = m_scratch.File("Lag" + std::to_string(attempt));
-        const std::string childTemp = store + "-child";
-        std::filesystem::create_directories(store);
-        std::filesystem::create_directories(childTemp);
-        FolderAppearance appearance(store);
-        ASSERT_TRUE(appearance.Watching());
-        StartThreeCases();
-        {
-            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled",
-                                   {{kRandomKillStore, store}, {"TMPDIR", childTemp}});
-            ASSERT_TRUE(child.Started());
-            ASSERT_TRUE(
-                appearance.Wait("Run_02", std::chrono::steady_clock::now() + std::chrono::seconds(90)))
-                << "the child split its run";
-            m_simulators[2]->SetSilent(true);
-            // More than a piece of the others' sets in the project they would
-            // go on in.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-            child.Kill();
-        }
-        m_simulators.clear();
-        ExpectStoreHoldsTheKilledRun(store, nullptr);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (const int lagMs : {0, 0, 700}) {
+        const std::string store =
+            m_scratch.File("Lag" + std::to_string(lagMs) + "-" + std::to_string(random()));
+        SCOPED_TRACE(lagMs > 0 ? "case 3 streams behind" : "case 3 falls silent");
+        m_nLagMs = lagMs;
+        const auto sent = KillChildRun(store, store + "-child", [&](FolderAppearance& appearance) {
+            ASSERT_TRUE(WaitFor(appearance, "Run_02")) << "the child split its run";
+            if (lagMs == 0)
+                m_simulators[2]->SetSilent(true);
+            ASSERT_TRUE(WaitFor(appearance, "Run_03")) << "a split passed the late case";
+            SleepUpTo(random, 1200);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectStoreHoldsTheKilledRun(store, sent.data());
     }
 }
 

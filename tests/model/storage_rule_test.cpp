@@ -190,23 +190,40 @@ public:
     // Whether the project could be opened when the run turned to it.
     std::vector<bool> wholeAtSwitch;
     std::int64_t kept = 7;
-    std::int64_t SwitchRunFiles(CProjectState& state, const std::string& projectFile) override {
+    // The storage folder's projects at each hold, and the closed project's
+    // count on disk at each switch.
+    std::string storage;
+    std::vector<std::vector<std::string>> projectsAtHold;
+    std::string closedProject;
+    std::vector<int> countAtSwitch;
+    bool held = false;
+    int releases = 0;
+    std::int64_t HoldRunFiles() override {
+        EXPECT_FALSE(held) << "held twice";
+        held = true;
+        std::vector<std::string> projects;
+        for (const auto& entry : platform::ListFolder(storage))
+            if (entry.name.front() != '.')
+                projects.push_back(entry.name);
+        std::sort(projects.begin(), projects.end());
+        projectsAtHold.push_back(projects);
+        return kept;
+    }
+    void SwitchRunFiles(CProjectState& state, const std::string& projectFile) override {
+        EXPECT_TRUE(held) << "switched at a held set";
+        held = false;
         switches.push_back(projectFile);
         wholeAtSwitch.push_back(IsProjectFileComplete(projectFile) &&
                                 CheckChannelParamFile(platform::ReplaceExtension(projectFile, ".chn")) ==
                                     ChannelParamFileCheck::Usable);
-        state.SetProjectFile(projectFile);
-        return kept;
-    }
-    // Whether every case has written its sets before the switch.
-    bool done = true;
-    // The closed project's count on disk at each release of the new files.
-    std::string closedProject;
-    std::vector<int> countAtRelease;
-    bool IsRunFileSwitchDone() override { return done; }
-    void ReleaseRunFiles() override {
-        countAtRelease.push_back(
+        countAtSwitch.push_back(
             platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, closedProject));
+        closedProject = projectFile;
+        state.SetProjectFile(projectFile);
+    }
+    void ReleaseRunFiles() override {
+        held = false;
+        ++releases;
     }
 };
 
@@ -229,6 +246,7 @@ protected:
         m_splitter.SetNameContext({nullptr, &m_profile, true, 2});
         m_splitter.StartStoragePeriod();
         m_files.closedProject = m_state.GetFilePath(".dap");
+        m_files.storage = m_root;
     }
 
     std::string m_root;
@@ -291,35 +309,24 @@ TEST_F(StorageSplitTest, DueSplitMovesStoringToANewProject) {
     EXPECT_EQ(FileNames(m_root), (std::vector<std::string>{"Run_01", "Run_02"}));
 }
 
-// The project a split closed is counted only once every case has written
-// its sets there, and the new project's files take no set before that; no
-// other split starts meanwhile. The run's end counts it whatever the cases did.
-TEST_F(StorageSplitTest, TheClosedProjectIsCountedBeforeTheNewOneTakesASet) {
+// Each split counts the project it closes with the sets it keeps before
+// the new project appears, and before the run's files move on; the next
+// split comes one period later whatever the cases did meanwhile.
+TEST_F(StorageSplitTest, TheClosedProjectIsCountedBeforeTheNewOneAppears) {
     m_rule.StoreType = STORE_BY_SECONDS;
     m_rule.StoreValue = 1;
-    for (const bool runEnds : {false, true}) {
-        SCOPED_TRACE(runEnds ? "the run ends" : "the cases catch up");
-        m_files.closedProject = m_state.GetFilePath(".dap");
-        m_files.countAtRelease.clear();
-        m_files.done = false;
+    for (const std::int64_t kept : {7, 9}) {
+        m_files.kept = kept;
         m_clock.seconds += 1;
         ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
-        EXPECT_NE(platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, m_files.closedProject),
-                  7);
-        EXPECT_TRUE(m_files.countAtRelease.empty()) << "the new files wait";
-        m_clock.seconds += 1;
-        EXPECT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NotDue) << "one split at a time";
-        EXPECT_EQ(m_files.switches.size(), runEnds ? 2u : 1u);
-        if (runEnds) {
-            EXPECT_TRUE(m_splitter.FinishSplit(true));
-        } else {
-            m_files.done = true;
-            EXPECT_TRUE(m_splitter.FinishSplit(false));
-        }
-        EXPECT_EQ(m_files.countAtRelease, std::vector<int>{7}) << "counted, then released";
-        EXPECT_TRUE(m_splitter.FinishSplit(false));
-        EXPECT_EQ(m_files.countAtRelease.size(), 1u) << "released once";
     }
+    EXPECT_EQ(m_files.projectsAtHold,
+              (std::vector<std::vector<std::string>>{{"Run_01"}, {"Run_01", "Run_02"}}));
+    EXPECT_EQ(m_files.countAtSwitch, (std::vector<int>{7, 9}));
+    EXPECT_EQ(m_files.switches,
+              (std::vector<std::string>{m_root + "/Run_02/Run_02.dap", m_root + "/Run_03/Run_03.dap"}));
+    EXPECT_EQ(m_files.releases, 0);
+    EXPECT_FALSE(m_files.held);
 }
 
 // Staging folders a program killed while placing a project left in the

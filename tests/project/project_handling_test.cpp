@@ -390,7 +390,8 @@ TEST_F(ProjectHandlingTest, VirtualChannelValueFilesAppendAndSurviveClosing) {
 }
 
 // A split moves the files on once they hold the sets the ending project
-// keeps; a set still in process goes beside its samples.
+// keeps; a set still in process goes beside its samples, however many
+// splits come meanwhile.
 TEST_F(ProjectHandlingTest, VirtualChannelValueFilesSwitchAtTheKeptCount) {
     m_state.SetProjectFolderAndName(m_folder.Path(), "A");
     m_state.m_VirtualChannels = {MakeVirtualChannel(0)};
@@ -406,16 +407,27 @@ TEST_F(ProjectHandlingTest, VirtualChannelValueFilesSwitchAtTheKeptCount) {
     third.SetProjectFolderAndName(m_folder.Path(), "C");
     files.SwitchAt(1, third); // a count already passed moves on at once
     files.AppendSet({{0, 6.0f}});
+    // A second split while the first still waits: each project takes its sets.
+    CProjectState fourth = m_state, fifth = m_state;
+    fourth.SetProjectFolderAndName(m_folder.Path(), "D");
+    fifth.SetProjectFolderAndName(m_folder.Path(), "E");
+    files.SwitchAt(2, fourth);
+    files.SwitchAt(1, fifth);
+    for (const float value : {7.0f, 8.0f, 9.0f})
+        files.AppendSet({{0, value}});
     files.Close();
     const auto values = [](const std::string& path) {
         const std::string bytes = ReadTextFile(path);
         std::vector<float> out(bytes.size() / sizeof(float));
-        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+        if (!out.empty()) // a file a switch never reached is empty or missing
+            std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
         return out;
     };
     EXPECT_EQ(values(m_folder.File("A1.vit")), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(values(m_folder.File("B1.vit")), (std::vector<float>{4.0f, 5.0f}));
-    EXPECT_EQ(values(m_folder.File("C1.vit")), (std::vector<float>{6.0f}));
+    EXPECT_EQ(values(m_folder.File("C1.vit")), (std::vector<float>{6.0f, 7.0f}));
+    EXPECT_EQ(values(m_folder.File("D1.vit")), (std::vector<float>{8.0f}));
+    EXPECT_EQ(values(m_folder.File("E1.vit")), (std::vector<float>{9.0f}));
 }
 
 TEST(ProjectPathTest, ChosenPathsAndPaneTexts) {
