@@ -302,8 +302,9 @@ void CCaseSimulator::HandleCommand(const std::vector<std::uint8_t>& payload) {
             if (m_nRunStartUs == 0)
                 m_nRunStartUs = m_nStreamStartUs;
             // The first sample is the run's moment of the start's arrival.
-            m_nNextSample = std::llround(static_cast<double>(m_nStreamStartUs - m_nRunStartUs) *
-                                         m_dStreamRate.load() / 1e6);
+            m_dStartMoment =
+                static_cast<double>(m_nStreamStartUs - m_nRunStartUs) * m_dStreamRate.load() / 1e6;
+            m_nNextSample = std::llround(m_dStartMoment.load());
             m_nStreamStartUs -=
                 static_cast<std::int64_t>(static_cast<double>(m_nNextSample) / m_dStreamRate.load() * 1e6);
         }

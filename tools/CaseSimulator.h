@@ -74,6 +74,9 @@ public:
     // The next `count` samples due are never sent, as packets lost on the
     // way: the stream goes on with the sample after them.
     void LoseSamples(int count) { m_nLoseSamples += count; }
+    // With runClock: the run's moment of the last start's arrival, in
+    // samples (fractional), and the sample it streamed first.
+    double GetStartMoment() const { return m_dStartMoment.load(); }
 
     // The raw value of a channel in sample n, as streamed (24-bit signed).
     static std::int32_t Value(int caseNo, int slot, int channel, std::int64_t n);
@@ -148,6 +151,7 @@ private:
     std::atomic<int> m_nPendingFault{0};
     std::atomic<int> m_nLoseSamples{0};
     std::int64_t m_nRunStartUs = 0; // the run's clock (runClock), 0 without a run
+    std::atomic<double> m_dStartMoment{0.0};
     std::atomic<int> m_nNetReplyLength{kNetParamSize};
     std::atomic<std::int64_t> m_nSamplesSent{0};
     std::atomic<double> m_dStreamRate{0.0};
