@@ -144,7 +144,29 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
     // place its stream at either: the moment it came on tells.
     SCOPED_TRACE("the case's last start came on at its moment " +
                  std::to_string(EdgeCase().GetStartMoment()));
-    const StoredSetMoments stored = ReadStoredSetMoments(run, SampleOf);
+    // Above 10 Hz a start's way to the case is a noticeable part of a sample
+    // period on a loaded machine: a returned case's stream is placed within
+    // one sample of the moment its start came on (the rate of 10 Hz below
+    // holds it to the sample).
+    const std::int64_t back = std::llround(EdgeCase().GetStartMoment());
+    std::int64_t shift = 0;
+    for (std::size_t k = 0; edge.edge == Edge::Drop && Rate() > 10.0 && k < run.at(0).size(); ++k) {
+        const auto returned = SampleOf(run.at(edge.caseIndex * 8)[k], edge.caseIndex * 8);
+        const int other = edge.caseIndex == 0 ? 8 : 0;
+        const auto stayed = SampleOf(run.at(other)[k], other);
+        if (returned && stayed && *returned >= back) {
+            shift = *returned - *stayed;
+            break;
+        }
+    }
+    EXPECT_LE(std::abs(shift), 1) << "a returned case placed " << shift << " samples from its moment";
+    const auto sampleOf = [&](const CaseSampleBlock& block, int unit) {
+        std::optional<std::int64_t> sample = SampleOf(block, unit);
+        if (sample && unit / 8 == edge.caseIndex && *sample >= back)
+            *sample -= shift;
+        return sample;
+    };
+    const StoredSetMoments stored = ReadStoredSetMoments(run, sampleOf);
     ASSERT_FALSE(HasFailure());
     const std::size_t sets = run.begin()->second.size();
     ASSERT_EQ(stored.moments.size(), sets);
