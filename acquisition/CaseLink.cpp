@@ -616,8 +616,6 @@ void CCaseLink::CopyStateFrom(CCaseLink& old) {
     m_bDataSaving = old.m_bDataSaving.load();
     m_nDataMode = old.m_nDataMode.load();
     std::scoped_lock lock(m_csDispatch, old.m_csDispatch);
-    m_LastCounter = old.m_LastCounter;
-    m_LastCounterTime = old.m_LastCounterTime;
     m_pauses = old.m_pauses;
     std::memcpy(m_szRunLabel, old.m_szRunLabel, sizeof m_szRunLabel);
 }
@@ -637,12 +635,13 @@ void CCaseLink::TakeRunFrom(CCaseLink& old) {
     old.m_switches.clear();
     m_strDataFolder = old.m_strDataFolder; // a switch may have moved them since
     m_strDataName = old.m_strDataName;
-    m_dLastStoredTime = old.m_dLastStoredTime;
-    m_dLastStoredDate = old.m_dLastStoredDate;
-    m_bGapPending = m_bReceiving.load() != 0;
+    // The run's count goes on where the dropped link's ended, on its clock.
+    m_nSamplesSinceStart = old.m_nSamplesSinceStart;
+    m_nDecimationPhase = old.m_nDecimationPhase;
     m_nQueueNumber = old.m_nQueueNumber;
-    m_dLastDispatchTime = old.m_dLastDispatchTime;
-    m_bNumberGapPending = m_bGapPending;
+    m_pauses = old.m_pauses;
+    m_dRunStartSteady = old.m_dRunStartSteady;
+    m_dRunStartDate = old.m_dRunStartDate;
 }
 
 void CCaseLink::MarkRelink() {
@@ -687,25 +686,25 @@ void CCaseLink::PrepareRun() {
     ComputeSamplingRate();
     {
         std::lock_guard<std::mutex> lock(m_csDispatch);
-        m_nSamplesSinceStart = 0;
+        m_nStreamSamples = 0;
         m_nSkippedSamples = 0;
-        m_nDecimationPhase = 0;
         m_bDiscardDone = 0;
-        m_LastCounter.clear();
-        m_LastCounterTime.clear();
+        m_nLastCounter = -1;
+        m_dLastCounterTime = 0.0;
         for (auto& list : m_Averaging)
             list.clear();
-        // A case back during a paused run starts paused, counting afresh;
-        // its samples' numbers go on from the dropped link's.
-        m_bCountsAfresh = m_bRelinkPending.load() != 0;
-        const bool paused = m_bCountsAfresh && !m_pauses.empty() && m_pauses.back().to == kPauseOpen;
-        m_pauses.clear();
-        if (paused)
-            m_pauses.push_back(PauseStretch{0, kPauseOpen});
-        m_bPauseDropped = false;
-        if (!m_bCountsAfresh) {
+        // A case back from a dropped link goes on with the run's count, its
+        // pauses and its clock (TakeRunFrom); its start places its stream
+        // on that count.
+        m_bReturned = m_bRelinkPending.load() != 0;
+        m_nReturnFirstCount = -1;
+        if (!m_bReturned) {
+            m_nSamplesSinceStart = 0;
+            m_nDecimationPhase = 0;
+            m_pauses.clear();
             m_nQueueNumber = 0;
-            m_bNumberGapPending = false;
+            m_dRunStartSteady = SteadySeconds();
+            m_dRunStartDate = platform::NowOleDate();
         }
     }
     m_bAlive = 1;
@@ -775,6 +774,7 @@ int CCaseLink::SendSampleStartCmd(int firstStart) {
     Trace(line);
     WriteLog(m_strAddress, line + "\n");
     Trace("开始接收采样数据... " + TimeStamp());
+    PlaceStreamOnRunClock();
     m_bRelinkPending = 0;
     if (relink)
         SignalLinkEvent(); // the case is back: the watchdog reports it at once
@@ -794,14 +794,32 @@ void CCaseLink::CancelStart() {
     m_bStartCancelled = true;
 }
 
+void CCaseLink::PlaceStreamOnRunClock() {
+    // The case samples from the moment its start reaches it: a returned
+    // case's first sample is the run's sample of the time since the run's
+    // first start, at the stream's rate.
+    std::lock_guard<std::mutex> lock(m_csDispatch);
+    if (!m_bReturned) {
+        m_dRunStartSteady = m_dStartSentSteady;
+        m_dRunStartDate = m_dStartSentDate;
+        return;
+    }
+    const auto first = std::llround((m_dStartSentSteady - m_dRunStartSteady) * m_fHardwareRate);
+    m_nReturnFirstCount = std::max<std::int64_t>(first, m_nSamplesSinceStart);
+}
+
 bool CCaseLink::SendStartUnlessStopped(int length) {
     std::lock_guard<std::mutex> lock(m_startMutex);
     if (m_bStartCancelled) {
         Trace("采样已停止, 不发采样开始命令 " + TimeStamp());
         return false;
     }
+    const double sentSteady = SteadySeconds();
+    const double sentDate = platform::NowOleDate();
     if (!SendBuilt(length))
         return false;
+    m_dStartSentSteady = sentSteady;
+    m_dStartSentDate = sentDate;
     m_bStreamEnded = false;
     m_bStopSent = false;
     // A stop's look asked before the loop runs is made at its first turn,

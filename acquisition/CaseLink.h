@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -101,7 +102,7 @@ public:
     // The label of the status records of samples whose packets were lost on
     // the way (those of a dropped link carry the run's own label).
     static constexpr const char* kPacketsLostLabel = "丢包";
-    // A gap in the stored time line is filled up to this long at most.
+    // A case's time away is filled up to this long at most.
     static constexpr double kMaxGapSeconds = 3600.0;
 
     // A block that no reading reached: no unit, every value the no-value marker.
@@ -235,9 +236,9 @@ public:
     void SetSampleSignal(std::shared_ptr<SampleReadySignal> signal) { m_pSampleSignal = std::move(signal); }
     void CopyStateFrom(CCaseLink& old);
     // After the receiving flag of the dropped link is cleared: stores what it
-    // still held and takes over the run's case files, and where its stored
-    // time line ended, so that the samples after the return are stored behind
-    // a marked gap.
+    // still held and takes over the run's case files and its count of the
+    // run, so that the samples after the return are stored at their moments,
+    // behind the sets of the time away.
     void TakeRunFrom(CCaseLink& old);
     void MarkRelink();
     // The oldest queued sample, its modules' blocks one after the other;
@@ -304,16 +305,14 @@ public:
     // or resumes them from there: what comes in between is dropped. Every
     // link of a run is given one `at`, so that a set after a resume holds one
     // moment of every case as a set after the start does, however far behind
-    // a case's stream runs. A link whose case came back after a drop counts
-    // afresh, no moment of the others': it pauses or resumes at its own
-    // count. Called under HoldDispatch.
+    // a case's stream runs, and whatever happened to its link. Called under
+    // HoldDispatch.
     void PauseAtLocked(bool paused, std::int32_t at);
     // Ends the run's samples at sample `at` (counted from the start; the most
     // any case has counted when the stop came): the samples before it are
     // kept, none from it on, so that every case's sets end at one moment.
     // Returns the sample count the link must reach before its case is told
-    // to stop, -1 when it has none to wait for (the run is paused, or the
-    // case counts afresh after a drop and stops at its own count). Called
+    // to stop, -1 when it has none to wait for (the run is paused). Called
     // under HoldDispatch.
     std::int32_t StopAtLocked(std::int32_t at);
     // The run's samples counted so far reach `count`.
@@ -394,6 +393,9 @@ private:
     // Sends the start that was built and marks the stream as the run's,
     // unless a stop has come since ArmStart; false when nothing was sent.
     bool SendStartUnlessStopped(int length);
+    // Sets the run's clock from the start just sent, or places a returned
+    // case's stream on it.
+    void PlaceStreamOnRunClock();
     void MarkNotAlive();
     void NotifySampleReady() {
         if (m_pSampleSignal)
@@ -414,26 +416,59 @@ private:
     void StoreSamples(CaseSampleBlock* blocks, int bytes);
     // Decodes the block mode's sample groups from..to of the parse into one
     // batch and dispatches it.
-    void DecodeGroups(int from, int to, bool afterPause);
+    void DecodeGroups(int from, int to, std::int64_t count);
+    // The first module's packet counter of each of the parse's groups into
+    // m_batchCounters (left empty when the case streams none).
+    void ReadGroupCounters(int groups);
+    // Counts a new batch of the stream against the start's discard; returns
+    // how many of its first samples are thrown away.
     int CountDiscarded(int samples);
-    // The stretches [from, to) of a new batch of samples that are kept: past
-    // the start's discard and outside every pause. Counts the batch.
+    // The stretches [from, to) of the next samples of the run that are kept:
+    // outside every pause, each with the run's count of its first sample.
+    // Counts them as the run's.
     struct KeptStretch {
         int from = 0, to = 0;
-        bool afterPause = false; // samples of a pause were dropped just before
+        std::int64_t count = 0; // the run's count of sample `from`
     };
     const std::vector<KeptStretch>& KeptStretches(int samples);
+    // Takes a new batch of `samples` samples of the stream through the
+    // run's count: the start's discard, a returned case's time away and
+    // lost packets (samples that never came, stored without a value), and
+    // the pauses. decode(from, to, count) dispatches the batch's samples
+    // [from, to), the first of them sample `count` of the run. counters: the
+    // first module's packet counter of each sample (-1: none), empty when
+    // the stream carries none.
+    using DecodeStretch = std::function<void(int from, int to, std::int64_t count)>;
+    void CountBatch(int samples, const std::vector<std::int32_t>& counters, const DecodeStretch& decode);
+    // The batch's samples [from, to) as the run's next: decoded where kept.
+    void DecodeKept(int from, int to, const DecodeStretch& decode);
+    // The samples a counter jump to `counter` says were lost, 0 when none
+    // or the jump is more than the time since the last counter allows.
+    std::int64_t LostBefore(std::int32_t counter);
+    // Stores `count` samples of the run that never came, every reading the
+    // no-value marker, each status record with the label and the time of
+    // its moment; no set of the live views holds them.
+    void PadMissingSamples(std::int64_t count, const char* label);
+    // The date (days since 1899-12-30) of the run's sample `count`.
+    double MomentDate(std::int64_t count) const;
+    // Whether the run's samples go to the case files.
+    bool StoresSamples() const;
     // convertedSlots: the slots whose samples were converted as they were decoded.
     // storage holds the runs (module k's at k × runs.stride) and goes to the
-    // sample queue when the samples are queued. afterPause: samples of a
-    // pause were dropped just before these.
+    // sample queue when the samples are queued. count: the run's count of
+    // the first sample.
     void DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSampleQueue::Storage& storage,
-                         bool afterPause);
+                         std::int64_t count);
     void QueueSampleBlocks(const SlotRuns& runs, CaseSampleQueue::Storage& storage);
     void UpdateLatestSample(const SlotRuns& runs);
     // Gathers the batch (held by storage) for the files; the write, when
     // due, is the caller's.
-    void StoreBatch(const SlotRuns& runs, const CaseSampleQueue::Storage& storage);
+    // The kept samples' run counts start at `first` and step by `stride`.
+    void StoreBatch(const SlotRuns& runs, const CaseSampleQueue::Storage& storage, std::int64_t first,
+                    int stride);
+    // Keeps every step-th of `samples` samples (the decimation's phase goes
+    // on across calls); returns how many, the first at *offset.
+    int DecimateCount(int samples, int* offset);
     // Gathers samples from..to of every module for the files, and writes
     // them when they are due unless told otherwise. The files write them
     // from storage, which they hold until then: the runs lie in it.
@@ -462,20 +497,6 @@ private:
     // Drops the first count gathered samples.
     void DropGathered(int count);
     static constexpr int kMaxGathered = 1 << 30;
-    // Appends count samples that never came: every reading the no-value
-    // marker, the first status record `first`, each next one stepDays later.
-    void WriteGapSamples(std::int64_t count, const SampleStatusRecord& first, double stepDays);
-    // After a relink: the samples the case would have sent while its link
-    // was down, from where the stored time line ended to the batch of
-    // samples now coming.
-    void FillLinkGap(int samples);
-    // The samples the case would have sent since `since` (steady seconds)
-    // before the batch of `samples` now coming: a relink's gap, 0 without
-    // an end to count from.
-    std::int64_t SamplesMissedSince(double since, int samples) const;
-    // The sets a second the run stores of this case.
-    double StoredRate() const;
-    void FillLostPackets(std::int32_t header);
     bool ValidModuleIndex(int slot) const;
     void FrameWorker();
     void WakeFrameWorker();
@@ -537,20 +558,39 @@ private:
     static constexpr std::int32_t kPauseOpen = INT32_MAX;
     std::vector<PauseStretch> m_pauses;
     std::vector<KeptStretch> m_kept; // the batch's kept stretches (under m_csDispatch)
-    bool m_bPauseDropped = false;    // the last samples counted were a pause's (under m_csDispatch)
     // How far behind a pause's or resume's sample a link may count and still
     // take it: seconds of the case's stream; the bound in samples is set with
     // the run's rate (under m_csDispatch).
-    // A link that took over a dropped one's run counts its samples afresh:
-    // its count is no moment of the others' (under m_csDispatch).
-    bool m_bCountsAfresh = false;
     // The number the next queued sample takes: the kept samples counted from
-    // the run's start, a relinked case's gap included, so that sample n of
+    // the run's start, those that never came included, so that sample n of
     // every case is one moment on the way to the views as in the files
-    // (under m_csDispatch, as is the time of the last dispatch).
+    // (under m_csDispatch).
     std::int64_t m_nQueueNumber = 0;
-    double m_dLastDispatchTime = 0.0;
-    bool m_bNumberGapPending = false;
+    // The run's clock: when its first start went out to this case (steady
+    // seconds, and the date of the run's count 0). A case back from a
+    // dropped link goes on counting on it: its start's send time gives the
+    // run's count of its stream's first sample (-1 once it is counted or
+    // without a return); the samples before that it never sent. Under
+    // m_csDispatch.
+    double m_dRunStartSteady = 0.0;
+    double m_dRunStartDate = 0.0;
+    std::int64_t m_nReturnFirstCount = -1;
+    bool m_bReturned = false; // this connection took over a dropped one's run
+    // The first module's packet counters of the batch being counted.
+    std::vector<std::int32_t> m_batchCounters;
+    // Blocks without a value, shared by every stored sample that never came.
+    static constexpr int kPadChunk = 1024;
+    CaseSampleQueue::Storage m_padBlocks;
+    // Samples of this connection's stream since its start, for the discard
+    // (under m_csDispatch).
+    std::int32_t m_nStreamSamples = 0;
+    // When the start went out on this connection (steady seconds; written
+    // and read by the link's start thread).
+    double m_dStartSentSteady = 0.0, m_dStartSentDate = 0.0;
+    // The last packet counter of the stream's first module and when it came
+    // (steady s), -1 before the first (under m_csDispatch).
+    std::int32_t m_nLastCounter = -1;
+    double m_dLastCounterTime = 0.0;
 
     std::atomic<std::int32_t> m_bReceiving{0};
     std::atomic<std::int32_t> m_bAlive{1};
@@ -627,12 +667,6 @@ private:
     // Samples gathered in every file set for the next write, and since when (steady s).
     int m_nGatheredSamples = 0;
     double m_dGatheredSince = 0.0;
-    // Steady seconds when the newest stored sample came (0: none stored yet),
-    // and whether the next stored batch follows a relink's gap.
-    double m_dLastStoredTime = 0.0;
-    // The stored time (days since 1899-12-30) of that newest sample.
-    double m_dLastStoredDate = 0.0;
-    bool m_bGapPending = false;
 
     CaseLinkQueue m_rawQueue;
     CaseLinkQueue m_frameQueue;
@@ -655,9 +689,7 @@ private:
     std::condition_variable m_frameWake;
     std::mutex m_csDispatch; // guards the sample state shared by the frame and block paths, and m_files
 
-    std::map<int, double> m_LastCounterTime;   // module id -> when its last counter came (steady s)
-    std::map<int, std::int32_t> m_LastCounter; // module id -> last packet counter
-    std::mutex m_csStatus;                     // guards m_Latest
+    std::mutex m_csStatus; // guards m_Latest
     // The latest sample of each slot that has one.
     struct LatestSamples {
         std::array<CaseSampleBlock, 8> blocks{};

@@ -13,8 +13,8 @@ void CCaseLink::PauseAtLocked(bool paused, std::int32_t at) {
         return;
     // A case whose stream runs behind the others pauses at the moment they
     // do, however far ahead of its count that lies: its samples up to there
-    // are still on their way.
-    std::int32_t mark = m_bCountsAfresh ? m_nSamplesSinceStart : std::max(at, m_nSamplesSinceStart);
+    // are still on their way (or, for a case away, never come).
+    std::int32_t mark = std::max(at, m_nSamplesSinceStart);
     if (!m_pauses.empty())
         mark = std::max(mark, open ? m_pauses.back().from : m_pauses.back().to);
     if (paused)
@@ -29,7 +29,7 @@ std::int32_t CCaseLink::StopAtLocked(std::int32_t at) {
     if (!m_pauses.empty() && m_pauses.back().to == kPauseOpen)
         return -1;
     PauseAtLocked(true, at);
-    return m_bCountsAfresh ? -1 : m_pauses.back().from;
+    return m_pauses.back().from;
 }
 
 bool CCaseLink::HasCountedTo(std::int32_t count) {
@@ -39,7 +39,8 @@ bool CCaseLink::HasCountedTo(std::int32_t count) {
 
 const std::vector<CCaseLink::KeptStretch>& CCaseLink::KeptStretches(int samples) {
     const std::int64_t first = m_nSamplesSinceStart;
-    int from = CountDiscarded(samples);
+    m_nSamplesSinceStart += samples;
+    int from = 0;
     m_kept.clear();
     const auto inBatch = [&](std::int64_t sample, int low) {
         return static_cast<int>(std::clamp<std::int64_t>(sample - first, low, samples));
@@ -48,13 +49,11 @@ const std::vector<CCaseLink::KeptStretch>& CCaseLink::KeptStretches(int samples)
         const int dropFrom = inBatch(pause.from, from);
         const int dropTo = inBatch(pause.to, dropFrom);
         if (dropFrom > from)
-            m_kept.push_back(KeptStretch{from, dropFrom, std::exchange(m_bPauseDropped, false)});
-        if (dropTo > dropFrom)
-            m_bPauseDropped = true;
+            m_kept.push_back(KeptStretch{from, dropFrom, first + from});
         from = std::max(from, dropTo);
     }
     if (from < samples)
-        m_kept.push_back(KeptStretch{from, samples, std::exchange(m_bPauseDropped, false)});
+        m_kept.push_back(KeptStretch{from, samples, first + from});
     // A pause that is over and counted past is done with.
     std::erase_if(m_pauses, [this](const PauseStretch& pause) {
         return pause.to != kPauseOpen && pause.to <= m_nSamplesSinceStart;

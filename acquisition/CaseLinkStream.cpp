@@ -229,20 +229,21 @@ void CCaseLink::ParseDataFrame(const std::uint8_t* b, int length) {
 void CCaseLink::StoreSamples(CaseSampleBlock* blocks, int bytes) {
     std::lock_guard<std::mutex> lock(m_csDispatch);
     const int samples = bytes / static_cast<int>(sizeof(CaseSampleBlock)) / m_nModules;
-    for (const KeptStretch& kept : KeptStretches(samples)) {
+    m_batchCounters.clear(); // frames carry no packet counter
+    CountBatch(samples, m_batchCounters, [&](int from, int to, std::int64_t count) {
         CaseSampleQueue::Storage storage = m_sampleQueue.TakeStorage();
-        SlotRuns runs = LayOutRuns(*storage, kept.to - kept.from);
-        for (int s = kept.from; s < kept.to; ++s) {
+        SlotRuns runs = LayOutRuns(*storage, to - from);
+        for (int s = from; s < to; ++s) {
             for (int k = 0; k < m_nModules; ++k) {
                 CaseSampleBlock block = blocks[s * m_nModules + k];
                 const int slot = m_ModuleSlot[k];
                 for (int ch = 0; ch < 16; ++ch)
                     block.fValues[ch] *= m_ChannelCoef[slot][ch];
-                runs.at[static_cast<std::size_t>(slot)][s - kept.from] = block;
+                runs.at[static_cast<std::size_t>(slot)][s - from] = block;
             }
         }
-        DispatchSamples(runs, 0, storage, kept.afterPause);
-    }
+        DispatchSamples(runs, 0, storage, count);
+    });
 }
 
 CCaseLink::SlotRuns CCaseLink::LayOutRuns(std::vector<CaseSampleBlock>& storage, int samples) const {
@@ -261,23 +262,6 @@ CCaseLink::SlotRuns CCaseLink::LayOutRuns(std::vector<CaseSampleBlock>& storage,
         runs.at[static_cast<std::size_t>(m_ModuleSlot[k])] =
             storage.data() + static_cast<std::size_t>(k) * runs.stride;
     return runs;
-}
-
-// Counts samples of a new batch against the discard at the start of a run;
-// returns how many of them are thrown away. The sample that makes the count
-// pass the discard is the first one kept, in block and in frame mode alike.
-int CCaseLink::CountDiscarded(int samples) {
-    const int before = m_nSamplesSinceStart;
-    m_nSamplesSinceStart += samples;
-    if (m_bDiscardDone)
-        return 0;
-    const int thrown = std::clamp(m_nDiscard / m_nModules - before, 0, samples);
-    if (thrown < samples) {
-        m_bDiscardDone = 1;
-        if (m_bAlive.load() && m_fRequestedRate > 0.0f)
-            g_fFirstDataTime = g_fFirstDataTime.load() + (before + thrown + 1) / m_fRequestedRate;
-    }
-    return thrown;
 }
 
 unsigned CCaseLink::DecodeUnit(const std::uint8_t* unit, const SlotRuns& runs, int sample,
@@ -370,14 +354,33 @@ void CCaseLink::ParseSampleBlock() {
 
     if (groups > 0) {
         std::lock_guard<std::mutex> lock(m_csDispatch);
-        for (const KeptStretch& kept : KeptStretches(groups))
-            DecodeGroups(kept.from, kept.to, kept.afterPause);
+        ReadGroupCounters(groups);
+        CountBatch(groups, m_batchCounters,
+                   [this](int from, int to, std::int64_t count) { DecodeGroups(from, to, count); });
     }
     m_nAssembly = n - keepFrom;
     std::memmove(m_assembly.data(), m_assembly.data() + keepFrom, static_cast<std::size_t>(m_nAssembly));
 }
 
-void CCaseLink::DecodeGroups(int from, int to, bool afterPause) {
+void CCaseLink::ReadGroupCounters(int groups) {
+    m_batchCounters.clear();
+    if (m_nCaseVersion < 2)
+        return;
+    const std::uint8_t* b = m_assembly.data();
+    const int firstSlot = m_ModuleSlot[0];
+    m_batchCounters.assign(static_cast<std::size_t>(groups), -1);
+    for (int g = 0; g < groups; ++g) {
+        for (int u = m_parseGroups[g]; u < m_parseGroups[g + 1]; ++u) {
+            const std::uint8_t* unit = b + m_parseUnits[u];
+            if ((unit[7] & 0x3F) == firstSlot) {
+                m_batchCounters[static_cast<std::size_t>(g)] = std::max(0, Signed24(unit + 4));
+                break;
+            }
+        }
+    }
+}
+
+void CCaseLink::DecodeGroups(int from, int to, std::int64_t count) {
     // Each unit goes to its own sample, converted as it is decoded where its
     // module's stage is the linear one. A module missing from a sample was
     // not measured in it. A batch the queue refused may still be held by the
@@ -400,28 +403,21 @@ void CCaseLink::DecodeGroups(int from, int to, bool afterPause) {
             runs.at[static_cast<std::size_t>(std::countr_zero(missing))][g - from] = MissingBlock();
     }
     SlotRuns dispatched = runs;
-    DispatchSamples(dispatched, linearSlots, m_parseBlocks, afterPause);
+    DispatchSamples(dispatched, linearSlots, m_parseBlocks, count);
 }
 
 // ---- Dispatch of kept samples -------------------------------------------
 
 void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSampleQueue::Storage& storage,
-                                bool afterPause) {
-    if (afterPause) {
-        // The samples of a pause were never kept: their counters' jump is no loss.
-        m_LastCounter.clear();
-        m_LastCounterTime.clear();
-    }
+                                std::int64_t count) {
+    int offset = 0;
+    const int kept = DecimateCount(runs.samples, &offset);
     if (m_nDecimation >= 2) {
         // Every kept sample moves to the front of its module's run.
-        int kept = 0;
-        for (int s = 0; s < runs.samples; ++s) {
-            if (m_nDecimationPhase++ % m_nDecimation != 0)
-                continue;
+        for (int k = 0; k < kept; ++k) {
             for (CaseSampleBlock* run : runs.at)
                 if (run != nullptr)
-                    run[kept] = run[s];
-            ++kept;
+                    run[k] = run[offset + k * m_nDecimation];
         }
         runs.samples = kept;
     }
@@ -443,25 +439,9 @@ void CCaseLink::DispatchSamples(SlotRuns& runs, unsigned convertedSlots, CaseSam
             }
         }
     }
-    // The samples' numbers go on behind a relink's gap as the stored time line does.
-    if (std::exchange(m_bNumberGapPending, false))
-        m_nQueueNumber += SamplesMissedSince(m_dLastDispatchTime, samples);
-    m_dLastDispatchTime = SteadySeconds();
-    const bool store = (mode == 2 || mode == 7) && m_bOptionFlag && m_bDataSaving.load();
-    if (store)
-        StoreBatch(runs, storage);
+    if (StoresSamples())
+        StoreBatch(runs, storage, count + offset, std::max(1, m_nDecimation));
     UpdateLatestSample(runs);
-    if (m_nCaseVersion >= 2) {
-        const double now = SteadySeconds();
-        for (const CaseSampleBlock* run : runs.at) {
-            if (run != nullptr && run[samples - 1].nHeader >= 0) {
-                const std::int32_t header = run[samples - 1].nHeader;
-                const int id = (header >> 24) & 0x7F;
-                m_LastCounter[id] = header & 0xFFFFFF;
-                m_LastCounterTime[id] = now;
-            }
-        }
-    }
     // The blocks go to the sample queue last: from then on they are the
     // processing thread's. The files' write comes after it, so that a disk
     // slow to take it holds up this link's next batch, not this one.
@@ -637,38 +617,15 @@ void CCaseLink::CloseCaseFiles() {
     m_files.clear();
 }
 
-void CCaseLink::StoreBatch(const SlotRuns& runs, const CaseSampleQueue::Storage& storage) {
-    const int samples = runs.samples;
-    if (m_bGapPending) {
-        m_bGapPending = false;
-        FillLinkGap(samples);
-    }
-    m_dLastStoredTime = SteadySeconds();
-    if (m_nCaseVersion < 2) {
-        WriteSamplesToFile(runs, 0, samples, storage, nullptr, false);
-        return;
-    }
-    // The first module's packet counter shows the samples the case skipped,
-    // at the batch's start and anywhere within it: each gap is filled where
-    // it happened, so that the stored time line stays continuous.
-    const CaseSampleBlock* first = runs.at[static_cast<std::size_t>(m_ModuleSlot[0])];
-    const int counted = samples;
-    const int step = std::max(1, m_nPacketStep);
-    int from = 0;
-    for (int s = 0; s < counted; ++s) {
-        const std::int32_t header = first[static_cast<std::size_t>(s)].nHeader;
-        if (s > 0) {
-            const std::int32_t previous = first[static_cast<std::size_t>(s) - 1].nHeader;
-            if (header < 0 || previous < 0 || (header >> 24) != (previous >> 24) ||
-                ((header & 0xFFFFFF) - (previous & 0xFFFFFF) - 1) / step <= 1)
-                continue;
-            m_LastCounter[(previous >> 24) & 0x7F] = previous & 0xFFFFFF;
-        }
-        WriteSamplesToFile(runs, from, s, storage, nullptr, false);
-        FillLostPackets(header);
-        from = s;
-    }
-    WriteSamplesToFile(runs, from, samples, storage, nullptr, false);
+void CCaseLink::StoreBatch(const SlotRuns& runs, const CaseSampleQueue::Storage& storage, std::int64_t first,
+                           int stride) {
+    // Each set carries the time of its moment on the run's clock, whenever
+    // its samples came.
+    SampleStatusRecord status{};
+    std::memcpy(status.szLabel, m_szRunLabel, sizeof status.szLabel);
+    status.dtTime = MomentDate(first);
+    WriteSamplesToFile(runs, 0, runs.samples, storage, &status, false,
+                       MomentDate(first + stride) - status.dtTime);
 }
 
 void CCaseLink::WriteSamplesToFile(const SlotRuns& runs, int from, int to,
@@ -708,7 +665,6 @@ void CCaseLink::GatherSamples(const SlotRuns& runs, int from, int to, const Case
     } else {
         status.dtTime = platform::NowOleDate();
         std::memcpy(status.szLabel, m_szRunLabel, sizeof status.szLabel);
-        m_dLastStoredDate = status.dtTime;
     }
     // The records are gathered for one write a file (see kFileBatchSeconds),
     // never one 68-byte block at a time.
@@ -852,98 +808,6 @@ void CCaseLink::DropGathered(int count) {
 double CCaseLink::SteadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-int CCaseLink::MaxLostSamples(double elapsedSeconds) const {
-    // The time since the last packet and a second more at the run's rate,
-    // and a few samples for the grouping of the stream.
-    const double rate = std::max(1.0, static_cast<double>(m_fRequestedRate));
-    const double samples = (elapsedSeconds + 1.0) * rate + kLostFillSlack;
-    return static_cast<int>(std::min(samples, static_cast<double>(kMaxLostFill)));
-}
-
-void CCaseLink::FillLostPackets(std::int32_t header) {
-    if (header < 0)
-        return;
-    const int id = (header >> 24) & 0x7F;
-    const int counter = header & 0xFFFFFF;
-    auto it = m_LastCounter.find(id);
-    if (it == m_LastCounter.end())
-        return;
-    const int lost = (counter - it->second - 1) / std::max(1, m_nPacketStep);
-    if (lost <= 1)
-        return;
-    char line[160];
-    std::snprintf(line, sizeof line, "ModuleID:%d Current:%d - Last:%d - Lost:%d\n", m_nCaseNo, counter,
-                  it->second, lost);
-    WriteLog(m_strAddress, line);
-    // No more samples can have been lost than the case could have sent since
-    // its last packet: a larger jump is a corrupt (or crafted) counter. The
-    // stream goes on from the new counter without filling.
-    const auto since = m_LastCounterTime.find(id);
-    const double elapsed =
-        since != m_LastCounterTime.end() ? std::max(0.0, SteadySeconds() - since->second) : 0.0;
-    const int bound = MaxLostSamples(elapsed);
-    if (lost > bound) {
-        std::snprintf(line, sizeof line, "ModuleID:%d Lost:%d > %d possible in %.3f s: not filled\n",
-                      m_nCaseNo, lost, bound, elapsed);
-        WriteLog(m_strAddress, line);
-        return;
-    }
-    SampleStatusRecord status{};
-    status.dtTime = platform::NowOleDate();
-    SetStatusLabel(status, kPacketsLostLabel);
-    WriteGapSamples(lost, status, 0.0);
-}
-
-double CCaseLink::StoredRate() const {
-    return static_cast<double>(m_fRequestedRate) / std::max(1, m_nDecimation);
-}
-
-std::int64_t CCaseLink::SamplesMissedSince(double since, int samples) const {
-    const double rate = StoredRate();
-    if (!(rate > 0.0) || since <= 0.0)
-        return 0;
-    const double elapsed = std::clamp(SteadySeconds() - since, 0.0, kMaxGapSeconds);
-    return std::max<std::int64_t>(0, std::llround(elapsed * rate) - samples);
-}
-
-void CCaseLink::FillLinkGap(int samples) {
-    // Nothing stored before the drop: the time line has no end to continue.
-    const std::int64_t gap = SamplesMissedSince(m_dLastStoredTime, samples);
-    if (gap <= 0)
-        return;
-    const double elapsed = std::clamp(SteadySeconds() - m_dLastStoredTime, 0.0, kMaxGapSeconds);
-    char line[128];
-    std::snprintf(line, sizeof line, "Relink gap: %lld samples in %.3f s\n", static_cast<long long>(gap),
-                  elapsed);
-    WriteLog(m_strAddress, line);
-    // Each set of the gap stands for a moment of the run, one sample period
-    // after the one before, and belongs to the run's batch as the other
-    // cases' sets of that moment do; only its values are missing.
-    SampleStatusRecord status{};
-    std::memcpy(status.szLabel, m_szRunLabel, sizeof status.szLabel);
-    const double stepDays = 1.0 / (StoredRate() * 86400.0);
-    status.dtTime = m_dLastStoredDate + stepDays;
-    WriteGapSamples(gap, status, stepDays);
-}
-
-void CCaseLink::WriteGapSamples(std::int64_t count, const SampleStatusRecord& first, double stepDays) {
-    if (count <= 0 || m_files.empty())
-        return;
-    // The padding keeps the time line; its blocks hold no value.
-    SampleStatusRecord status = first;
-    constexpr int kChunk = 1024;
-    const int chunk = static_cast<int>(std::min<std::int64_t>(count, kChunk));
-    // The files hold the chunk until they have written it.
-    auto missing = std::make_shared<std::vector<CaseSampleBlock>>(
-        static_cast<std::size_t>(m_nModules) * static_cast<std::size_t>(chunk), MissingBlock());
-    const SlotRuns runs = LayOutRuns(*missing, chunk);
-    for (std::int64_t left = count; left > 0; left -= chunk) {
-        const int n = static_cast<int>(std::min<std::int64_t>(left, chunk));
-        WriteSamplesToFile(runs, 0, n, missing, &status, true, stepDays);
-        status.dtTime += n * stepDays;
-    }
 }
 
 void CCaseLink::WriteLog(const std::string& name, const std::string& text) {

@@ -298,9 +298,20 @@ void CCaseSimulator::HandleCommand(const std::vector<std::uint8_t>& payload) {
         m_dStreamRate = commanded > 0.0 ? commanded : m_options.rate;
         m_nNextSample = 0;
         m_nStreamStartUs = NowUs() + std::int64_t{m_options.streamLagMs} * 1000;
+        if (m_options.runClock) {
+            if (m_nRunStartUs == 0)
+                m_nRunStartUs = m_nStreamStartUs;
+            // The first sample is the run's moment of the start's arrival.
+            m_dStartMoment =
+                static_cast<double>(m_nStreamStartUs - m_nRunStartUs) * m_dStreamRate.load() / 1e6;
+            m_nNextSample = std::llround(m_dStartMoment.load());
+            m_nStreamStartUs -=
+                static_cast<std::int64_t>(static_cast<double>(m_nNextSample) / m_dStreamRate.load() * 1e6);
+        }
         m_bStreaming = true;
     } else if (op0 == 11 && op1 == 1) {
         m_bStreaming = false;
+        m_nRunStartUs = 0;
         SendAck(op0, op1);
     } else if (op0 == 6 && op1 == 5 && payload.size() >= 3) {
         m_nDataMode = payload[2];
@@ -362,6 +373,10 @@ void CCaseSimulator::StreamDueSamples() {
         return;
     std::vector<std::uint8_t> out;
     for (; m_nNextSample < due; ++m_nNextSample) {
+        if (m_nLoseSamples.load() > 0) {
+            --m_nLoseSamples;
+            continue;
+        }
         if (m_nDataMode == 2) {
             AppendDataFrame(out, m_options.caseNo, m_options.modules, m_moduleChannel, m_nNextSample,
                             m_options.sine);

@@ -41,6 +41,11 @@ struct CaseSimulatorOptions {
     // behind the case's clock from then on: a case that starts late, or a
     // slow link. Its sample n is still the moment n of the run.
     int streamLagMs = 0;
+    // Number the samples on the clock of the run's first start, as a case
+    // measures moments: after a dropped connection the case's next start
+    // streams from the moment it comes on, not from sample 0. A stop ends
+    // the run's clock.
+    bool runClock = false;
     SineWave sine;          // the waveform of the streamed values
     GeneratorFollow follow; // a module that plays back the generator's outputs
 };
@@ -66,6 +71,12 @@ public:
     void Stop();
     void InjectFault(Fault fault);
     void SetSilent(bool silent) { m_bSilent = silent; }
+    // The next `count` samples due are never sent, as packets lost on the
+    // way: the stream goes on with the sample after them.
+    void LoseSamples(int count) { m_nLoseSamples += count; }
+    // With runClock: the run's moment of the last start's arrival, in
+    // samples (fractional), and the sample it streamed first.
+    double GetStartMoment() const { return m_dStartMoment.load(); }
 
     // The raw value of a channel in sample n, as streamed (24-bit signed).
     static std::int32_t Value(int caseNo, int slot, int channel, std::int64_t n);
@@ -138,6 +149,9 @@ private:
     std::atomic<bool> m_bSilent{false};
     std::atomic<int> m_nConnects{0};
     std::atomic<int> m_nPendingFault{0};
+    std::atomic<int> m_nLoseSamples{0};
+    std::int64_t m_nRunStartUs = 0; // the run's clock (runClock), 0 without a run
+    std::atomic<double> m_dStartMoment{0.0};
     std::atomic<int> m_nNetReplyLength{kNetParamSize};
     std::atomic<std::int64_t> m_nSamplesSent{0};
     std::atomic<double> m_dStreamRate{0.0};

@@ -489,49 +489,54 @@ TEST_F(CaseLinkParseTest, KilledRunLeavesWholeRecords) {
 }
 
 // At a low rate too the per-case files take the batches of half a second of
-// the run (50 samples at 100 a second) in one write a file: every unit's
-// files hold the same whole samples at any time, never more than a piece
-// behind the stream, and what is gathered reaches them when they close.
+// the run (50 samples at 100 a second, 5 at 10) in one write a file: every
+// unit's files hold the same whole samples at any time, never more than a
+// piece behind the stream, and what is gathered reaches them when they close.
 TEST_F(CaseLinkParseTest, FilesTakeAPieceOfBatchesAtOnceAndTheRestWhenTheyClose) {
-    const ScratchFolder scratch;
-    std::int32_t params[20] = {};
-    const float rate = 100.0f;
-    std::memcpy(&params[12], &rate, sizeof rate);
-    link.SetSampleParams(params);
-    SetUpModules(1, 2, 2);
-    link.SetCaseDataFile(scratch.Path(), "run");
-    link.SetCaseOption(1, 0);
-    link.OpenCaseFiles();
-    const auto stored = [&](int unit, const char* extension, std::size_t record) {
-        const auto size = std::filesystem::file_size(scratch.File("run_" + std::to_string(unit) + extension));
-        EXPECT_EQ(size % record, 0u) << "whole records";
-        return static_cast<std::int64_t>(size / record);
-    };
-    const auto inStep = [&](std::int64_t fed) {
-        const std::int64_t samples = stored(8, ".dat", sizeof(CaseSampleBlock));
-        for (const int unit : {8, 9}) {
-            EXPECT_EQ(stored(unit, ".dat", sizeof(CaseSampleBlock)), samples) << "unit " << unit;
-            EXPECT_EQ(stored(unit, ".stu", sizeof(SampleStatusRecord)), samples) << "unit " << unit;
+    for (const float rate : {100.0f, 10.0f}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        const ScratchFolder scratch;
+        std::int32_t params[20] = {};
+        std::memcpy(&params[12], &rate, sizeof rate);
+        link.SetSampleParams(params);
+        link.ClearModuleTables();
+        SetUpModules(1, 2, 2);
+        link.SetCaseDataFile(scratch.Path(), "run");
+        link.SetCaseOption(1, 0);
+        link.OpenCaseFiles();
+        const int piece = static_cast<int>(rate * CCaseLink::kFileBatchSeconds);
+        const auto stored = [&](int unit, const char* extension, std::size_t record) {
+            const auto size =
+                std::filesystem::file_size(scratch.File("run_" + std::to_string(unit) + extension));
+            EXPECT_EQ(size % record, 0u) << "whole records";
+            return static_cast<std::int64_t>(size / record);
+        };
+        const auto inStep = [&](std::int64_t fed) {
+            const std::int64_t samples = stored(8, ".dat", sizeof(CaseSampleBlock));
+            for (const int unit : {8, 9}) {
+                EXPECT_EQ(stored(unit, ".dat", sizeof(CaseSampleBlock)), samples) << "unit " << unit;
+                EXPECT_EQ(stored(unit, ".stu", sizeof(SampleStatusRecord)), samples) << "unit " << unit;
+            }
+            EXPECT_LE(samples, fed);
+            EXPECT_LT(fed - samples, piece) << "at most a piece behind after " << fed << " samples";
+            return samples;
+        };
+        std::int64_t counter = 0;
+        for (const int batch : {4, 4, 4, 4, 4, 1}) {
+            Bytes stream;
+            for (int n = 0; n < batch * piece / 5; ++n, ++counter)
+                for (int slot = 0; slot < 2; ++slot)
+                    CCaseSimulator::AppendUnit(stream, 1, slot, counter, 2);
+            Feed(stream);
+            const std::int64_t samples = inStep(counter);
+            // Whole pieces, unless what was left waited a piece's time (a slow machine).
+            if (samples != counter) {
+                EXPECT_EQ(samples % piece, 0) << "half a second's samples are written together";
+            }
         }
-        EXPECT_LE(samples, fed);
-        EXPECT_LT(fed - samples, 50) << "at most a piece behind after " << fed << " samples";
-        return samples;
-    };
-    std::int64_t counter = 0;
-    for (const int batch : {40, 40, 40, 40, 40, 17}) {
-        Bytes stream;
-        for (int n = 0; n < batch; ++n, ++counter)
-            for (int slot = 0; slot < 2; ++slot)
-                CCaseSimulator::AppendUnit(stream, 1, slot, counter, 2);
-        Feed(stream);
-        const std::int64_t samples = inStep(counter);
-        // Whole pieces, unless what was left waited a piece's time (a slow machine).
-        if (samples != counter) {
-            EXPECT_EQ(samples % 50, 0) << "half a second's samples are written together";
-        }
+        link.CloseCaseFiles();
+        EXPECT_EQ(inStep(counter), counter) << "the close writes what was gathered";
     }
-    link.CloseCaseFiles();
-    EXPECT_EQ(inStep(counter), counter) << "the close writes what was gathered";
 }
 
 // Samples that find the sample queue full miss live processing: they are

@@ -116,6 +116,8 @@ protected:
     virtual int DigitalUsedSetting() const { return 0; }
     // A module of the case that plays back a generator's outputs file (none by default).
     virtual GeneratorFollow Follow(int /*caseNo*/) const { return {}; }
+    // Anything else a test asks of a simulated case.
+    virtual void AdjustCase(CaseSimulatorOptions& /*options*/) const {}
     // Runs before the program starts: files beside it, port mappings.
     virtual void PrepareProgram() {}
     // False: the cases are simulated by another process (the parent of a
@@ -193,6 +195,7 @@ protected:
         options.rate = StreamRate();
         options.streamLagMs = StreamLagMs(caseNo);
         options.follow = Follow(caseNo);
+        AdjustCase(options);
         m_simulators.push_back(std::make_unique<CCaseSimulator>(options));
         m_simulators.back()->Start();
     }
