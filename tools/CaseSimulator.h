@@ -25,6 +25,26 @@ struct SineWave {
     int brokenChannel = -1;  // a channel of every module that reads full scale: an open gauge
 };
 
+// The edges a real network brings to a run, each once a run, timed on the
+// run's clock: seconds from the case's start command (a moment before 0
+// never comes). Samples keep carrying their moment through every edge.
+struct NetworkEdges {
+    // The link drops at dropAt; the case connects again dropFor seconds
+    // later and, when the program starts it again, streams on from the
+    // sample of that moment: what it would have sent meanwhile is gone.
+    double dropAt = -1.0;
+    double dropFor = 0.0;
+    // The stream freezes at stallAt for stallFor seconds with the socket
+    // open, commands wait unanswered; then the case sends the samples it
+    // buffered meanwhile at once, and only then reads the waiting commands.
+    double stallAt = -1.0;
+    double stallFor = 0.0;
+    // lostCount samples from sample lostFrom on are never sent: the next
+    // one's packet counter jumps past them.
+    std::int64_t lostFrom = -1;
+    int lostCount = 0;
+};
+
 struct CaseSimulatorOptions {
     std::string serverIp = "127.0.0.1";
     std::uint16_t port = 5001;
@@ -41,7 +61,8 @@ struct CaseSimulatorOptions {
     // behind the case's clock from then on: a case that starts late, or a
     // slow link. Its sample n is still the moment n of the run.
     int streamLagMs = 0;
-    SineWave sine;          // the waveform of the streamed values
+    SineWave sine; // the waveform of the streamed values
+    NetworkEdges edges;
     GeneratorFollow follow; // a module that plays back the generator's outputs
 };
 
@@ -128,6 +149,11 @@ private:
     void StreamDueSamples();
     void SendFaultSample(Fault fault);
     void ServeNetParams(const std::vector<std::uint8_t>& payload);
+    void StartStream(const std::vector<std::uint8_t>& payload);
+    double RunSeconds() const;
+    bool DropDue();
+    bool Stalled();
+    void WaitBeforeReconnect();
 
     CaseSimulatorOptions m_options;
     platform::TcpStream m_stream;
@@ -148,6 +174,13 @@ private:
     int m_moduleChannel[8] = {};
     std::int64_t m_nNextSample = 0;
     std::int64_t m_nStreamStartUs = 0;
+    // The run's clock and its edges (the simulator's thread alone).
+    std::int64_t m_nRunStartUs = 0;
+    bool m_bDropDone = false, m_bStallDone = false;
+    std::int64_t m_nStallEndUs = 0; // while later than now the stream is frozen
+    std::int64_t m_nReturnUs = -1;  // after a drop: when the case connects again
+    bool m_bResumeRun = false;      // the next start command goes on with the run's clock
+    bool m_bBacklogDue = false;     // a stall's end sends what it held before reading commands
 
     std::mutex m_commandMutex; // guards m_commands and m_netParams
     std::vector<std::vector<std::uint8_t>> m_commands;
