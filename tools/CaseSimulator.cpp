@@ -276,7 +276,7 @@ void CCaseSimulator::Serve() {
 }
 
 double CCaseSimulator::RunSeconds() const {
-    return static_cast<double>(NowUs() - m_nRunStartUs) / 1e6;
+    return static_cast<double>(NowUs() - m_nEdgeClockUs) / 1e6;
 }
 
 bool CCaseSimulator::DropDue() {
@@ -336,6 +336,7 @@ void CCaseSimulator::HandleCommand(const std::vector<std::uint8_t>& payload) {
     } else if (op0 == 11 && op1 == 1) {
         m_bStreaming = false;
         m_bResumeRun = false;
+        m_nRunStartUs = 0;
         SendAck(op0, op1);
     } else if (op0 == 6 && op1 == 5 && payload.size() >= 3) {
         m_nDataMode = payload[2];
@@ -364,11 +365,23 @@ void CCaseSimulator::StartStream(const std::vector<std::uint8_t>& payload) {
     }
     m_dStreamRate = rate;
     m_nNextSample = 0;
-    m_nRunStartUs = NowUs();
-    m_nStreamStartUs = m_nRunStartUs + std::int64_t{m_options.streamLagMs} * 1000;
-    m_bDropDone = false;
-    m_bStallDone = false;
-    m_nStallEndUs = 0;
+    m_nStreamStartUs = NowUs() + std::int64_t{m_options.streamLagMs} * 1000;
+    const bool runGoesOn = m_options.runClock && m_nRunStartUs != 0;
+    if (m_options.runClock) {
+        if (m_nRunStartUs == 0)
+            m_nRunStartUs = m_nStreamStartUs;
+        // The first sample is the run's moment of the start's arrival.
+        m_nNextSample =
+            std::llround(static_cast<double>(m_nStreamStartUs - m_nRunStartUs) * m_dStreamRate.load() / 1e6);
+        m_nStreamStartUs -=
+            static_cast<std::int64_t>(static_cast<double>(m_nNextSample) / m_dStreamRate.load() * 1e6);
+    }
+    if (!runGoesOn) {
+        m_nEdgeClockUs = NowUs();
+        m_bDropDone = false;
+        m_bStallDone = false;
+        m_nStallEndUs = 0;
+    }
     m_bStreaming = true;
 }
 
@@ -424,6 +437,10 @@ void CCaseSimulator::StreamDueSamples() {
     for (; m_nNextSample < due; ++m_nNextSample) {
         if (m_nNextSample >= edges.lostFrom && m_nNextSample < edges.lostFrom + edges.lostCount)
             continue; // lost on the way: the counter jumps past it
+        if (m_nLoseSamples.load() > 0) {
+            --m_nLoseSamples;
+            continue;
+        }
         if (m_nDataMode == 2) {
             AppendDataFrame(out, m_options.caseNo, m_options.modules, m_moduleChannel, m_nNextSample,
                             m_options.sine);

@@ -61,6 +61,11 @@ struct CaseSimulatorOptions {
     // behind the case's clock from then on: a case that starts late, or a
     // slow link. Its sample n is still the moment n of the run.
     int streamLagMs = 0;
+    // Number the samples on the clock of the run's first start, as a case
+    // measures moments: after a dropped connection the case's next start
+    // streams from the moment it comes on, not from sample 0. A stop ends
+    // the run's clock.
+    bool runClock = false;
     SineWave sine; // the waveform of the streamed values
     NetworkEdges edges;
     GeneratorFollow follow; // a module that plays back the generator's outputs
@@ -87,6 +92,9 @@ public:
     void Stop();
     void InjectFault(Fault fault);
     void SetSilent(bool silent) { m_bSilent = silent; }
+    // The next `count` samples due are never sent, as packets lost on the
+    // way: the stream goes on with the sample after them.
+    void LoseSamples(int count) { m_nLoseSamples += count; }
 
     // The raw value of a channel in sample n, as streamed (24-bit signed).
     static std::int32_t Value(int caseNo, int slot, int channel, std::int64_t n);
@@ -164,6 +172,8 @@ private:
     std::atomic<bool> m_bSilent{false};
     std::atomic<int> m_nConnects{0};
     std::atomic<int> m_nPendingFault{0};
+    std::atomic<int> m_nLoseSamples{0};
+    std::int64_t m_nRunStartUs = 0; // the run's clock (runClock), 0 without a run
     std::atomic<int> m_nNetReplyLength{kNetParamSize};
     std::atomic<std::int64_t> m_nSamplesSent{0};
     std::atomic<double> m_dStreamRate{0.0};
@@ -174,8 +184,8 @@ private:
     int m_moduleChannel[8] = {};
     std::int64_t m_nNextSample = 0;
     std::int64_t m_nStreamStartUs = 0;
-    // The run's clock and its edges (the simulator's thread alone).
-    std::int64_t m_nRunStartUs = 0;
+    // The run's clock for its edges (the simulator's thread alone).
+    std::int64_t m_nEdgeClockUs = 0;
     bool m_bDropDone = false, m_bStallDone = false;
     std::int64_t m_nStallEndUs = 0; // while later than now the stream is frozen
     std::int64_t m_nReturnUs = -1;  // after a drop: when the case connects again
