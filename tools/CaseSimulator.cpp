@@ -291,9 +291,13 @@ bool CCaseSimulator::DropDue() {
 
 bool CCaseSimulator::Stalled() {
     const NetworkEdges& edges = m_options.edges;
+    std::int64_t stallUs = m_nStallRequestUs.exchange(0);
     if (!m_bStallDone && m_bStreaming.load() && edges.stallAt >= 0.0 && RunSeconds() >= edges.stallAt) {
         m_bStallDone = true;
-        m_nStallEndUs = NowUs() + std::llround(edges.stallFor * 1e6);
+        stallUs = std::llround(edges.stallFor * 1e6);
+    }
+    if (stallUs > 0) {
+        m_nStallEndUs = NowUs() + stallUs;
         m_bBacklogDue = true;
     }
     return NowUs() < m_nStallEndUs;

@@ -10,6 +10,7 @@
 #include <array>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -92,6 +93,9 @@ public:
     void Stop();
     void InjectFault(Fault fault);
     void SetSilent(bool silent) { m_bSilent = silent; }
+    // A stall from now on, as NetworkEdges has one on the run's clock: for
+    // a test that times it by what the program does.
+    void Stall(double seconds) { m_nStallRequestUs = std::llround(seconds * 1e6); }
     // The next `count` samples due are never sent, as packets lost on the
     // way: the stream goes on with the sample after them.
     void LoseSamples(int count) { m_nLoseSamples += count; }
@@ -187,10 +191,11 @@ private:
     // The run's clock for its edges (the simulator's thread alone).
     std::int64_t m_nEdgeClockUs = 0;
     bool m_bDropDone = false, m_bStallDone = false;
-    std::int64_t m_nStallEndUs = 0; // while later than now the stream is frozen
-    std::int64_t m_nReturnUs = -1;  // after a drop: when the case connects again
-    bool m_bResumeRun = false;      // the next start command goes on with the run's clock
-    bool m_bBacklogDue = false;     // a stall's end sends what it held before reading commands
+    std::int64_t m_nStallEndUs = 0;                 // while later than now the stream is frozen
+    std::atomic<std::int64_t> m_nStallRequestUs{0}; // a stall Stall asked for, not yet begun
+    std::int64_t m_nReturnUs = -1;                  // after a drop: when the case connects again
+    bool m_bResumeRun = false;                      // the next start command goes on with the run's clock
+    bool m_bBacklogDue = false; // a stall's end sends what it held before reading commands
 
     std::mutex m_commandMutex; // guards m_commands and m_netParams
     std::vector<std::vector<std::uint8_t>> m_commands;

@@ -24,20 +24,15 @@ struct EdgeRun {
     double rate;
     int edgeCase; // the case the edge hits
     NetworkEdges edges;
-    bool splits;           // the run moves on to a new project every two seconds
-    double sentFor;        // seconds of the run's clock every case has sent before the stop
-    bool pauseAfterReturn; // a 4-s pause once the dropped case is back
+    bool splits;               // the run moves on to a new project every two seconds
+    double sentFor;            // seconds of the run's clock every case has sent before the stop
+    bool pauseAfterReturn;     // a 4-s pause once the dropped case is back
+    double stallAtSplit = 0.0; // a stall this long from 0.15 s before the second split on
 };
 void PrintTo(const EdgeRun& run, std::ostream* out) {
     *out << run.name;
 }
 
-NetworkEdges Stall(double at, double seconds) {
-    NetworkEdges edges;
-    edges.stallAt = at;
-    edges.stallFor = seconds;
-    return edges;
-}
 NetworkEdges Drop(double at, double seconds) {
     NetworkEdges edges;
     edges.dropAt = at;
@@ -105,6 +100,14 @@ protected:
             [&] { return EdgeCase().GetConnectCount() >= 2 && EdgeCase().IsStreaming(); }, 60000);
     }
 
+    // The stall comes as the case's samples of the split's moment are on
+    // their way: the split after Run_02's comes two seconds after it.
+    void StallBeforeTheSecondSplit(double seconds) {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return m_frame->GetProjectState().m_strProjectName == "Run_02"; }, 30000));
+        ProcessEventsUntil([] { return false; }, 1850);
+        EdgeCase().Stall(seconds);
+    }
     // The project folders the run stored in, in order.
     std::vector<std::string> Projects() const {
         if (!GetParam().splits)
@@ -136,6 +139,8 @@ TEST_P(FrameNetworkEdgesTest, NoStoredSetMixesMomentsAndNoLiveCaseEndsOnPadding)
     const EdgeRun& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(PrepareRun());
     ASSERT_NO_FATAL_FAILURE(Control(ID_START_SAMPLE));
+    if (row.stallAtSplit > 0.0)
+        ASSERT_NO_FATAL_FAILURE(StallBeforeTheSecondSplit(row.stallAtSplit));
     if (row.pauseAfterReturn) {
         ASSERT_TRUE(WaitEdgeCaseBack()) << "the dropped case came back";
         ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(Samples(1.0)));
@@ -183,12 +188,12 @@ TEST_P(FrameNetworkEdgesTest, NoStoredSetMixesMomentsAndNoLiveCaseEndsOnPadding)
     }
 }
 
-// The program's first split comes about 1.5 s into the cases' streams (its
-// two seconds count from before their start), so an edge at 1.2 s holds
-// the case away as the split switches its files.
+// The program's first split comes 0.7 to 1.5 s into the cases' streams
+// (its two seconds count from before their start), so a drop at 1.2 s
+// holds the case away as the split switches its files.
 INSTANTIATE_TEST_SUITE_P(
     Edges, FrameNetworkEdgesTest,
-    ::testing::Values(EdgeRun{"Stall7sAcrossSplits", 100.0, 2, Stall(1.2, 7.0), true, 11.0, false},
+    ::testing::Values(EdgeRun{"Stall7sAcrossSplits", 100.0, 2, {}, true, 11.0, false, 7.0},
                       EdgeRun{"Drop3sAcrossSplits", 100.0, 2, Drop(1.2, 3.0), true, 9.0, false},
                       EdgeRun{"DropAndReturnAt1Hz", 1.0, 2, Drop(3.0, 3.2), false, 11.0, false},
                       EdgeRun{"DropAndReturnAt10Hz", 10.0, 2, Drop(2.0, 3.0), false, 9.0, false},

@@ -141,6 +141,8 @@ protected:
     bool ReadSamples(std::size_t count, int timeoutMs = 10000) {
         return m_program->ReadUntil([&] { return m_program->units.size() >= count; }, timeoutMs);
     }
+    // The stream froze half a second in for a second and a half.
+    void ExpectStalledStreamAndStopAfterBacklog();
     // Every unit carries the sample its counter names (values count modulo 1024).
     void ExpectUnitsCarryTheirMoment() {
         for (const ArrivedUnit& unit : m_program->units)
@@ -223,8 +225,25 @@ TEST_F(CaseSimNetworkEdgesTest, LostPacketsAreSkippedAndTheCounterJumps) {
 // A stall freezes the stream with the socket open; at its end the case
 // sends what it buffered, then reads the stop that waited, so that every
 // sample up to the stall's end arrives before the stop's answer.
+// The same stall asked for by a test at the moment it chooses.
 TEST_F(CaseSimNetworkEdgesTest, AStalledCaseSendsItsBacklogBeforeTheWaitingStop) {
-    StartCase({"--stall-at", "0.5", "--stall-for", "1.5"});
+    for (const bool fromCommandLine : {true, false}) {
+        SCOPED_TRACE(fromCommandLine ? "--stall-at" : "Stall()");
+        m_program = std::make_unique<ListeningProgram>();
+        ASSERT_TRUE(m_program->Listen());
+        if (fromCommandLine) {
+            StartCase({"--stall-at", "0.5", "--stall-for", "1.5"});
+        } else {
+            StartCase({});
+            ASSERT_TRUE(m_program->ReadUntil([&] { return SecondsSince(m_t0) > 0.5; }, 5000));
+            m_case->Stall(1.5);
+        }
+        ExpectStalledStreamAndStopAfterBacklog();
+        m_case.reset();
+    }
+}
+
+void CaseSimNetworkEdgesTest::ExpectStalledStreamAndStopAfterBacklog() {
     ASSERT_TRUE(ReadSamples(30));
     // Into the stall: nothing comes for a second.
     ASSERT_TRUE(m_program->ReadUntil([&] { return SecondsSince(m_t0) > 1.0; }, 5000));
