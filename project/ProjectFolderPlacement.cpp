@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -10,8 +11,33 @@
 
 namespace {
 
-std::string StagingFolder(const std::string& folder) {
-    return platform::JoinPath(platform::FolderOf(folder), "." + platform::FileNameOf(folder) + ".new");
+// The file by which a staging folder is known as the program's own: a
+// user's hidden folder of the same look never holds it. It goes before the
+// folder takes the project's place.
+constexpr char kStagingMarker[] = ".qv-staging";
+
+// A fresh hidden ".NAME.new" folder beside the project folder, with its
+// marker; a folder of that name that is not the program's is left alone
+// and the next free ".NAME.N.new" taken. Empty when none could be made.
+std::string MakeStagingFolder(const std::string& folder) {
+    const std::string parent = platform::FolderOf(folder), name = platform::FileNameOf(folder);
+    if (!platform::CreateFolder(parent))
+        return {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string staging = platform::JoinPath(
+            parent, "." + name + (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".new");
+        std::error_code ec;
+        if (!std::filesystem::create_directory(staging, ec)) {
+            if (ec)
+                return {};
+            continue; // taken
+        }
+        if (std::ofstream(platform::JoinPath(staging, kStagingMarker)).good())
+            return staging;
+        std::filesystem::remove(staging, ec);
+        return {};
+    }
+    return {};
 }
 
 void RemoveFolder(const std::string& folder) {
@@ -19,12 +45,14 @@ void RemoveFolder(const std::string& folder) {
     std::filesystem::remove_all(folder, ignored);
 }
 
-// A hidden ".NAME.new" folder: the staging folder of a project.
-bool IsStagingFolder(const platform::FolderEntry& entry) {
+// A hidden ".NAME.new" folder that holds the marker: a staging folder the
+// program made.
+bool IsStagingFolder(const std::string& parent, const platform::FolderEntry& entry) {
     const std::string& name = entry.name;
     constexpr std::string_view kSuffix = ".new";
     return entry.isFolder && name.size() > kSuffix.size() + 1 && name.front() == '.' &&
-           name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+           name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0 &&
+           platform::FileExists(platform::JoinPath(platform::JoinPath(parent, name), kStagingMarker));
 }
 
 bool IsProjectFile(const platform::FolderEntry& entry) {
@@ -48,11 +76,14 @@ bool MoveFilesInto(const std::string& staging, const std::string& folder) {
 } // namespace
 
 bool PlaceProjectFolder(const std::string& folder, const std::function<void(const std::string&)>& write) {
-    const std::string staging = StagingFolder(folder);
     RemoveStagingFolders(platform::FolderOf(folder)); // what a program that died meanwhile left
-    if (!platform::CreateFolder(staging))
+    const std::string staging = MakeStagingFolder(folder);
+    if (staging.empty())
         return false;
     write(staging);
+    // Killed from here on, the folder is no longer known as staged: it is
+    // the whole project by then, in a hidden folder, and no file is lost.
+    platform::DeleteFile(platform::JoinPath(staging, kStagingMarker));
     if (platform::MoveFile(staging, folder))
         return true;
     const bool moved = platform::FolderExists(folder) && MoveFilesInto(staging, folder);
@@ -64,7 +95,7 @@ void RemoveStagingFolders(const std::string& parent) {
     // A staging folder never took a set: a split stores in a project only
     // once its folder is in place.
     for (const platform::FolderEntry& entry : platform::ListFolder(parent)) {
-        if (IsStagingFolder(entry))
+        if (IsStagingFolder(parent, entry))
             RemoveFolder(platform::JoinPath(parent, entry.name));
     }
 }

@@ -12,5 +12,6 @@
 // hidden folder could not be made or a file could not be moved.
 bool PlaceProjectFolder(const std::string& folder, const std::function<void(const std::string&)>& write);
 // Removes the staging folders a program killed while placing a project left
-// in parent (a storage path).
+// in parent (a storage path): only folders the program marked as its own
+// staging, never a user's hidden folder that happens to look like one.
 void RemoveStagingFolders(const std::string& parent);

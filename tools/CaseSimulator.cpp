@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -217,9 +218,16 @@ void CCaseSimulator::Run() {
         m_stream.Close();
         m_bConnected = false;
         m_bStreaming = false;
-        for (int waited = 0; waited < m_options.reconnectDelayMs && m_bRun.load(); waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitBeforeReconnect();
     }
+}
+
+void CCaseSimulator::WaitBeforeReconnect() {
+    // A dropped link of the run's edges stays away its time; any other
+    // connection is tried again after the delay.
+    const std::int64_t until = m_bResumeRun ? m_nReturnUs : NowUs() + m_options.reconnectDelayMs * 1000LL;
+    while (NowUs() < until && m_bRun.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 bool CCaseSimulator::Connect() {
@@ -238,7 +246,7 @@ void CCaseSimulator::Serve() {
     std::uint8_t buffer[65536];
     while (m_bRun.load()) {
         const int fault = m_nPendingFault.exchange(0);
-        if (fault == static_cast<int>(Fault::Drop))
+        if (fault == static_cast<int>(Fault::Drop) || DropDue())
             return;
         if (fault == static_cast<int>(Fault::CounterJump) && m_bStreaming.load()) {
             // The stream goes on from far ahead, at its own rate.
@@ -251,13 +259,48 @@ void CCaseSimulator::Serve() {
         const int n = m_stream.Receive(buffer, sizeof buffer, 2);
         if (n == 0 || n == platform::kSocketError)
             return;
-        if (n > 0 && !m_bSilent.load()) {
+        if (n > 0 && !m_bSilent.load())
             m_inbox.insert(m_inbox.end(), buffer, buffer + n);
+        if (Stalled())
+            continue;
+        // A case sends what it buffered through a stall before it reads the
+        // commands that waited meanwhile (a stop among them).
+        const bool stallEnded = std::exchange(m_bBacklogDue, false);
+        if (stallEnded && m_bStreaming.load() && !m_bSilent.load())
+            StreamDueSamples();
+        if ((n > 0 || stallEnded) && !m_bSilent.load())
             HandleCommands();
-        }
         if (m_bStreaming.load() && !m_bSilent.load())
             StreamDueSamples();
     }
+}
+
+double CCaseSimulator::RunSeconds() const {
+    return static_cast<double>(NowUs() - m_nEdgeClockUs) / 1e6;
+}
+
+bool CCaseSimulator::DropDue() {
+    const NetworkEdges& edges = m_options.edges;
+    if (m_bDropDone || !m_bStreaming.load() || edges.dropAt < 0.0 || RunSeconds() < edges.dropAt)
+        return false;
+    m_bDropDone = true;
+    m_nReturnUs = NowUs() + std::llround(edges.dropFor * 1e6);
+    m_bResumeRun = true;
+    return true;
+}
+
+bool CCaseSimulator::Stalled() {
+    const NetworkEdges& edges = m_options.edges;
+    std::int64_t stallUs = m_nStallRequestUs.exchange(0);
+    if (!m_bStallDone && m_bStreaming.load() && edges.stallAt >= 0.0 && RunSeconds() >= edges.stallAt) {
+        m_bStallDone = true;
+        stallUs = std::llround(edges.stallFor * 1e6);
+    }
+    if (stallUs > 0) {
+        m_nStallEndUs = NowUs() + stallUs;
+        m_bBacklogDue = true;
+    }
+    return NowUs() < m_nStallEndUs;
 }
 
 void CCaseSimulator::HandleCommands() {
@@ -293,24 +336,10 @@ void CCaseSimulator::HandleCommand(const std::vector<std::uint8_t>& payload) {
         // Lead-wire or self-test readings, read back after the wait.
         SendReply(BuildTestDataReply(m_options.modules, op1 == 0 ? 3 : 4));
     } else if (op0 == 8 && op1 == 3) {
-        // Start: the data stream is the answer.
-        const double commanded = m_options.followCommandedRate ? CommandedRate(payload) : 0.0;
-        m_dStreamRate = commanded > 0.0 ? commanded : m_options.rate;
-        m_nNextSample = 0;
-        m_nStreamStartUs = NowUs() + std::int64_t{m_options.streamLagMs} * 1000;
-        if (m_options.runClock) {
-            if (m_nRunStartUs == 0)
-                m_nRunStartUs = m_nStreamStartUs;
-            // The first sample is the run's moment of the start's arrival.
-            m_dStartMoment =
-                static_cast<double>(m_nStreamStartUs - m_nRunStartUs) * m_dStreamRate.load() / 1e6;
-            m_nNextSample = std::llround(m_dStartMoment.load());
-            m_nStreamStartUs -=
-                static_cast<std::int64_t>(static_cast<double>(m_nNextSample) / m_dStreamRate.load() * 1e6);
-        }
-        m_bStreaming = true;
+        StartStream(payload);
     } else if (op0 == 11 && op1 == 1) {
         m_bStreaming = false;
+        m_bResumeRun = false;
         m_nRunStartUs = 0;
         SendAck(op0, op1);
     } else if (op0 == 6 && op1 == 5 && payload.size() >= 3) {
@@ -322,6 +351,42 @@ void CCaseSimulator::HandleCommand(const std::vector<std::uint8_t>& payload) {
     } else if (op0 == 16 || op0 == 3) {
         SendAck(op0, op1);
     }
+}
+
+void CCaseSimulator::StartStream(const std::vector<std::uint8_t>& payload) {
+    // The data stream is the start command's answer.
+    const double commanded = m_options.followCommandedRate ? CommandedRate(payload) : 0.0;
+    const double rate = commanded > 0.0 ? commanded : m_options.rate;
+    // A start soon after a drop's return picks up the run the case was in:
+    // its clock went on while the link was down.
+    constexpr std::int64_t kResumeWindowUs = 10'000'000;
+    if (std::exchange(m_bResumeRun, false) && rate == m_dStreamRate.load() &&
+        NowUs() - m_nReturnUs < kResumeWindowUs) {
+        const double elapsed = static_cast<double>(NowUs() - m_nStreamStartUs) / 1e6;
+        m_nNextSample = std::max<std::int64_t>(m_nNextSample, static_cast<std::int64_t>(elapsed * rate));
+        m_bStreaming = true;
+        return;
+    }
+    m_dStreamRate = rate;
+    m_nNextSample = 0;
+    m_nStreamStartUs = NowUs() + std::int64_t{m_options.streamLagMs} * 1000;
+    const bool runGoesOn = m_options.runClock && m_nRunStartUs != 0;
+    if (m_options.runClock) {
+        if (m_nRunStartUs == 0)
+            m_nRunStartUs = m_nStreamStartUs;
+        // The first sample is the run's moment of the start's arrival.
+        m_dStartMoment = static_cast<double>(m_nStreamStartUs - m_nRunStartUs) * m_dStreamRate.load() / 1e6;
+        m_nNextSample = std::llround(m_dStartMoment.load());
+        m_nStreamStartUs -=
+            static_cast<std::int64_t>(static_cast<double>(m_nNextSample) / m_dStreamRate.load() * 1e6);
+    }
+    if (!runGoesOn) {
+        m_nEdgeClockUs = NowUs();
+        m_bDropDone = false;
+        m_bStallDone = false;
+        m_nStallEndUs = 0;
+    }
+    m_bStreaming = true;
 }
 
 std::vector<std::uint8_t> CCaseSimulator::GetNetParams() {
@@ -371,8 +436,11 @@ void CCaseSimulator::StreamDueSamples() {
     const auto due = static_cast<std::int64_t>(elapsed * m_dStreamRate.load()) + 1;
     if (due <= m_nNextSample)
         return;
+    const NetworkEdges& edges = m_options.edges;
     std::vector<std::uint8_t> out;
     for (; m_nNextSample < due; ++m_nNextSample) {
+        if (m_nNextSample >= edges.lostFrom && m_nNextSample < edges.lostFrom + edges.lostCount)
+            continue; // lost on the way: the counter jumps past it
         if (m_nLoseSamples.load() > 0) {
             --m_nLoseSamples;
             continue;

@@ -10,6 +10,7 @@
 #include <array>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -23,6 +24,26 @@ struct SineWave {
     std::int32_t amplitude = 100000;
     std::int32_t offset = 0; // the level the wave swings about: a bridge out of balance
     int brokenChannel = -1;  // a channel of every module that reads full scale: an open gauge
+};
+
+// The edges a real network brings to a run, each once a run, timed on the
+// run's clock: seconds from the case's start command (a moment before 0
+// never comes). Samples keep carrying their moment through every edge.
+struct NetworkEdges {
+    // The link drops at dropAt; the case connects again dropFor seconds
+    // later and, when the program starts it again, streams on from the
+    // sample of that moment: what it would have sent meanwhile is gone.
+    double dropAt = -1.0;
+    double dropFor = 0.0;
+    // The stream freezes at stallAt for stallFor seconds with the socket
+    // open, commands wait unanswered; then the case sends the samples it
+    // buffered meanwhile at once, and only then reads the waiting commands.
+    double stallAt = -1.0;
+    double stallFor = 0.0;
+    // lostCount samples from sample lostFrom on are never sent: the next
+    // one's packet counter jumps past them.
+    std::int64_t lostFrom = -1;
+    int lostCount = 0;
 };
 
 struct CaseSimulatorOptions {
@@ -46,7 +67,8 @@ struct CaseSimulatorOptions {
     // streams from the moment it comes on, not from sample 0. A stop ends
     // the run's clock.
     bool runClock = false;
-    SineWave sine;          // the waveform of the streamed values
+    SineWave sine; // the waveform of the streamed values
+    NetworkEdges edges;
     GeneratorFollow follow; // a module that plays back the generator's outputs
 };
 
@@ -71,6 +93,9 @@ public:
     void Stop();
     void InjectFault(Fault fault);
     void SetSilent(bool silent) { m_bSilent = silent; }
+    // A stall from now on, as NetworkEdges has one on the run's clock: for
+    // a test that times it by what the program does.
+    void Stall(double seconds) { m_nStallRequestUs = std::llround(seconds * 1e6); }
     // The next `count` samples due are never sent, as packets lost on the
     // way: the stream goes on with the sample after them.
     void LoseSamples(int count) { m_nLoseSamples += count; }
@@ -139,6 +164,11 @@ private:
     void StreamDueSamples();
     void SendFaultSample(Fault fault);
     void ServeNetParams(const std::vector<std::uint8_t>& payload);
+    void StartStream(const std::vector<std::uint8_t>& payload);
+    double RunSeconds() const;
+    bool DropDue();
+    bool Stalled();
+    void WaitBeforeReconnect();
 
     CaseSimulatorOptions m_options;
     platform::TcpStream m_stream;
@@ -162,6 +192,14 @@ private:
     int m_moduleChannel[8] = {};
     std::int64_t m_nNextSample = 0;
     std::int64_t m_nStreamStartUs = 0;
+    // The run's clock for its edges (the simulator's thread alone).
+    std::int64_t m_nEdgeClockUs = 0;
+    bool m_bDropDone = false, m_bStallDone = false;
+    std::int64_t m_nStallEndUs = 0;                 // while later than now the stream is frozen
+    std::atomic<std::int64_t> m_nStallRequestUs{0}; // a stall Stall asked for, not yet begun
+    std::int64_t m_nReturnUs = -1;                  // after a drop: when the case connects again
+    bool m_bResumeRun = false;                      // the next start command goes on with the run's clock
+    bool m_bBacklogDue = false; // a stall's end sends what it held before reading commands
 
     std::mutex m_commandMutex; // guards m_commands and m_netParams
     std::vector<std::vector<std::uint8_t>> m_commands;

@@ -19,6 +19,25 @@ void ParseGains(const char* text, std::array<double, 16>& gains) {
     }
 }
 
+// The options of the network's edges on the run's clock; false for any other.
+bool ParseNetworkEdge(const std::string& arg, const char* value, NetworkEdges& edges) {
+    if (arg == "--drop-at")
+        edges.dropAt = std::atof(value);
+    else if (arg == "--drop-for")
+        edges.dropFor = std::max(std::atof(value), 0.0);
+    else if (arg == "--stall-at")
+        edges.stallAt = std::atof(value);
+    else if (arg == "--stall-for")
+        edges.stallFor = std::max(std::atof(value), 0.0);
+    else if (arg == "--lose-from")
+        edges.lostFrom = std::atoll(value);
+    else if (arg == "--lose-count")
+        edges.lostCount = std::max(std::atoi(value), 0);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 bool ParseCaseSimulatorCommandLine(int argc, const char* const* argv, CaseSimulatorCommandLine& line) {
@@ -63,7 +82,9 @@ bool ParseCaseSimulatorCommandLine(int argc, const char* const* argv, CaseSimula
             line.silentAfter = std::atof(value);
         else if (arg == "--drop-after")
             line.dropAfter = std::atof(value);
-        else
+        else if (arg == "--lag")
+            options.streamLagMs = std::max(std::atoi(value), 0);
+        else if (!ParseNetworkEdge(arg, value, options.edges))
             return false;
     }
     return true;

@@ -13,11 +13,14 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
 void Usage() {
-    std::fprintf(stderr, "usage: qv_case_sim [--server IP] [--port N] [--local IP] [--case N] [--modules N]\n"
-                         "                   [--version N] [--rate HZ] [--silent-after S] [--drop-after S]\n"
-                         "                   [--sine-period SAMPLES] [--sine-amplitude COUNTS]\n"
-                         "                   [--follow FILE] [--follow-slot N] [--gains G0,G1,...]\n"
-                         "                   [--counts-per-unit X] [--follow-offset COUNTS]\n");
+    std::fprintf(stderr,
+                 "usage: qv_case_sim [--server IP] [--port N] [--local IP] [--case N] [--modules N]\n"
+                 "                   [--version N] [--rate HZ] [--silent-after S] [--drop-after S]\n"
+                 "                   [--sine-period SAMPLES] [--sine-amplitude COUNTS]\n"
+                 "                   [--follow FILE] [--follow-slot N] [--gains G0,G1,...]\n"
+                 "                   [--counts-per-unit X] [--follow-offset COUNTS]\n"
+                 "                   [--lag MS] [--drop-at S --drop-for S] [--stall-at S --stall-for S]\n"
+                 "                   [--lose-from SAMPLE --lose-count N]\n");
 }
 
 } // namespace

@@ -112,6 +112,8 @@ protected:
     virtual double StreamRate() const { return 100.0; }
     // How long after the others a case's stream comes (CaseSimulatorOptions::streamLagMs).
     virtual int StreamLagMs(int /*caseNo*/) const { return 0; }
+    // What the network does to a case's link during each run (none by default).
+    virtual NetworkEdges Edges(int /*caseNo*/) const { return {}; }
     // 1 when the scratch program uses digital channels.
     virtual int DigitalUsedSetting() const { return 0; }
     // A module of the case that plays back a generator's outputs file (none by default).
@@ -194,6 +196,7 @@ protected:
         options.followCommandedRate = FollowCommandedRate();
         options.rate = StreamRate();
         options.streamLagMs = StreamLagMs(caseNo);
+        options.edges = Edges(caseNo);
         options.follow = Follow(caseNo);
         AdjustCase(options);
         m_simulators.push_back(std::make_unique<CCaseSimulator>(options));

@@ -8,6 +8,7 @@
 #include "ProjectTotalPane.h"
 #include "SmallDisk.h"
 #include "SplitStore.h"
+#include "StagingLeftover.h"
 #include "StoredSetMoments.h"
 
 #include "datafiles/VirtualChannelEdit.h"
@@ -331,6 +332,53 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpe
     }
 }
 
+// ---- Hidden folders of the user's beside the projects ----
+
+// A user's hidden folders that look like the program's staging, and one the
+// program left when it was killed while placing a project.
+class FrameStorageUserFolderTest : public FrameStorageSplitTest {
+protected:
+    static constexpr const char* kUserFolders[] = {".backup.new", ".Run_02.new"};
+    void PrepareProgram() override {
+        FrameStorageSplitTest::PrepareProgram();
+        for (const char* name : kUserFolders) {
+            platform::CreateFolder(StorageFolder() + "/" + name);
+            std::ofstream(StorageFolder() + "/" + name + "/notes.txt") << "kept";
+        }
+        LeaveStagingFolder(StorageFolder() + "/Run_07");
+    }
+    void ExpectUserFilesKept() {
+        for (const char* name : kUserFolders) {
+            std::ifstream file(StorageFolder() + "/" + name + "/notes.txt");
+            std::string text;
+            std::getline(file, text);
+            EXPECT_EQ(text, "kept") << name;
+        }
+    }
+};
+
+// The start clears what the program staged, and neither it nor a split
+// removes a user's folder; the split whose staging name a user's folder
+// holds stages beside it and leaves the user's file out of its project.
+TEST_F(FrameStorageUserFolderTest, OnlyWhatTheProgramStagedIsCleared) {
+    EXPECT_FALSE(platform::FolderExists(StorageFolder() + "/.Run_07.new")) << "cleared at the start";
+    ExpectUserFilesKept();
+
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+    RunContinuously(300); // a split two seconds in
+    ASSERT_TRUE(platform::FileExists(StorageFolder() + "/Run_02/Run_02.dap"));
+    EXPECT_FALSE(platform::FileExists(StorageFolder() + "/Run_02/notes.txt"));
+    ExpectUserFilesKept();
+    std::vector<std::string> hidden;
+    for (const std::string& name : StoredProjects())
+        if (name.front() == '.')
+            hidden.push_back(name);
+    EXPECT_EQ(hidden, (std::vector<std::string>{".Run_02.new", ".backup.new"})) << "no staging left";
+}
+
 // ---- A split run of three cases killed at random moments ----
 
 // Set in the child's environment: the storage folder of its rule.
@@ -511,8 +559,7 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
             });
         ASSERT_FALSE(HasFatalFailure());
         // What a kill in a split's placing leaves, planted where no split comes again.
-        platform::CreateFolder(store + "/.Run_99.new");
-        std::ofstream(store + "/.Run_99.new/Run_99.chn.tmp") << "x";
+        LeaveStagingFolder(store + "/Run_99");
         newest.push_back(ExpectStoreHoldsTheKilledRun(store, sent.data()));
     }
 
