@@ -33,21 +33,24 @@ void CCurveViewWidget::DrawAll(QPainter& painter, int width, int height) {
     painter.setFont(PictureFont());
     if (m.m_bSampling)
         m.FollowLatestPoint();
-    m_paintedBoxes.clear();
     if (CurvesShown()) {
         PaintCursors(painter);
-        PaintReadouts(painter);
-        PaintPeaks(painter);
+        PaintPeakMarkers(painter);
     }
     PaintLegend(painter);
-    if (!m.m_bStoredData || m.m_bSampling || m.m_nShowGraphType != 1 || m.m_Curves.empty())
-        return;
-    if (!m_bookmarks.Samples().empty())
-        DrawBookmarks(painter);
-    if (m_bMarksShown && m_sampleMarks.GetCount() > 0) {
-        DrawSampleMarks(painter);
-        DrawSampleMarkNotes(painter);
+    if (m.m_bStoredData && !m.m_bSampling && m.m_nShowGraphType == 1 && !m.m_Curves.empty()) {
+        if (!m_bookmarks.Samples().empty())
+            DrawBookmarks(painter);
+        if (m_bMarksShown && m_sampleMarks.GetCount() > 0) {
+            DrawSampleMarks(painter);
+            DrawSampleMarkNotes(painter);
+        }
     }
+    // The boxes last: nothing drawn over their text.
+    m_paintedBoxes.clear();
+    m_paintedBoxKinds.clear();
+    if (CurvesShown())
+        PaintTextBoxes(painter, m_paintedBoxes, m_paintedBoxKinds);
 }
 
 void CCurveViewWidget::DrawTheoryCurves(QPainter& painter) {
