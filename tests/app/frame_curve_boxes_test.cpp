@@ -205,6 +205,8 @@ TEST_F(FrameCurveBoxesTest, DraggedBoxesKeepTheirPlacesAndShowWholeOnScreenAndOn
 
         const QImage page = PrintPreview(*reopened);
         ASSERT_FALSE(page.isNull()) << what;
+        // The page is laid out anew for its own shape, so the boxes may stand
+        // elsewhere on it; each shows every line it is given.
         const CGraphDisplayOptions& o = reopened->Model().m_Options;
         std::vector<int> printed, given;
         for (const GivenBox& box : GivenBoxes(*reopened))
@@ -221,7 +223,7 @@ TEST_F(FrameCurveBoxesTest, DraggedBoxesKeepTheirPlacesAndShowWholeOnScreenAndOn
             }
         std::sort(printed.begin(), printed.end());
         std::sort(given.begin(), given.end());
-        EXPECT_EQ(printed, given) << what << ": the lines of every printed box, each in a whole frame";
+        EXPECT_EQ(printed, given) << what << ": every box whole, in a whole frame, on paper";
         m_frame->CloseAllChildWindows();
         ASSERT_TRUE(ProcessEventsUntil([] { return CCurveViewWidget::CurveViews().empty(); }));
     }
