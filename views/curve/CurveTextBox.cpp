@@ -189,12 +189,12 @@ TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistic
 }
 
 std::vector<FittedTextBox> LayOutTextBoxes(const std::vector<TextBoxRequest>& requests, const QRect& bounds,
-                                           const QPaintDevice* device) {
+                                           const QPaintDevice* device, const std::vector<QRect>& notes) {
     // Each box's font held to at most cap pixels; sound when every box shows
     // all its lines clear of the boxes before it.
     const auto place = [&](int cap, bool& sound) {
         std::vector<FittedTextBox> boxes;
-        std::vector<QRect> taken;
+        std::vector<QRect> taken = notes;
         sound = true;
         for (const TextBoxRequest& request : requests) {
             QFont font = request.style.font;

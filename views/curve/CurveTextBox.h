@@ -58,9 +58,10 @@ struct TextBoxRequest {
 // When one of them cannot show every line, all of them take smaller fonts
 // together, so that lines are left out only where the smallest font leaves
 // no room. Every box with lines is placed, over another one only when no
-// free room holds it at all.
+// free room holds it at all. The rectangles taken (notes drawn in the
+// picture) are kept clear as the boxes are.
 std::vector<FittedTextBox> LayOutTextBoxes(const std::vector<TextBoxRequest>& requests, const QRect& bounds,
-                                           const QPaintDevice* device);
+                                           const QPaintDevice* device, const std::vector<QRect>& taken = {});
 // The rectangle a fitted box covers on the screen: the box with its frame.
 QRect TextBoxFrame(const FittedTextBox& fitted);
 // The fitted box drawn; the painter's font and brush are as they were afterwards.

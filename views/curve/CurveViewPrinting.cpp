@@ -151,6 +151,7 @@ void CCurveViewWidget::PrintViewBody(QPainter& painter) {
     // the window; the screen's stay as they were painted.
     std::vector<FittedTextBox> boxes;
     std::vector<int> kinds;
+    m_noteRects.clear(); // no notes on paper
     if (CurvesShown())
         PaintTextBoxes(painter, boxes, kinds);
 }

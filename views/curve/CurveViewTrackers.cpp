@@ -65,7 +65,8 @@ void CCurveViewWidget::PaintTextBoxes(QPainter& painter, std::vector<FittedTextB
     kinds.clear();
     std::vector<int> requested;
     const std::vector<TextBoxRequest> requests = TextBoxRequests(requested);
-    std::vector<FittedTextBox> laid = LayOutTextBoxes(requests, TextBoxBounds(), painter.device());
+    std::vector<FittedTextBox> laid =
+        LayOutTextBoxes(requests, TextBoxBounds(), painter.device(), m_noteRects);
     for (std::size_t i = 0; i < laid.size(); ++i) {
         if (laid[i].lines.empty())
             continue;

@@ -373,6 +373,8 @@ private:
     void DragTrackerTo(QPoint point);
     std::vector<FittedTextBox> m_paintedBoxes;
     std::vector<int> m_paintedBoxKinds;
+    // The sample-mark notes of the screen picture, which the boxes keep clear of.
+    std::vector<QRect> m_noteRects;
     // The tracker the mouse drags (-1 none) and the press point in its box.
     int m_nDraggedTracker = -1;
     QPoint m_dragOffset;
