@@ -4,6 +4,8 @@
 // in the fonts and colours of its options, each inside the window.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "GraphSheetChoices.h"
+#include "PaintedBoxTexts.h"
 #include "PaintedTexts.h"
 
 #include "platform/Text.h"
@@ -15,32 +17,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QRadioButton>
+
+#include <map>
+#include <optional>
 
 namespace {
 
-// Colour swatches of the sheet, in record order.
-constexpr int kViewBack = 0, kCursorBack = 2, kInfoBack = 3, kCursorData = 19, kTotalMsg = 20;
-// Font slots of the sheet's font page.
-constexpr int kCursorFont = 4, kStatFont = 5;
-
 class FrameGraphOptionsTest : public FrameRunTest {
 protected:
-    static void PickColour(CPropRealTimeViewSheet& sheet, int index, COLORREF colour) {
-        sheet.pickColour = [colour](COLORREF& chosen) {
-            chosen = colour;
-            return true;
-        };
-        sheet.ClickColour(index);
-    }
-    static void PickFontSize(CPropRealTimeViewSheet& sheet, int slot, const char* size) {
-        sheet.ChooseFontSlot(slot);
-        sheet.FontSize()->setCurrentText(size);
-    }
     // The fixed Y range of scale type 2.
     static void SetYRange(CPropRealTimeViewSheet& sheet, const char* maximum, const char* minimum) {
         sheet.ScaleButton(2)->click();
@@ -48,9 +37,7 @@ protected:
         sheet.CoordEdit(1)->setText(minimum);
     }
     template <class View> static void Resize(View& view, int width, int height) {
-        for (QWidget* w = &view; w != nullptr; w = w->parentWidget())
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-                sub->resize(width, height);
+        ResizeWindowOf(view, width, height);
     }
     // A curve window over a stored run with every box: a double cursor, the
     // statistics box with every statistic, the legend and a peak list of 10.
@@ -63,17 +50,10 @@ protected:
         EXPECT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
         return view;
     }
-    // The cursor and statistics fonts in points, with every box option on.
+    // The cursor and statistics fonts in points, with every box option on,
+    // each box on a fill of its own.
     void SetBoxFonts(CCurveViewWidget& view, const char* size) {
-        view.runPropertySheet = [size](CPropRealTimeViewSheet& sheet) {
-            PickFontSize(sheet, kCursorFont, size);
-            PickFontSize(sheet, kStatFont, size);
-            for (int option : {1, 2, 3, 4, 5, 6, 7}) // the statistics box, the legend, every statistic
-                sheet.OptionCheck(option)->setChecked(true);
-            sheet.PeakCount()->setText("10");
-            sheet.Ok();
-            return sheet.result();
-        };
+        view.runPropertySheet = [size](CPropRealTimeViewSheet& sheet) { return ChooseEveryBox(sheet, size); };
         EXPECT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
     }
 };
@@ -286,8 +266,7 @@ TEST_F(FrameGraphOptionsTest, TheCurveWindowsBoxesTakeTheirFontsAndColours) {
 
 // With a 16-point statistics font the statistics box stays in the plot's top
 // right corner, clear of the legend's squares and of the window's edge; a
-// peak list of 10 taller than the window keeps its channel and headings and
-// shows the peaks it has room for, whole, inside the window.
+// peak list of 10 taller than the window shows every peak in a smaller font.
 TEST_F(FrameGraphOptionsTest, BoxesInALargeFontStayInsideTheWindow) {
     FindCasesAndPrepareProject();
     StoreTimedRun(12);
@@ -324,47 +303,52 @@ TEST_F(FrameGraphOptionsTest, BoxesInALargeFontStayInsideTheWindow) {
     const int x1 = BoxLeft(image, plot.right - 6, y0 + 1, infoBack);
     EXPECT_EQ(FilledRows(image, x1, y0, infoBack), statLine * 5 + 6 - 1);
 
-    // The peak list at the plot's left: a frame all round, whole lines in it.
-    const int x0 = plot.left + 4;
-    int top = 0;
-    while (top < image.height() && image.pixel(x0 + 1, top) != infoBack)
-        ++top;
-    ASSERT_LT(top, image.height()) << "the peak list";
-    const int rows = FilledRows(image, x0, top - 1, infoBack);
-    ASSERT_LT(top + rows, image.height()) << "the list's bottom frame inside the window";
-    EXPECT_EQ(image.pixel(x0 + 1, top + rows), totalMsg) << "the list's bottom frame";
-    EXPECT_EQ(image.pixel(x0 + 1, top - 1), totalMsg) << "the list's top frame";
-    EXPECT_EQ((rows + 1 - 6) % statLine, 0) << "whole lines";
-    const int lines = (rows + 1 - 6) / statLine;
-    EXPECT_GE(lines, 3) << "the channel, the headings and a peak at least";
-    EXPECT_LT(lines, 12) << "not every peak has room";
+    // The peak list, taller than the window in its own font, shows every
+    // peak in a smaller one, whole and framed, read off the picture.
+    const std::vector<GivenBox> given = GivenBoxes(view);
+    ASSERT_EQ(given.size(), 2u);
+    ASSERT_STREQ(given[1].name, "peak list");
+    std::optional<BoxReading> peaks;
+    for (const QRect& frame : BoxesOfFill(image, infoBack))
+        if (!peaks)
+            peaks = ReadBox(image, frame, given[1].style, Showings(given[1].lines));
+    ASSERT_TRUE(peaks.has_value()) << "the peak list whole in the picture";
+    EXPECT_EQ(peaks->lines, given[1].lines) << "every peak";
+    EXPECT_LT(peaks->pixels, QFontInfo(FontFromLogFont(m.m_Options.m_lftStat)).pixelSize())
+        << "a smaller font";
 }
 
-// Every line a box of the last picture shows is whole: one of the lines the
-// window gave it, never cut short, with room for one more character.
-void ExpectWholeLines(CCurveViewWidget& view, const std::string& what) {
-    CCurveViewModel& m = view.Model();
-    std::vector<std::string> given =
-        m.BuildCursorReadouts(m.m_fSampleInterval > 0.0f ? double(m.m_fSampleInterval) : 1.0);
-    for (const std::string& line : m.BuildStatisticsLines())
-        given.push_back(line);
-    for (const FittedTextBox& box : view.PaintedBoxes()) {
-        const QFontMetricsF metrics(box.font);
-        for (const std::string& line : box.lines) {
-            EXPECT_EQ(line.find("\u2026"), std::string::npos) << what << ": " << line;
-            const bool peak = line.find(':') == std::string::npos;
-            EXPECT_TRUE(peak || PaintsText(given, line)) << what << ": " << line;
-            const double room = box.box.width() - 2.0 * kBoxTextMargin;
-            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(line)) + metrics.averageCharWidth(),
-                      room + 0.5)
-                << what << ": " << line;
-        }
+// Every box of the window's picture, read off the picture: each box switched
+// on stands framed in its fill and shows its lines whole and uncovered, its
+// text inside its frame: all of them, or its first ones and how many are not
+// shown. The lines each box shows, by its name.
+std::map<std::string, std::vector<std::string>> ReadBoxes(CCurveViewWidget& view, const std::string& what) {
+    const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<std::string, std::vector<std::string>> shown;
+    for (const GivenBox& given : GivenBoxes(view)) {
+        std::optional<BoxReading> reading;
+        for (const QRect& frame : BoxesOfFill(picture, given.fill))
+            if (!reading)
+                reading = ReadBox(picture, frame, given.style, Showings(given.lines));
+        EXPECT_TRUE(reading.has_value()) << what << ": the " << given.name << " whole in the picture";
+        if (reading)
+            shown[given.name] = reading->lines;
     }
+    return shown;
+}
+
+void ExpectWholeLines(CCurveViewWidget& view, const std::string& what) {
+    const std::map<std::string, std::vector<std::string>> shown = ReadBoxes(view, what);
+    for (const GivenBox& given : GivenBoxes(view))
+        if (shown.count(given.name) != 0)
+            EXPECT_EQ(shown.at(given.name), given.lines) << what << ": the " << given.name;
 }
 
 // The cursor read-out, the statistics box and the peak list show every value
-// whole at every font and window size: a box that cannot hold its lines
-// shows fewer of them or takes a smaller font.
+// whole at every font and window size, read off the picture: a box that
+// cannot hold its lines in its own font takes a smaller one, all boxes
+// together; only where the smallest font cannot hold them does a box leave
+// lines out, and then it says how many.
 TEST_F(FrameGraphOptionsTest, EveryBoxShowsEveryValueWhole) {
     FindCasesAndPrepareProject();
     CCurveViewWidget& view = CurveWindowWithEveryBox();
@@ -374,19 +358,22 @@ TEST_F(FrameGraphOptionsTest, EveryBoxShowsEveryValueWhole) {
     };
     for (const Case& c :
          {Case{"9", 1000, 600}, Case{"12", 1000, 600}, Case{"16", 1000, 600}, Case{"12", 700, 280},
-          Case{"16", 700, 280}, Case{"12", 425, 190}, Case{"16", 425, 190}, Case{"24", 425, 190}}) {
+          Case{"16", 700, 280}, Case{"24", 700, 280}, Case{"12", 425, 190}, Case{"16", 425, 190},
+          Case{"24", 425, 190}, Case{"24", 446, 190}}) {
         const std::string what =
             std::string(c.font) + " pt at " + std::to_string(c.width) + "x" + std::to_string(c.height);
         SetBoxFonts(view, c.font);
         Resize(view, c.width, c.height);
-        view.grab();
-        ASSERT_FALSE(view.PaintedBoxes().empty()) << what;
         ExpectWholeLines(view, what);
-        if (c.width == 1000) {
-            ASSERT_EQ(view.PaintedBoxes().size(), 3u) << what;
-            EXPECT_EQ(view.PaintedBoxes()[1].lines, view.Model().BuildStatisticsLines()) << what;
-        }
     }
+    // The smallest window: the peak list's last lines go, and it says so.
+    Resize(view, 200, 150);
+    const std::map<std::string, std::vector<std::string>> shown = ReadBoxes(view, "the smallest window");
+    EXPECT_EQ(shown.size(), 3u) << "every box switched on is shown";
+    ASSERT_EQ(shown.count("peak list"), 1u);
+    const std::vector<std::string>& peaks = shown.at("peak list");
+    ASSERT_FALSE(peaks.empty());
+    EXPECT_EQ(peaks.back(), HiddenLinesNote(12 - int(peaks.size() - 1)));
 }
 
 // The boxes stay inside the plot, clear of each other: the channel label

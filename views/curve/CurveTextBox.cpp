@@ -17,7 +17,7 @@
 
 namespace {
 
-// The smallest text a box shrinks to; lines still too wide are left out.
+// The smallest text a box shrinks to; lines it still cannot hold are left out.
 constexpr int kSmallestBoxTextPixels = 8;
 // Room between a box's frame and its text, above and below together.
 constexpr int kBoxTextHeightMargin = 6;
@@ -29,6 +29,48 @@ int BoxWidth(const std::vector<std::string>& lines, const QFont& font, const QPa
     for (const std::string& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
     return int(std::ceil(widest + metrics.averageCharWidth())) + 2 * kBoxTextMargin;
+}
+
+int PixelsOf(const QFont& font) {
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+int LineHeight(const QFont& font, const QPaintDevice* device) {
+    return std::max(QFontMetrics(font, device).height(), 1);
+}
+
+int BoxHeight(const std::vector<std::string>& lines, const QFont& font, const QPaintDevice* device) {
+    return LineHeight(font, device) * int(lines.size()) + kBoxTextHeightMargin;
+}
+
+bool Fits(const std::vector<std::string>& lines, const QFont& font, const QPaintDevice* device,
+          const QRect& bounds) {
+    return BoxWidth(lines, font, device) <= bounds.width() &&
+           BoxHeight(lines, font, device) <= bounds.height();
+}
+
+// The font at the largest pixel size, from its own down to the smallest
+// legible one, at which every line fits the bounds in width and height; the
+// smallest when none does.
+QFont ShrunkToFit(const std::vector<std::string>& lines, const QFont& font, const QPaintDevice* device,
+                  const QRect& bounds) {
+    QFont shrunk = font;
+    if (Fits(lines, font, device, bounds) || PixelsOf(font) <= kSmallestBoxTextPixels)
+        return shrunk;
+    const auto fitsAt = [&](int pixels) {
+        shrunk.setPixelSize(pixels);
+        return Fits(lines, shrunk, device, bounds);
+    };
+    int low = kSmallestBoxTextPixels, high = PixelsOf(font) - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (fitsAt(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    shrunk.setPixelSize(low);
+    return shrunk;
 }
 
 bool Clear(const QRect& frame, const std::vector<QRect>& taken) {
@@ -61,21 +103,13 @@ std::vector<QRect> FreeRooms(const QRect& bounds, const std::vector<QRect>& take
 // More lines first, then a larger font, then nearer the box's own place.
 auto Rank(const FittedTextBox& fitted, QPoint at, bool atRight) {
     const QPoint corner = atRight ? QPoint(fitted.box.right() + 1, fitted.box.top()) : fitted.box.topLeft();
-    return std::make_tuple(int(fitted.lines.size()), QFontInfo(fitted.font).pixelSize(),
-                           -(corner - at).manhattanLength());
+    const int values = int(fitted.lines.size()) - (fitted.hidden > 0 ? 1 : 0);
+    return std::make_tuple(values, PixelsOf(fitted.font), -(corner - at).manhattanLength());
 }
 
-} // namespace
-
-TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistics, bool textFrame) {
-    TextBoxStyle style;
-    style.font = FontFromLogFont(statistics ? options.m_lftStat : options.m_lftCursor);
-    style.back = ToQColor(statistics ? options.m_clrInfoBack : options.m_clrCursorBack);
-    style.text = ToQColor(statistics ? options.m_clrTotalMsg : options.m_clrCursorData);
-    style.frame = textFrame ? style.text : QColor(Qt::black);
-    return style;
-}
-
+// The box with its top-left corner at the point (its top-right one with
+// atRight), moved inside the bounds, its text measured on the device. The box
+// is one average character wider than its widest line.
 FittedTextBox FitTextBox(const std::vector<std::string>& lines, QPoint at, bool atRight, const QRect& area,
                          const QFont& font, const QPaintDevice* device) {
     // The frame is drawn one pixel right of and below the box.
@@ -84,38 +118,41 @@ FittedTextBox FitTextBox(const std::vector<std::string>& lines, QPoint at, bool 
     fitted.font = font;
     if (lines.empty() || bounds.isEmpty())
         return fitted;
-    // A box wider than its bounds takes a smaller font, down to a legible one;
-    // a line too wide even then is left out rather than shown cut.
-    std::vector<std::string> shown = lines;
-    for (;;) {
-        if (BoxWidth(shown, fitted.font, device) <= bounds.width())
-            break;
-        const int pixels = QFontInfo(fitted.font).pixelSize();
-        if (pixels > kSmallestBoxTextPixels) {
-            fitted.font.setPixelSize(pixels - 1);
-            continue;
-        }
-        std::erase_if(shown, [&](const std::string& line) {
-            return BoxWidth({line}, fitted.font, device) > bounds.width();
-        });
-        break;
+    fitted.font = ShrunkToFit(lines, font, device, bounds);
+    // Only the smallest font leaves lines out: a line too wide even then, and
+    // the last ones where the box is too tall; the box says how many.
+    std::vector<std::string> shown;
+    int hidden = 0;
+    for (const std::string& line : lines) {
+        if (BoxWidth({line}, fitted.font, device) <= bounds.width())
+            shown.push_back(line);
+        else
+            ++hidden;
     }
-    const int lineHeight = std::max(QFontMetrics(fitted.font, device).height(), 1);
-    // A box taller than its bounds shows its first lines only.
-    const int fit = (bounds.height() - kBoxTextHeightMargin) / lineHeight;
-    shown.resize(std::size_t(std::clamp(fit, 0, int(shown.size()))));
+    const int lineHeight = LineHeight(fitted.font, device);
+    const int rows = std::max((bounds.height() - kBoxTextHeightMargin) / lineHeight, 0);
+    if (int(shown.size()) + (hidden > 0 ? 1 : 0) > rows) {
+        const int kept = std::clamp(rows - 1, 0, int(shown.size()));
+        hidden += int(shown.size()) - kept;
+        shown.resize(std::size_t(kept));
+    }
+    if (hidden > 0 && rows > 0 && BoxWidth({HiddenLinesNote(hidden)}, fitted.font, device) <= bounds.width())
+        shown.push_back(HiddenLinesNote(hidden));
     if (shown.empty())
         return fitted;
     fitted.lines = std::move(shown);
+    fitted.hidden = hidden;
     const int width = BoxWidth(fitted.lines, fitted.font, device);
-    QRect box(atRight ? at.x() - width : at.x(), at.y(), width,
-              lineHeight * int(fitted.lines.size()) + kBoxTextHeightMargin);
+    QRect box(atRight ? at.x() - width : at.x(), at.y(), width, BoxHeight(fitted.lines, fitted.font, device));
     box.moveLeft(std::clamp(box.left(), bounds.left(), bounds.right() + 1 - box.width()));
     box.moveTop(std::clamp(box.top(), bounds.top(), bounds.bottom() + 1 - box.height()));
     fitted.box = box;
     return fitted;
 }
 
+// The same box kept clear of the rectangles taken (the frames of the boxes
+// drawn before it): where it would cover one, it moves into the free room
+// that shows the most of it, nearest its place.
 FittedTextBox PlaceTextBox(const std::vector<std::string>& lines, QPoint at, bool atRight,
                            const QRect& bounds, const QFont& font, const QPaintDevice* device,
                            const std::vector<QRect>& taken) {
@@ -131,7 +168,71 @@ FittedTextBox PlaceTextBox(const std::vector<std::string>& lines, QPoint at, boo
         if (best.lines.empty() || Rank(candidate, at, atRight) > Rank(best, at, atRight))
             best = std::move(candidate);
     }
-    return best;
+    // A box the user switched on is never missing: without any free room it
+    // stands where it would alone.
+    return best.lines.empty() ? fitted : best;
+}
+
+} // namespace
+
+std::string HiddenLinesNote(int hidden) {
+    return "另有" + std::to_string(hidden) + "行未显示";
+}
+
+TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistics, bool textFrame) {
+    TextBoxStyle style;
+    style.font = FontFromLogFont(statistics ? options.m_lftStat : options.m_lftCursor);
+    style.back = ToQColor(statistics ? options.m_clrInfoBack : options.m_clrCursorBack);
+    style.text = ToQColor(statistics ? options.m_clrTotalMsg : options.m_clrCursorData);
+    style.frame = textFrame ? style.text : QColor(Qt::black);
+    return style;
+}
+
+std::vector<FittedTextBox> LayOutTextBoxes(const std::vector<TextBoxRequest>& requests, const QRect& bounds,
+                                           const QPaintDevice* device, const std::vector<QRect>& notes) {
+    // Each box's font held to at most cap pixels; sound when every box shows
+    // all its lines clear of the boxes before it.
+    const auto place = [&](int cap, bool& sound) {
+        std::vector<FittedTextBox> boxes;
+        std::vector<QRect> taken = notes;
+        sound = true;
+        for (const TextBoxRequest& request : requests) {
+            QFont font = request.style.font;
+            if (PixelsOf(font) > cap)
+                font.setPixelSize(cap);
+            FittedTextBox box =
+                PlaceTextBox(request.lines, request.at, request.atRight, bounds, font, device, taken);
+            sound = sound && box.hidden == 0 && Clear(TextBoxFrame(box), taken);
+            // Clear of the boxes before, with a gap of two pixels.
+            if (!box.lines.empty())
+                taken.push_back(TextBoxFrame(box).adjusted(-2, -2, 2, 2));
+            boxes.push_back(std::move(box));
+        }
+        return boxes;
+    };
+    int largest = kSmallestBoxTextPixels;
+    for (const TextBoxRequest& request : requests)
+        largest = std::max(largest, PixelsOf(request.style.font));
+    bool sound = false;
+    std::vector<FittedTextBox> boxes = place(largest, sound);
+    if (sound)
+        return boxes;
+    // The largest cap at which every box is whole and clear; the smallest when there is none.
+    int low = kSmallestBoxTextPixels, high = largest - 1;
+    boxes = place(low, sound);
+    if (!sound)
+        return boxes;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        std::vector<FittedTextBox> tried = place(middle, sound);
+        if (sound) {
+            boxes = std::move(tried);
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return boxes;
 }
 
 QRect TextBoxFrame(const FittedTextBox& fitted) {

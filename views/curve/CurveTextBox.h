@@ -1,7 +1,8 @@
 // The curve view's text boxes (cursor read-out, statistics, peak list): how
 // big a box is, where it stands clear of the boxes drawn before it, and how
-// it is painted. A box never shows a line cut short: it takes a smaller font
-// or shows fewer lines instead.
+// it is painted. A box never shows a line cut short: it takes a smaller font,
+// and only where the smallest one cannot hold every line does it show fewer,
+// saying how many are left out.
 #pragma once
 
 #include "views/shared/GraphDisplayOptions.h"
@@ -34,24 +35,33 @@ constexpr int kBoxTextMargin = 4;
 
 // A box of text lines as it fits inside its bounds: its rectangle (the frame
 // is drawn one pixel right of and below it), its font (smaller when the lines
-// are wider than the bounds) and the lines shown, each whole (the first ones,
-// as many as the bounds' height holds).
+// are wider or taller than the bounds) and the lines shown, each whole: all
+// of them, or, where even the smallest font cannot hold them, the first ones
+// and a last line telling how many are not shown (hidden of them).
 struct FittedTextBox {
     QRect box;
     QFont font;
     std::vector<std::string> lines;
+    int hidden = 0;
 };
-// The box with its top-left corner at the point (its top-right one with
-// atRight), moved inside the bounds, its text measured on the device. The box
-// is one average character wider than its widest line.
-FittedTextBox FitTextBox(const std::vector<std::string>& lines, QPoint at, bool atRight, const QRect& bounds,
-                         const QFont& font, const QPaintDevice* device);
-// The same box kept clear of the rectangles taken (the frames of the boxes
-// drawn before it): where it would cover one, it moves into the free room
-// that shows the most of it, nearest its place.
-FittedTextBox PlaceTextBox(const std::vector<std::string>& lines, QPoint at, bool atRight,
-                           const QRect& bounds, const QFont& font, const QPaintDevice* device,
-                           const std::vector<QRect>& taken);
+// The last line of a box that cannot show all its lines.
+std::string HiddenLinesNote(int hidden);
+// One box of a picture: its lines, its corner (top-left, or top-right with
+// atRight) and how it is drawn.
+struct TextBoxRequest {
+    std::vector<std::string> lines;
+    QPoint at;
+    bool atRight = false;
+    TextBoxStyle style;
+};
+// The boxes of one picture placed in turn, each clear of those before it.
+// When one of them cannot show every line, all of them take smaller fonts
+// together, so that lines are left out only where the smallest font leaves
+// no room. Every box with lines is placed, over another one only when no
+// free room holds it at all. The rectangles taken (notes drawn in the
+// picture) are kept clear as the boxes are.
+std::vector<FittedTextBox> LayOutTextBoxes(const std::vector<TextBoxRequest>& requests, const QRect& bounds,
+                                           const QPaintDevice* device, const std::vector<QRect>& taken = {});
 // The rectangle a fitted box covers on the screen: the box with its frame.
 QRect TextBoxFrame(const FittedTextBox& fitted);
 // The fitted box drawn; the painter's font and brush are as they were afterwards.

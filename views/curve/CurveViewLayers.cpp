@@ -33,21 +33,25 @@ void CCurveViewWidget::DrawAll(QPainter& painter, int width, int height) {
     painter.setFont(PictureFont());
     if (m.m_bSampling)
         m.FollowLatestPoint();
-    m_paintedBoxes.clear();
     if (CurvesShown()) {
         PaintCursors(painter);
-        PaintReadouts(painter);
-        PaintPeaks(painter);
+        PaintPeakMarkers(painter);
     }
     PaintLegend(painter);
-    if (!m.m_bStoredData || m.m_bSampling || m.m_nShowGraphType != 1 || m.m_Curves.empty())
-        return;
-    if (!m_bookmarks.Samples().empty())
-        DrawBookmarks(painter);
-    if (m_bMarksShown && m_sampleMarks.GetCount() > 0) {
-        DrawSampleMarks(painter);
-        DrawSampleMarkNotes(painter);
+    m_noteRects.clear();
+    if (m.m_bStoredData && !m.m_bSampling && m.m_nShowGraphType == 1 && !m.m_Curves.empty()) {
+        if (!m_bookmarks.Samples().empty())
+            DrawBookmarks(painter);
+        if (m_bMarksShown && m_sampleMarks.GetCount() > 0) {
+            DrawSampleMarks(painter);
+            DrawSampleMarkNotes(painter);
+        }
     }
+    // The boxes last: nothing drawn over their text.
+    m_paintedBoxes.clear();
+    m_paintedBoxKinds.clear();
+    if (CurvesShown())
+        PaintTextBoxes(painter, m_paintedBoxes, m_paintedBoxKinds);
 }
 
 void CCurveViewWidget::DrawTheoryCurves(QPainter& painter) {
@@ -134,6 +138,7 @@ void CCurveViewWidget::DrawSampleMarkNotes(QPainter& painter) {
         const int x = curve.IndexToX(index);
         const QRect box(x + 12, plot.top + 8 + (shown++ % 5) * (metrics.height() + 10), textWidth + 8,
                         metrics.height() * int(lines.size()) + 6);
+        m_noteRects.push_back(box.adjusted(-4, -4, 4, 4));
         const float value = m.PointValue(active, std::min(index, m.PointCount() - 1));
         const QPoint point(x, IsNotAValue(value) ? plot.top : curve.YValueToPixel(value));
         painter.setPen(QPen(Qt::black, 1));

@@ -45,17 +45,20 @@ void CCurveViewWidget::OnPeakList() {
     Invalidate();
 }
 
-void CCurveViewWidget::PaintPeaks(QPainter& painter) {
+void CCurveViewWidget::PaintPeakMarkers(QPainter& painter) {
     const CCurveViewModel& m = m_model;
     if (!m.m_bPeakListShown || m.m_nShowGraphType != 1 || m.m_Curves.empty())
         return;
     const int active = std::clamp(m.m_nActiveLine, 0, int(m.m_Curves.size()) - 1);
     const CCurveSeries& curve = m.m_Curves[std::size_t(active)];
     const int points = m.PointCount();
+    const PlotRect& plot = m.GetPlotRect();
+    painter.save();
+    // The channel label and the scales outside the plot stay clear.
+    painter.setClipRect(QRect(QPoint(plot.left, plot.top), QPoint(plot.right, plot.bottom)));
     painter.setPen(PenFromStyle(m.m_Options.m_PenStyle_Line[active % 8],
                                 m.m_Options.m_PenWidth_Line[active % 8], m.m_Options.m_Line[active % 8]));
     const QFontMetrics metrics = painter.fontMetrics();
-    // Markers of the real peaks.
     for (int i = 0; i < m_peaks.found; ++i) {
         const PeakRecord& peak = m_peaks.entries[std::size_t(i)];
         if (peak.nIndex < 0 || peak.nIndex >= points)
@@ -65,24 +68,13 @@ void CCurveViewWidget::PaintPeaks(QPainter& painter) {
         painter.drawLine(x, y - 5, x, y + 5);
         painter.drawLine(x + 3, y - 3, x - 5, y + 5);
         painter.drawLine(x + 5, y, x - 5, y);
+        // The number above the marker, or below it where the plot ends above.
         const QString number = QString::number(i + 1);
-        painter.drawText(x - metrics.horizontalAdvance(number) / 2, y - 5 - 5 - metrics.descent(), number);
+        const int above = y - 5 - 5 - metrics.descent();
+        const int baseline = above - metrics.ascent() < plot.top ? y + 5 + 5 + metrics.ascent() : above;
+        painter.drawText(x - metrics.horizontalAdvance(number) / 2, baseline, number);
     }
-    // The list box.
-    std::vector<std::string> lines;
-    const int channel = m.CurveChannel(active);
-    lines.push_back(FormatChannelName(channel));
-    lines.push_back("Peak#   X   Y");
-    for (const std::string& line : PeakListBoxLines(m_peaks, points, m.m_Options.m_nXPrecision,
-                                                    m.m_Options.m_nYPrecision, m.m_bStoredData))
-        lines.push_back(line);
-    const PlotRect& plot = m.GetPlotRect();
-    const bool placed = m.m_PeakListBox[0] != 0 || m.m_PeakListBox[1] != 0;
-    const TextBoxStyle style = ReadoutBoxStyle(m.m_Options, true, true);
-    const int lineHeight = QFontMetrics(style.font).height();
-    const QPoint at(placed ? m.m_PeakListBox[0] : plot.left + 4,
-                    placed ? m.m_PeakListBox[1] : plot.bottom - 4 - lineHeight * int(lines.size() + 1));
-    PaintTextBox(painter, lines, at, false, style);
+    painter.restore();
 }
 
 int CCurveViewWidget::SavePeakFile(const std::string& chosen) {

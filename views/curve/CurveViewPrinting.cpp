@@ -144,10 +144,16 @@ void CCurveViewWidget::PrintViewBody(QPainter& painter) {
     if (CurvesShown()) {
         PaintCurves(painter);
         PaintCursors(painter);
-        PaintPeaks(painter);
-        PaintReadouts(painter);
+        PaintPeakMarkers(painter);
     }
     PaintLegend(painter);
+    // The page's own boxes, laid out for its place as the screen's are for
+    // the window; the screen's stay as they were painted.
+    std::vector<FittedTextBox> boxes;
+    std::vector<int> kinds;
+    m_noteRects.clear(); // no notes on paper
+    if (CurvesShown())
+        PaintTextBoxes(painter, boxes, kinds);
 }
 
 int CCurveViewWidget::PrintViews(QPrinter& printer, const PageSetupValues& setup,

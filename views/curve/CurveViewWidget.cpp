@@ -926,46 +926,6 @@ void CCurveViewWidget::PaintLegend(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
 }
 
-QRect CCurveViewWidget::TextBoxBounds() const {
-    // Inside the plot: the channel label above it, the scales left of and
-    // below it and the legend's squares right of it stay in sight.
-    const PlotRect& plot = m_model.GetPlotRect();
-    return QRect(QPoint(plot.left + 1, plot.top + 1), QPoint(plot.right - 1, plot.bottom - 1));
-}
-
-void CCurveViewWidget::PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, QPoint at,
-                                    bool atRight, const TextBoxStyle& style) {
-    // Clear of the boxes drawn before, with a gap of two pixels.
-    std::vector<QRect> taken;
-    for (const FittedTextBox& painted : m_paintedBoxes)
-        taken.push_back(TextBoxFrame(painted).adjusted(-2, -2, 2, 2));
-    FittedTextBox fitted =
-        PlaceTextBox(lines, at, atRight, TextBoxBounds(), style.font, painter.device(), taken);
-    if (fitted.lines.empty())
-        return;
-    PaintFittedTextBox(painter, fitted, style);
-    m_paintedBoxes.push_back(std::move(fitted));
-}
-
-void CCurveViewWidget::PaintReadouts(QPainter& painter) {
-    CCurveViewModel& m = m_model;
-    const PlotRect& plot = m.GetPlotRect();
-    const auto corner = [&](const std::array<int, 2>& box, int x, int y) {
-        return box[0] == 0 && box[1] == 0 ? QPoint(x, y) : QPoint(box[0], box[1]);
-    };
-    if (m.m_nCursorType > 0) {
-        const double step = m.m_fSampleInterval > 0.0f ? double(m.m_fSampleInterval) : 1.0;
-        const QPoint at = corner(m.m_CursorBox, plot.left + 4, plot.top + 4);
-        PaintTextBox(painter, m.BuildCursorReadouts(step), at, false, ReadoutBoxStyle(m.m_Options, false));
-    }
-    if (m.m_STRealViewOption.nStatistics != 0) {
-        // Unless moved, the box stands in the plot's top right corner, whatever its font.
-        const bool placed = m.m_StatisticBox[0] != 0 || m.m_StatisticBox[1] != 0;
-        const QPoint at = corner(m.m_StatisticBox, plot.right - 4, plot.top + 4);
-        PaintTextBox(painter, m.BuildStatisticsLines(), at, !placed, ReadoutBoxStyle(m.m_Options, true));
-    }
-}
-
 void CCurveViewWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawAll(painter, width(), height());
@@ -1008,6 +968,13 @@ void CCurveViewWidget::mousePressEvent(QMouseEvent* event) {
     }
     setFocus();
     const QPoint p = event->position().toPoint();
+    // A press on a box moves the box alone: the cursor stays.
+    m_nDraggedTracker = TrackerAt(p);
+    if (m_nDraggedTracker >= 0) {
+        const auto painted = std::find(m_paintedBoxKinds.begin(), m_paintedBoxKinds.end(), m_nDraggedTracker);
+        m_dragOffset = p - m_paintedBoxes[std::size_t(painted - m_paintedBoxKinds.begin())].box.topLeft();
+        return;
+    }
     m_bandStart = m_bandEnd = p;
     m_bBand = false;
     const PlotRect& plot = m_model.GetPlotRect();
@@ -1025,6 +992,10 @@ void CCurveViewWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint p = event->position().toPoint();
+    if (m_nDraggedTracker >= 0) {
+        DragTrackerTo(p);
+        return;
+    }
     const PlotRect& plot = m_model.GetPlotRect();
     if (event->modifiers() & Qt::ControlModifier) {
         if (m_model.m_nShowGraphType == 1 && m_model.m_bStoredData && !m_model.m_bSampling) {
@@ -1042,6 +1013,7 @@ void CCurveViewWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CCurveViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    m_nDraggedTracker = -1;
     if (m_bBand) {
         // A band dragged over stored curves zooms to its rows.
         m_bBand = false;

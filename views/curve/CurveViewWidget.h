@@ -23,6 +23,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,6 +88,8 @@ class CCurveViewWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxCurveViews = 8;
+    // The three trackers the mouse moves.
+    enum TrackerKind { kReadoutTracker, kStatisticsTracker, kPeakListTracker };
 
     // A new curve view, or nullptr when eight are open already.
     static CCurveViewWidget* Create(QWidget* parent = nullptr);
@@ -212,22 +215,25 @@ public:
     // The frame's texts (channel label, units, scale labels) of the last picture.
     const std::vector<PanelText>& PaintedTexts() const;
     // The text boxes of the last picture, in the order drawn (cursor
-    // read-out, statistics, peak list), each with the lines it shows.
+    // read-out, statistics, peak list), each with the lines it shows, and
+    // the tracker kind of each.
     const std::vector<FittedTextBox>& PaintedBoxes() const { return m_paintedBoxes; }
+    const std::vector<int>& PaintedBoxKinds() const { return m_paintedBoxKinds; }
     // The screen picture, layer over layer: frame, theory values and curves
     // (kept as one cached picture), the cursor following the newest point,
-    // cursors, read-out box, statistics box, peak list, legend, and on a
-    // stored run the bookmarks, sample marks and their notes; width x height
-    // of it is copied to the painter.
+    // cursors, peak markers, legend, on a stored run the bookmarks, sample
+    // marks and their notes, and over all of them the read-out box, the
+    // statistics box and the peak list; width x height of it is copied to
+    // the painter.
     void DrawAll(QPainter& painter, int width, int height);
     // Printing: the view is laid out for the area it takes on the page, in
     // its own units (the painter carries the page's scale, so fonts, boxes
     // and pens keep their proportions to the plot), and back afterwards.
     void SetPrintArea(const QSize& area) { m_PrintArea = area; }
     void ScaleForPrinting(bool toPrinter);
-    // The printed picture on white paper: frame, curves, cursors, peak list,
-    // read-out box, statistics box and legend; no theory values, marks or
-    // bookmarks.
+    // The printed picture on white paper: frame, curves, cursors, peak
+    // markers, legend and, over them, the read-out box, statistics box and
+    // peak list placed as on the screen; no theory values, marks or bookmarks.
     void PrintViewBody(QPainter& painter);
     // The views printed by this view's print command: the curve views shown
     // on screen when more than one is, else this view alone.
@@ -309,8 +315,8 @@ private:
     void PaintDistribution(QPainter& painter);
     void PaintCursors(QPainter& painter);
     void PaintLegend(QPainter& painter);
-    void PaintReadouts(QPainter& painter);
-    void PaintPeaks(QPainter& painter);
+    // The peak markers on the active curve, numbered, inside the plot.
+    void PaintPeakMarkers(QPainter& painter);
     bool PeakCommandsEnabled() const;
     bool CurvesShown() const;
     void AfterModelChange(bool reload);
@@ -359,11 +365,25 @@ private:
     QRect PictureRect() const;
     // Where the read-out, statistics and peak-list boxes stay: inside the plot.
     QRect TextBoxBounds() const;
-    // A box drawn inside the bounds and clear of the boxes drawn before it
-    // in this picture, and kept as painted.
-    void PaintTextBox(QPainter& painter, const std::vector<std::string>& lines, QPoint at, bool atRight,
-                      const TextBoxStyle& style);
+    // The boxes switched on, in the order they take their places (read-out,
+    // statistics, peak list), each with its tracker kind.
+    std::vector<TextBoxRequest> TextBoxRequests(std::vector<int>& kinds);
+    // The boxes laid out clear of each other and drawn over everything else
+    // in the picture; the boxes as painted and their kinds.
+    void PaintTextBoxes(QPainter& painter, std::vector<FittedTextBox>& boxes, std::vector<int>& kinds);
+    // The stored place (left, top) of a tracker; (0, 0) is its own place.
+    std::array<int, 2>& TrackerPlace(int kind);
+    // The tracker whose box of the last screen picture holds the point, -1 for none.
+    int TrackerAt(QPoint point) const;
+    // The dragged tracker's box put with its corner at the point, inside the plot.
+    void DragTrackerTo(QPoint point);
     std::vector<FittedTextBox> m_paintedBoxes;
+    std::vector<int> m_paintedBoxKinds;
+    // The sample-mark notes of the screen picture, which the boxes keep clear of.
+    std::vector<QRect> m_noteRects;
+    // The tracker the mouse drags (-1 none) and the press point in its box.
+    int m_nDraggedTracker = -1;
+    QPoint m_dragOffset;
     QSize m_PrintArea;
     bool m_bPrinting = false;
 };

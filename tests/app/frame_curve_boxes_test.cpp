@@ -1,0 +1,232 @@
+// The curve window's three boxes as a user handles them in a 1024x768 frame:
+// each dragged with the mouse to where the user drops it (over a peak
+// marker, nothing drawn over its text), the cursors left where they were,
+// the places kept by the window layout, and every box whole in the picture
+// on the screen and in the print preview, in a small and a large font.
+#include "FrameCommandIds.h"
+#include "FrameRunFixture.h"
+#include "GraphSheetChoices.h"
+#include "ModalDialogSupport.h"
+#include "PaintedBoxTexts.h"
+
+#include "views/curve/CurveViewWidget.h"
+
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr QRgb kCursorFill = qRgb(0xC0, 0xFF, 0xC0), kInfoFill = qRgb(0xFF, 0xC0, 0xFF);
+
+// The frames of the boxes by name, each read whole (every line it is given)
+// and uncovered off the window's picture.
+std::map<std::string, QRect> ReadEveryBox(CCurveViewWidget& view, const std::string& what) {
+    const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<std::string, QRect> frames;
+    for (const GivenBox& given : GivenBoxes(view)) {
+        for (const QRect& frame : BoxesOfFill(picture, given.fill)) {
+            const std::optional<BoxReading> reading = ReadBox(picture, frame, given.style, {given.lines});
+            if (reading)
+                frames[given.name] = frame;
+        }
+        EXPECT_EQ(frames.count(given.name), 1u) << what << ": the " << given.name << " whole in the picture";
+    }
+    return frames;
+}
+
+void SendMouse(QWidget& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+// A drag with the left button from one point to another, in steps.
+void Drag(QWidget& view, QPoint from, QPoint to) {
+    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        SendMouse(view, QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+}
+
+// Where the box can be dropped: inside the plot, two pixels clear of the
+// other boxes, over a peak marker when one is free to cover.
+std::optional<QRect> DropPlace(const QRect& frame, const QRect& plot, const std::vector<QRect>& others,
+                               const std::vector<QPoint>& markers) {
+    const QRect inside = plot.adjusted(2, 2, -2, -2);
+    std::vector<QRect> places;
+    for (const QPoint& marker : markers) {
+        QRect place(marker - QPoint(frame.width() / 3, frame.height() / 2), frame.size());
+        place.moveLeft(std::clamp(place.left(), inside.left(), inside.right() + 1 - place.width()));
+        place.moveTop(std::clamp(place.top(), inside.top(), inside.bottom() + 1 - place.height()));
+        places.push_back(place);
+    }
+    for (int dy = -plot.height() / 8 * 8; dy <= plot.height(); dy += 8)
+        for (int dx = -plot.width() / 8 * 8; dx <= plot.width(); dx += 8)
+            places.push_back(frame.translated(dx, dy));
+    for (const QRect& place : places) {
+        const bool free = std::none_of(others.begin(), others.end(), [&](const QRect& other) {
+            return other.adjusted(-2, -2, 2, 2).intersects(place);
+        });
+        if (free && inside.contains(place) && (place.topLeft() - frame.topLeft()).manhattanLength() >= 16)
+            return place;
+    }
+    return std::nullopt;
+}
+
+// The peak markers' points in the window.
+std::vector<QPoint> PeakMarkers(CCurveViewWidget& view) {
+    const CCurveViewModel& m = view.Model();
+    const CCurveSeries& curve =
+        m.m_Curves[std::size_t(std::clamp(m.m_nActiveLine, 0, int(m.m_Curves.size()) - 1))];
+    std::vector<QPoint> markers;
+    for (int i = 0; i < view.Peaks().found; ++i) {
+        const PeakRecord& peak = view.Peaks().entries[std::size_t(i)];
+        if (peak.nIndex >= 0 && peak.nIndex < m.PointCount())
+            markers.push_back({curve.IndexToX(peak.nIndex), curve.YValueToPixel(peak.fValue)});
+    }
+    return markers;
+}
+
+// The print preview's page as a picture, about `width` pixels wide.
+QImage PreviewPage(QPrintPreviewDialog& dialog, int width) {
+    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+    auto* graphics = preview != nullptr ? preview->findChild<QGraphicsView*>() : nullptr;
+    if (graphics == nullptr || graphics->scene() == nullptr)
+        return {};
+    QRectF page;
+    for (QGraphicsItem* item : graphics->scene()->items())
+        if (item->parentItem() == nullptr && item->sceneBoundingRect().width() > page.width())
+            page = item->sceneBoundingRect();
+    const double scale = width / page.width();
+    QImage picture(QSize(width, int(page.height() * scale)), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    graphics->scene()->render(&painter, QRectF(picture.rect()), page);
+    return picture;
+}
+
+class FrameCurveBoxesTest : public FrameRunTest {
+protected:
+    // A new curve window of the stored run with a double cursor, every
+    // statistic, the legend and a peak list of 10, its boxes in the size's font.
+    CCurveViewWidget& OpenWindow(const char* size) {
+        EXPECT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+        CCurveViewWidget& view = *CCurveViewWidget::CurveViews().back();
+        view.runPropertySheet = [size](CPropRealTimeViewSheet& sheet) { return ChooseEveryBox(sheet, size); };
+        EXPECT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+        EXPECT_TRUE(TriggerContextItem(view, ID_DOUBLE_CURSOR));
+        EXPECT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
+        QApplication::processEvents();
+        return view;
+    }
+
+    // The layout saved, every window closed and the layout opened again;
+    // the peak list switched on again in the reopened window.
+    CCurveViewWidget* Reopen() {
+        const std::string layout = m_frame->GetDocumentLayoutFile();
+        EXPECT_EQ(m_frame->SaveWindowLayout(layout), 1);
+        m_frame->CloseAllChildWindows();
+        EXPECT_TRUE(ProcessEventsUntil([] { return CCurveViewWidget::CurveViews().empty(); }));
+        EXPECT_EQ(m_frame->LoadWindowLayout(layout, true), 1);
+        if (CCurveViewWidget::CurveViews().size() != 1u)
+            return nullptr;
+        CCurveViewWidget* view = CCurveViewWidget::CurveViews().front();
+        if (!view->Model().m_bPeakListShown)
+            EXPECT_TRUE(TriggerContextItem(*view, ID_PEAK_LIST));
+        QApplication::processEvents();
+        return view;
+    }
+
+    // 打印预览 of the view's context menu: the page's picture.
+    QImage PrintPreview(CCurveViewWidget& view) {
+        QImage page;
+        WhenModal<QPrintPreviewDialog>([&page](QPrintPreviewDialog& dialog) {
+            page = PreviewPage(dialog, 2400);
+            dialog.reject();
+        });
+        EXPECT_TRUE(TriggerContextItem(view, ID_CURVE_PRINT_PREVIEW));
+        return page;
+    }
+};
+
+// Each box is dragged to a free place over the curve (the statistics box
+// over a peak marker) and stays where it was dropped, whole and uncovered;
+// the cursors do not move; the layout brings the places back; the print
+// preview shows every box with all its lines inside a whole frame.
+TEST_F(FrameCurveBoxesTest, DraggedBoxesKeepTheirPlacesAndShowWholeOnScreenAndOnPaper) {
+    FindCasesAndPrepareProject();
+    StoreTimedRun(12);
+    m_frame->resize(1024, 768);
+    for (const char* size : {"9", "24"}) {
+        const std::string what = std::string(size) + " pt";
+        CCurveViewWidget& view = OpenWindow(size);
+        ASSERT_TRUE(view.isVisible()) << what;
+        CCurveViewModel& m = view.Model();
+        m.m_Cursor0 = 3;
+        m.m_Cursor1 = 8;
+        std::map<std::string, QRect> frames = ReadEveryBox(view, what);
+        ASSERT_EQ(frames.size(), 3u) << what;
+        const PlotRect& p = m.GetPlotRect();
+        const QRect plot(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
+        std::vector<QPoint> markers = PeakMarkers(view);
+        ASSERT_FALSE(markers.empty()) << what;
+        bool overMarker = false;
+        for (const char* name : {"peak list", "read-out", "statistics box"}) {
+            std::vector<QRect> others;
+            for (const auto& [other, frame] : frames)
+                if (other != name)
+                    others.push_back(frame);
+            const QRect from = frames[name];
+            const std::optional<QRect> to = DropPlace(from, plot, others, markers);
+            ASSERT_TRUE(to.has_value()) << what << ": room for the " << name;
+            for (const QPoint& marker : markers)
+                overMarker = overMarker || to->adjusted(4, 4, -4, -4).contains(marker);
+            const QPoint grip = from.topLeft() + QPoint(from.width() / 2, from.height() / 2);
+            Drag(view, grip, grip + (to->topLeft() - from.topLeft()));
+            EXPECT_EQ(m.m_Cursor0, 3) << what << ": dragging the " << name;
+            EXPECT_EQ(m.m_Cursor1, 8) << what << ": dragging the " << name;
+            frames = ReadEveryBox(view, what + " after dragging the " + name);
+            EXPECT_EQ(frames[name], *to) << what << ": the " << name << " where it was dropped";
+        }
+        EXPECT_TRUE(overMarker) << what << ": a box over a peak marker";
+
+        CCurveViewWidget* reopened = Reopen();
+        ASSERT_NE(reopened, nullptr) << what;
+        EXPECT_EQ(ReadEveryBox(*reopened, what + " reopened"), frames) << what << ": the places kept";
+
+        const QImage page = PrintPreview(*reopened);
+        ASSERT_FALSE(page.isNull()) << what;
+        // The page is laid out anew for its own shape, so the boxes may stand
+        // elsewhere on it; each shows every line it is given.
+        const CGraphDisplayOptions& o = reopened->Model().m_Options;
+        std::vector<int> printed, given;
+        for (const GivenBox& box : GivenBoxes(*reopened))
+            given.push_back(int(box.lines.size()));
+        for (const auto& [fill, frameColour] :
+             {std::pair{kCursorFill, qRgb(0, 0, 0)}, std::pair{kInfoFill, qRgb(0, 0, 0)},
+              std::pair{kInfoFill, ToQColor(o.m_clrTotalMsg).rgb()}})
+            for (const QRect& frame : BoxesOfFill(page, fill, 2000)) {
+                const ScaledBox box = ReadScaledBox(page, frame, fill, frameColour);
+                if (!box.frameWhole)
+                    continue;
+                printed.push_back(box.lines);
+                EXPECT_GT(box.rightRoom, 2) << what << ": the text inside the printed frame";
+            }
+        std::sort(printed.begin(), printed.end());
+        std::sort(given.begin(), given.end());
+        EXPECT_EQ(printed, given) << what << ": every box whole, in a whole frame, on paper";
+        m_frame->CloseAllChildWindows();
+        ASSERT_TRUE(ProcessEventsUntil([] { return CCurveViewWidget::CurveViews().empty(); }));
+    }
+}
+
+} // namespace
