@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "StagingLeftover.h"
 #include "model/AutoProjectName.h"
 #include "model/HighSpeedChannels.h"
 #include "model/StorageRule.h"
@@ -335,10 +336,8 @@ TEST_F(StorageSplitTest, ASplitRemovesTheStagingFoldersAKillLeft) {
     m_rule.StoreType = STORE_BY_SECONDS;
     m_rule.StoreValue = 10;
     m_clock.seconds += 10;
-    for (const char* staging : {"/.Run_07.new", "/.Run_02.new"}) {
-        platform::CreateFolder(m_root + staging);
-        WriteSizedFile(m_root + staging + "/Run.chn.tmp", 10);
-    }
+    for (const char* project : {"/Run_07", "/Run_02"})
+        LeaveStagingFolder(m_root + project);
     platform::CreateFolder(m_root + "/.kept");
     ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
     EXPECT_EQ(FileNames(m_root), (std::vector<std::string>{".kept", "Run_01", "Run_02"}));
