@@ -363,7 +363,7 @@ void CCaseSimulator::StartStream(const std::vector<std::uint8_t>& payload) {
     if (std::exchange(m_bResumeRun, false) && rate == m_dStreamRate.load() &&
         NowUs() - m_nReturnUs < kResumeWindowUs) {
         const double elapsed = static_cast<double>(NowUs() - m_nStreamStartUs) / 1e6;
-        m_nNextSample = std::max<std::int64_t>(m_nNextSample, static_cast<std::int64_t>(elapsed * rate));
+        m_nNextSample = std::max<std::int64_t>(m_nNextSample, std::llround(elapsed * rate));
         m_bStreaming = true;
         return;
     }
