@@ -145,8 +145,9 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
     SCOPED_TRACE("the case's last start came on at its moment " +
                  std::to_string(EdgeCase().GetStartMoment()));
     // Above 10 Hz a start's way to the case is a noticeable part of a sample
-    // period on a loaded machine: a returned case's stream is placed within
-    // one sample of the moment its start came on (the rate of 10 Hz below
+    // period on a loaded machine (up to 20 ms in a sanitized build beside
+    // the other tests): a returned case's stream is placed within two
+    // samples of the moment its start came on (the rate of 10 Hz below
     // holds it to the sample).
     const std::int64_t back = std::llround(EdgeCase().GetStartMoment());
     std::int64_t shift = 0;
@@ -159,7 +160,7 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
             break;
         }
     }
-    EXPECT_LE(std::abs(shift), 1) << "a returned case placed " << shift << " samples from its moment";
+    EXPECT_LE(std::abs(shift), 2) << "a returned case placed " << shift << " samples from its moment";
     const auto sampleOf = [&](const CaseSampleBlock& block, int unit) {
         std::optional<std::int64_t> sample = SampleOf(block, unit);
         if (sample && unit / 8 == edge.caseIndex && *sample >= back)

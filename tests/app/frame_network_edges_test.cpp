@@ -189,12 +189,13 @@ TEST_P(FrameNetworkEdgesTest, NoStoredSetMixesMomentsAndNoLiveCaseEndsOnPadding)
     if (row.splits)
         EXPECT_GE(projects.size(), 4u) << "a split every two seconds";
     // Above 10 Hz a start's way to the case is a noticeable part of a sample
-    // period on a loaded machine: a returned case's stream is placed within
-    // one sample of its moment, the same for the rest of the run (the cases
+    // period on a loaded machine (a sanitized build beside the other tests
+    // took up to 20 ms): a returned case's stream is placed within two
+    // samples of its moment, the same for the rest of the run (the cases
     // stream at 10 Hz below it, where the return is held to the sample).
     const ReturnShift shift =
         row.edges.dropAt >= 0.0 && Rate() > 10.0 ? ReturnShiftOf(projects) : ReturnShift{};
-    EXPECT_LE(std::abs(shift.samples), 1)
+    EXPECT_LE(std::abs(shift.samples), 2)
         << "a returned case placed " << shift.samples << " samples from its moment";
     std::optional<std::int64_t> lastMoment;
     std::map<int, std::vector<CaseSampleBlock>> sets;
