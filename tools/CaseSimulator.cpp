@@ -363,7 +363,8 @@ void CCaseSimulator::StartStream(const std::vector<std::uint8_t>& payload) {
     if (std::exchange(m_bResumeRun, false) && rate == m_dStreamRate.load() &&
         NowUs() - m_nReturnUs < kResumeWindowUs) {
         const double elapsed = static_cast<double>(NowUs() - m_nStreamStartUs) / 1e6;
-        m_nNextSample = std::max<std::int64_t>(m_nNextSample, std::llround(elapsed * rate));
+        m_dStartMoment = elapsed * rate;
+        m_nNextSample = std::max<std::int64_t>(m_nNextSample, std::llround(m_dStartMoment.load()));
         m_bStreaming = true;
         return;
     }

@@ -99,8 +99,9 @@ public:
     // The next `count` samples due are never sent, as packets lost on the
     // way: the stream goes on with the sample after them.
     void LoseSamples(int count) { m_nLoseSamples += count; }
-    // With runClock: the run's moment of the last start's arrival, in
-    // samples (fractional), and the sample it streamed first.
+    // With runClock, and on a return from a dropped link: the run's moment
+    // of the last start's arrival, in samples (fractional); the nearest
+    // sample is the one it streamed first.
     double GetStartMoment() const { return m_dStartMoment.load(); }
 
     // The raw value of a channel in sample n, as streamed (24-bit signed).

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +31,20 @@ struct StoredSetMoments {
 // silent) holds what it sent.
 inline std::int64_t SamplesHeldAtRunEnd(std::int64_t sent, std::int64_t end) {
     return std::min(sent, end);
+}
+
+// Whether a returned case's stream is placed at the moment its start came
+// on (fractional, in samples of the stream, as the simulated case counts
+// it). A start reaches the case some way into a sample: its samples fall
+// between two moments, and the case streams the nearest. The program knows
+// when it sent the start, not when it came on, so it places the stream at
+// the nearest moment give or take the start's way to the case: up to 20 ms
+// on a loaded machine in a sanitized build. `shift` is the sample the
+// returned case holds less the sample a case that stayed holds in one set.
+inline bool ReturnPlacedAtItsMoment(std::int64_t shift, double startMoment, double streamRate) {
+    constexpr double kStartWaySeconds = 0.02;
+    const auto placed = static_cast<double>(std::llround(startMoment) - shift);
+    return std::abs(placed - startMoment) <= 0.5 + kStartWaySeconds * streamRate;
 }
 
 // sampleOf gives the sample a unit's block holds, none for a set the unit

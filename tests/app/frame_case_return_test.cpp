@@ -144,14 +144,9 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
     // place its stream at either: the moment it came on tells.
     SCOPED_TRACE("the case's last start came on at its moment " +
                  std::to_string(EdgeCase().GetStartMoment()));
-    // Above 10 Hz a start's way to the case is a noticeable part of a sample
-    // period on a loaded machine (up to 20 ms in a sanitized build beside
-    // the other tests): a returned case's stream is placed within two
-    // samples of the moment its start came on (the rate of 10 Hz below
-    // holds it to the sample).
     const std::int64_t back = std::llround(EdgeCase().GetStartMoment());
     std::int64_t shift = 0;
-    for (std::size_t k = 0; edge.edge == Edge::Drop && Rate() > 10.0 && k < run.at(0).size(); ++k) {
+    for (std::size_t k = 0; edge.edge == Edge::Drop && k < run.at(0).size(); ++k) {
         const auto returned = SampleOf(run.at(edge.caseIndex * 8)[k], edge.caseIndex * 8);
         const int other = edge.caseIndex == 0 ? 8 : 0;
         const auto stayed = SampleOf(run.at(other)[k], other);
@@ -160,7 +155,8 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
             break;
         }
     }
-    EXPECT_LE(std::abs(shift), 2) << "a returned case placed " << shift << " samples from its moment";
+    EXPECT_TRUE(ReturnPlacedAtItsMoment(shift, EdgeCase().GetStartMoment(), StreamRate()))
+        << "a returned case placed " << shift << " samples from the sample nearest its moment";
     const auto sampleOf = [&](const CaseSampleBlock& block, int unit) {
         std::optional<std::int64_t> sample = SampleOf(block, unit);
         if (sample && unit / 8 == edge.caseIndex && *sample >= back)

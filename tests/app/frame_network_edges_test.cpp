@@ -1,7 +1,7 @@
 // A continuous run of three simulated cases through the edges a real
 // network brings, run from the Control menu: one case stalls or drops its
-// link across splits every two seconds, drops and comes back at 10 and
-// 100 Hz, loses packets, or drops before a pause. Every sample of the cases
+// link across splits every two seconds, drops and comes back at 1, 10
+// and 100 Hz, loses packets, or drops before a pause. Every sample of the cases
 // carries its moment on the run's clock, so the stored files, read back
 // here, show any set of any project that pairs different moments, and any
 // live case whose stopped run ends on padded sets.
@@ -188,15 +188,13 @@ TEST_P(FrameNetworkEdgesTest, NoStoredSetMixesMomentsAndNoLiveCaseEndsOnPadding)
     ASSERT_FALSE(projects.empty());
     if (row.splits)
         EXPECT_GE(projects.size(), 4u) << "a split every two seconds";
-    // Above 10 Hz a start's way to the case is a noticeable part of a sample
-    // period on a loaded machine (a sanitized build beside the other tests
-    // took up to 20 ms): a returned case's stream is placed within two
-    // samples of its moment, the same for the rest of the run (the cases
-    // stream at 10 Hz below it, where the return is held to the sample).
-    const ReturnShift shift =
-        row.edges.dropAt >= 0.0 && Rate() > 10.0 ? ReturnShiftOf(projects) : ReturnShift{};
-    EXPECT_LE(std::abs(shift.samples), 2)
-        << "a returned case placed " << shift.samples << " samples from its moment";
+    // The returned case's stream stands at the moment its start came on,
+    // the same for the rest of the run.
+    const ReturnShift shift = row.edges.dropAt >= 0.0 ? ReturnShiftOf(projects) : ReturnShift{};
+    EXPECT_TRUE(
+        ReturnPlacedAtItsMoment(shift.samples, EdgeCase().GetStartMoment(), EdgeCase().GetStreamRate()))
+        << "a returned case placed " << shift.samples << " samples from the sample nearest its moment "
+        << EdgeCase().GetStartMoment();
     std::optional<std::int64_t> lastMoment;
     std::map<int, std::vector<CaseSampleBlock>> sets;
     for (const std::string& folder : projects) {
@@ -236,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     Edges, FrameNetworkEdgesTest,
     ::testing::Values(EdgeRun{"Stall7sAcrossSplits", 100.0, 2, {}, true, 11.0, false, 7.0},
                       EdgeRun{"Drop3sAcrossSplits", 100.0, 2, Drop(1.2, 3.0), true, 9.0, false},
+                      EdgeRun{"DropAndReturnAt1Hz", 1.0, 2, Drop(3.0, 3.2), false, 11.0, false},
                       EdgeRun{"DropAndReturnAt10Hz", 10.0, 2, Drop(2.0, 3.0), false, 9.0, false},
                       EdgeRun{"DropAndReturnAt100Hz", 100.0, 2, Drop(2.0, 3.0), false, 9.0, false},
                       EdgeRun{"OneLostPacket", 100.0, 2, Lost(300, 1), false, 5.0, false},
