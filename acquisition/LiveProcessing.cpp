@@ -392,7 +392,9 @@ void CSamplingControl::ProcessBatch(int n, const CaseSampleBlock* const* perUnit
         m_nLastShowPosted = now;
         platform::PostMessage(m_hFrame, kShowLiveSets, 0, 0);
     }
-    if (now - m_nLastRefresh >= 500) {
+    // Paused, the sets still on their way are the last the run shows until
+    // it goes on: each one refreshes the tables and the count at once.
+    if (now - m_nLastRefresh >= 500 || g_bSamplePaused.load() != 0) {
         // The count with the sets stored by then: the project total of the same moment.
         Notify(kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[0]),
                static_cast<platform::LPARAM>(m_nRunStoredCount.load()));

@@ -367,6 +367,8 @@ protected:
                 });
             },
             30000));
+        // Paused, the table shows the last set the run kept before the pause.
+        EXPECT_EQ(CTableViewWidget::TableViews().back()->Data().m_nPosition, Newest()) << "the table, paused";
         QAction* resume = MenuItem("控制", ID_START_SAMPLE);
         ASSERT_NE(resume, nullptr);
         ASSERT_TRUE(resume->isEnabled()) << "启动采样 resumes a paused run";
