@@ -20,11 +20,25 @@
 std::atomic<std::int32_t> g_bLinkBusy{0};
 std::atomic<std::int32_t> g_bStartGate{0};
 std::atomic<double> g_fFirstDataTime{0.0};
+std::atomic<double> g_dRunStartDate{0.0};
 platform::Mutex g_hCaseOpMutex;
 
 namespace {
 
 constexpr int kChannelInfoBytesPerModule = 1408;
+
+// Cases started together keep one time line: a set's time is its moment's
+// on the date of the first start among them, whichever case's thread sent
+// first. A start far from it (a run begun without the driver's reset, a
+// case that joined late) begins a time line of its own.
+double SharedRunStartDate(double sent) {
+    constexpr double kTogetherDays = 2.0 / 86400.0;
+    double shared = g_dRunStartDate.load();
+    while (!(shared > 0.0 && std::abs(sent - shared) < kTogetherDays))
+        if (g_dRunStartDate.compare_exchange_weak(shared, sent))
+            return sent;
+    return shared;
+}
 
 std::string TimeStamp() {
     const platform::LocalDateTime t = platform::NowLocal();
@@ -801,7 +815,7 @@ void CCaseLink::PlaceStreamOnRunClock() {
     std::lock_guard<std::mutex> lock(m_csDispatch);
     if (!m_bReturned) {
         m_dRunStartSteady = m_dStartSentSteady;
-        m_dRunStartDate = m_dStartSentDate;
+        m_dRunStartDate = SharedRunStartDate(m_dStartSentDate);
         return;
     }
     const auto first = std::llround((m_dStartSentSteady - m_dRunStartSteady) * m_fHardwareRate);

@@ -39,6 +39,9 @@
 // (g_bLinkBusy with the run flags).
 extern std::atomic<std::int32_t> g_bStartGate;
 extern std::atomic<double> g_fFirstDataTime;
+// The date the first start of the run's cases went out (0 before a run):
+// the time line every case's sets are stamped on.
+extern std::atomic<double> g_dRunStartDate;
 
 class CCaseLink {
 public:

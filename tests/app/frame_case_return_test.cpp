@@ -178,14 +178,15 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
     EXPECT_EQ(longer.size(), edge.pauseAfter ? 1u : 0u)
         << "sets " << longer.size() << " apart by " << (longer.empty() ? 0 : longer.front());
 
-    // Every unit's status record of a set carries the time of its moment.
+    // Every unit's status record of a set carries the time of its moment,
+    // one time line for every case.
     const double secondsPerSample = 1.0 / StreamRate();
     const double t0 = status.at(0).front().time;
     for (const int unit : kCaseUnits) {
         for (std::size_t k = 0; k < sets; ++k) {
             const double expected = (stored.moments[k] - stored.moments[0]) * secondsPerSample;
             const double seconds = (status.at(unit)[k].time - t0) * 86400.0;
-            ASSERT_NEAR(seconds, expected, 0.05) << "unit " << unit << " set " << k;
+            ASSERT_NEAR(seconds, expected, 0.001) << "unit " << unit << " set " << k;
         }
     }
 
