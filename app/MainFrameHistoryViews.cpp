@@ -136,8 +136,11 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
         // squeeze or a fill.
         view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), filled ? 0 : step.nCopyFrom);
         view->SetLiveSpan(step.nAxisEnd);
+        // A squeeze made up for sets passed over may leave as many points
+        // as before, and a fill changes earlier ones: neither is a stretch
+        // of new points.
         if (step.bRepaintErase || step.bRepaintNoErase || filled)
-            view->Invalidate();
+            view->RedrawAllPoints();
         view->DrawNewPoints(step.nDrawFrom, step.nDrawTo);
     }
 }

@@ -251,6 +251,11 @@ void CHistoryViewWidget::SetLiveSpan(int span) {
     }
 }
 
+void CHistoryViewWidget::RedrawAllPoints() {
+    m_bEnvelopesDirty = true;
+    Invalidate();
+}
+
 void CHistoryViewWidget::Invalidate() {
     m_bCacheDirty = true;
     // A live step repaints the bands only: the whole window would repaint

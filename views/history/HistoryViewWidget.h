@@ -70,6 +70,9 @@ public:
     // Draws the points first..last just received, or repaints.
     void DrawNewPoints(int first, int last);
     void Invalidate();
+    // Points already drawn took other values (a squeeze, a fill of sets
+    // passed over, a new run): the whole picture anew at the next paint.
+    void RedrawAllPoints();
 
     bool OnCommand(int id);
     bool IsCommandEnabled(int id) const;
