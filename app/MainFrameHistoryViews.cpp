@@ -131,16 +131,6 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     // the run's first whole set.
     const bool filled = sampling.IsValueBufferWhole() && feed.Record(latest);
     m_nLiveHistoryPoints = step.nPoints;
-    for (CHistoryViewWidget* view : views) {
-        // Only the points written by this sample are copied, all after a
-        // squeeze or a fill.
-        view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), filled ? 0 : step.nCopyFrom);
-        view->SetLiveSpan(step.nAxisEnd);
-        // A squeeze made up for sets passed over may leave as many points
-        // as before, and a fill changes earlier ones: neither is a stretch
-        // of new points.
-        if (step.bRepaintErase || step.bRepaintNoErase || filled)
-            view->RedrawAllPoints();
-        view->DrawNewPoints(step.nDrawFrom, step.nDrawTo);
-    }
+    for (CHistoryViewWidget* view : views)
+        view->ShowLiveStep(step, feed.GetBuffers(), filled);
 }

@@ -91,13 +91,8 @@ public:
         for (int p = 0; p < kPlaces; ++p)
             m_latest[std::size_t(p)] = Value(m_nSample, m_nBatch, p);
         const CLiveHistoryFeed::Step step = m_feed.Feed(m_nSample, m_nSample, m_latest.data());
-        for (auto& view : m_views) {
-            view->ReceiveData(2, step.nPoints, nullptr, m_buffers.data(), step.nCopyFrom);
-            view->SetLiveSpan(step.nAxisEnd);
-            if (step.bRepaintErase || step.bRepaintNoErase)
-                view->Invalidate();
-            view->DrawNewPoints(step.nDrawFrom, step.nDrawTo);
-        }
+        for (auto& view : m_views)
+            view->ShowLiveStep(step, m_buffers.data(), false);
         // The screen takes what changed.
         QApplication::processEvents();
         const bool whole = step.bRepaintErase || step.bRepaintNoErase || step.nAxisEnd != m_nAxisEnd;

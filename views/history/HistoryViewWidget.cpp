@@ -251,6 +251,18 @@ void CHistoryViewWidget::SetLiveSpan(int span) {
     }
 }
 
+void CHistoryViewWidget::ShowLiveStep(const CLiveHistoryFeed::Step& step, const float* const* buffers,
+                                      bool filled) {
+    ReceiveData(2, step.nPoints, nullptr, buffers, filled ? 0 : step.nCopyFrom);
+    SetLiveSpan(step.nAxisEnd);
+    // A squeeze made up for sets passed over may leave as many points as
+    // before, and a fill changes earlier ones: neither is a stretch of new
+    // points.
+    if (step.bRepaintErase || step.bRepaintNoErase || filled)
+        RedrawAllPoints();
+    DrawNewPoints(step.nDrawFrom, step.nDrawTo);
+}
+
 void CHistoryViewWidget::RedrawAllPoints() {
     m_bEnvelopesDirty = true;
     Invalidate();

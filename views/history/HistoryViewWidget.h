@@ -9,6 +9,7 @@
 #include "views/curve/CurveWorld.h"
 #include "views/history/HistoryViewModel.h"
 #include "views/shared/CurveEnvelope.h"
+#include "views/shared/LiveHistoryFeed.h"
 #include "views/shared/LiveRepaint.h"
 #include "views/shared/PageSetupValues.h"
 #include "views/shared/TableSaveTypes.h"
@@ -70,9 +71,10 @@ public:
     // Draws the points first..last just received, or repaints.
     void DrawNewPoints(int first, int last);
     void Invalidate();
-    // Points already drawn took other values (a squeeze, a fill of sets
-    // passed over, a new run): the whole picture anew at the next paint.
-    void RedrawAllPoints();
+    // One step of the run's live history: the points it wrote (every point
+    // after a squeeze or when `filled` gave earlier ones their values) and
+    // their drawing.
+    void ShowLiveStep(const CLiveHistoryFeed::Step& step, const float* const* buffers, bool filled);
 
     bool OnCommand(int id);
     bool IsCommandEnabled(int id) const;
@@ -155,6 +157,9 @@ protected:
 
 private:
     explicit CHistoryViewWidget(QWidget* parent);
+    // Points already drawn took other values (a squeeze, a fill of sets
+    // passed over, a new run): the whole picture anew at the next paint.
+    void RedrawAllPoints();
     void RefreshRunFlags();
     QRect BandArea() const;
     void Relayout();

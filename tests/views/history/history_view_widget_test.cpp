@@ -253,11 +253,7 @@ TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
         for (int p = 0; p < kPlaces; ++p)
             latest[p] = float(40000.0 * std::sin(s * 0.37 + p) * (s % 5 == 0 ? -0.5 : 1.0));
         const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
-        view->ReceiveData(2, step.nPoints, nullptr, buffers.data(), step.nCopyFrom);
-        view->SetLiveSpan(step.nAxisEnd);
-        if (step.bRepaintErase || step.bRepaintNoErase)
-            view->Invalidate();
-        view->DrawNewPoints(step.nDrawFrom, step.nDrawTo);
+        view->ShowLiveStep(step, buffers.data(), false);
         // Every band holds its channel's whole window, after a squeeze and
         // after the band took another channel mid-run too.
         for (const HistoryBand& band : view->Model().m_Bands)
@@ -333,11 +329,7 @@ TEST(HistoryViewLive, LiveStepsRepaintTheBandsNotTheScrollBar) {
     for (int s = 1; s <= 4 * kBatch; ++s) {
         const float latest[kPlaces] = {float(s), float(-s), float(s % 7), 1.0f};
         const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
-        view->ReceiveData(2, step.nPoints, nullptr, feed.GetBuffers(), step.nCopyFrom);
-        view->SetLiveSpan(step.nAxisEnd);
-        if (step.bRepaintErase || step.bRepaintNoErase)
-            view->Invalidate();
-        view->DrawNewPoints(step.nDrawFrom, step.nDrawTo);
+        view->ShowLiveStep(step, feed.GetBuffers(), false);
         if (s % 8 == 0)
             settle();
     }
