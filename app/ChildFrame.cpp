@@ -41,6 +41,7 @@ void CChildFrame::ConnectHistoryView() {
     history->onInfoRows = [this](const std::vector<HistoryInfoRow>& rows, int precision) {
         m_pInfoView->SetRows(rows, precision);
     };
+    history->infoColumn = [this]() -> CShowInfoView* { return IsInfoViewShown() ? m_pInfoView : nullptr; };
     history->onShowColumn = [this](bool show) {
         // A column too narrow to read opens at 200 pixels.
         const int width = m_pSplitter->sizes().value(0, 0);

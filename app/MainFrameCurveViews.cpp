@@ -136,7 +136,12 @@ void CMainFrame::SetupCurveView(CChildFrame* child) {
     };
     curve->pageSetup = [this] { return CurrentPageSetup(); };
     curve->onStoredRunChanged = [this](int count) { OnStoredRunEdited(count); };
-    curve->onPrintPreview = [this](bool previewing) { EnableMDITabs(!previewing); };
+    curve->picturesBeside = [] {
+        std::vector<PrintedPicture> pictures;
+        for (CHistoryViewWidget* history : CHistoryViewWidget::HistoryViews())
+            pictures.push_back(history->Picture());
+        return pictures;
+    };
     curve->askExportFileName = [this](int type, std::string& folder, std::string& title,
                                       std::string& extension) {
         return AskExportFileName(type, folder, title, extension);

@@ -70,7 +70,6 @@ void CMainFrame::SetupHistoryView(CChildFrame* child) {
         ShowDataCountInStatusBar(VIEW_TYPE_HISTORY, count, m_project.m_nTotalDataCount, false);
     };
     history->pageSetup = [this] { return CurrentPageSetup(); };
-    history->onPrintPreview = [this](bool previewing) { EnableMDITabs(!previewing); };
     history->Model().m_fTimeStep = HistoryTimeStep(m_project.m_SampleSettings);
 }
 

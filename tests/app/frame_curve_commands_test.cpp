@@ -3,6 +3,7 @@
 // active curve view shows, and a project change resets the views.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "PrintDialogToPdf.h"
 
 #include "app/ChildFrame.h"
 #include "app/CommandStates.h"
@@ -373,11 +374,7 @@ TEST_F(FrameCurveCommandsTest, PrintFromTheContextMenusCarriesTheProjectsHeaderA
     print.strFootContent = "页脚QV9";
     SavePrintParam(m_frame->GetDocumentLayoutFile(), print);
     const auto printTo = [this](const QString& pdf, const std::function<bool()>& trigger) {
-        WhenModal<QPrintDialog>(m_frame, [pdf](QPrintDialog& dialog) {
-            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-            dialog.printer()->setOutputFileName(pdf);
-            dialog.done(QDialog::Accepted);
-        });
+        AnswerPrintDialogWithPdf(m_frame, pdf);
         EXPECT_TRUE(trigger());
         QProcess text;
         text.start("pdftotext", {pdf, "-"});
@@ -401,11 +398,7 @@ TEST_F(FrameCurveCommandsTest, PrintedCursorReadoutKeepsTheScreensProportions) {
     CCurveViewWidget& view = OpenStoredCurveView();
     ASSERT_TRUE(Trigger(view, ID_SINGLE_CURSOR));
     const QString pdf = QString::fromStdString(m_scratch.File("cursor.pdf"));
-    WhenModal<QPrintDialog>(m_frame, [pdf](QPrintDialog& dialog) {
-        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog.printer()->setOutputFileName(pdf);
-        dialog.done(QDialog::Accepted);
-    });
+    AnswerPrintDialogWithPdf(m_frame, pdf);
     ASSERT_TRUE(Trigger(view, ID_CURVE_PRINT));
     QProcess text;
     text.start("pdftotext", {"-bbox", pdf, "-"});

@@ -6,6 +6,7 @@
 #include "views/curve/CurveViewWidget.h"
 #include "views/shared/PrintSetup.h"
 #include "views/shared/PrintedFile.h"
+#include "views/shared/PrintedWindows.h"
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -16,12 +17,14 @@
 #include <cmath>
 
 std::vector<CCurveViewWidget*> CCurveViewWidget::ViewsToPrint() {
+    // A tab behind this one says it is visible: only the windows the user
+    // sees beside this one print with it.
+    if (PrintsAlone(this))
+        return {this};
     std::vector<CCurveViewWidget*> shown;
     for (CCurveViewWidget* view : CurveViews())
-        if (view->isVisible() && view->window() == window())
+        if (view == this || (StandsOnScreen(view) && view->window() == window()))
             shown.push_back(view);
-    if (shown.size() < 2)
-        return {this};
     return shown;
 }
 
@@ -95,7 +98,7 @@ int PrintViewPictures(QPrinter& printer, const PageSetupValues& setup,
 }
 
 void RunPrintCommand(QWidget* parent, bool preview, const PageSetupValues& setup,
-                     const std::vector<PrintedPicture>& views, const std::function<void(bool)>& onPreview) {
+                     const std::vector<PrintedPicture>& views) {
     QPrinter printer(QPrinter::HighResolution);
     ApplyPrintSetup(printer);
     if (!preview) {
@@ -104,14 +107,12 @@ void RunPrintCommand(QWidget* parent, bool preview, const PageSetupValues& setup
             PrintViewPictures(printer, setup, views);
         return;
     }
-    if (onPreview)
-        onPreview(true);
+    // The windows keep their tabs behind the preview: it is a dialog of its
+    // own and shows the page that prints.
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, parent,
                      [&](QPrinter* target) { PrintViewPictures(*target, setup, views); });
     dialog.exec();
-    if (onPreview)
-        onPreview(false);
 }
 
 PrintedPicture CurvePicture(CCurveViewWidget* view) {
@@ -124,6 +125,10 @@ PrintedPicture CurvePicture(CCurveViewWidget* view) {
 }
 
 void CCurveViewWidget::ScaleForPrinting(bool toPrinter) {
+    if (toPrinter && !m_bPrinting) {
+        m_model.LayoutPlot(width(), height());
+        m_screenPlot = m_model.GetPlotRect();
+    }
     m_bPrinting = toPrinter;
     const QSize area = toPrinter && !m_PrintArea.isEmpty() ? m_PrintArea : size();
     m_model.LayoutPlot(area.width(), area.height());
@@ -168,5 +173,9 @@ void CCurveViewWidget::OnPrint(bool preview) {
     std::vector<PrintedPicture> pictures;
     for (CCurveViewWidget* view : ViewsToPrint())
         pictures.push_back(CurvePicture(view));
-    RunPrintCommand(this, preview, pageSetup ? pageSetup() : PageSetupValues(), pictures, onPrintPreview);
+    if (!PrintsAlone(this))
+        for (const PrintedPicture& beside : picturesBeside ? picturesBeside() : std::vector<PrintedPicture>())
+            if (beside.widget->window() == window() && StandsOnScreen(beside.widget))
+                pictures.push_back(beside);
+    RunPrintCommand(this, preview, pageSetup ? pageSetup() : PageSetupValues(), pictures);
 }

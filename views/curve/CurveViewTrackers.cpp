@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 QRect CCurveViewWidget::TextBoxBounds() const {
     // Inside the plot: the channel label above it, the scales left of and
@@ -24,6 +25,21 @@ std::array<int, 2>& CCurveViewWidget::TrackerPlace(int kind) {
                                         : m.m_PeakListBox;
 }
 
+QPoint CCurveViewWidget::TrackerCorner(const std::array<int, 2>& place) const {
+    if (!m_bPrinting)
+        return QPoint(place[0], place[1]);
+    // On paper a box stands where it stands in the screen's plot: its corner
+    // keeps its share of the plot's width and height.
+    const PlotRect& paper = m_model.GetPlotRect();
+    const PlotRect& screen = m_screenPlot;
+    const auto carry = [](int at, int from, int to, int paperFrom, int paperTo) {
+        const double span = std::max(to - from, 1);
+        return paperFrom + int(std::lround((at - from) * double(paperTo - paperFrom) / span));
+    };
+    return QPoint(carry(place[0], screen.left, screen.right, paper.left, paper.right),
+                  carry(place[1], screen.top, screen.bottom, paper.top, paper.bottom));
+}
+
 std::vector<TextBoxRequest> CCurveViewWidget::TextBoxRequests(std::vector<int>& kinds) {
     CCurveViewModel& m = m_model;
     const PlotRect& plot = m.GetPlotRect();
@@ -32,8 +48,8 @@ std::vector<TextBoxRequest> CCurveViewWidget::TextBoxRequests(std::vector<int>& 
                          TextBoxStyle style) {
         const std::array<int, 2>& place = TrackerPlace(kind);
         const bool placed = place[0] != 0 || place[1] != 0;
-        requests.push_back({std::move(lines), placed ? QPoint(place[0], place[1]) : own, atRight && !placed,
-                            std::move(style)});
+        requests.push_back(
+            {std::move(lines), placed ? TrackerCorner(place) : own, atRight && !placed, std::move(style)});
         kinds.push_back(kind);
     };
     if (m.m_nCursorType > 0) {

@@ -84,6 +84,14 @@ constexpr int ID_PEAK_OUTPUT = 32947;
 constexpr int ID_CURVE_PRINT = 57607;
 constexpr int ID_CURVE_PRINT_PREVIEW = 57609;
 
+// One window's picture on a printed page: its place on the screen and its
+// painting on paper, laid out for the size it takes on the page (in units of
+// the painter, which scales x and y alike).
+struct PrintedPicture {
+    QWidget* widget = nullptr;
+    std::function<void(QPainter&, const QSize& size)> paint;
+};
+
 class CCurveViewWidget : public QWidget {
     Q_OBJECT
 public:
@@ -235,8 +243,9 @@ public:
     // markers, legend and, over them, the read-out box, statistics box and
     // peak list placed as on the screen; no theory values, marks or bookmarks.
     void PrintViewBody(QPainter& painter);
-    // The views printed by this view's print command: the curve views shown
-    // on screen when more than one is, else this view alone.
+    // The curve views printed by this view's print command: this view alone
+    // when its window is maximized (as every tab is), else with the curve
+    // views that stand beside it on the screen.
     std::vector<CCurveViewWidget*> ViewsToPrint();
     // Prints the views on one page, arranged as on the screen, with the
     // header and footer of the page setup; 1 on success.
@@ -285,8 +294,9 @@ public:
     std::function<int(std::vector<int>& batches, int channel)> runBatchDialog;
     // The frame's page setup (margins, header and footer).
     std::function<PageSetupValues()> pageSetup;
-    // Around the print preview: the frame takes its window tabs away and back.
-    std::function<void(bool previewing)> onPrintPreview;
+    // The other windows' pictures (history views) printed with this view's
+    // when they stand beside it on the screen.
+    std::function<std::vector<PrintedPicture>()> picturesBeside;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -373,6 +383,9 @@ private:
     void PaintTextBoxes(QPainter& painter, std::vector<FittedTextBox>& boxes, std::vector<int>& kinds);
     // The stored place (left, top) of a tracker; (0, 0) is its own place.
     std::array<int, 2>& TrackerPlace(int kind);
+    // Where a moved tracker's box stands in the picture: its stored place on
+    // the screen, carried into the printed plot while printing.
+    QPoint TrackerCorner(const std::array<int, 2>& place) const;
     // The tracker whose box of the last screen picture holds the point, -1 for none.
     int TrackerAt(QPoint point) const;
     // The dragged tracker's box put with its corner at the point, inside the plot.
@@ -386,6 +399,8 @@ private:
     QPoint m_dragOffset;
     QSize m_PrintArea;
     bool m_bPrinting = false;
+    // The plot on the screen while the view is laid out for paper.
+    PlotRect m_screenPlot;
 };
 
 // The export file question (type 2: bitmap): folder, title, extension; 0 cancelled.
@@ -398,13 +413,6 @@ void RunSaveAsBitmap(QWidget* parent, const ExportFileQuestion& ask,
                      const std::function<bool(const std::string&)>& save,
                      const ExportContext* context = nullptr);
 
-// One window's picture on a printed page: its place on the screen and its
-// painting on paper, laid out for the size it takes on the page (in units of
-// the painter, which scales x and y alike).
-struct PrintedPicture {
-    QWidget* widget = nullptr;
-    std::function<void(QPainter&, const QSize& size)> paint;
-};
 PrintedPicture CurvePicture(CCurveViewWidget* view);
 // Prints the pictures on one page, arranged as on the screen, with the
 // header and footer of the page setup; 1 on success.
@@ -420,7 +428,7 @@ void PaintPrintedPage(QPainter& painter, const QRect& page, double pixelsPerMm, 
                       const std::vector<PrintedPicture>& views);
 // The print or print-preview command over the pictures.
 void RunPrintCommand(QWidget* parent, bool preview, const PageSetupValues& setup,
-                     const std::vector<PrintedPicture>& views, const std::function<void(bool)>& onPreview);
+                     const std::vector<PrintedPicture>& views);
 
 // Writes the text with "\r\n" line ends; a file that cannot be made or
 // written is reported (error box) and gives false.

@@ -13,8 +13,10 @@
 #include "views/curve/MarkerDrawer.h"
 #include "views/curve/StoredCursorEdit.h"
 #include "views/history/PropHistoryViewSheet.h"
+#include "views/history/ShowInfoView.h"
 #include "views/shared/EnvelopePainter.h"
 #include "views/shared/GraphPaintTools.h"
+#include "views/shared/PrintedWindows.h"
 #include "views/shared/QVBitmap.h"
 #include "views/shared/StoredDataSave.h"
 #include "views/shared/ViewMenu.h"
@@ -780,27 +782,48 @@ QImage CHistoryViewWidget::RenderImage() {
 }
 
 void CHistoryViewWidget::OnPrint(bool preview) {
-    RunPrintCommand(this, preview, pageSetup ? pageSetup() : PageSetupValues(), PicturesToPrint(),
-                    onPrintPreview);
+    RunPrintCommand(this, preview, pageSetup ? pageSetup() : PageSetupValues(), PicturesToPrint());
+}
+
+PrintedPicture CHistoryViewWidget::Picture() {
+    CShowInfoView* column = infoColumn ? infoColumn() : nullptr;
+    if (column == nullptr || column->isHidden() || column->parentWidget() == nullptr)
+        return {this, [this](QPainter& painter, const QSize& size) { PaintPicture(painter, size, true); }};
+    // The column and the bands as they stand side by side in the window.
+    QWidget* both = column->parentWidget();
+    return {both, [this, column, both](QPainter& painter, const QSize& size) {
+                const double sx = size.width() / double(std::max(both->width(), 1));
+                const double sy = size.height() / double(std::max(both->height(), 1));
+                const auto placeOf = [&](QWidget* part) {
+                    const QPoint at = part->mapTo(both, QPoint(0, 0));
+                    return QRect(int(std::lround(at.x() * sx)), int(std::lround(at.y() * sy)),
+                                 std::max(int(std::lround(part->width() * sx)), 1),
+                                 std::max(int(std::lround(part->height() * sy)), 1));
+                };
+                const QRect columnPlace = placeOf(column), bandsPlace = placeOf(this);
+                painter.save();
+                painter.translate(columnPlace.topLeft());
+                column->Paint(painter, columnPlace.size());
+                painter.restore();
+                painter.save();
+                painter.translate(bandsPlace.topLeft());
+                PaintPicture(painter, bandsPlace.size(), true);
+                painter.restore();
+            }};
 }
 
 std::vector<PrintedPicture> CHistoryViewWidget::PicturesToPrint() {
+    // A maximised window (every tab is) prints by itself; windows side by
+    // side print together as they stand.
+    if (PrintsAlone(this))
+        return {Picture()};
     std::vector<PrintedPicture> pictures;
     for (CCurveViewWidget* view : CCurveViewWidget::CurveViews())
-        if (view->isVisible() && view->window() == window())
+        if (StandsOnScreen(view) && view->window() == window())
             pictures.push_back(CurvePicture(view));
     for (CHistoryViewWidget* view : HistoryViews())
-        if (view->isVisible() && view->window() == window())
-            pictures.push_back({view, [view](QPainter& painter, const QSize& size) {
-                                    view->PaintPicture(painter, size, true);
-                                }});
-    // A maximised window, or one alone, prints by itself.
-    QWidget* frame = parentWidget();
-    while (frame != nullptr && !frame->isWindow() && !frame->inherits("QMdiSubWindow"))
-        frame = frame->parentWidget();
-    if (pictures.size() < 2 || (frame != nullptr && frame->isMaximized()))
-        pictures = {
-            {this, [this](QPainter& painter, const QSize& size) { PaintPicture(painter, size, true); }}};
+        if (view == this || (StandsOnScreen(view) && view->window() == window()))
+            pictures.push_back(view->Picture());
     return pictures;
 }
 

@@ -30,6 +30,7 @@ class CChannelPanelPainter;
 struct PanelText;
 class CCursorEditDlg;
 class CPropHistoryViewSheet;
+class CShowInfoView;
 struct ExportContext;
 
 // Commands of the history view besides those it shares with the curve view.
@@ -110,8 +111,11 @@ public:
     void PaintPicture(QPainter& painter, const QSize& size, bool paper);
     void OnPrint(bool preview);
     // The curve and history views shown with this one, arranged as on the
-    // screen; this view alone when it is maximised or shown alone.
+    // screen; this view alone when it is maximised (as every tab is).
     std::vector<PrintedPicture> PicturesToPrint();
+    // This view's picture on paper: the bands, with the information column
+    // beside them as on the screen when it is shown.
+    PrintedPicture Picture();
 
     // --- what the owner hands in ---
     std::function<void(CurveWorld&)> fillWorld;
@@ -135,9 +139,8 @@ public:
     std::function<void()> prepareExport;
     std::function<void(int validCount)> onFocus;
     std::function<PageSetupValues()> pageSetup;
-    std::function<void(bool previewing)> onPrintPreview;
-    // The pictures printed with this view's: the other curve windows shown.
-    std::function<std::vector<QWidget*>()> printedViews;
+    // The information column beside the bands ("显示拆分"), printed with them.
+    std::function<CShowInfoView*()> infoColumn;
     // Dialog runners; tests answer the dialogs through them.
     std::function<int(CCursorEditDlg&)> runCursorEditDialog;
     std::function<int(CPropHistoryViewSheet&)> runPropertySheet;

@@ -4,6 +4,7 @@
 #include "model/ChannelNaming.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -75,14 +76,18 @@ void CShowInfoView::SetRows(const std::vector<HistoryInfoRow>& rows, int precisi
 }
 
 std::vector<std::string> CShowInfoView::RowTexts(int row) const {
+    return RowTexts(row, size(), fontMetrics().height());
+}
+
+std::vector<std::string> CShowInfoView::RowTexts(int row, const QSize& area, int textHeight) const {
     std::vector<std::string> texts;
     if (row < 0 || row >= int(m_rows.size()))
         return texts;
     const HistoryInfoRow& r = m_rows[std::size_t(row)];
-    const std::vector<InfoRowRect> rects = InfoRowRects(height(), int(m_rows.size()));
-    const int lines = std::min(InfoLinesByWidth(width()),
-                               InfoLinesByHeight(rects[std::size_t(row)].bottom - rects[std::size_t(row)].top,
-                                                 fontMetrics().height()));
+    const std::vector<InfoRowRect> rects = InfoRowRects(area.height(), int(m_rows.size()));
+    const int lines =
+        std::min(InfoLinesByWidth(area.width()),
+                 InfoLinesByHeight(rects[std::size_t(row)].bottom - rects[std::size_t(row)].top, textHeight));
     texts.push_back(r.nChannel >= 0 ? FormatChannelName(r.nChannel) : std::string());
     char value[64];
     std::snprintf(value, sizeof value, "%.*f", m_nPrecision, double(r.fValue));
@@ -122,26 +127,39 @@ void CShowInfoView::paintEvent(QPaintEvent*) {
     if (width() <= 0 || height() <= 0)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const std::vector<InfoRowRect> rects = InfoRowRects(height(), int(m_rows.size()));
-    const int labelWidth = fontMetrics().horizontalAdvance(QString::fromUtf8(kLabels[0]));
+    Paint(painter, size());
+}
+
+void CShowInfoView::Paint(QPainter& painter, const QSize& area) const {
+    // The font held at its screen height in pixels: a printer's resolution
+    // does not grow it.
+    QFont held = font();
+    held.setPixelSize(std::max(QFontInfo(font()).pixelSize(), 1));
+    const QFontMetrics metrics(held);
+    painter.save();
+    painter.setFont(held);
+    painter.fillRect(QRect(QPoint(0, 0), area), Qt::white);
+    const std::vector<InfoRowRect> rects = InfoRowRects(area.height(), int(m_rows.size()));
+    const int labelWidth = metrics.horizontalAdvance(QString::fromUtf8(kLabels[0]));
     // The labels take 0.4 of the width when the width is more than twice theirs.
-    const int labels = width() > 2 * labelWidth ? int(width() * 0.4) : 0;
+    const int width = area.width();
+    const int labels = width > 2 * labelWidth ? int(width * 0.4) : 0;
     for (std::size_t i = 0; i < rects.size(); ++i) {
-        const QRect row(0, rects[i].top, width() - 1, rects[i].bottom - rects[i].top - 1);
+        const QRect row(0, rects[i].top, width - 1, rects[i].bottom - rects[i].top - 1);
         painter.setPen(Qt::black);
         painter.drawRect(row);
-        const std::vector<std::string> texts = RowTexts(int(i));
+        const std::vector<std::string> texts = RowTexts(int(i), area, metrics.height());
         const int lineHeight = row.height() / std::max(int(texts.size()), 1);
         for (std::size_t k = 0; k < texts.size(); ++k) {
             const int top = row.top() + int(k) * lineHeight;
             if (labels > 0)
                 painter.drawText(QRect(0, top, labels, lineHeight), Qt::AlignCenter,
                                  QString::fromUtf8(kLabels[k]));
-            painter.drawText(QRect(labels, top, width() - labels, lineHeight),
+            painter.drawText(QRect(labels, top, width - labels, lineHeight),
                              Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(texts[k]));
         }
     }
+    painter.restore();
 }
 
 void CShowInfoView::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QComboBox;
+class QPainter;
 
 // --- the plain layout rules ---
 struct InfoRowRect {
@@ -40,6 +41,10 @@ public:
     const std::vector<HistoryInfoRow>& Rows() const { return m_rows; }
     // The texts a row shows at the current size, line by line.
     std::vector<std::string> RowTexts(int row) const;
+    // The same for a column of that size whose text is that high.
+    std::vector<std::string> RowTexts(int row, const QSize& area, int textHeight) const;
+    // The column painted over that area (the screen's, or its place on paper).
+    void Paint(QPainter& painter, const QSize& area) const;
     QComboBox* ChannelList() const { return m_pList; }
     // A click at the point: on a row's name line the channel list opens there.
     bool ClickAt(int x, int y);
