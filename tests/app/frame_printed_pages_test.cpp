@@ -209,17 +209,19 @@ TEST_F(FramePrintedPagesTest, EachWindowPrintsAloneAsItStandsOnTheScreen) {
     const QRect plot(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
     std::map<std::string, QRect> frames = ReadEveryBox(first, "on the screen");
     ASSERT_EQ(frames.size(), 3u);
-    const std::vector<QPoint> markers = PeakMarkers(first);
-    for (const char* name : {"read-out", "statistics box", "peak list"}) {
-        std::vector<QRect> others;
-        for (const auto& [other, frame] : frames)
-            if (other != name)
-                others.push_back(frame);
-        const std::optional<QRect> to = DropPlace(frames[name], plot, others, markers);
-        ASSERT_TRUE(to.has_value()) << "room for the " << name;
-        const QPoint grip = frames[name].center();
-        Drag(first, grip, grip + (to->topLeft() - frames[name].topLeft()));
+    // Each box dropped along the bottom of the plot, where a place in screen
+    // pixels differs most from its share of the plot: the peak list at the
+    // right, the statistics box in the middle, the read-out at the left.
+    for (const auto& [name, across] :
+         {std::pair{"peak list", 0.97}, std::pair{"statistics box", 0.6}, std::pair{"read-out", 0.25}}) {
+        const QRect from = frames[name];
+        const QPoint to(plot.left() + int(plot.width() * across) - from.width(),
+                        plot.bottom() - 4 - from.height());
+        const QPoint grip = from.center();
+        Drag(first, grip, grip + (to - from.topLeft()));
         frames = ReadEveryBox(first, std::string("after dragging the ") + name);
+        ASSERT_EQ(frames.count(name), 1u);
+        EXPECT_GT(InPlot(frames[name], plot).y(), 0.3) << "the " << name << " low in the plot";
     }
     ASSERT_EQ(frames.size(), 3u);
     const std::vector<GivenBox> given = GivenBoxes(first);
