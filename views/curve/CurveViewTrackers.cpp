@@ -80,7 +80,20 @@ void CCurveViewWidget::PaintTextBoxes(QPainter& painter, std::vector<FittedTextB
     boxes.clear();
     kinds.clear();
     std::vector<int> requested;
-    const std::vector<TextBoxRequest> requests = TextBoxRequests(requested);
+    std::vector<TextBoxRequest> requests = TextBoxRequests(requested);
+    // On paper a box keeps the font the screen gave it (smaller where the
+    // window had too little room), so the page is the screen's picture.
+    if (m_bPrinting)
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const auto shown = std::find(m_paintedBoxKinds.begin(), m_paintedBoxKinds.end(), requested[i]);
+            if (shown == m_paintedBoxKinds.end())
+                continue;
+            const int pixels =
+                m_paintedBoxes[std::size_t(shown - m_paintedBoxKinds.begin())].font.pixelSize();
+            QFont& font = requests[i].style.font;
+            if (pixels > 0 && pixels < font.pixelSize())
+                font.setPixelSize(pixels);
+        }
     std::vector<FittedTextBox> laid =
         LayOutTextBoxes(requests, TextBoxBounds(), painter.device(), m_noteRects);
     for (std::size_t i = 0; i < laid.size(); ++i) {
