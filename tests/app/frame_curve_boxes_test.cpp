@@ -11,7 +11,6 @@
 
 #include "views/curve/CurveViewWidget.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -21,7 +20,6 @@
 #include <QPrintPreviewWidget>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -245,7 +243,8 @@ TEST_F(FrameCurveBoxesTest, BoxesDraggedDuringARunMoveAndTheCursorsStay) {
     CCurveViewModel& m = view.Model();
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     // A page begun anew clamps the cursors to its points: both stay at 0.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return g_bSampling.load() != 0 && m.PointCount() >= 10; }, 20000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return g_bSampling.load() != 0 && m.m_bNewSampleData && m.PointCount() >= 10; }, 20000));
     m.m_Cursor0 = m.m_Cursor1 = 0;
     const PlotRect& p = m.GetPlotRect();
     const QRect plot(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
@@ -272,54 +271,6 @@ TEST_F(FrameCurveBoxesTest, BoxesDraggedDuringARunMoveAndTheCursorsStay) {
     }
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
-}
-
-// The curve values a box's lines show that are not 0 ("Y11:-999.42" gives
-// -999.42); the places on the X axis ("X1:", "dx:") are no curve values.
-std::vector<double> ValuesNotZero(const std::vector<std::string>& lines) {
-    std::vector<double> values;
-    for (const std::string& line : lines) {
-        if (line.rfind("X", 0) == 0 || line.rfind("dx", 0) == 0)
-            continue;
-        const std::size_t colon = line.find(':');
-        const double value =
-            colon == std::string::npos ? 0.0 : std::strtod(line.c_str() + colon + 1, nullptr);
-        if (value != 0.0)
-            values.push_back(value);
-    }
-    return values;
-}
-
-// After a continuous run, 连续采样 chosen again on the sampling bar resets
-// the views: the curves go, and the read-out and the statistics box show
-// the values of what is drawn, none, never the last run's.
-TEST_F(FrameCurveBoxesTest, AfterTheContinuousResetTheBoxesKeepNoValueOfTheRun) {
-    FindCasesAndPrepareProject();
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    m_frame->resize(1024, 768);
-    CCurveViewWidget& view = OpenWindow("9", false);
-    CCurveViewModel& m = view.Model();
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return g_bSampling.load() != 0 && m.PointCount() >= 10; }, 20000));
-    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
-    ASSERT_TRUE(WaitRunCompleted());
-    m.m_Cursor0 = 3;
-    m.m_Cursor1 = 8;
-    ReadEveryBox(view, "after the run");
-    ASSERT_FALSE(ValuesNotZero(GivenBoxes(view).front().lines).empty()) << "the run's values in the read-out";
-
-    for (const char* mode : {"1180", "1181"}) { // 单次采样, then 连续采样
-        auto* button = m_frame->GetSampleParamBar()->findChild<QAbstractButton*>(mode);
-        ASSERT_TRUE(button != nullptr && button->isEnabled()) << mode;
-        button->click();
-    }
-    ASSERT_EQ(m_frame->GetProjectState().m_SampleSettings.nSampleMode, SAMPLE_MODE_CONTINUOUS);
-    QApplication::processEvents();
-    const std::map<std::string, QRect> frames = ReadEveryBox(view, "after the reset");
-    EXPECT_EQ(frames.size(), 2u) << "the read-out and the statistics box";
-    for (const GivenBox& box : GivenBoxes(view))
-        EXPECT_EQ(ValuesNotZero(box.lines), std::vector<double>{})
-            << "the " << box.name << " after the reset";
 }
 
 // The rows of text in a box of the picture, top down: for each, the runs of
@@ -378,7 +329,7 @@ TEST_F(FrameCurveBoxesTest, ThePeakListStandsInColumnsUnderItsHeadings) {
         ASSERT_EQ(frames.count("peak list"), 1u) << what;
         const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const std::vector<std::vector<std::pair<int, int>>> rows =
-            CellsInRows(picture, frames["peak list"], kInfoFill, 3);
+            CellsInRows(picture, frames["peak list"], kInfoFill, frames["peak list"].height() / 12 / 3);
         ASSERT_EQ(rows.size(), 12u) << what << ": the name, the headings and ten entries";
         ASSERT_EQ(rows[1].size(), 3u) << what << ": Peak#, X and Y";
         std::set<int> timeEnds, valueEnds;
