@@ -35,7 +35,7 @@ inline std::vector<GivenBox> GivenBoxes(CCurveViewWidget& view) {
                          m.BuildStatisticsLines()});
     if (m.m_bPeakListShown) {
         const int active = std::clamp(m.m_nActiveLine, 0, int(m.m_Curves.size()) - 1);
-        std::vector<std::string> lines{FormatChannelName(m.CurveChannel(active)), "Peak#   X   Y"};
+        std::vector<std::string> lines{FormatChannelName(m.CurveChannel(active)), "Peak#\tX\tY"};
         for (const std::string& line : PeakListBoxLines(view.Peaks(), m.PointCount(), o.m_nXPrecision,
                                                         o.m_nYPrecision, m.m_bStoredData))
             lines.push_back(line);

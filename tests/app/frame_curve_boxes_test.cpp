@@ -13,20 +13,25 @@
 #include <QPrintPreviewDialog>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
 
 namespace {
 
 class FrameCurveBoxesTest : public FrameRunTest {
 protected:
-    // A new curve window of the stored run with a double cursor, every
-    // statistic, the legend and a peak list of 10, its boxes in the size's font.
-    CCurveViewWidget& OpenWindow(const char* size) {
+    // A new curve window with a double cursor, every statistic, the legend
+    // and, on a stored run, a peak list of 10, its boxes in the size's font.
+    CCurveViewWidget& OpenWindow(const char* size, bool peakList = true) {
         EXPECT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
         CCurveViewWidget& view = *CCurveViewWidget::CurveViews().back();
         view.runPropertySheet = [size](CPropRealTimeViewSheet& sheet) { return ChooseEveryBox(sheet, size); };
         EXPECT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
         EXPECT_TRUE(TriggerContextItem(view, ID_DOUBLE_CURSOR));
-        EXPECT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
+        if (peakList)
+            EXPECT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
         QApplication::processEvents();
         return view;
     }
@@ -126,6 +131,123 @@ TEST_F(FrameCurveBoxesTest, DraggedBoxesKeepTheirPlacesAndShowWholeOnScreenAndOn
         std::sort(printed.begin(), printed.end());
         std::sort(given.begin(), given.end());
         EXPECT_EQ(printed, given) << what << ": every box whole, in a whole frame, on paper";
+        m_frame->CloseAllChildWindows();
+        ASSERT_TRUE(ProcessEventsUntil([] { return CCurveViewWidget::CurveViews().empty(); }));
+    }
+}
+
+// During a continuous run the values in the boxes change with every set:
+// a box pressed in the live window moves where it is dropped, inside the
+// plot, and the cursors stay where they were.
+TEST_F(FrameCurveBoxesTest, BoxesDraggedDuringARunMoveAndTheCursorsStay) {
+    FindCasesAndPrepareProject();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    m_frame->resize(1024, 768);
+    CCurveViewWidget& view = OpenWindow("9", false);
+    CCurveViewModel& m = view.Model();
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    // A page begun anew clamps the cursors to its points: both stay at 0.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return g_bSampling.load() != 0 && m.m_bNewSampleData && m.PointCount() >= 10; }, 20000));
+    m.m_Cursor0 = m.m_Cursor1 = 0;
+    const PlotRect& p = m.GetPlotRect();
+    const QRect plot(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
+    // The boxes by their fills; their widths follow the values shown.
+    const auto frameOf = [&view](QRgb fill) -> std::optional<QRect> {
+        const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const std::vector<QRect> boxes = BoxesOfFill(picture, fill);
+        return boxes.size() == 1u ? std::optional<QRect>(boxes.front()) : std::nullopt;
+    };
+    for (const auto& [name, fill, other] : {std::tuple{"statistics box", kInfoFill, kCursorFill},
+                                            std::tuple{"read-out", kCursorFill, kInfoFill}}) {
+        const std::optional<QRect> from = frameOf(fill), beside = frameOf(other);
+        ASSERT_TRUE(from && beside) << "the " << name << " and the other box in the live window";
+        const std::optional<QRect> to = DropPlace(*from, plot, {*beside}, {});
+        ASSERT_TRUE(to.has_value()) << "room for the " << name;
+        const QPoint grip = from->topLeft() + QPoint(from->width() / 2, from->height() / 2);
+        Drag(view, grip, grip + (to->topLeft() - from->topLeft()));
+        EXPECT_NE(g_bSampling.load(), 0) << "dragged during the run";
+        EXPECT_EQ(m.m_Cursor0, 0) << "dragging the " << name;
+        EXPECT_EQ(m.m_Cursor1, 0) << "dragging the " << name;
+        const std::optional<QRect> dropped = frameOf(fill);
+        ASSERT_TRUE(dropped.has_value()) << "the " << name << " after the drag";
+        EXPECT_EQ(dropped->topLeft(), to->topLeft()) << "the " << name << " where it was dropped";
+    }
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+}
+
+// The rows of text in a box of the picture, top down: for each, the runs of
+// columns with ink, apart by at least `gap` clear columns (the cells of the row).
+std::vector<std::vector<std::pair<int, int>>> CellsInRows(const QImage& picture, const QRect& frame,
+                                                          QRgb fill, int gap) {
+    const QRect inside = frame.adjusted(1, 1, -1, -1);
+    std::vector<std::vector<std::pair<int, int>>> rows;
+    std::vector<bool> inked;
+    const auto flush = [&] {
+        std::vector<std::pair<int, int>> cells;
+        for (int x = 0; x < int(inked.size()); ++x) {
+            if (!inked[std::size_t(x)])
+                continue;
+            if (!cells.empty() && x - cells.back().second <= gap)
+                cells.back().second = x;
+            else
+                cells.push_back({x, x});
+        }
+        rows.push_back(cells);
+        inked.clear();
+    };
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        std::vector<bool> line(std::size_t(inside.width()), false);
+        bool any = false;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (IsInk(picture.pixel(x, y), fill))
+                line[std::size_t(x - inside.left())] = any = true;
+        if (any) {
+            inked.resize(line.size(), false);
+            for (std::size_t x = 0; x < line.size(); ++x)
+                inked[x] = inked[x] || line[x];
+        } else if (!inked.empty()) {
+            flush();
+        }
+    }
+    if (!inked.empty())
+        flush();
+    return rows;
+}
+
+// The peak list stands in columns: under the channel's name the headings
+// "Peak#", "X" and "Y", and each entry's number, time and value in the
+// columns the widest time and value set, the figures flush right under
+// their heading, in a small and a large font.
+TEST_F(FrameCurveBoxesTest, ThePeakListStandsInColumnsUnderItsHeadings) {
+    FindCasesAndPrepareProject();
+    StoreTimedRun(12);
+    m_frame->resize(1024, 768);
+    for (const char* size : {"9", "24"}) {
+        const std::string what = std::string(size) + " pt";
+        CCurveViewWidget& view = OpenWindow(size);
+        // Times of one and two figures, values of differing widths.
+        view.Model().m_Options.m_nXPrecision = 0;
+        std::map<std::string, QRect> frames = ReadEveryBox(view, what);
+        ASSERT_EQ(frames.count("peak list"), 1u) << what;
+        const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const std::vector<std::vector<std::pair<int, int>>> rows =
+            CellsInRows(picture, frames["peak list"], kInfoFill, frames["peak list"].height() / 12 / 3);
+        ASSERT_EQ(rows.size(), 12u) << what << ": the name, the headings and ten entries";
+        ASSERT_EQ(rows[1].size(), 3u) << what << ": Peak#, X and Y";
+        std::set<int> timeEnds, valueEnds;
+        for (std::size_t r = 2; r < rows.size(); ++r) {
+            ASSERT_EQ(rows[r].size(), 3u) << what << ": entry " << r - 1 << " in three cells";
+            timeEnds.insert(rows[r][1].second);
+            valueEnds.insert(rows[r][2].second);
+        }
+        // A last figure's ink ends a pixel sooner or later than another's.
+        EXPECT_LE(*timeEnds.rbegin() - *timeEnds.begin(), 1) << what << ": the times flush right";
+        EXPECT_LE(*valueEnds.rbegin() - *valueEnds.begin(), 1) << what << ": the values flush right";
+        EXPECT_NEAR(rows[1][1].second, *timeEnds.rbegin(), 2) << what << ": X over the times";
+        EXPECT_NEAR(rows[1][2].second, *valueEnds.rbegin(), 2) << what << ": Y over the values";
+        EXPECT_LT(rows[1][0].second, rows[2][1].first) << what << ": the times right of Peak#";
         m_frame->CloseAllChildWindows();
         ASSERT_TRUE(ProcessEventsUntil([] { return CCurveViewWidget::CurveViews().empty(); }));
     }

@@ -103,9 +103,9 @@ std::vector<std::string> PeakListBoxLines(const PeakList& list, int pointCount, 
         const PeakRecord& entry = list.entries[i];
         const std::string time = Fixed(xPrecision, storedData ? double(entry.fTime) : 0.0);
         if (time.size() >= 9 || int(i) >= pointCount)
-            lines.push_back(std::string(number) + "   No Peak");
+            lines.push_back(std::string(number) + "\tNo Peak");
         else
-            lines.push_back(std::string(number) + "   " + time + "   " +
+            lines.push_back(std::string(number) + "\t" + time + "\t" +
                             Fixed(yPrecision, double(entry.fValue)));
     }
     return lines;

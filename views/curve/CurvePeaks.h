@@ -32,8 +32,9 @@ struct PeakList {
 // The K entries of the list over a series.
 PeakList BuildPeakList(int K, int count, const double* times, const float* values);
 
-// The entry lines of the list box, one per entry: "%02d" of its number,
-// then its time and value in the precisions given, or "No Peak" for an
+// The entry lines of the list box, one per entry, its cells apart by tabs
+// (the box's columns): "%02d" of its number, then its time and value in the
+// precisions given, or "No Peak" over both for an
 // entry past the window's point count or whose time text is 9 characters or
 // longer. Entries past the real peaks that the window holds show their zero
 // time and value. Without stored data the times read 0.

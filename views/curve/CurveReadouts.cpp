@@ -38,9 +38,12 @@ std::vector<std::string> CCurveViewModel::BuildCursorReadouts(double xStep) {
     const int points = PointCount();
     if (m_nCursorType <= 0 || n == 0)
         return lines;
-    // Without a stored run or a run every value shows as 0.
-    const bool hasData = m_bStoredData || m_bSampling;
-    const auto value = [&](int curve, int index) { return hasData ? PointValue(curve, index) : 0.0f; };
+    // The values of the points drawn; without them (no stored run, a run
+    // before its first set, a cursor past the last point) every value shows as 0.
+    const bool drawn = CurvesDrawn();
+    const auto value = [&](int curve, int index) {
+        return drawn && index < points ? PointValue(curve, index) : 0.0f;
+    };
     const int xp = m_Options.m_nXPrecision, yp = m_Options.m_nYPrecision;
     const double k = m_Options.m_nXShowType == 0 ? 1.0 : xStep;
     const int xPrecision = m_Options.m_nXShowType == 0 ? 0 : xp;
@@ -123,7 +126,7 @@ std::vector<std::string> CCurveViewModel::BuildStatisticsLines() const {
     const int active = std::clamp(m_nActiveLine, 0, int(m_Curves.size()) - 1);
     double maximum = 0.0, minimum = 0.0, sum = 0.0;
     std::vector<float> values;
-    if (m_bStoredData || m_bSampling) {
+    if (CurvesDrawn()) {
         for (int i = from; i <= to; ++i) {
             const float v = PointValue(active, i);
             if (!IsMarker(v))

@@ -22,12 +22,65 @@ constexpr int kSmallestBoxTextPixels = 8;
 // Room between a box's frame and its text, above and below together.
 constexpr int kBoxTextHeightMargin = 6;
 
+// The cells of a line: its texts between tabs.
+std::vector<QString> Cells(const std::string& line) {
+    std::vector<QString> cells;
+    for (const QString& cell : QString::fromStdString(line).split(QLatin1Char('\t')))
+        cells.push_back(cell);
+    return cells;
+}
+
+// The columns of a box's lines: the widest cell of each column sets its
+// width. A line with fewer cells than the box has columns lets its last cell
+// run on over the rest, so that cell sets no width.
+struct Columns {
+    std::vector<qreal> widths;
+    qreal gap = 0;
+    // Where column `column` starts, from the line's start.
+    qreal Start(std::size_t column) const {
+        qreal x = 0;
+        for (std::size_t c = 0; c < column && c < widths.size(); ++c)
+            x += widths[c] + gap;
+        return x;
+    }
+};
+
+Columns ColumnsOf(const std::vector<std::string>& lines, const QFontMetricsF& metrics) {
+    Columns columns;
+    columns.gap = metrics.averageCharWidth();
+    std::vector<std::vector<QString>> split;
+    std::size_t count = 0;
+    for (const std::string& line : lines) {
+        split.push_back(Cells(line));
+        count = std::max(count, split.back().size());
+    }
+    columns.widths.assign(count, 0);
+    for (const std::vector<QString>& cells : split) {
+        if (cells.size() < 2)
+            continue;
+        const std::size_t sized = cells.size() == count ? cells.size() : cells.size() - 1;
+        for (std::size_t c = 0; c < sized; ++c)
+            columns.widths[c] = std::max(columns.widths[c], metrics.horizontalAdvance(cells[c]));
+    }
+    return columns;
+}
+
+// How far a line reaches in the box's columns.
+qreal LineWidth(const std::vector<QString>& cells, const Columns& columns, const QFontMetricsF& metrics) {
+    if (cells.size() < 2)
+        return metrics.horizontalAdvance(cells.front());
+    const std::size_t last = cells.size() - 1;
+    return columns.Start(last) + std::max(metrics.horizontalAdvance(cells[last]),
+                                          cells.size() == columns.widths.size() ? columns.widths[last] : 0.0);
+}
+
 // One average character wider than the widest line, with the margins.
 int BoxWidth(const std::vector<std::string>& lines, const QFont& font, const QPaintDevice* device) {
     const QFontMetricsF metrics(font, device);
+    const Columns columns = ColumnsOf(lines, metrics);
     qreal widest = 0;
     for (const std::string& line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+        widest = std::max(widest, LineWidth(Cells(line), columns, metrics));
     return int(std::ceil(widest + metrics.averageCharWidth())) + 2 * kBoxTextMargin;
 }
 
@@ -251,9 +304,20 @@ void PaintFittedTextBox(QPainter& painter, const FittedTextBox& fitted, const Te
     painter.drawRect(box);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(style.text);
-    for (std::size_t i = 0; i < fitted.lines.size(); ++i)
-        painter.drawText(box.left() + kBoxTextMargin,
-                         box.top() + kBoxTextHeightMargin / 2 + metrics.ascent() + int(i) * metrics.height(),
-                         QString::fromStdString(fitted.lines[i]));
+    // Columns of figures stand flush right, the first column and a cell
+    // that runs on over the rest flush left.
+    const QFontMetricsF exact(fitted.font, painter.device());
+    const Columns columns = ColumnsOf(fitted.lines, exact);
+    for (std::size_t i = 0; i < fitted.lines.size(); ++i) {
+        const int baseline =
+            box.top() + kBoxTextHeightMargin / 2 + metrics.ascent() + int(i) * metrics.height();
+        const std::vector<QString> cells = Cells(fitted.lines[i]);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            qreal x = columns.Start(c);
+            if (c > 0 && (c + 1 < cells.size() || cells.size() == columns.widths.size()))
+                x += columns.widths[c] - exact.horizontalAdvance(cells[c]);
+            painter.drawText(QPointF(box.left() + kBoxTextMargin + x, baseline), cells[c]);
+        }
+    }
     painter.restore();
 }

@@ -33,6 +33,10 @@ TextBoxStyle ReadoutBoxStyle(const CGraphDisplayOptions& options, bool statistic
 // Room between a box's frame and its text, left and right.
 constexpr int kBoxTextMargin = 4;
 
+// A line may hold cells apart by tabs: they stand in columns as wide as the
+// widest cell of each, figures flush right; a line with fewer cells than
+// the box has columns runs its last cell on over the rest.
+//
 // A box of text lines as it fits inside its bounds: its rectangle (the frame
 // is drawn one pixel right of and below it), its font (smaller when the lines
 // are wider or taller than the bounds) and the lines shown, each whole: all

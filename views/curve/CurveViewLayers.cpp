@@ -134,17 +134,23 @@ void CCurveViewWidget::DrawSampleMarkNotes(QPainter& painter) {
         int textWidth = 0;
         for (const QString& line : lines)
             textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
-        // The boxes stand in steps below the plot's top, beside their marks.
+        // The boxes stand in steps below the plot's top, beside their marks:
+        // right of a mark, or left of it where the plot ends first, so that a
+        // note is never cut at the window's edge nor drawn over the legend.
         const int x = curve.IndexToX(index);
-        const QRect box(x + 12, plot.top + 8 + (shown++ % 5) * (metrics.height() + 10), textWidth + 8,
-                        metrics.height() * int(lines.size()) + 6);
+        QRect box(x + 12, plot.top + 8 + (shown++ % 5) * (metrics.height() + 10), textWidth + 8,
+                  metrics.height() * int(lines.size()) + 6);
+        if (box.right() + 3 > plot.right)
+            box.moveRight(x - 12);
+        box.moveLeft(std::max(box.left(), plot.left + 3));
         m_noteRects.push_back(box.adjusted(-4, -4, 4, 4));
         const float value = m.PointValue(active, std::min(index, m.PointCount() - 1));
         const QPoint point(x, IsNotAValue(value) ? plot.top : curve.YValueToPixel(value));
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(point.x() - 3, point.y() - 3, 6, 6);
-        painter.drawLine(point, QPoint(box.left(), box.top() + box.height() / 2));
+        painter.drawLine(point,
+                         QPoint(box.left() > x ? box.left() : box.right(), box.top() + box.height() / 2));
         painter.setBrush(QColor(255, 255, 225));
         painter.drawRect(box);
         painter.setBrush(Qt::NoBrush);

@@ -66,6 +66,9 @@ public:
     bool AllocCurveBuffers(const CurveWorld& world);
     bool FreeCurveBuffers();
     bool HasCurves() const { return !m_Curves.empty(); }
+    // Whether the curves are drawn: during a run once a new set has come,
+    // otherwise on stored data. The boxes read values only where they are.
+    bool CurvesDrawn() const { return HasCurves() && (m_bSampling ? m_bNewSampleData : m_bStoredData); }
     // Every point of every curve holds no value (a live page no sample has reached).
     void ClearPointValues();
     int GetChannelCount() const { return m_nShowDataLineCount; }

@@ -63,7 +63,7 @@ std::vector<TextBoxRequest> CCurveViewWidget::TextBoxRequests(std::vector<int>& 
             ReadoutBoxStyle(m.m_Options, true));
     if (m.m_bPeakListShown && m.m_nShowGraphType == 1 && !m.m_Curves.empty()) {
         const int active = std::clamp(m.m_nActiveLine, 0, int(m.m_Curves.size()) - 1);
-        std::vector<std::string> lines{FormatChannelName(m.CurveChannel(active)), "Peak#   X   Y"};
+        std::vector<std::string> lines{FormatChannelName(m.CurveChannel(active)), "Peak#\tX\tY"};
         for (const std::string& line : PeakListBoxLines(m_peaks, m.PointCount(), m.m_Options.m_nXPrecision,
                                                         m.m_Options.m_nYPrecision, m.m_bStoredData))
             lines.push_back(line);

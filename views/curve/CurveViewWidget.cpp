@@ -650,12 +650,7 @@ void CCurveViewWidget::LoadLayout(const std::string& file, int index) {
 // ---------------------------------------------------------------- painting
 
 bool CCurveViewWidget::CurvesShown() const {
-    const CCurveViewModel& m = m_model;
-    if (!m.HasCurves())
-        return false;
-    if (m.m_bSampling)
-        return m.m_bNewSampleData;
-    return m.m_bStoredData;
+    return m_model.CurvesDrawn();
 }
 
 void CCurveViewWidget::PrepareFrameStep() {

@@ -484,6 +484,18 @@ TEST_F(CurveReadoutTest, ReadoutsFollowTheCursorTypeAndClampTheCursors) {
     EXPECT_EQ(model.BuildCursorReadouts(0.5).front(), "X1:6.0");
     model.m_nCursorType = 0;
     EXPECT_TRUE(model.BuildCursorReadouts(1.0).empty());
+    // What is not drawn reads 0: a run before its first set, and a page
+    // begun anew whose buffers still hold the points of the run before.
+    model.m_Options.m_nXShowType = 0;
+    model.m_nFirstSample = 0;
+    model.m_nCursorType = 1;
+    model.m_Cursor0 = 1;
+    model.m_bSampling = true;
+    model.m_bNewSampleData = false;
+    EXPECT_EQ(model.BuildCursorReadouts(1.0), (std::vector<std::string>{"X1:1", "Y11:0.00", "Y12:0.00"}));
+    model.m_bNewSampleData = true;
+    model.SetPointCount(0);
+    EXPECT_EQ(model.BuildCursorReadouts(1.0), (std::vector<std::string>{"X1:0", "Y11:0.00", "Y12:0.00"}));
 }
 
 // XY read-outs name the sample and the active pair's values; distribution

@@ -357,7 +357,9 @@ TEST_P(CurveViewWidgetTest, StoredPictureShowsTheoryValuesBookmarksAndSampleMark
     world.markPath = dir.Path() + "/run.mrk";
     const std::string note = "note";
     SaveSampleMarks(world.markPath, 1, 40, &note);
-    SaveSampleMarks(world.markPath, 2, 10 + 256, nullptr);
+    // A note on the window's last sample, at the plot's right edge.
+    const std::string late = "Mark the load step";
+    SaveSampleMarks(world.markPath, 2, 10 + 256, &late);
     world.theoryValues[1] = std::vector<float>(300, 550.0f);
     ShowStored({1}, 10);
     CCurveViewModel& m = view->Model();
@@ -380,11 +382,18 @@ TEST_P(CurveViewWidgetTest, StoredPictureShowsTheoryValuesBookmarksAndSampleMark
     EXPECT_EQ(image.pixel(curve.IndexToX(20), above), qRgb(0, 0, 255)) << "the bookmark";
     EXPECT_EQ(image.pixel(curve.IndexToX(30) + 1, above), qRgb(255, 0, 0)) << "the first mark";
     EXPECT_EQ(image.pixel(plot.right + 1, above), qRgb(255, 0, 0)) << "the mark on the last sample";
-    int noteBox = 0;
-    for (int y = plot.top; y < plot.bottom; ++y)
-        for (int x = plot.left; x < plot.right; ++x)
-            noteBox += image.pixel(x, y) == qRgb(255, 255, 225);
-    EXPECT_GT(noteBox, 100);
+    // Both notes stand whole inside the plot: none runs over the legend or
+    // past the window's edge.
+    int noteBox = 0, outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool fill = image.pixel(x, y) == qRgb(255, 255, 225);
+            const bool inside = x > plot.left && x < plot.right && y > plot.top && y < plot.bottom;
+            noteBox += fill && inside;
+            outside += fill && !inside;
+        }
+    EXPECT_GT(noteBox, 200);
+    EXPECT_EQ(outside, 0) << "note pixels outside the plot";
 }
 
 // A repaint during a run with following on puts cursor 0 on the newest
