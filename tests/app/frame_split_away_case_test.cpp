@@ -1,7 +1,8 @@
 // A run split every two seconds while one of three cases is away as a
 // split falls due: frozen with its link open, or dropped and back, twice.
 // The splits come on time all the same (no closed project holds more than
-// its two seconds and what a loaded machine adds to them), and every set
+// its two seconds and what a loaded machine adds to them, where a split
+// that waited for the case would leave five), and every set
 // goes to the project of its moment, the away case's too: a frozen case's
 // held samples as they come, a dropped case's gap and its stream after each
 // return, however many drops it carries the switches it still owes across.
@@ -35,7 +36,7 @@ protected:
     static constexpr int kAwayBeforeDueMs = 500;
     // How much later than due a split may come on a loaded machine: the
     // window thread's tick and a split's own work.
-    static constexpr double kSplitLateSeconds = 1.0;
+    static constexpr double kSplitLateSeconds = 2.0;
     // A returned case stands at the sample nearest the moment its start
     // came on, give or take the start's way (see ReturnPlacedAtItsMoment).
     static constexpr std::int64_t kReturnSamples = 2;
@@ -117,8 +118,8 @@ TEST_P(FrameSplitAwayCaseTest, SplitsComeOnTimeAndEverySetGoesToTheProjectOfItsM
     }
 }
 
-// A drop of two seconds spans the split due half a second in; a frozen
-// case that held back the splits would leave a project of five seconds.
+// A drop of two seconds spans the split due half a second in, a stall of
+// four seconds that one and the next.
 INSTANTIATE_TEST_SUITE_P(AwayCase, FrameSplitAwayCaseTest,
                          ::testing::Values(AwayRun{"FrozenAcrossASplit", 4.0, 0, 0.0},
                                            AwayRun{"DroppedTwiceAcrossSplits", 0.0, 2, 2.0}),

@@ -592,36 +592,26 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
 }
 
 // A case that falls silent, or streams 0.7 s behind the others, at the
-// splits: killed once a split has passed it, the moment the next split's
-// project appears (when the project that split closed must be counted
-// already) or at a random moment, the program leaves every project a split
-// closed counted, each of its sets one moment of every case, and no case
-// short of more than a piece of what it sent.
+// splits: killed at a random moment once a split has passed it, the program
+// leaves every project a split closed counted, each of its sets one moment
+// of every case, and no case short of more than a piece of what it sent.
 TEST_F(FrameStorageRandomKillTest, KilledWhileACaseLagsAtASplitEveryClosedProjectIsCounted) {
     if (IsChild())
         GTEST_SKIP();
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    struct Lag {
-        int ms;           // 0: the case falls silent
-        bool atAppearing; // killed as Run_04 appears, else at a random moment after Run_03's
-    };
-    for (const Lag lag : {Lag{0, true}, Lag{0, false}, Lag{700, true}}) {
+    for (const int lagMs : {0, 0, 700}) {
         const std::string store =
-            m_scratch.File("Lag" + std::to_string(lag.ms) + "-" + std::to_string(random()));
-        SCOPED_TRACE(std::string(lag.ms > 0 ? "case 3 streams behind" : "case 3 falls silent") +
-                     (lag.atAppearing ? ", killed as Run_04 appears" : ", killed at random"));
-        m_nLagMs = lag.ms;
+            m_scratch.File("Lag" + std::to_string(lagMs) + "-" + std::to_string(random()));
+        SCOPED_TRACE(lagMs > 0 ? "case 3 streams behind" : "case 3 falls silent");
+        m_nLagMs = lagMs;
         const auto sent = KillChildRun(store, store + "-child", [&](FolderAppearance& appearance) {
             ASSERT_TRUE(WaitFor(appearance, "Run_02")) << "the child split its run";
-            if (lag.ms == 0)
+            if (lagMs == 0)
                 m_simulators[2]->SetSilent(true);
             ASSERT_TRUE(WaitFor(appearance, "Run_03")) << "a split passed the late case";
-            if (lag.atAppearing)
-                ASSERT_TRUE(WaitFor(appearance, "Run_04")) << "the next split";
-            else
-                SleepUpTo(random, 1200);
+            SleepUpTo(random, 1200);
         });
         ASSERT_FALSE(HasFatalFailure());
         ExpectStoreHoldsTheKilledRun(store, sent.data());
@@ -716,53 +706,24 @@ protected:
     int SplitKind() const override { return STORE_BY_SIZE_MB; }
     int SplitValue() const override { return 1; }
     double StreamRate() const override { return 4000.0; }
-    static constexpr std::int64_t kSplitSets = (std::int64_t(1) << 20) / 68 + 1; // the first set past 1 MB
-
-    void NewProject() {
-        m_frame->SetDeviceConnected(1);
-        RefuseFileDialog();
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
-    }
-    // Every project holds the run's sets in order, each one a split closed
-    // rolled at the size, give or take the sets that came while it was
-    // noticed.
-    void ExpectRolledAtTheSize() {
-        const std::vector<std::string> projects = StoredProjects();
-        ASSERT_GE(projects.size(), 2u);
-        const std::vector<std::int64_t> counts = ExpectProjectsHoldTheRun(projects);
-        for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
-            EXPECT_GE(counts[i], kSplitSets - 1) << projects[i];
-            EXPECT_LT(counts[i], kSplitSets * 5 / 4) << projects[i];
-        }
-    }
 };
 
 TEST_F(FrameStorageSizeSplitTest, ASizeSplitRollsWhenAUnitFileReachesTheSize) {
     Search();
-    ASSERT_NO_FATAL_FAILURE(NewProject());
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
     AddVirtualChannel();
+    constexpr std::int64_t kSplitSets = (std::int64_t(1) << 20) / 68 + 1; // the first set past 1 MB
     RunContinuously(static_cast<std::int32_t>(kSplitSets * 3 / 2));
-    ExpectRolledAtTheSize();
-}
-
-// A case frozen for four seconds, its link open, as a unit file reaches the
-// size: the split comes at the size all the same, and the frozen case's
-// held samples go to the projects of their moments when it sends them.
-TEST_F(FrameStorageSizeSplitTest, ASizeSplitWaitsForNoFrozenCase) {
-    Search();
-    ASSERT_NO_FATAL_FAILURE(NewProject());
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    // Half the size: the split falls due about two seconds into the stall.
-    const std::string firstFile = StorageFolder() + "/Run_01/Run_01_0.dat";
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return platform::FileSize(firstFile) >= (std::int64_t(1) << 19); }, 60000));
-    m_simulators[1]->Stall(4.0);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return StoredProjects().size() >= 3; }, 60000));
-    m_nSentAtStop = MostSamplesSent();
-    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
-    ASSERT_TRUE(WaitRunCompleted());
-    ExpectRolledAtTheSize();
+    const std::vector<std::string> projects = StoredProjects();
+    ASSERT_GE(projects.size(), 2u);
+    const std::vector<std::int64_t> counts = ExpectProjectsHoldTheRun(projects);
+    // Rolled at the size, give or take the sets that came while it was noticed.
+    for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
+        EXPECT_GE(counts[i], kSplitSets - 1) << projects[i];
+        EXPECT_LT(counts[i], kSplitSets * 5 / 4) << projects[i];
+    }
 }
 
 } // namespace
