@@ -84,7 +84,8 @@ TEST_P(FrameSplitAwayCaseTest, SplitsComeOnTimeAndEverySetGoesToTheProjectOfItsM
     ASSERT_TRUE(WaitRunCompleted(60000));
 
     const std::vector<std::string> projects = ProjectsIn(Store());
-    ASSERT_GE(projects.size(), 4u);
+    ASSERT_GE(projects.size(), 3u);
+    EXPECT_GE(projects.size(), 4u) << "a split every two seconds";
     const std::int64_t longest = Samples(SplitSeconds() + kSplitLateSeconds);
     const std::int64_t placement = row.drops > 0 ? kReturnSamples : 0;
     std::int64_t first = -1; // the moment of the project's first set
@@ -119,9 +120,10 @@ TEST_P(FrameSplitAwayCaseTest, SplitsComeOnTimeAndEverySetGoesToTheProjectOfItsM
 }
 
 // A drop of two seconds spans the split due half a second in, a stall of
-// four seconds that one and the next.
+// four and a half seconds (short of the run's wait for a silent case)
+// that one and the next.
 INSTANTIATE_TEST_SUITE_P(AwayCase, FrameSplitAwayCaseTest,
-                         ::testing::Values(AwayRun{"FrozenAcrossASplit", 4.0, 0, 0.0},
+                         ::testing::Values(AwayRun{"FrozenAcrossASplit", 4.5, 0, 0.0},
                                            AwayRun{"DroppedTwiceAcrossSplits", 0.0, 2, 2.0}),
                          [](const ::testing::TestParamInfo<AwayRun>& info) {
                              return std::string(info.param.name);
