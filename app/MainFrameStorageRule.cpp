@@ -21,9 +21,13 @@
 #include "platform/MessageBox.h"
 #include "project/ControllerTableFile.h"
 
+#include <QTimer>
+
 namespace {
 // The history, curve and table views' data buffers.
 constexpr int kViewBufferKinds[] = {1, 2, 3};
+// How often a run looks at its storage rule besides at every batch.
+constexpr int kSplitClockMs = 100;
 } // namespace
 
 void CMainFrame::InstallStorageSplit() {
@@ -38,6 +42,17 @@ void CMainFrame::InstallStorageSplit() {
     };
     m_pStorageSplitter = std::make_unique<CStorageSplitter>(m_project, m_StorageRule, SystemProjectClock(),
                                                             *m_pSampling, std::move(hooks));
+    // A split waits for no case: a stalled case holds back the sets, and
+    // with them the batches, while the other cases' files go on growing.
+    // The rule is looked at on the clock too, once the run has stored a
+    // set (a split never closes a project that holds none); a paused run
+    // stores nothing.
+    auto* splitClock = new QTimer(this);
+    connect(splitClock, &QTimer::timeout, this, [this] {
+        if (g_bSamplePaused.load() == 0 && m_pSampling->m_nRunStoredCount.load() > 0)
+            SplitStorageIfDue();
+    });
+    splitClock->start(kSplitClockMs);
 }
 
 void CMainFrame::SaveProjectCompanionFiles(const CProjectState& state) {

@@ -281,10 +281,16 @@ double CCaseSimulator::RunSeconds() const {
 
 bool CCaseSimulator::DropDue() {
     const NetworkEdges& edges = m_options.edges;
-    if (m_bDropDone || !m_bStreaming.load() || edges.dropAt < 0.0 || RunSeconds() < edges.dropAt)
+    std::int64_t awayUs = 0;
+    if (m_bStreaming.load() && m_nDropRequestUs.load() > 0) {
+        awayUs = m_nDropRequestUs.exchange(0);
+    } else if (m_bDropDone || !m_bStreaming.load() || edges.dropAt < 0.0 || RunSeconds() < edges.dropAt) {
         return false;
-    m_bDropDone = true;
-    m_nReturnUs = NowUs() + std::llround(edges.dropFor * 1e6);
+    } else {
+        m_bDropDone = true;
+        awayUs = std::llround(edges.dropFor * 1e6);
+    }
+    m_nReturnUs = NowUs() + awayUs;
     m_bResumeRun = true;
     return true;
 }

@@ -96,6 +96,10 @@ public:
     // A stall from now on, as NetworkEdges has one on the run's clock: for
     // a test that times it by what the program does.
     void Stall(double seconds) { m_nStallRequestUs = std::llround(seconds * 1e6); }
+    // A drop from now on, as NetworkEdges has one on the run's clock, as
+    // often as a test asks for one: the link drops at once, the case
+    // connects again `seconds` later and a start resumes the run.
+    void DropFor(double seconds) { m_nDropRequestUs = std::llround(seconds * 1e6); }
     // The next `count` samples due are never sent, as packets lost on the
     // way: the stream goes on with the sample after them.
     void LoseSamples(int count) { m_nLoseSamples += count; }
@@ -198,6 +202,7 @@ private:
     bool m_bDropDone = false, m_bStallDone = false;
     std::int64_t m_nStallEndUs = 0;                 // while later than now the stream is frozen
     std::atomic<std::int64_t> m_nStallRequestUs{0}; // a stall Stall asked for, not yet begun
+    std::atomic<std::int64_t> m_nDropRequestUs{0};  // a drop DropFor asked for, not yet begun
     std::int64_t m_nReturnUs = -1;                  // after a drop: when the case connects again
     bool m_bResumeRun = false;                      // the next start command goes on with the run's clock
     bool m_bBacklogDue = false; // a stall's end sends what it held before reading commands

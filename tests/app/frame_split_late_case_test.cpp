@@ -2,13 +2,9 @@
 // seconds (its connection open): the other cases' sets reach the files as
 // they come, every set goes to the project of its moment, and every project
 // a split closed is counted. A case that comes back fills its share of each
-// project; one still silent at the stop leaves the projects it missed
-// naming its files when they are opened.
-#include "FrameCommandIds.h"
-#include "FrameThreeCaseFixture.h"
-#include "SplitStore.h"
-
-#include "model/StorageRule.h"
+// project; one still silent at the stop leaves its files, short, in the
+// projects it missed, named when they are opened.
+#include "SplitRunFixture.h"
 
 #include <algorithm>
 #include <map>
@@ -17,11 +13,9 @@
 
 namespace {
 
-class FrameSplitLateCaseTest : public FrameThreeCaseTest, public ::testing::WithParamInterface<bool> {
+class FrameSplitLateCaseTest : public FrameSplitRunTest, public ::testing::WithParamInterface<bool> {
 protected:
-    double Rate() const override { return 100.0; }
-    std::string Store() const { return m_scratch.File("Store"); }
-    void PrepareProgram() override { SaveSplitStorageRule(Store(), STORE_BY_SECONDS, 1); }
+    int SplitSeconds() const override { return 1; }
     bool Returns() const { return GetParam(); }
 
     static constexpr int kLateUnit = 16;
@@ -32,21 +26,6 @@ protected:
     // not have read or written yet on a loaded machine.
     static constexpr std::int64_t kPieceSets = static_cast<std::int64_t>(100 * CCaseLink::kFileBatchSeconds);
     static constexpr std::int64_t kUnreadSets = 75;
-
-    // 新建项目 takes the rule's first name; a continuous run from the menu.
-    void StartSplitRun() {
-        m_boxes.QueueAnswer(platform::IDYES);
-        ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-        ASSERT_EQ(g_nCaseCount, 4);
-        UseVoltageConversion();
-        m_frame->SetDeviceConnected(1);
-        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
-        ASSERT_EQ(m_frame->GetProjectState().m_strProjectName, "Run_01");
-        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(Rate()));
-        Control(ID_START_SAMPLE);
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return m_frame->GetProjectState().m_strProjectName == "Run_02"; }, 30000));
-    }
 
     // The sets of a unit on disk, over every project.
     std::int64_t SetsOnDisk(int unit) const {
@@ -114,16 +93,18 @@ TEST_P(FrameSplitLateCaseTest, EverySetGoesToTheProjectOfItsMoment) {
         if (!lateShort)
             continue;
         // The project opens with every set it counts; its box names what the
-        // late case did not send there.
+        // late case did not send there, in the files the run made for it:
+        // every split's switch reached the case, those that passed while it
+        // was silent too.
         const std::size_t boxes = m_boxes.Records().size();
         ASSERT_TRUE(OpenProjectFromMenu(*m_app, *m_frame, ProjectFileIn(Store(), project, ".dap")))
             << project;
         EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, recorded) << project;
-        const std::string lateFile = UnitFileIn(Store(), project, kLateUnit, ".dat");
+        const std::string lateShortText = "文件" + UnitFileIn(Store(), project, kLateUnit, ".dat") + "中只有";
         const auto said = BoxesFrom(boxes);
-        EXPECT_TRUE(
-            std::any_of(said.begin(), said.end(),
-                        [&](const std::string& text) { return text.find(lateFile) != std::string::npos; }))
+        EXPECT_TRUE(std::any_of(
+            said.begin(), said.end(),
+            [&](const std::string& text) { return text.find(lateShortText) != std::string::npos; }))
             << project << ": " << (said.empty() ? "no box" : said.back());
     }
 }

@@ -302,7 +302,8 @@ TEST_F(FrameStorageSplitKillTest, ChildSplitsUntilKilled) {
 }
 
 // Killed the moment the split's project appears, the program leaves every
-// project in storage one that 打开项目 opens.
+// project in storage one that 打开项目 opens, the one the split closed
+// counted already: its project file holds every set its files hold.
 TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpens) {
     if (IsChild())
         GTEST_SKIP();
@@ -325,6 +326,11 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpe
     FrameStorageSplitTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(StoredProjects(), (std::vector<std::string>{"Run_01", "Run_02"}));
+    const std::int64_t counted = RecordedSets(ProjectFileIn(store, "Run_01", ".dap"));
+    EXPECT_GT(counted, 0) << "Run_01 closed, not counted";
+    for (const int unit : kUnits)
+        EXPECT_LE(platform::FileSize(UnitFileIn(store, "Run_01", unit, ".dat")) / 68, counted)
+            << "unit " << unit << " holds sets Run_01 does not count";
     for (const std::string& project : StoredProjects()) {
         const std::size_t boxes = m_boxes.Records().size();
         EXPECT_TRUE(OpenFromMenu(store + "/" + project + "/" + project + ".dap"))
