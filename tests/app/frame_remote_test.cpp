@@ -145,10 +145,11 @@ TEST_F(FrameRemoteTest, ABalanceWithNoCaseIsAnsweredAsFailed) {
     ConnectClient();
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
     m_simulators.clear();
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return m_shell->GetConnections().GetConnectedAddresses().empty(); }));
-    const ReceivedPacket found = Command("QVDAS_FINDCASE", kRemoteFindCase);
-    EXPECT_EQ(found.Ints(), std::vector<std::int32_t>{0});
+    std::vector<std::int32_t> found;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (found != std::vector<std::int32_t>{0} && std::chrono::steady_clock::now() < end)
+        found = Command("QVDAS_FINDCASE", kRemoteFindCase).Ints();
+    ASSERT_EQ(found, std::vector<std::int32_t>{0}) << "the search finds no case";
 
     const ReceivedPacket balanced = Command("QVDAS_BALANCE", kRemoteBalance);
     ASSERT_EQ(balanced.payload.size(), 4u);

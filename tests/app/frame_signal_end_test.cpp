@@ -81,7 +81,8 @@ TEST_F(FrameSignalEndTest, ChildRunsUntilEnded) {
     // Ended long before; the bound only keeps an orphan from running on.
     ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }, 90000));
     EXPECT_FALSE(IsRunActive());
-    EXPECT_EQ(m_boxes.Records().size(), 0u) << "nothing waits for a click";
+    for (const auto& box : m_boxes.Records())
+        ADD_FAILURE() << "a box waits for a click: " << box.text;
     signalEnd.reset();
     m_app->ExitInstance();
     m_frame = nullptr;
