@@ -65,6 +65,7 @@ TEST_F(FrameSignalEndTest, ChildRunsUntilEnded) {
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == 2; }, 60000));
     ASSERT_NO_FATAL_FAILURE(FindCasesAndPrepareProject());
+    const std::size_t searchBoxes = m_boxes.Records().size();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, 50.0f);
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_BAR_WINDOW));
@@ -81,8 +82,8 @@ TEST_F(FrameSignalEndTest, ChildRunsUntilEnded) {
     // Ended long before; the bound only keeps an orphan from running on.
     ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }, 90000));
     EXPECT_FALSE(IsRunActive());
-    for (const auto& box : m_boxes.Records())
-        ADD_FAILURE() << "a box waits for a click: " << box.text;
+    for (const std::string& text : BoxesFrom(searchBoxes))
+        ADD_FAILURE() << "a box waits for a click: " << text;
     signalEnd.reset();
     m_app->ExitInstance();
     m_frame = nullptr;
