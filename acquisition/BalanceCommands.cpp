@@ -46,6 +46,10 @@ void CSamplingControl::OnGndBalance() {
 bool CSamplingControl::DoBalance(const std::vector<int>& list) {
     if (IsRunActive() || m_bBalanceRunning.load() || m_bThreadRunning.load())
         return false;
+    // Without a unit online no reading can come: there is nothing to balance
+    // (the balance commands are off then; a remote client is told it failed).
+    if (g_nCaseCount < 1 || g_nChannelCount < 1)
+        return false;
     CProjectState& project = m_pHost->GetProject();
     if (m_bBalanceValid.load() && !m_bRemoteRequest && project.HasProjectPath() &&
         platform::FileExists(project.GetFilePath(".zer")) &&

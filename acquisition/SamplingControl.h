@@ -85,6 +85,8 @@ public:
     void OnStartSample();
     void OnPauseSample();
     void OnStopSample();
+    // The stop without the operator's rights code: for an end nobody attends.
+    void StopRun();
     bool CanStartSample(int onlineCaseCount) const;
     void OnSampleComplete();
     void OnSampleStatus(int kind, const SampleProgressRecord* record);

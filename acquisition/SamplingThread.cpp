@@ -319,8 +319,11 @@ void CSamplingControl::ClearProjectCounts() {
 }
 
 void CSamplingControl::OnStopSample() {
-    if (!m_pHost->VerifyStopRights())
-        return;
+    if (m_pHost->VerifyStopRights())
+        StopRun();
+}
+
+void CSamplingControl::StopRun() {
     CProjectState& project = m_pHost->GetProject();
     if (project.m_SampleSettings.nSampleMode == SAMPLE_MODE_TIMED) {
         const platform::LocalDateTime t = platform::NowLocal();

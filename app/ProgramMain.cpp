@@ -2,6 +2,7 @@
 #include "app/ProgramMain.h"
 
 #include "app/QV7411N_NewFrameApp.h"
+#include "app/SignalEnd.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBoxHandler.h"
 #include "platform/qt/QtMessageDispatcher.h"
@@ -21,6 +22,7 @@ int RunMainProgram(const std::string& programFolder) {
     {
         CQV7411N_NewFrameApp app(programFolder);
         if (app.InitInstance()) {
+            const CSignalEnd signalEnd(*app.GetMainFrame(), [] { QApplication::quit(); });
             result = QApplication::exec();
         }
         app.ExitInstance();

@@ -70,6 +70,10 @@ CDlgModuleFaultAlert::CDlgModuleFaultAlert(QWidget* parent)
     connect(m_pQuiet, &QLineEdit::editingFinished, this, [this] { ReadQuietTime(); });
 }
 
+CDlgModuleFaultAlert::~CDlgModuleFaultAlert() {
+    disconnect(m_pQuiet, nullptr, this, nullptr);
+}
+
 void CDlgModuleFaultAlert::ResetGrid() {
     m_pGrid->SetCols(3);
     m_pGrid->SetRows(kRows + 1);

@@ -26,6 +26,9 @@ public:
     static constexpr int kRows = 32;
 
     explicit CDlgModuleFaultAlert(QWidget* parent = nullptr);
+    // The quiet-time field, losing the focus as the window goes, reads
+    // nothing into a window half destroyed.
+    ~CDlgModuleFaultAlert() override;
 
     // The quiet time the edit shows.
     void SetQuietSeconds(int seconds);

@@ -1,6 +1,6 @@
 // One test of this test program run in a child process, for tests that kill
-// the program: started with a gtest filter and extra environment variables,
-// killed with SIGKILL when asked or when the parent goes.
+// or end the program: started with a gtest filter and extra environment
+// variables, killed with SIGKILL when asked or when the parent goes.
 #pragma once
 
 #include <csignal>
@@ -42,6 +42,22 @@ public:
     ChildTestProcess& operator=(const ChildTestProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // Sends the child a signal (as a desktop ends a program).
+    void Signal(int number) {
+        if (m_pid > 0)
+            ::kill(m_pid, number);
+    }
+    // Waits up to the milliseconds for the child to end; its wait status.
+    bool WaitExited(int milliseconds, int& status) {
+        for (int waited = 0; m_pid > 0 && waited <= milliseconds; waited += 50) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return true;
+            }
+            ::usleep(50000);
+        }
+        return false;
+    }
     // Kills the child at once and waits for it to be gone.
     void Kill() {
         if (m_pid <= 0)

@@ -130,12 +130,7 @@ protected:
 
     void SetUp() override {
         EnsureQtApplication();
-        m_scratch.WriteSettingsFile(std::string("[System]\nADBASE=20000\nDigitalUsed=") +
-                                    std::to_string(DigitalUsedSetting()) + "\n" + ExtraSettings());
-        PrepareProgram();
-        // The transport reads the case numbers in the program folder.
-        m_mapFile = m_scratch.File("MapCfg.ini");
-        std::ofstream(m_mapFile, std::ios::trunc) << MapText();
+        PrepareProgramFolder();
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         if (StartsOwnCases()) {
             StartCase("127.0.0.2", 0, 2);
@@ -148,6 +143,16 @@ protected:
         std::filesystem::remove(m_mapFile);
         ResetCaseTables();
         ClearChannelRecords();
+    }
+
+    // The settings and case numbers beside the program.
+    void PrepareProgramFolder() {
+        m_scratch.WriteSettingsFile(std::string("[System]\nADBASE=20000\nDigitalUsed=") +
+                                    std::to_string(DigitalUsedSetting()) + "\n" + ExtraSettings());
+        PrepareProgram();
+        // The transport reads the case numbers in the program folder.
+        m_mapFile = m_scratch.File("MapCfg.ini");
+        std::ofstream(m_mapFile, std::ios::trunc) << MapText();
     }
 
     // A program instance on the scratch program folder, from the state a

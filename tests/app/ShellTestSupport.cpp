@@ -67,8 +67,13 @@ bool StageBuiltPrograms(const std::filesystem::path& folder, const std::vector<s
 }
 
 ShellScratch::ShellScratch() {
+    const char* shared = std::getenv(kSharedScratchVariable);
+    m_bShared = shared != nullptr && *shared != '\0';
     std::string pattern = (std::filesystem::temp_directory_path() / "qv_shell_XXXXXX").string();
-    m_root = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    if (m_bShared)
+        m_root = shared;
+    else
+        m_root = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
     m_program = m_root + "/bin";
     std::filesystem::create_directories(m_program);
     std::filesystem::create_directories(m_root + "/config");
@@ -84,7 +89,8 @@ ShellScratch::ShellScratch() {
 
 ShellScratch::~ShellScratch() {
     std::error_code ec;
-    std::filesystem::remove_all(m_root, ec);
+    if (!m_bShared)
+        std::filesystem::remove_all(m_root, ec);
     platform::FlushProfileCache();
 }
 

@@ -54,6 +54,10 @@ bool StageBuiltPrograms(const std::filesystem::path& folder, const std::vector<s
 // settings file that it lacks: a file without them reads as a cut one.
 std::string WithEveryShippedSection(const std::string& text);
 
+// The environment variable through which a test's child process works in
+// its parent's scratch folders (the parent keeps and removes them).
+constexpr const char* kSharedScratchVariable = "QV_SHARED_SCRATCH";
+
 class ShellScratch {
 public:
     ShellScratch();
@@ -63,6 +67,8 @@ public:
 
     // The program folder, holding the main settings file unless removed.
     const std::string& ProgramFolder() const { return m_program; }
+    // The folder that holds the program, configuration and runtime folders.
+    const std::string& Root() const { return m_root; }
     std::string File(const std::string& name) const { return m_program + "/" + name; }
     // Writes the text (LF lines) as the main settings file, in GBK with CRLF
     // lines and every other shipped section present but empty.
@@ -71,4 +77,5 @@ public:
 private:
     std::string m_root;
     std::string m_program;
+    bool m_bShared = false; // the parent's folders: left in place
 };

@@ -336,10 +336,12 @@ TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderInWithTheQuietTime
 // The reminder keeps its text's word: within the seconds confirmed with
 // 确认 it stays away, whatever the cases do; a case still silent, or one
 // fallen silent meanwhile, brings it back when they end, with every faulty
-// module.
+// module. Every confirmation counts, a third as the first, and a time
+// longer than the first offer of 10 s is kept whole.
 TEST_F(FrameLinkDialogsTest, TheFaultReminderStaysAwayForTheConfirmedSecondsAndThenRemindsAgain) {
     using Clock = std::chrono::steady_clock;
     constexpr int kQuietSeconds = 3;
+    constexpr int kLongQuietSeconds = 12;
     // The watchdog looks often, so that a fall is told well within the quiet time.
     auto* net = dynamic_cast<CNetComm*>(m_frame->GetCommBase());
     ASSERT_NE(net, nullptr);
@@ -347,8 +349,8 @@ TEST_F(FrameLinkDialogsTest, TheFaultReminderStaysAwayForTheConfirmedSecondsAndT
     CDlgModuleFaultAlert* alert = SilenceTheSecondCaseInARun();
     ASSERT_NE(alert, nullptr);
 
-    const auto confirm = [&] {
-        Control<QLineEdit>(*alert, 1012)->setText(QString::number(kQuietSeconds));
+    const auto confirm = [&](int seconds) {
+        Control<QLineEdit>(*alert, 1012)->setText(QString::number(seconds));
         Click(*alert, 1);
         return Clock::now();
     };
@@ -366,14 +368,19 @@ TEST_F(FrameLinkDialogsTest, TheFaultReminderStaysAwayForTheConfirmedSecondsAndT
     };
 
     // Still faulty when the seconds end.
-    Clock::time_point confirmed = confirm();
+    Clock::time_point confirmed = confirm(kQuietSeconds);
     EXPECT_GE(secondsUntilShown(confirmed), kQuietSeconds - 0.1);
     EXPECT_EQ(shownAddresses(), std::set<std::string>{"127.0.0.3"});
 
     // Newly faulty within them.
-    confirmed = confirm();
+    confirmed = confirm(kQuietSeconds);
     m_simulators[0]->SetSilent(true);
     EXPECT_GE(secondsUntilShown(confirmed), kQuietSeconds - 0.1);
+    EXPECT_EQ(shownAddresses(), (std::set<std::string>{"127.0.0.2", "127.0.0.3"}));
+
+    // A third confirmation, for longer than 10 s.
+    confirmed = confirm(kLongQuietSeconds);
+    EXPECT_GE(secondsUntilShown(confirmed), kLongQuietSeconds - 0.1);
     EXPECT_EQ(shownAddresses(), (std::set<std::string>{"127.0.0.2", "127.0.0.3"}));
 
     for (auto& simulator : m_simulators)

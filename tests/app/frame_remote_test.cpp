@@ -9,6 +9,7 @@
 #include "acquisition/DataForwardServer.h"
 #include "acquisition/RemotePacket.h"
 #include "acquisition/SamplingMessages.h"
+#include "app/ChildFrame.h"
 #include "model/AppSettings.h"
 #include "model/CaseSampleBlock.h"
 #include "model/ValueConversion.h"
@@ -41,10 +42,11 @@ protected:
     const char* ExtraSettings() const override { return "OutControlEnable=1\n"; }
 
     // The client connects to the frame's server and is greeted.
-    void ConnectClient() {
-        ASSERT_TRUE(m_client.Connect(CDataForwardServer::kDefaultPort));
+    void ConnectClient() { ConnectClient(m_client); }
+    static void ConnectClient(PacketCollector& client) {
+        ASSERT_TRUE(client.Connect(CDataForwardServer::kDefaultPort));
         ReceivedPacket greeting;
-        ASSERT_TRUE(m_client.WaitFor(
+        ASSERT_TRUE(client.WaitFor(
             [](const ReceivedPacket& p) { return p.header.dwType == kRemotePacketGreeting; }, greeting));
     }
 
@@ -56,10 +58,13 @@ protected:
     // The indices of the replies from packet from on, once count have come
     // (fewer after the wait when they did not).
     std::vector<std::size_t> Replies(std::size_t from, std::size_t count) {
+        return Replies(m_client, from, count);
+    }
+    static std::vector<std::size_t> Replies(PacketCollector& client, std::size_t from, std::size_t count) {
         std::vector<std::size_t> replies;
         ProcessEventsUntil([&] {
             replies.clear();
-            const std::vector<ReceivedPacket> packets = m_client.Packets();
+            const std::vector<ReceivedPacket> packets = client.Packets();
             for (std::size_t i = from; i < packets.size(); ++i)
                 if (packets[i].header.wData == 0 && packets[i].header.wReply == 1)
                     replies.push_back(i);
@@ -73,8 +78,13 @@ protected:
     std::pair<ReplyList, std::size_t> SendTogether(const std::string& commands, std::size_t count) {
         const std::size_t from = m_client.Count();
         EXPECT_TRUE(m_client.Send(commands));
-        const std::vector<std::size_t> indices = Replies(from, count);
-        const std::vector<ReceivedPacket> packets = m_client.Packets();
+        return RepliesAsList(m_client, from, count);
+    }
+    // The replies client has received from packet from on, once count have come.
+    static std::pair<ReplyList, std::size_t> RepliesAsList(PacketCollector& client, std::size_t from,
+                                                           std::size_t count) {
+        const std::vector<std::size_t> indices = Replies(client, from, count);
+        const std::vector<ReceivedPacket> packets = client.Packets();
         ReplyList replies;
         for (const std::size_t i : indices)
             replies.emplace_back(packets[i].header.dwType, packets[i].Ints());
@@ -127,6 +137,25 @@ TEST_F(FrameRemoteTest, ABalanceThatFailsIsAnsweredAsFailed) {
     m_simulators[0]->SetSilent(false);
     g_nDelayDataGet = delay;
     EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), 4);
+}
+
+// Both cases gone: the search finds none, and a balance, which can get no
+// reading at all, is answered as failed.
+TEST_F(FrameRemoteTest, ABalanceWithNoCaseIsAnsweredAsFailed) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    m_simulators.clear();
+    std::vector<std::int32_t> found;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (found != std::vector<std::int32_t>{0} && std::chrono::steady_clock::now() < end)
+        found = Command("QVDAS_FINDCASE", kRemoteFindCase).Ints();
+    ASSERT_EQ(found, std::vector<std::int32_t>{0}) << "the search finds no case";
+
+    const ReceivedPacket balanced = Command("QVDAS_BALANCE", kRemoteBalance);
+    ASSERT_EQ(balanced.payload.size(), 4u);
+    EXPECT_EQ(balanced.IntAt(0), 0) << "no reading came";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
+    EXPECT_EQ(m_frame->GetSampling().m_bRemoteRequest, 0);
 }
 
 TEST_F(FrameRemoteTest, AClientFindsBalancesRunsReadsAndStops) {
@@ -521,6 +550,68 @@ TEST_F(FrameRemoteTest, CommandsSentTogetherRunOneAfterTheOther) {
 
     EXPECT_EQ(SendTogether("QVDAS_BALANCEQVDAS_FINDCASE", 2).first,
               (ReplyList{{kRemoteBalance, {4}}, {kRemoteFindCase, cases}}));
+}
+
+// A second client's start that comes while the first client's stop is
+// still ending the run waits for that stop as the first client's own
+// command would: the stop is answered, then the start, which makes a run.
+TEST_F(FrameRemoteTest, ASecondClientsCommandWaitsForTheFirstClientsStop) {
+    ConnectClient();
+    PacketCollector second;
+    ASSERT_NO_FATAL_FAILURE(ConnectClient(second));
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+
+    const std::size_t from = second.Count();
+    ASSERT_TRUE(m_client.Send("QVDAS_STOPSAMPLE"));
+    // The stop has reached the frame; the run is still ending.
+    ASSERT_TRUE(ProcessEventsUntil([] { return g_bSampling.load() == 0; }));
+    ASSERT_TRUE(second.Send("QVDAS_STARTSAMPLE"));
+    const auto [replies, started] = RepliesAsList(second, from, 2);
+    EXPECT_EQ(replies, (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
+    ReceivedPacket data;
+    EXPECT_TRUE(second.WaitFor([](const ReceivedPacket& p) { return p.header.dwType == kRemotePacketData; },
+                               data, started + 1))
+        << "the second client's start made a run";
+    EXPECT_EQ(second.Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+}
+
+// The windows the user opened on a remote run stay open through a client's
+// stop and start, which begin the remote project anew, and through the
+// next start of the program.
+TEST_F(FrameRemoteTest, ARemoteRestartKeepsTheUsersWindows) {
+    const auto windowTypes = [&] {
+        std::vector<int> types;
+        for (CChildFrame* child : m_frame->GetChildFramesFrontFirst())
+            types.push_back(child->GetViewType());
+        return types;
+    };
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    for (const int command : {ID_NEW_HISTORY_WINDOW, ID_NEW_BAR_WINDOW, ID_NEW_TABLE_WINDOW})
+        ASSERT_TRUE(m_frame->RunCommand(command)) << command;
+    const std::vector<int> opened = windowTypes();
+    ASSERT_GE(opened.size(), 3u);
+
+    EXPECT_EQ(SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2).first,
+              (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    EXPECT_EQ(windowTypes(), opened) << "during the new run";
+    EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(windowTypes(), opened) << "after the new run";
+
+    EndProgram(false);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(windowTypes(), opened) << "at the next start";
 }
 
 // A run the user started and a client stops: the client's stop is answered

@@ -9,6 +9,8 @@
 
 #include "acquisition/DataForwardServer.h"
 #include "acquisition/RemotePacket.h"
+#include "platform/Files.h"
+#include "platform/Profile.h"
 #include "platform/Socket.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,50 @@ TEST_F(RunScriptTest, SimulateStartsTheProgramBesideTwoCasesThatItsSearchFinds) 
     EXPECT_TRUE(fs::exists(project));
     EndProgram();
     EXPECT_TRUE(fs::exists(project));
+}
+
+// Ctrl-C on the script during a run (the script passes SIGTERM on) ends the
+// program as 文件 > 退出 does: the run stops, its project counts every set
+// its files hold, and the program ends as a closed one does.
+TEST_F(RunScriptTest, CtrlCDuringARunStopsTheRunAndCountsItsProject) {
+    // A start made once, ended, and given 连续采样 for the next start.
+    StartScript();
+    ASSERT_NE(WaitForProgram(), nullptr);
+    EndProgram();
+    const fs::path folder = ProgramFolder();
+    ASSERT_TRUE(platform::WritePrivateProfileString("SystemParam", "SampleMode", "2",
+                                                    (folder / "QV7416.dap").string()));
+    platform::FlushProfileCache();
+
+    StartScript();
+    std::unique_ptr<PacketCollector> client = WaitForProgram();
+    ASSERT_NE(client, nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (std::int32_t units = 0; units != 12 && std::chrono::steady_clock::now() < end;)
+        units = client->Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0);
+    ASSERT_EQ(client->Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    std::size_t data = 0;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        data = 0;
+        for (const ReceivedPacket& packet : client->Packets())
+            data += packet.header.dwType == kRemotePacketData && packet.header.wData == 1 ? 1 : 0;
+        return data >= 12 * 10;
+    })) << data
+        << " data packets";
+
+    kill(m_script, SIGINT);
+    int status = 0;
+    ASSERT_TRUE(WaitExited(m_script, status, std::chrono::seconds(60))) << "the program did not end";
+    m_script = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the program was killed by the signal";
+    ReceivedPacket ended;
+    EXPECT_TRUE(client->WaitFor([](const ReceivedPacket& p) { return p.IsReply(kRemoteStopSample); }, ended))
+        << "the client is told the run ended";
+    const std::string project = (folder / "Projects" / "NetCtrl" / "NetCtrl").string();
+    const int counted = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, project + ".dap");
+    EXPECT_GE(counted, 10);
+    EXPECT_EQ(platform::FileSize(project + "_0.dat"), std::int64_t{counted} * 68) << "unit 0's sets";
 }
 
 TEST_F(RunScriptTest, ASecondStartThatTheRunningProgramRefusesStartsNoCases) {
