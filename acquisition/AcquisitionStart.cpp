@@ -9,6 +9,7 @@
 #include "datafiles/SampleFileFormat.h"
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
+#include "model/ProjectState.h"
 #include "model/RunFlags.h"
 #include "model/SampleSettings.h"
 #include "platform/Files.h"
@@ -41,7 +42,11 @@ int CSamplingControl::StartAcquisition(int mode) {
     static_assert(sizeof words == sizeof(SampleSettings));
     std::memcpy(words, &project.m_SampleSettings, sizeof words);
     comm->SetSampleParams(words);
-    comm->SetCaseDataFile(project.m_strProjectFolder, project.m_strProjectName);
+    // Without a project (a calibrator's zero run after a search closed the
+    // last one) the cases get no folder: their logs go into no closed project.
+    const bool inProject = project.m_nProjectState != PROJECT_NONE;
+    comm->SetCaseDataFile(inProject ? project.m_strProjectFolder : std::string(),
+                          inProject ? project.m_strProjectName : std::string());
     comm->SetCaseDataSaving(m_bSaveRealtimeData);
     const bool frameStores = project.m_SampleSettings.nSampleMode == SAMPLE_MODE_CONTINUOUS && m_bTriggerMode;
     comm->SetCaseOption(frameStores ? 0 : 1, project.m_bAppendData ? 1 : 0);

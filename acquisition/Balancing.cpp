@@ -14,6 +14,21 @@
 
 using namespace sampling_msg;
 
+namespace {
+
+// What the zero sample set (and the balance table) shows of a channel's
+// zero: the zero the channel keeps and its results file holds, in
+// engineering units as a whole number, so that a balance and an import of
+// its results show one value; the not-balanced marks as they are.
+float ZeroSetValue(int id) {
+    const float zero = static_cast<float>(g_ChannelParams[id].nZero);
+    if (zero == kUnbalancedValue || zero == kFurtherMarkerValue)
+        return zero;
+    return static_cast<float>(std::trunc(ConvertRawToValue(id, zero * g_ChannelState[id].fScale)));
+}
+
+} // namespace
+
 void CSamplingControl::BackupBalanceValues() {
     ForOnlineChannels([this](int id, int unit, int c) {
         m_BackupZero[static_cast<std::size_t>(id)] = g_ChannelParams[id].nZero;
@@ -46,14 +61,12 @@ void CSamplingControl::ComputeZeroValues(CaseSampleBlock* zeroSet) {
             std::fabs(value) > limit && (type == MEASURE_STRAIN || type == MEASURE_BRIDGE_SENSOR);
         // A reading that no int32 holds cannot be a zero either.
         const bool unusable = !std::isfinite(value) || std::fabs(value) >= 2147483520.0f;
-        if (outOfRange || unusable || value == kFurtherMarkerValue) {
-            value = kUnbalancedValue;
+        if (outOfRange || unusable || value == kFurtherMarkerValue)
             g_ChannelParams[id].nZero = ZERO_NOT_BALANCED;
-        } else {
+        else
             g_ChannelParams[id].nZero = static_cast<std::int32_t>(value);
-        }
+        value = ZeroSetValue(id);
     });
-    ConvertBlockToValues(zeroSet);
 }
 
 void CSamplingControl::OnBalanceDataReady() {
@@ -137,16 +150,11 @@ void CSamplingControl::OnBalanceDone() {
 }
 
 void CSamplingControl::BuildZeroSampleSet() {
-    // The set holds what the balance table shows: each zero in engineering
-    // units, as a balance leaves it, but as a whole number; the markers stay.
+    // The set holds what the balance table shows, as a balance leaves it.
     ForOnlineChannels([this](int id, int unit, int c) {
         CaseSampleBlock& block = m_ZeroSet[static_cast<std::size_t>(unit)];
         block.nHeader = unit;
-        const float zero = static_cast<float>(g_ChannelParams[id].nZero);
-        block.fValues[c] =
-            zero == kUnbalancedValue || zero == kFurtherMarkerValue
-                ? zero
-                : static_cast<float>(std::trunc(ConvertRawToValue(id, zero * g_ChannelState[id].fScale)));
+        block.fValues[c] = ZeroSetValue(id);
     });
 }
 

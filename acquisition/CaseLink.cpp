@@ -14,11 +14,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <sys/socket.h>
 
 std::atomic<std::int32_t> g_bLinkBusy{0};
 std::atomic<std::int32_t> g_bStartGate{0};
+std::atomic<std::int32_t> g_nStartGateArrivals{0};
 std::atomic<double> g_fFirstDataTime{0.0};
 std::atomic<double> g_dRunStartDate{0.0};
 platform::Mutex g_hCaseOpMutex;
@@ -741,6 +743,15 @@ void CCaseLink::PrepareRun() {
 }
 
 int CCaseLink::SendSampleStartCmd(int firstStart) {
+    // A run's start comes to the gate once, prepared or given up before.
+    struct GateArrival {
+        bool pending;
+        void Arrive() {
+            if (std::exchange(pending, false))
+                g_nStartGateArrivals.fetch_add(1);
+        }
+        ~GateArrival() { Arrive(); }
+    } arrival{firstStart != 0};
     if (m_nModules == 0)
         return 0;
     m_bInReceiveLoop = true;
@@ -771,6 +782,7 @@ int CCaseLink::SendSampleStartCmd(int firstStart) {
         std::lock_guard<std::mutex> operation(m_operationMutex);
         m_bReceiving = 1;
     }
+    arrival.Arrive();
     WakeFrameWorker(); // frames may wait from before the run
 
     const int length = m_pEncoder->BuildChannelSettingCmd(m_pHost->FindFrequencyLevel(m_fHardwareRate));

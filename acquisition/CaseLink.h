@@ -38,6 +38,9 @@
 // Process-wide flags of long case operations and of the start of a run
 // (g_bLinkBusy with the run flags).
 extern std::atomic<std::int32_t> g_bStartGate;
+// The cases of a run's start that have come to the gate (their start
+// prepared, or given up before it): the gate opens once all are there.
+extern std::atomic<std::int32_t> g_nStartGateArrivals;
 extern std::atomic<double> g_fFirstDataTime;
 // The date the first start of the run's cases went out (0 before a run):
 // the time line every case's sets are stamped on.

@@ -617,7 +617,17 @@ CNetCaseDriver::ManageList CNetCaseDriver::StartCaseThreads(platform::UINT messa
             threads.push_back(std::move(thread));
         }
     }
+    const auto lastPost = std::chrono::steady_clock::now();
     platform::Sleep(100);
+    if (message == CManageThread::kStartSampling) {
+        // The cases start together: a case whose start takes long to prepare
+        // (a loaded machine) is waited for, or it would start late, its sets
+        // a moment apart from the others' and the first ones without it.
+        const auto until = lastPost + std::chrono::milliseconds(kStartGateWaitMs);
+        while (g_nStartGateArrivals.load() < static_cast<int>(threads.size()) &&
+               std::chrono::steady_clock::now() < until)
+            platform::Sleep(2);
+    }
     g_bStartGate = 1;
     Trace("Sample", "...... " + TimeText() + " _ " + indices);
     return threads;

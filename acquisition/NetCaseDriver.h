@@ -65,6 +65,9 @@ public:
     static constexpr int kStopQuietMs = 1000;
     // The rest the cases get after their stop command.
     static constexpr int kStopRestMs = 500;
+    // Longest wait of a run's start gate, from its last post, for the cases
+    // still preparing their start; it opens 100 ms after it at the soonest.
+    static constexpr int kStartGateWaitMs = 3000;
     static constexpr int kBlockQueueLimit = 1000;
     static constexpr int kSystemChannels = 4096;
     static constexpr int kMaxSetsPerCycle = 50;

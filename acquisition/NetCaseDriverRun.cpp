@@ -47,6 +47,7 @@ int CNetCaseDriver::CreateSampleDataFile() {
             link->OpenCaseFiles();
     }
     g_bStartGate = 0;
+    g_nStartGateArrivals = 0;
     g_dRunStartDate = 0.0;
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);

@@ -14,6 +14,7 @@
 #include "app/ProjectFileDialog.h"
 #include "panels/bars/ChannelParamBar.h"
 #include "panels/bars/SampleParamBar.h"
+#include "platform/Files.h"
 #include "project/ControllerTableFile.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
@@ -147,8 +148,13 @@ void CMainFrame::OnImportProject() {
 void CMainFrame::OnExportProject() {
     std::string folder;
     std::string name;
-    if (m_projectDialog.SelectProjectFile(false, m_project.m_strProjectRoot, m_strProgramFolder, folder,
-                                          name)) {
-        m_pProjectHandler->ExportProject(folder, name);
-    }
+    if (!m_projectDialog.SelectProjectFile(false, m_project.m_strProjectRoot, m_strProgramFolder, folder,
+                                           name))
+        return;
+    // Nothing on the screen changes: the status line says where it went.
+    const std::string base = platform::JoinPath(folder, name);
+    if (m_pProjectHandler->ExportProject(folder, name) != 0)
+        SetStatusText(QString::fromStdString("已导出项目: " + base + ".dap"));
+    else
+        SetStatusText(QString::fromStdString("项目导出失败: " + base));
 }

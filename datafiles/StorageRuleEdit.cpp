@@ -88,8 +88,13 @@ std::string CStorageRuleEdit::SetPrefixText(const std::string& text) {
 }
 
 void CStorageRuleEdit::SetNumberText(const std::string& text) {
-    m_rule.iStartNum = std::atoi(text.c_str());
-    m_rule.iNumDefaultLength = static_cast<std::int32_t>(Utf8Length(text));
+    // The rule keeps only a number and a width the numbering can go on
+    // with and the next start takes.
+    const long long number = std::strtoll(text.c_str(), nullptr, 10);
+    m_rule.iStartNum =
+        static_cast<std::int32_t>(std::clamp<long long>(number, 0, STORAGE_RULE_LAST_START_NUMBER));
+    m_rule.iNumDefaultLength =
+        std::min(static_cast<std::int32_t>(Utf8Length(text)), STORAGE_RULE_MAX_NUMBER_WIDTH);
 }
 
 std::string CStorageRuleEdit::NumberText() const {

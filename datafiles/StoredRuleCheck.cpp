@@ -16,10 +16,6 @@ namespace {
 // Indices into the dialog's date and time formats.
 constexpr int kLastDateFormat = 5;
 constexpr int kLastTimeFormat = 3;
-// A start number of at most nine digits leaves the numbering room to count
-// on; ten digits are the most a number needs, whatever its width says.
-constexpr int kLastStartNumber = 999999999;
-constexpr int kMaxNumberWidth = 10;
 // What a profile without the key reads.
 constexpr int kDefaultNumberWidth = 4;
 constexpr const char* kTriggerTurnedOff = "（触发存储已关闭）";
@@ -97,8 +93,9 @@ ReplaceRefusedStorageRuleValues(StorageRuleSettings& rule,
     judge("bTimeStoring", onOff, rule.bTimeStoring, defaults.bTimeStoring);
     judge("iTimeIndex", Within(0, kLastTimeFormat), rule.iTimeIndex, defaults.iTimeIndex);
     judge("bNumStoring", onOff, rule.bNumStoring, defaults.bNumStoring);
-    judge("iStartNum", Within(0, kLastStartNumber), rule.iStartNum, defaults.iStartNum);
-    judge("iNumDefaultLength", Within(0, kMaxNumberWidth), rule.iNumDefaultLength, kDefaultNumberWidth);
+    judge("iStartNum", Within(0, STORAGE_RULE_LAST_START_NUMBER), rule.iStartNum, defaults.iStartNum);
+    judge("iNumDefaultLength", Within(0, STORAGE_RULE_MAX_NUMBER_WIDTH), rule.iNumDefaultLength,
+          kDefaultNumberWidth);
     judge("bAutoName", onOff, rule.bAutoName, defaults.bAutoName);
     judge("bSetSave", onOff, rule.bSetSave, defaults.bSetSave);
     judge("StoreType", Within(STORE_BY_SIZE_MB, STORE_BY_SECONDS), rule.StoreType, defaults.StoreType);

@@ -16,6 +16,7 @@ constexpr const char* AUTO_NAME_FAILED = "获取自动命名路径失败!";
 constexpr int MAX_NUMBER_WIDTH = 16;
 // Names tried before giving up; numbering always finds one far sooner.
 constexpr int MAX_NAME_ATTEMPTS = 100000;
+constexpr const char* NUMBERS_USED_UP = "\n项目%s已存在，序号已到最大值%d，请在“数据存储规则”中重新设置序号";
 
 std::int64_t SplitSeconds(const StorageRuleSettings& rule) {
     switch (rule.StoreType) {
@@ -116,7 +117,9 @@ int MakeAutoProjectName(StorageRuleSettings& rule, const AutoNameContext& contex
         if (!platform::FileExists(taken)) {
             folder = candidateFolder;
             name = candidate;
-            if (rule.bNumStoring) {
+            // The last number stays: the next name made with it exists and
+            // is refused below, never a number the rule cannot hold.
+            if (rule.bNumStoring && rule.iStartNum < STORAGE_RULE_LAST_START_NUMBER) {
                 ++rule.iStartNum;
             }
             if (context.pProfile) {
@@ -125,6 +128,10 @@ int MakeAutoProjectName(StorageRuleSettings& rule, const AutoNameContext& contex
             return 1;
         }
         if (rule.bNumStoring) {
+            if (rule.iStartNum >= STORAGE_RULE_LAST_START_NUMBER) {
+                return Fail(platform::Format(NUMBERS_USED_UP, taken.c_str(), STORAGE_RULE_LAST_START_NUMBER),
+                            failure);
+            }
             ++rule.iStartNum;
         }
         const std::string next = BuildName(rule, clock);

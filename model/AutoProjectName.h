@@ -31,8 +31,8 @@ std::int64_t RequiredFreeSpace(const StorageRuleSettings& rule, const AutoNameCo
 // Fills folder (storage path + "/" + name) and name with a project that does
 // not exist yet; the sequence number moves on and the rule is saved. 0 when
 // no storage path has room, or when the name is taken and neither a number
-// nor the clock can change it: the message "获取自动命名路径失败!" followed by
-// the storage paths and what each lacks goes to failure when one is given,
-// else to a message box.
+// (which stops at STORAGE_RULE_LAST_START_NUMBER) nor the clock can change it: the message
+// "获取自动命名路径失败!" followed by the storage paths and what each lacks goes to failure when one is
+// given, else to a message box.
 int MakeAutoProjectName(StorageRuleSettings& rule, const AutoNameContext& context, std::string& folder,
                         std::string& name, std::string* failure = nullptr);

@@ -21,6 +21,12 @@ constexpr int STORE_BY_HOURS = 1;
 constexpr int STORE_BY_MINUTES = 2;
 constexpr int STORE_BY_SECONDS = 3;
 
+// The last sequence number of automatic names: nine digits leave the
+// numbering room to count on. A rule never holds a higher one.
+constexpr std::int32_t STORAGE_RULE_LAST_START_NUMBER = 999999999;
+// The most digits a number is written with, whatever its width says.
+constexpr std::int32_t STORAGE_RULE_MAX_NUMBER_WIDTH = 10;
+
 // One block, as the rule dialog copies it in and out. The defaults are those
 // of a fresh profile; reading a stored rule replaces every field.
 struct StorageRuleSettings {

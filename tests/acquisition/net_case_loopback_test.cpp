@@ -116,6 +116,31 @@ protected:
         return error ? 0 : size;
     }
 
+    // A run until `sets` sets have been delivered, then its stop; returns
+    // the deliveries made while every case streamed.
+    std::size_t RunForSets(int sets) {
+        StartRun();
+        EXPECT_TRUE(PumpUntil([&] { return owner.SetsDelivered() >= sets; }));
+        std::size_t whileLive = 0;
+        {
+            std::lock_guard<std::mutex> lock(owner.mutex);
+            whileLive = owner.deliveries.size();
+        }
+        comm->StopSampling();
+        comm->GetDriver().StopProcessingThread();
+        return whileLive;
+    }
+    // The deliveries before `upTo` hold a sample of every case in each set.
+    void ExpectEverySetComplete(const std::vector<SimulatedCase>& cases, std::size_t upTo) {
+        std::lock_guard<std::mutex> lock(owner.mutex);
+        for (std::size_t d = 0; d < upTo; ++d) {
+            for (const auto& c : cases) {
+                for (const auto& block : owner.deliveries[d].arrays[c.mapId * 8 + c.modules - 1])
+                    ASSERT_GE(block.nHeader, 0) << c.address << " in delivery " << d;
+            }
+        }
+    }
+
     // Every delivered set: the modules of each case carry one sample, the
     // values the simulator sent for it.
     void ExpectSetsMatchTheSimulators(const std::vector<SimulatedCase>& cases, int fromDelivery = 0) {
@@ -168,15 +193,7 @@ TEST_F(NetCaseLoopbackTest, SearchChannelInformationAndAContinuousRun) {
     EXPECT_EQ(host.packets.size(), 14u * 16u);
     EXPECT_EQ(host.packets.count(2 * 128 + 31), 1u);
 
-    StartRun();
-    ASSERT_TRUE(PumpUntil([&] { return owner.SetsDelivered() >= 100; }));
-    std::size_t whileLive = 0;
-    {
-        std::lock_guard<std::mutex> lock(owner.mutex);
-        whileLive = owner.deliveries.size();
-    }
-    comm->StopSampling();
-    comm->GetDriver().StopProcessingThread();
+    const std::size_t whileLive = RunForSets(100);
     for (auto& simulator : simulators) {
         EXPECT_EQ(simulator->CountCommands(8, 3), 1);
         EXPECT_EQ(simulator->CountCommands(11, 1), 1);
@@ -184,15 +201,26 @@ TEST_F(NetCaseLoopbackTest, SearchChannelInformationAndAContinuousRun) {
         EXPECT_FALSE(simulator->IsStreaming());
     }
     ExpectSetsMatchTheSimulators(kThreeCases);
-
     // While all three were live, every set was complete.
-    std::lock_guard<std::mutex> lock(owner.mutex);
-    for (std::size_t d = 0; d < whileLive; ++d) {
-        for (const auto& c : kThreeCases) {
-            for (const auto& block : owner.deliveries[d].arrays[c.mapId * 8 + c.modules - 1])
-                ASSERT_GE(block.nHeader, 0) << c.address;
-        }
-    }
+    ExpectEverySetComplete(kThreeCases, whileLive);
+}
+
+// A case whose start takes long to prepare (a loaded machine, a sanitizer):
+// the start waits for it, so that the cases start together and every set
+// holds all of them from the first on.
+TEST_F(NetCaseLoopbackTest, ACaseSlowToPrepareItsStartStartsWithTheOthers) {
+    Connect(kThreeCases);
+    ASSERT_EQ(comm->FindCases(), 14);
+    const std::thread::id testThread = std::this_thread::get_id();
+    std::atomic<bool> held{false};
+    host.beforeMeasureType = [&](int channel) {
+        if (channel / 128 == 1 && std::this_thread::get_id() != testThread && !held.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    };
+    const std::size_t whileLive = RunForSets(100);
+    EXPECT_TRUE(held.load()) << "the second case's start was held";
+    ExpectSetsMatchTheSimulators(kThreeCases);
+    ExpectEverySetComplete(kThreeCases, whileLive);
 }
 
 // The relinked case's file: what it stored before the drop, one run of

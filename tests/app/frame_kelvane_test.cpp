@@ -3,6 +3,7 @@
 // command with the calibrator's own client over loopback.
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "SplitStore.h"
 
 #include "app/KelvaneLink.h"
 #include "libs/transfer/ProgrammedLink.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -332,6 +334,46 @@ TEST_F(FrameKelvaneTest, ARunAfterACalibratorRunCountsFromItsOwnStart) {
     EXPECT_EQ(beyond, 0) << "counts of the pane beyond the run's own";
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
+}
+
+// The case logs of a project the search closed are that project's: the
+// calibrator's zero run, which has no project of its own, adds nothing to
+// them.
+TEST_F(FrameKelvaneTest, TheCalibratorsZeroRunWritesNothingIntoTheProjectTheSearchClosed) {
+    Search();
+    const std::string closed = m_scratch.File("Projects/Old");
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(closed + "/Old.dap"), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 50; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_TRUE(OpenProjectFromMenu(*m_app, *m_frame, closed + "/Old.dap"));
+    Search(); // closes the project, which holds data
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_NONE);
+    const auto logs = [&] {
+        std::map<std::string, std::int64_t> sizes;
+        for (const auto& entry : std::filesystem::directory_iterator(closed))
+            if (entry.path().extension() == ".log")
+                sizes[entry.path().filename().string()] = platform::FileSize(entry.path().string());
+        return sizes;
+    };
+    const std::map<std::string, std::int64_t> before = logs();
+    ASSERT_FALSE(before.empty()) << "the run logged its cases' starts";
+
+    PacketSink sink;
+    CProgrammedClient client;
+    Link(client, sink);
+    CSamplingControl& sampling = m_frame->GetSampling();
+    Send(client, 6); // the zero run
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return sampling.IsLinkRunRunning() && m_simulators[0]->IsStreaming() &&
+               m_simulators[1]->IsStreaming();
+    }));
+    Send(client, 8); // its stop
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !sampling.IsLinkRunRunning(); }));
+    client.Close();
+    EXPECT_EQ(logs(), before);
 }
 
 TEST_F(FrameKelvaneTest, TheKelvaneCommandReportsAMissingOrUnstartableProgram) {

@@ -652,6 +652,62 @@ TEST_F(FrameStorageSplitNoRoomTest, WithoutANameTheRunStaysInItsProject) {
     ExpectProjectsHoldTheRun({"Kept"});
 }
 
+// A rule whose numbering is near its last number: the run's splits take the
+// numbers up to the last, then the run stays in that project and is told
+// once. The profile keeps a number the next start takes as it is, and the
+// next 新建项目 names no project like one that exists.
+class FrameStorageLastNumberTest : public FrameStorageSplitTest {
+protected:
+    int SplitValue() const override { return 1; }
+    void PrepareProgram() override {
+        FrameStorageSplitTest::PrepareProgram();
+        StorageRuleSettings rule;
+        LoadStorageRule(AppRegistryProfile(), rule);
+        rule.iStartNum = STORAGE_RULE_LAST_START_NUMBER - 1;
+        rule.iNumDefaultLength = 4;
+        SaveStorageRule(AppRegistryProfile(), rule);
+    }
+    static std::int32_t SavedNumber() {
+        StorageRuleSettings saved;
+        LoadStorageRule(AppRegistryProfile(), saved);
+        return saved.iStartNum;
+    }
+};
+
+TEST_F(FrameStorageLastNumberTest, TheLastNumberEndsTheSplitsAndTheNextStartKeepsIt) {
+    const std::vector<std::string> made = {"Run_999999998", "Run_999999999"};
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, made[0]);
+    std::size_t boxes = m_boxes.Records().size();
+    RunContinuously(400); // four split periods
+    const std::vector<std::string> told = BoxesFrom(boxes, kNameFailed);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("序号已到最大值999999999"), std::string::npos) << told[0];
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, made[1]) << "the run stayed in the last project";
+    EXPECT_EQ(StoredProjects(), made);
+    ExpectProjectsHoldTheRun(made);
+    EXPECT_EQ(SavedNumber(), STORAGE_RULE_LAST_START_NUMBER);
+
+    boxes = m_boxes.Records().size();
+    EndProgram(false);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitCasesConnected());
+    EXPECT_EQ(BoxesFrom(boxes), std::vector<std::string>{}) << "the start took the rule as it is";
+    EXPECT_EQ(m_frame->GetStorageRule().iStartNum, STORAGE_RULE_LAST_START_NUMBER);
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    boxes = m_boxes.Records().size();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+    ASSERT_EQ(BoxesFrom(boxes, kNameFailed).size(), 1u);
+    EXPECT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_NONE);
+    EXPECT_EQ(StoredProjects(), made);
+    EXPECT_EQ(SavedNumber(), STORAGE_RULE_LAST_START_NUMBER);
+}
+
 // The storage path on a disk of its own: first short of room, then with
 // room but read-only. Each run's box names what that path lacks now.
 class FrameStorageSplitReadOnlyTest : public FrameStorageSplitTest {

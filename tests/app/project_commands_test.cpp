@@ -10,6 +10,8 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
+#include <fstream>
+
 namespace {
 
 class ProjectCommandsTest : public ::testing::Test {
@@ -95,13 +97,19 @@ TEST_F(ProjectCommandsTest, ExportThenImportNeedConfirmedCases) {
     EXPECT_FALSE(m_frame->QueryCommandState(ID_IMPORT_PROJECT).m_bEnabled);
     m_frame->SetCasesFound(1);
     const std::string folder = m_scratch.File("Projects/E1");
-    QueueChoices({folder, folder + "/E1.dap", m_scratch.File("Projects/none.dap")});
+    // A folder where a file stands cannot be made: the export says so.
+    const std::string blocked = m_scratch.File("Projects/Blocked");
+    std::ofstream(blocked) << "a file";
+    QueueChoices({blocked, folder, folder + "/E1.dap", m_scratch.File("Projects/none.dap")});
+    EXPECT_TRUE(m_frame->RunCommand(ID_EXPORT_PROJECT));
+    EXPECT_EQ(m_frame->GetStatusText().toStdString(), "项目导出失败: " + blocked + "/Blocked");
     EXPECT_TRUE(m_frame->RunCommand(ID_EXPORT_PROJECT));
     for (const char* suffix : {".dap", ".chn", ".Pam"}) {
         EXPECT_TRUE(platform::FileExists(folder + "/E1" + suffix)) << suffix;
     }
+    EXPECT_EQ(m_frame->GetStatusText().toStdString(), "已导出项目: " + folder + "/E1.dap");
     EXPECT_TRUE(m_frame->RunCommand(ID_IMPORT_PROJECT));
-    EXPECT_EQ(m_titles[1], "打开项目");
+    EXPECT_EQ(m_titles[2], "打开项目");
     EXPECT_TRUE(m_frame->RunCommand(ID_IMPORT_PROJECT));
     EXPECT_EQ(m_boxes.Records().back().text, "未查找到采样参数文件，导入失败。");
     m_frame->GetProjectState().m_nProjectState = PROJECT_OPENED;

@@ -59,6 +59,18 @@ TEST(StorageRuleEditTest, PrefixNumberAndExample) {
     EXPECT_EQ(edit.NumberText(), "7");
     edit.SetNumberText("007");
     EXPECT_EQ(edit.NumberText(), "007");
+    // Nothing the next start would refuse: a number past the last, or below
+    // 0, and more digits than a number is written with.
+    const struct {
+        const char* typed;
+        std::int32_t number, width;
+    } beyond[] = {{"1000000000", 999999999, 10}, {"99999999999", 999999999, 10}, {"-5", 0, 2}};
+    for (const auto& b : beyond) {
+        CStorageRuleEdit typed(Rule(false, false, true));
+        typed.SetNumberText(b.typed);
+        EXPECT_EQ(typed.Rule().iStartNum, b.number) << b.typed;
+        EXPECT_EQ(typed.Rule().iNumDefaultLength, b.width) << b.typed;
+    }
 
     platform::LocalDateTime t;
     t.year = 2026, t.month = 3, t.day = 4, t.hour = 5, t.minute = 6, t.second = 7;

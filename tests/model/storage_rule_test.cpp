@@ -185,6 +185,38 @@ TEST_F(StorageRuleTest, TakenNameThatCannotChangeIsRefusedNotReused) {
     EXPECT_EQ(name, "Run_140710");
 }
 
+// The numbering takes the last number a rule can hold and stays there: the
+// rule saved never holds one that a start refuses, and once the last name
+// exists, no name is made, nor one that exists taken again.
+TEST_F(StorageRuleTest, NumberingStopsAtTheLastNumber) {
+    const std::string root = m_folder.File("store");
+    StorageRuleSettings rule = RuleWithPaths({root});
+    rule.iStartNum = STORAGE_RULE_LAST_START_NUMBER - 1;
+    rule.iNumDefaultLength = 4;
+    const AutoNameContext context{&m_clock, &m_profile, false, 0};
+    for (const char* expected : {"Run_999999998", "Run_999999999"}) {
+        std::string folder;
+        std::string name;
+        ASSERT_EQ(MakeAutoProjectName(rule, context, folder, name), 1) << expected;
+        EXPECT_EQ(name, expected);
+        EXPECT_EQ(rule.iStartNum, STORAGE_RULE_LAST_START_NUMBER) << expected;
+        EXPECT_EQ(m_profile.GetProfileInt("StorageRule", "iStartNum", 0), STORAGE_RULE_LAST_START_NUMBER);
+        platform::CreateFolder(folder);
+        WriteTextFile(folder + "/" + name + ".dap", "");
+    }
+    std::string folder = "caller";
+    std::string name = "caller";
+    EXPECT_EQ(MakeAutoProjectName(rule, context, folder, name), 0);
+    EXPECT_EQ(name, "caller");
+    EXPECT_EQ(rule.iStartNum, STORAGE_RULE_LAST_START_NUMBER);
+    EXPECT_EQ(m_profile.GetProfileInt("StorageRule", "iStartNum", 0), STORAGE_RULE_LAST_START_NUMBER);
+    ASSERT_EQ(m_boxes.Records().size(), 1u);
+    EXPECT_EQ(m_boxes.Records()[0].text,
+              "获取自动命名路径失败!\n项目" + root +
+                  "/Run_999999999/Run_999999999.dap已存在，序号已到最大值999999999，"
+                  "请在“数据存储规则”中重新设置序号");
+}
+
 class RecordingSwitch : public IRunFileSwitch {
 public:
     std::vector<std::string> switches;

@@ -144,14 +144,30 @@ TEST_F(BalanceFilesTest, ZeroValuesAndNotBalancedMarks) {
         {6, MEASURE_VOLTAGE, nan, ZERO_NOT_BALANCED},
         {7, MEASURE_VOLTAGE, 3e9f, ZERO_NOT_BALANCED},
         {48, MEASURE_RESISTANCE, 123.9f, 123},
+        {9, MEASURE_VOLTAGE, 1505.7f, 1505},
+        {10, MEASURE_VOLTAGE, -1505.7f, -1505},
     };
     for (const Case& c : cases) {
         g_ChannelParams[c.id].nMeasureType = c.type;
+        // A reading in engineering units is the reading itself.
+        g_ChannelParams[c.id].fScaleDivisor = 1.0f;
+        g_ChannelParams[c.id].fCorrectionSlope = 1.0f;
+        g_ChannelState[c.id].fScale = 1000.0f;
         SetZeroValue(c.id, c.value);
     }
     control->ComputeZeroValues(control->GetZeroSet());
     for (const Case& c : cases)
         EXPECT_EQ(g_ChannelParams[c.id].nZero, c.zero) << "channel " << c.id;
+
+    // The balance table shows each zero as its results file brings it back
+    // (引入平衡结果): one value, rounded once.
+    const auto shown = [&](int id) { return control->GetZeroSet()[id / 16].fValues[id % 16]; };
+    std::vector<float> balanced;
+    for (const Case& c : cases)
+        balanced.push_back(shown(c.id));
+    control->OnProjectZerosLoaded();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(shown(cases[i].id), balanced[i]) << "channel " << cases[i].id;
 }
 
 TEST_F(BalanceFilesTest, AGroundInputBalanceWritesTheDifferenceFile) {

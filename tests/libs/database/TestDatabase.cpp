@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <arpa/inet.h>
 #include <fstream>
@@ -22,6 +24,35 @@ void PrintTo(const DbVariant& value, std::ostream* out) {
 namespace testdb {
 
 namespace {
+
+// A machine's settings of the cluster's driver may switch its logs on
+// (Debian ships the driver with CommLog=1): it then leaves a
+// psqlodbc_<user><pid>.log in /tmp for every test program. The tests name
+// the driver in settings of their own, its logs off, and every test program
+// checks at its end that it left no log of the driver's there.
+class DriverLogCheck : public ::testing::Environment {
+public:
+    DriverLogCheck() { ::setenv("ODBCSYSINI", QV_TEST_ODBC_FOLDER, 1); }
+    void TearDown() override {
+        namespace fs = std::filesystem;
+        const std::string ending = std::to_string(::getpid()) + ".log";
+        std::error_code error;
+        for (const fs::path folder : {fs::path("/tmp"), fs::temp_directory_path(error)}) {
+            for (const auto& entry : fs::directory_iterator(folder, error)) {
+                const std::string name = entry.path().filename().string();
+                const bool driverLog = name.rfind("psqlodbc_", 0) == 0 || name.rfind("mylog_", 0) == 0;
+                if (!driverLog || name.size() < ending.size() ||
+                    name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+                    continue;
+                ADD_FAILURE() << "the ODBC driver logged to " << entry.path();
+                fs::remove(entry.path(), error);
+            }
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_driverLogCheck =
+    ::testing::AddGlobalTestEnvironment(new DriverLogCheck);
 
 void Cluster(const char* action) {
     const std::string command = std::string(QV_PG_CLUSTER) + " " + action + " " + QV_TEST_DB_INFO;
