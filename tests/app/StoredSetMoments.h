@@ -36,11 +36,12 @@ inline std::int64_t SamplesHeldAtRunEnd(std::int64_t sent, std::int64_t end) {
 // A returned case as the user gets it: its sets stand within a sample of
 // the other cases' (the case may resume at the nearest sample or the
 // next), and as many more as its start took longer to reach it than the
-// run's first start did, in samples: up to 20 ms on a loaded machine in
-// a sanitized build. `shift` is the sample the returned case holds less
+// run's first start did, in samples: on a machine loaded far past its
+// cores, in a sanitized build, the simulated case's thread may read its
+// start 60 ms late; 100 ms are allowed. `shift` is the sample the returned case holds less
 // the sample a case that stayed holds in one set.
 inline ::testing::AssertionResult ReturnPlacedAtItsMoment(std::int64_t shift, double streamRate) {
-    constexpr double kStartWaySeconds = 0.02;
+    constexpr double kStartWaySeconds = 0.1;
     if (static_cast<double>(std::llabs(shift)) <= 1.0 + std::ceil(kStartWaySeconds * streamRate))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
