@@ -155,7 +155,7 @@ void CCaseLink::TraceHex(const char* prefix, const std::uint8_t* bytes, int leng
 
 // ---- Commands and replies -------------------------------------------------
 
-int CCaseLink::SendCommand(int len, const std::uint8_t* bytes) {
+int CCaseLink::SendCommand(int len, const std::uint8_t* bytes, SentAt* at) {
     if (len <= 0 || bytes == nullptr)
         return 0;
     TraceHex((std::to_string(platform::GetTickCount()) + " Send: ").c_str(), bytes, len);
@@ -163,6 +163,8 @@ int CCaseLink::SendCommand(int len, const std::uint8_t* bytes) {
     {
         std::lock_guard<std::mutex> lock(m_sendMutex);
         sent = m_socket.IsOpen() && m_socket.SendAll(bytes, static_cast<std::size_t>(len), 3000);
+        if (sent && at != nullptr)
+            *at = {SteadySeconds(), platform::NowOleDate()};
     }
     if (sent)
         m_bAlive = 1;
@@ -171,11 +173,11 @@ int CCaseLink::SendCommand(int len, const std::uint8_t* bytes) {
     return sent ? 1 : 0;
 }
 
-int CCaseLink::SendBuilt(int length) {
+int CCaseLink::SendBuilt(int length, SentAt* sent) {
     if (length <= 0)
         return 0;
     // The buffer belongs to this thread, so copying is not needed before sending.
-    return SendCommand(length, m_pEncoder->GetCommandBuffer());
+    return SendCommand(length, m_pEncoder->GetCommandBuffer(), sent);
 }
 
 void CCaseLink::ResetReceive() {
@@ -715,6 +717,7 @@ void CCaseLink::PrepareRun() {
         m_bReturned = m_bRelinkPending.load() != 0;
         m_nReturnFirstCount = -1;
         if (!m_bReturned) {
+            m_dReturnMoment = -1.0;
             m_nSamplesSinceStart = 0;
             m_nDecimationPhase = 0;
             m_pauses.clear();
@@ -830,7 +833,9 @@ void CCaseLink::PlaceStreamOnRunClock() {
         m_dRunStartDate = SharedRunStartDate(m_dStartSentDate);
         return;
     }
-    const auto first = std::llround((m_dStartSentSteady - m_dRunStartSteady) * m_fHardwareRate);
+    const double moment = (m_dStartSentSteady - m_dRunStartSteady) * m_fHardwareRate;
+    m_dReturnMoment = moment;
+    const auto first = std::llround(moment);
     m_nReturnFirstCount = std::max<std::int64_t>(first, m_nSamplesSinceStart);
 }
 
@@ -840,12 +845,13 @@ bool CCaseLink::SendStartUnlessStopped(int length) {
         Trace("采样已停止, 不发采样开始命令 " + TimeStamp());
         return false;
     }
-    const double sentSteady = SteadySeconds();
-    const double sentDate = platform::NowOleDate();
-    if (!SendBuilt(length))
+    // The run's clock and a returned case's place on it count from the
+    // moment the start left, not from before its trace and the send's lock.
+    SentAt sent;
+    if (!SendBuilt(length, &sent))
         return false;
-    m_dStartSentSteady = sentSteady;
-    m_dStartSentDate = sentDate;
+    m_dStartSentSteady = sent.steady;
+    m_dStartSentDate = sent.date;
     m_bStreamEnded = false;
     m_bStopSent = false;
     // A stop's look asked before the loop runs is made at its first turn,

@@ -137,6 +137,11 @@ public:
     std::int64_t GetUnansweredSinceMs() const { return m_nAskedAtMs.load(); }
     // Steady milliseconds of the connection.
     std::int64_t GetConnectedAtMs() const { return m_nConnectedAtMs; }
+    // A case back from a dropped link: the moment its start went out, in
+    // samples of its stream since the run's first start went out
+    // (fractional). Its stream's first sample is placed at the nearest
+    // sample of the run. -1 until the case has returned.
+    double GetReturnMoment() const { return m_dReturnMoment.load(); }
     const std::string& GetAddress() const { return m_strAddress; }
     platform::TcpStream& GetSocket() { return m_socket; }
     void ShutdownSocket();
@@ -152,8 +157,13 @@ public:
         m_bHasMapId = 1;
     }
 
-    // Commands and replies.
-    int SendCommand(int len, const std::uint8_t* bytes);
+    // Commands and replies. `sent`, when given, gets the moment the bytes
+    // left (steady seconds and date), taken as the send returns.
+    struct SentAt {
+        double steady = 0.0;
+        double date = 0.0;
+    };
+    int SendCommand(int len, const std::uint8_t* bytes, SentAt* sent = nullptr);
     void ResetReceive();
     int ReceiveAll();
     void OnReceive(int err);
@@ -379,7 +389,7 @@ private:
     void Trace(const std::string& text);
     void TrimReplyBuffer();
     void Drain();
-    int SendBuilt(int length);
+    int SendBuilt(int length, SentAt* sent = nullptr);
     int SendModuleCommand(platform::HWND window, int length, int waitMs, int code);
     int SendStopCommand();
     int ReadTestData(std::uint8_t kind, CaseSampleBlock* first, CaseSampleBlock* second);
@@ -581,7 +591,8 @@ private:
     double m_dRunStartSteady = 0.0;
     double m_dRunStartDate = 0.0;
     std::int64_t m_nReturnFirstCount = -1;
-    bool m_bReturned = false; // this connection took over a dropped one's run
+    std::atomic<double> m_dReturnMoment{-1.0}; // GetReturnMoment
+    bool m_bReturned = false;                  // this connection took over a dropped one's run
     // The first module's packet counters of the batch being counted.
     std::vector<std::int32_t> m_batchCounters;
     // Blocks without a value, shared by every stored sample that never came.

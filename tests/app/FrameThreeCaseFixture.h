@@ -5,6 +5,10 @@
 
 #include "FrameRunFixture.h"
 
+#include "acquisition/CaseLink.h"
+#include "acquisition/NetCaseDriver.h"
+#include "acquisition/NetComm.h"
+
 #include <QAction>
 
 class FrameThreeCaseTest : public FrameRunTest {
@@ -48,6 +52,20 @@ protected:
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isEnabled()) << id;
         item->trigger();
+    }
+    // The moment case caseNo's start went out on its return from a dropped
+    // link, as the program counts it (GetReturnMoment); -1 before.
+    double ReturnMoment(int caseNo) {
+        CNetCaseDriver& driver = dynamic_cast<CNetComm*>(m_frame->GetCommBase())->GetDriver();
+        const auto link = driver.GetLink(driver.FindLinkByAddress(SimulatedCaseAddress(caseNo)));
+        return link ? link->GetReturnMoment() : -1.0;
+    }
+    // Waits until the program has placed case caseNo's return, and gives
+    // the moment it placed it by.
+    double WaitReturnPlaced(int caseNo) {
+        double moment = -1.0;
+        ProcessEventsUntil([&] { return (moment = ReturnMoment(caseNo)) >= 0.0; }, 30000);
+        return moment;
     }
     void WaitMoreSetsProcessed(std::int64_t more) {
         const std::int64_t from = m_frame->GetSampling().m_nRunStoredCount.load();

@@ -33,18 +33,37 @@ inline std::int64_t SamplesHeldAtRunEnd(std::int64_t sent, std::int64_t end) {
     return std::min(sent, end);
 }
 
-// Whether a returned case's stream is placed at the moment its start came
-// on (fractional, in samples of the stream, as the simulated case counts
-// it). A start reaches the case some way into a sample: its samples fall
-// between two moments, and the case streams the nearest. The program knows
-// when it sent the start, not when it came on, so it places the stream at
-// the nearest moment give or take the start's way to the case: up to 20 ms
-// on a loaded machine in a sanitized build. `shift` is the sample the
-// returned case holds less the sample a case that stayed holds in one set.
-inline bool ReturnPlacedAtItsMoment(std::int64_t shift, double startMoment, double streamRate) {
-    constexpr double kStartWaySeconds = 0.02;
-    const auto placed = static_cast<double>(std::llround(startMoment) - shift);
-    return std::abs(placed - startMoment) <= 0.5 + kStartWaySeconds * streamRate;
+// A returned case as the user gets it: its sets stand within a sample of
+// the other cases' (the case may resume at the nearest sample or the
+// next), and as many more as its start took longer to reach it than the
+// run's first start did, in samples: on a machine loaded far past its
+// cores, in a sanitized build, the simulated case's thread may read its
+// start 60 ms late; 100 ms are allowed. `shift` is the sample the returned case holds less
+// the sample a case that stayed holds in one set.
+inline ::testing::AssertionResult ReturnPlacedAtItsMoment(std::int64_t shift, double streamRate) {
+    constexpr double kStartWaySeconds = 0.1;
+    if (static_cast<double>(std::llabs(shift)) <= 1.0 + std::ceil(kStartWaySeconds * streamRate))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "a returned case stands " << shift << " samples from the others at " << streamRate << " Hz";
+}
+
+// A returned case placed by the program's rule: the first sample it
+// streams on its return (`startMoment`, the moment its start came on, to
+// the nearest sample, as the simulated case streams) at the run's sample
+// nearest the moment its start went out (`returnMoment`, as the program
+// counted it), exactly.
+inline ::testing::AssertionResult ReturnPlacedByTheRule(std::int64_t shift, double startMoment,
+                                                        double returnMoment) {
+    if (returnMoment < 0.0)
+        return ::testing::AssertionFailure() << "the program placed no return";
+    const std::int64_t expected = std::llround(startMoment) - std::llround(returnMoment);
+    if (shift == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the returned case's first sample " << std::llround(startMoment) << " stands " << shift
+           << " samples from the others, not " << expected << ": its start went out at the run's sample "
+           << returnMoment;
 }
 
 // sampleOf gives the sample a unit's block holds, none for a set the unit

@@ -49,12 +49,17 @@ protected:
     // Below 10 Hz the cases stream at 10 Hz and every step-th sample is kept.
     double StreamRate() const override { return std::max(10.0, Rate()); }
     int Step() const { return static_cast<int>(std::lround(StreamRate() / Rate())); }
+    // The shipped rates, and 1 kHz as a user adds it to QV7416.INI.
     const char* ExtraSettings() const override {
-        return "[SampleFrequency]\nFrequencyLevelCount=4\n"
+        return "[SampleFrequency]\nFrequencyLevelCount=8\n"
                "Frequency0=1,1Hz,001\nParaCode0=1\nDataRatio0=100\nPackageRatio0=1\nDataThrow0=2\n"
-               "Frequency1=5,5Hz,003\nParaCode1=3\nDataRatio1=20\nPackageRatio1=1\nDataThrow1=2\n"
-               "Frequency2=10,10Hz,004\nParaCode2=4\nDataRatio2=10\nPackageRatio2=1\nDataThrow2=2\n"
-               "Frequency3=100,100Hz,007\nParaCode3=7\nDataRatio3=1\nPackageRatio3=10\nDataThrow3=4\n";
+               "Frequency1=2,2Hz,002\nParaCode1=2\nDataRatio1=50\nPackageRatio1=1\nDataThrow1=2\n"
+               "Frequency2=5,5Hz,003\nParaCode2=3\nDataRatio2=20\nPackageRatio2=1\nDataThrow2=2\n"
+               "Frequency3=10,10Hz,004\nParaCode3=4\nDataRatio3=10\nPackageRatio3=1\nDataThrow3=2\n"
+               "Frequency4=20,20Hz,005\nParaCode4=5\nDataRatio4=5\nPackageRatio4=2\nDataThrow4=2\n"
+               "Frequency5=50,50Hz,006\nParaCode5=6\nDataRatio5=2\nPackageRatio5=5\nDataThrow5=4\n"
+               "Frequency6=100,100Hz,007\nParaCode6=7\nDataRatio6=1\nPackageRatio6=10\nDataThrow6=4\n"
+               "Frequency7=1000,1000Hz,008\nParaCode7=8\nDataRatio7=1\nPackageRatio7=100\nDataThrow7=4\n";
     }
     void AdjustCase(CaseSimulatorOptions& options) const override {
         options.runClock = true;
@@ -69,13 +74,16 @@ protected:
     // Seconds of the run for at least `sets` more sets.
     double SecondsFor(int sets) const { return std::max(2.0, sets / Rate()); }
 
-    void Misbehave() {
+    // Gives the moment the dropped case's start went out on its return, as
+    // the program counted it.
+    void Misbehave(double* returnMoment) {
         const EdgeRun& run = GetParam();
         switch (run.edge) {
         case Edge::Drop:
             EdgeCase().InjectFault(CCaseSimulator::Fault::Drop);
             ASSERT_TRUE(ProcessEventsUntil([&] { return EdgeCase().GetConnectCount() == 2; }, 30000));
             ASSERT_TRUE(ProcessEventsUntil([&] { return EdgeCase().IsStreaming(); }, 30000));
+            *returnMoment = WaitReturnPlaced(run.caseIndex);
             Wait(SecondsFor(4));
             if (run.pauseAfter) {
                 ASSERT_NO_FATAL_FAILURE(Control(ID_PAUSE_SAMPLE));
@@ -123,7 +131,8 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
     CTableViewWidget& table = *CTableViewWidget::TableViews().back();
     ASSERT_NO_FATAL_FAILURE(Control(ID_START_SAMPLE));
     ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(std::max<std::int64_t>(2, Samples(2.0))));
-    ASSERT_NO_FATAL_FAILURE(Misbehave());
+    double returnMoment = -1.0;
+    ASSERT_NO_FATAL_FAILURE(Misbehave(&returnMoment));
     const std::int64_t sentAtStop = MostSamplesSent();
     ASSERT_NO_FATAL_FAILURE(Control(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted(60000));
@@ -155,8 +164,10 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
             break;
         }
     }
-    EXPECT_TRUE(ReturnPlacedAtItsMoment(shift, EdgeCase().GetStartMoment(), StreamRate()))
-        << "a returned case placed " << shift << " samples from the sample nearest its moment";
+    if (edge.edge == Edge::Drop) {
+        EXPECT_TRUE(ReturnPlacedByTheRule(shift, EdgeCase().GetStartMoment(), returnMoment));
+        EXPECT_TRUE(ReturnPlacedAtItsMoment(shift, StreamRate()));
+    }
     const auto sampleOf = [&](const CaseSampleBlock& block, int unit) {
         std::optional<std::int64_t> sample = SampleOf(block, unit);
         if (sample && unit / 8 == edge.caseIndex && *sample >= back)
@@ -212,8 +223,10 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
             << "the time away";
         break;
     case Edge::LosePackets:
+        // Below 10 Hz a set is kept of every step samples lost.
+        ASSERT_EQ(edge.lost % Step(), 0) << "a row loses whole steps";
         EXPECT_EQ(missed.size(), 1u);
-        EXPECT_EQ(missed["丢包"], edge.lost) << "every lost packet";
+        EXPECT_EQ(missed["丢包"], edge.lost / Step()) << "every set a lost packet was due in";
         break;
     case Edge::Stall:
         EXPECT_TRUE(missed.empty()) << "a stalled case sends every sample";
@@ -241,16 +254,23 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
 }
 
 // Drops last about 3 s (the program restarts a returned case after its
-// pause); one lasts 12 s, past a thousand sets without a value.
+// pause), at every shipped rate; one lasts 12 s, past a thousand sets
+// without a value. Packets are lost at the rates below the cases' 10 Hz,
+// where a set is kept of every step, and at 1 kHz.
 INSTANTIATE_TEST_SUITE_P(
     Edges, FrameCaseReturnTest,
-    ::testing::Values(EdgeRun{"DropAt100Hz", 100.0, Edge::Drop}, EdgeRun{"DropAt10Hz", 10.0, Edge::Drop},
-                      EdgeRun{"DropAt5Hz", 5.0, Edge::Drop}, EdgeRun{"DropAt1Hz", 1.0, Edge::Drop},
+    ::testing::Values(EdgeRun{"DropAt100Hz", 100.0, Edge::Drop}, EdgeRun{"DropAt50Hz", 50.0, Edge::Drop},
+                      EdgeRun{"DropAt20Hz", 20.0, Edge::Drop}, EdgeRun{"DropAt10Hz", 10.0, Edge::Drop},
+                      EdgeRun{"DropAt5Hz", 5.0, Edge::Drop}, EdgeRun{"DropAt2Hz", 2.0, Edge::Drop},
+                      EdgeRun{"DropAt1Hz", 1.0, Edge::Drop},
                       EdgeRun{"DropThenPauseAt100Hz", 100.0, Edge::Drop, 0, 0, true},
                       EdgeRun{"LongDropAt100Hz", 100.0, Edge::Drop, 2, 0, false, 9000},
+                      EdgeRun{"OneLostPacketAt1kHz", 1000.0, Edge::LosePackets, 1, 1},
                       EdgeRun{"OneLostPacketAt100Hz", 100.0, Edge::LosePackets, 1, 1},
                       EdgeRun{"SevenLostPacketsAt100Hz", 100.0, Edge::LosePackets, 1, 7},
                       EdgeRun{"SevenLostPacketsAt10Hz", 10.0, Edge::LosePackets, 2, 7},
+                      EdgeRun{"SixLostPacketsAt5Hz", 5.0, Edge::LosePackets, 2, 6},
+                      EdgeRun{"TenLostPacketsAt1Hz", 1.0, Edge::LosePackets, 1, 10},
                       EdgeRun{"FirstCaseStallsAt100Hz", 100.0, Edge::Stall, 0}),
     [](const ::testing::TestParamInfo<EdgeRun>& info) { return std::string(info.param.name); });
 

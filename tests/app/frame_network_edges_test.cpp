@@ -170,16 +170,21 @@ TEST_P(FrameNetworkEdgesTest, NoStoredSetMixesMomentsAndNoLiveCaseEndsOnPadding)
     ASSERT_NO_FATAL_FAILURE(Control(ID_START_SAMPLE));
     if (row.stallAtSplit > 0.0)
         ASSERT_NO_FATAL_FAILURE(StallBeforeTheSecondSplit(row.stallAtSplit));
+    double returnMoment = -1.0;
     if (row.pauseAfterReturn) {
         ASSERT_TRUE(WaitEdgeCaseBack()) << "the dropped case came back";
+        returnMoment = WaitReturnPlaced(row.edgeCase);
         ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(Samples(1.0)));
         ASSERT_NO_FATAL_FAILURE(Control(ID_PAUSE_SAMPLE));
         ProcessEventsUntil([] { return false; }, 4000);
         ASSERT_NO_FATAL_FAILURE(Control(ID_START_SAMPLE));
     }
     ASSERT_TRUE(WaitEveryCaseSent(row.sentFor));
-    if (row.edges.dropAt >= 0.0)
+    if (row.edges.dropAt >= 0.0) {
         ASSERT_TRUE(WaitEdgeCaseBack()) << "the dropped case came back";
+        if (returnMoment < 0.0)
+            returnMoment = WaitReturnPlaced(row.edgeCase);
+    }
     ASSERT_NO_FATAL_FAILURE(WaitMoreSetsProcessed(std::max<std::int64_t>(Samples(1.0), 2)));
     ASSERT_NO_FATAL_FAILURE(Control(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted(60000));
@@ -188,13 +193,13 @@ TEST_P(FrameNetworkEdgesTest, NoStoredSetMixesMomentsAndNoLiveCaseEndsOnPadding)
     ASSERT_FALSE(projects.empty());
     if (row.splits)
         EXPECT_GE(projects.size(), 4u) << "a split every two seconds";
-    // The returned case's stream stands at the moment its start came on,
-    // the same for the rest of the run.
+    // The returned case's stream stands where its start went out, near the
+    // moment its start came on, the same for the rest of the run.
     const ReturnShift shift = row.edges.dropAt >= 0.0 ? ReturnShiftOf(projects) : ReturnShift{};
-    EXPECT_TRUE(
-        ReturnPlacedAtItsMoment(shift.samples, EdgeCase().GetStartMoment(), EdgeCase().GetStreamRate()))
-        << "a returned case placed " << shift.samples << " samples from the sample nearest its moment "
-        << EdgeCase().GetStartMoment();
+    if (row.edges.dropAt >= 0.0) {
+        EXPECT_TRUE(ReturnPlacedByTheRule(shift.samples, EdgeCase().GetStartMoment(), returnMoment));
+        EXPECT_TRUE(ReturnPlacedAtItsMoment(shift.samples, EdgeCase().GetStreamRate()));
+    }
     std::optional<std::int64_t> lastMoment;
     std::map<int, std::vector<CaseSampleBlock>> sets;
     for (const std::string& folder : projects) {
