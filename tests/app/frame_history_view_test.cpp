@@ -224,9 +224,9 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
     std::vector<int> places = m_frame->LiveDrawnPlaces();
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
-    std::vector<int> measured(std::size_t(g_nCaseCount * 16));
-    std::iota(measured.begin(), measured.end(), 0);
-    EXPECT_EQ(places, measured);
+    std::vector<int> everyPlace(std::size_t(g_nCaseCount * 16));
+    std::iota(everyPlace.begin(), everyPlace.end(), 0);
+    EXPECT_EQ(places, everyPlace);
     ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
     ProcessEventsUntil([] { return false; }, 200);
     // The sets still on their way at the pause are shown, however late a
