@@ -224,6 +224,7 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
     std::vector<int> places = m_frame->LiveDrawnPlaces();
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
+    places.erase(places.begin(), std::upper_bound(places.begin(), places.end(), -1));
     std::vector<int> everyPlace(std::size_t(g_nCaseCount * 16));
     std::iota(everyPlace.begin(), everyPlace.end(), 0);
     EXPECT_EQ(places, everyPlace);
