@@ -142,9 +142,12 @@ void CFrameSamplingHost::ReloadViewData(bool /*append*/) {
 }
 
 bool CFrameSamplingHost::ViewsDrawEverySet() {
-    // The curve and history views draw each set as a point; the tables, the
-    // bars and the alarm windows show the newest.
-    return !CCurveViewWidget::CurveViews().empty() || !CHistoryViewWidget::HistoryViews().empty();
+    // The curve and history views draw each set as a point, and the live
+    // history keeps every set where it keeps every channel, for a history
+    // window opened later; the tables, the bars and the alarm windows show
+    // the newest.
+    return !CCurveViewWidget::CurveViews().empty() || !CHistoryViewWidget::HistoryViews().empty() ||
+           m_frame.LiveHistoryKeepsEveryPlace();
 }
 
 std::vector<int> CFrameSamplingHost::EverySetPlaces() {

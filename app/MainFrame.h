@@ -242,6 +242,12 @@ public:
     // The value-buffer places the curve and history views read of each set
     // of a run, with those the live history keeps (MainFrameLivePlaces.cpp).
     std::vector<int> LiveDrawnPlaces() const;
+    // The live history keeps every measured channel at every set of a run
+    // (MainFrameHistoryViews.cpp): a run's every set is then handed to the
+    // window thread with them, whether a history window is open or not.
+    bool LiveHistoryKeepsEveryPlace() const;
+    // The value-buffer places the live history holds: the measured channels'.
+    static int LiveHistoryPlaces();
     // What a curve view reads of the frame.
     void FillCurveWorld(CurveWorld& world) const;
     // The curve views showing results of that signal kind (2 rosette, 4

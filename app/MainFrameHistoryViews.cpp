@@ -41,6 +41,15 @@ double HistoryTimeStep(const SampleSettings& settings) {
 
 } // namespace
 
+int CMainFrame::LiveHistoryPlaces() {
+    return std::clamp(g_nCaseCount * 16, 0, MAX_CHANNEL_COUNT);
+}
+
+bool CMainFrame::LiveHistoryKeepsEveryPlace() const {
+    return CLiveHistoryFeed::CanKeepEveryChannel(m_project.m_SampleSettings.fSampleFreq, LiveHistoryPlaces(),
+                                                 std::max(GetAnalysisBlockSize(), 2));
+}
+
 void CMainFrame::SetupHistoryView(CChildFrame* child) {
     auto* view = qobject_cast<CHistoryView*>(child->GetActiveView());
     CHistoryViewWidget* history = view != nullptr ? view->GetHistory() : nullptr;
@@ -89,7 +98,7 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     const int a = counters[0];
     const int s = settings.nSampleMode == 2 ? counters[2] : a;
     const int blockSize = std::max(GetAnalysisBlockSize(), 2);
-    const int places = std::clamp(g_nCaseCount * 16, 0, MAX_CHANNEL_COUNT);
+    const int places = LiveHistoryPlaces();
     CSamplingControl& sampling = *m_pSampling;
     // The acquisition writes the current converted set under this lock.
     std::lock_guard<platform::CriticalSection> lock(g_csData);
@@ -114,10 +123,16 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
                     doc->SetStoredData(true);
         }
     }
-    // A new run, or one with another batch length or other units, starts the history anew.
+    // A new run, or one with another batch length or other units, starts
+    // the history anew: with every channel when it can be kept at every set
+    // (each set comes with them all then), so that a band taken up later
+    // shows every set of its run so far; otherwise with the bands' channels.
     const std::vector<int> shown = KeptPlaces(views);
     if (runStart || feed.GetBlock() != blockSize || feed.GetChannelCount() != places) {
-        feed.Reset(blockSize, places, shown);
+        if (LiveHistoryKeepsEveryPlace())
+            feed.Reset(blockSize, places);
+        else
+            feed.Reset(blockSize, places, shown);
         m_nLiveHistoryPoints = 0;
     }
     for (int p : shown)

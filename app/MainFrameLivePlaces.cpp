@@ -37,8 +37,12 @@ std::vector<int> CMainFrame::LiveDrawnPlaces() const {
         for (const HistoryBand& band : view->Model().m_Bands)
             places.push_back(PlaceOf(band.nChannel, setPosition));
     }
-    // A channel the history took up stays kept for the rest of the run.
-    if (m_pLiveHistory)
+    // Every measured channel when the live history keeps them all; else a
+    // channel the history took up stays kept for the rest of the run.
+    if (LiveHistoryKeepsEveryPlace())
+        for (int p = 0; p < LiveHistoryPlaces(); ++p)
+            places.push_back(p);
+    else if (m_pLiveHistory)
         places.insert(places.end(), m_pLiveHistory->GetKept().begin(), m_pLiveHistory->GetKept().end());
     return places;
 }

@@ -12,12 +12,12 @@
 
 enum class PointShown { Nothing, OnValue, Elsewhere };
 
-// Point index of the series in the curve's colour; a value that is not a
-// number stands for a moment that holds none, which nothing may show, and
-// one more than a pixel off the series' scale cannot be shown on its value.
-inline PointShown HowPointShows(const QImage& image, const CCurveSeries& series, int index, float value,
-                                QRgb curve) {
-    const int x = series.IndexToX(index);
+// A value of the series painted in pixel column x, or at point index, in
+// the curve's colour; a value that is not a number stands for a moment that
+// holds none, which nothing may show, and one more than a pixel off the
+// series' scale cannot be shown on its value.
+inline PointShown HowValueShowsAt(const QImage& image, const CCurveSeries& series, int x, float value,
+                                  QRgb curve) {
     bool painted = false;
     for (int y = series.m_rcPlot.top; y <= series.m_rcPlot.bottom && !painted; ++y)
         for (int dx = -1; dx <= 1 && !painted; ++dx)
@@ -32,4 +32,9 @@ inline PointShown HowPointShows(const QImage& image, const CCurveSeries& series,
         return PointShown::Elsewhere;
     return CurvePixelNear(image, x, series.YValueToPixel(value), curve) ? PointShown::OnValue
                                                                         : PointShown::Elsewhere;
+}
+
+inline PointShown HowPointShows(const QImage& image, const CCurveSeries& series, int index, float value,
+                                QRgb curve) {
+    return HowValueShowsAt(image, series, series.IndexToX(index), value, curve);
 }

@@ -28,6 +28,7 @@
 #include "widgets/MSFlexGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -37,12 +38,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <sstream>
 
 namespace {
@@ -216,19 +219,15 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
     EXPECT_EQ(m.m_nLiveSpan, kBlock) << "the axis spans the second run only";
     ASSERT_TRUE(fedUpTo(4, 0));
     ASSERT_EQ(m.m_nLiveSpan, kBlock);
-    // Each set is handed over with the bands' channels only: the others
-    // reach the history with the whole sets.
-    const auto sortedPlaces = [](std::vector<int> places) {
-        std::sort(places.begin(), places.end());
-        places.erase(std::unique(places.begin(), places.end()), places.end());
-        places.erase(places.begin(), std::upper_bound(places.begin(), places.end(), -1));
-        return places;
-    };
-    std::vector<int> bandPlaces;
-    for (const HistoryBand& band : m.m_Bands)
-        if (band.nChannel >= 0)
-            bandPlaces.push_back(view.World().setPosition[std::size_t(band.nChannel)]);
-    EXPECT_EQ(sortedPlaces(m_frame->LiveDrawnPlaces()), sortedPlaces(bandPlaces));
+    // At the rates the program offers each set is handed over with every
+    // measured channel, which the history keeps for the bands taken up later.
+    std::vector<int> places = m_frame->LiveDrawnPlaces();
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    places.erase(places.begin(), std::upper_bound(places.begin(), places.end(), -1));
+    std::vector<int> everyPlace(std::size_t(g_nCaseCount * 16));
+    std::iota(everyPlace.begin(), everyPlace.end(), 0);
+    EXPECT_EQ(places, everyPlace);
     ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
     ProcessEventsUntil([] { return false; }, 200);
     // The sets still on their way at the pause are shown, however late a
@@ -509,15 +508,27 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     }
 }
 
-// A history window open from the run's start, scrolled mid-run to bands
-// never shown before: from its first drawings on, every point of those
-// bands stands on a value the case sent for a stored set, its own set's
-// where the window thread got it with the band's channel, otherwise the
-// nearest set that came whole (the earlier of two as near); none is left
-// a hole. Before the scroll the sets came with the other bands' channels.
+// The end of a live history's time axis after set s: the batch, then one
+// more W sets each time the history has grown past it.
+int LiveHistorySpan(int block, int s) {
+    const int keep = std::max(int(float(block) * 0.75f) - 1, 1);
+    const int window = block - keep;
+    return s <= block ? block : ((s - block) / window + 1) * window + block;
+}
+
+// A history window open from the run's start at the rate the cases stream
+// (100 sets a second), scrolled mid-run to bands never shown before, then
+// moved on by three steps of the mouse wheel, each bringing in another
+// channel: from its first drawings after each, every point of the page's
+// bands stands on the value the case sent for its set, at that set's
+// moment on the time axis, up to the newest set handed to the window
+// thread. A squeezed history holds the run's older sets thinned out and its
+// latest ones each: neither a plateau where sets of a channel taken up late
+// were missing nor a curve ending short of the newest set's moment.
 TEST_F(FrameHistoryViewTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTheirFirstDrawing) {
     constexpr int kLong = 64;
-    constexpr int kPictures = 4;
+    constexpr int kTakeUps = 4; // the scroll and three wheel steps
+    constexpr int kPicturesEach = 2;
     PrepareRun(SAMPLE_MODE_CONTINUOUS);
     UseBlock(kLong);
     QAction* item = MenuItem("窗口", ID_NEW_HISTORY_WINDOW);
@@ -527,36 +538,31 @@ TEST_F(FrameHistoryViewTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTh
     CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
     // On an automatic scale the run's values lie apart on the picture.
     ASSERT_TRUE(TriggerContextItem(history, ID_AUTO_SCALE));
-    // The sets handed to the window thread, with whether each came whole;
-    // the pictures taken once a batch was shown after the scroll.
+    // The last set handed to the window thread; the pictures taken once a
+    // batch was shown after each taking up.
     struct Picture {
         int set = 0;
-        std::size_t handed = 0; // sets handed by then
         QImage image;
         std::array<HistoryBand, CHistoryViewModel::kMaxBands> bands;
         int bandsPerPage = 0, points = 0;
     };
     struct Seen {
-        std::vector<HandedSet> handed;
-        int scrolled = 0; // the last set handed before the scroll
+        int set = 0;
+        int takenUp = 0; // the last set handed before the latest taking up
+        std::size_t wanted = 0;
         std::vector<Picture> pictures;
     };
     auto seen = std::make_shared<Seen>();
-    CSamplingControl& sampling = m_frame->GetSampling();
-    m_frame->OnMessage(sampling_msg::kContinuousSample,
-                       [seen, &sampling](platform::WPARAM wParam, platform::LPARAM) {
-                           seen->handed.push_back({reinterpret_cast<const std::int32_t*>(wParam)[2],
-                                                   sampling.IsValueBufferWhole()});
-                           return platform::LRESULT(0);
-                       });
+    m_frame->OnMessage(sampling_msg::kContinuousSample, [seen](platform::WPARAM wParam, platform::LPARAM) {
+        seen->set = reinterpret_cast<const std::int32_t*>(wParam)[2];
+        return platform::LRESULT(0);
+    });
     m_frame->OnMessage(sampling_msg::kBatchDone, [seen, &history](platform::WPARAM, platform::LPARAM) {
         Seen& s = *seen;
-        if (s.scrolled == 0 || s.handed.empty() || s.handed.back().set <= s.scrolled ||
-            s.pictures.size() >= std::size_t(kPictures))
+        if (s.set <= s.takenUp || s.pictures.size() >= s.wanted)
             return platform::LRESULT(0);
         Picture picture;
-        picture.set = s.handed.back().set;
-        picture.handed = s.handed.size();
+        picture.set = s.set;
         picture.image = history.grab().toImage();
         const CHistoryViewModel& m = history.Model();
         picture.bands = m.m_Bands;
@@ -567,43 +573,62 @@ TEST_F(FrameHistoryViewTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTh
     });
 
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    // Past the history's first squeeze.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return !seen->handed.empty() && seen->handed.back().set > kLong + 15; }, 60000));
-    // Scrolled to the last page: unit 8's channels, never shown before.
-    seen->scrolled = seen->handed.back().set;
+    // Past several squeezes of the history.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return seen->set > 4 * kLong; }, 60000));
     auto* scroll = history.findChild<QScrollBar*>();
     ASSERT_NE(scroll, nullptr);
-    scroll->setValue(scroll->maximum());
-    ASSERT_GE(history.Model().m_Bands[0].nChannel, 128);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return seen->pictures.size() >= std::size_t(kPictures); }, 60000));
+    std::vector<int> shownBefore;
+    for (int t = 0; t < kTakeUps; ++t) {
+        const CHistoryViewModel& m = history.Model();
+        for (int b = 0; b < m.m_nBandsPerPage; ++b)
+            shownBefore.push_back(m.m_Bands[std::size_t(b)].nChannel);
+        seen->takenUp = seen->set;
+        seen->wanted = std::size_t(kPicturesEach * (t + 1));
+        if (t == 0) {
+            // The last page: unit 8's channels.
+            scroll->setValue(scroll->maximum());
+        } else {
+            // Away from the user: one channel earlier.
+            const QPointF at(history.width() / 2.0, history.height() / 2.0);
+            QWheelEvent wheel(at, history.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&history, &wheel);
+        }
+        const int taken = m.m_Bands[0].nChannel;
+        ASSERT_GE(taken, 128);
+        ASSERT_EQ(std::count(shownBefore.begin(), shownBefore.end(), taken), 0)
+            << "channel " << taken << " was shown before";
+        ASSERT_TRUE(ProcessEventsUntil([&] { return seen->pictures.size() >= seen->wanted; }, 60000));
+    }
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
 
+    const QRgb colour = ToQColor(history.Model().m_Options.m_Line[0]).rgb();
     for (const Picture& picture : seen->pictures) {
-        std::vector<HandedSet> handed;
-        for (std::size_t k = 0; k < picture.handed; ++k)
-            if (seen->handed[k].whole || seen->handed[k].set > seen->scrolled)
-                handed.push_back(seen->handed[k]);
         const std::vector<int> sets = LiveHistorySets(kLong, picture.set);
-        ASSERT_EQ(picture.points, int(sets.size()));
-        const QRgb colour = ToQColor(history.Model().m_Options.m_Line[0]).rgb();
+        ASSERT_EQ(picture.points, int(sets.size())) << "at set " << picture.set;
         for (int b = 0; b < picture.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
             const HistoryBand& band = picture.bands[std::size_t(b)];
-            if (band.nChannel < 0)
-                continue;
-            ASSERT_GE(band.nChannel, 128) << "a band shown before the scroll";
+            ASSERT_GE(band.nChannel, 128);
+            // The time axis counts the run's samples from 0.
+            ASSERT_EQ(band.series.m_fXMin, 0.0f);
+            ASSERT_EQ(band.series.m_fXMax, float(LiveHistorySpan(kLong, picture.set) - 1));
             std::ostringstream wrong;
+            int shown = 0;
             for (int i = 0; i < int(sets.size()); ++i) {
-                const int set = ShownSet(sets[std::size_t(i)], handed);
-                const float value = set > 0 ? SentValue(band.nChannel, set) : std::nanf("");
+                const int set = sets[std::size_t(i)];
+                const float value = SentValue(band.nChannel, set);
                 if (std::isnan(value))
                     continue;
-                if (HowPointShows(picture.image, band.series, i, value, colour) != PointShown::OnValue)
-                    wrong << " " << i << " (set " << sets[std::size_t(i)] << " showing set " << set << ")";
+                const int x = band.series.XValueToPixel(set - 1);
+                if (HowValueShowsAt(picture.image, band.series, x, value, colour) == PointShown::OnValue)
+                    ++shown;
+                else
+                    wrong << " " << i << " (set " << set << ")";
             }
             EXPECT_EQ(wrong.str(), "") << "channel " << band.nChannel << " at set " << picture.set
-                                       << ", scrolled at set " << seen->scrolled;
+                                       << ": these points are not painted on their values at their moments";
+            EXPECT_GT(shown, kLong / 2) << "channel " << band.nChannel << " at set " << picture.set;
         }
     }
 }

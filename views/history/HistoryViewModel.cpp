@@ -157,6 +157,38 @@ void CHistoryViewModel::AllocBuffers() {
         band.series.AllocBuffers();
     }
     m_bBuffers = true;
+    UnplacePoints();
+}
+
+void CHistoryViewModel::UnplacePoints() {
+    m_PointSamples.clear();
+    for (HistoryBand& band : m_Bands)
+        band.series.m_nTimedPoints = 0;
+}
+
+void CHistoryViewModel::PlacePoints(const std::int64_t* sets, int count, int from) {
+    count = std::clamp(count, 0, m_nWindowCount);
+    if (sets == nullptr) {
+        count = std::min(count, int(m_PointSamples.size()));
+        from = 0;
+    } else {
+        // Points placed anew since the last ones given start from the first.
+        if (from > int(m_PointSamples.size()))
+            from = 0;
+        m_PointSamples.resize(std::size_t(count));
+        // A point whose set is not known (passed over long ago) stands with the one before.
+        for (int i = std::max(from, 0); i < count; ++i)
+            m_PointSamples[std::size_t(i)] = sets[i] > 0 ? double(sets[i] - 1)
+                                             : i > 0     ? m_PointSamples[std::size_t(i - 1)]
+                                                         : 0.0;
+    }
+    for (HistoryBand& band : m_Bands) {
+        std::vector<double>& times = band.series.m_Times;
+        const int end = std::min(count, int(times.size()));
+        std::copy(m_PointSamples.begin() + std::max(from, 0), m_PointSamples.begin() + std::max(end, from),
+                  times.begin() + std::max(from, 0));
+        band.series.m_nTimedPoints = end;
+    }
 }
 
 void CHistoryViewModel::FreeBuffers() {
@@ -218,6 +250,7 @@ bool CHistoryViewModel::LoadCurveData(const CurveWorld& world) {
             ok = false;
     }
     m_bBuffers = true;
+    UnplacePoints();
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "views/shared/GraphDisplayOptions.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ public:
     // its place in the set and the arrays (-1: the channel has none).
     int ReceiveData(int kind, int count, const float* set, const float* const* arrays,
                     const std::vector<int>& setPosition, int from = 0);
+    // Live points 0 .. count - 1 stand on the time axis at the moments of
+    // their sets (counted from 1; a squeezed history spreads them unevenly
+    // over the run), those from `from` on given anew; null sets place every
+    // band's points again as last given.
+    void PlacePoints(const std::int64_t* sets, int count, int from);
     bool LoadCurveData(const CurveWorld& world);
     bool HasBuffers() const { return m_bBuffers; }
     bool CurvesShown() const;
@@ -144,6 +150,10 @@ private:
     double m_fBandHeight = 0.0;
     int m_nClientHeight = 0;
     bool m_bBuffers = false;
+    // The sample on the time axis of each live point placed, none while the
+    // points spread evenly (a stored window).
+    std::vector<double> m_PointSamples;
+    void UnplacePoints();
     // Extremes of the valid points of a band, markers left out; false when none.
     bool ValidExtremes(int band, float& high, float& low) const;
 };

@@ -234,7 +234,7 @@ void CHistoryViewWidget::PrepareForSampling(int blockSize) {
 }
 
 int CHistoryViewWidget::ReceiveData(int kind, int count, const float* set, const float* const* arrays,
-                                    int from) {
+                                    int from, const std::int64_t* pointSets) {
     RefreshRunFlags();
     // Bands that took other channels since the last sample copy their whole window.
     if (m_bBandsChanged && kind == 2 && arrays != nullptr) {
@@ -242,6 +242,8 @@ int CHistoryViewWidget::ReceiveData(int kind, int count, const float* set, const
         m_bBandsChanged = false;
     }
     const int valid = m_model.ReceiveData(kind, count, set, arrays, m_world.setPosition, from);
+    if (kind == 2 && pointSets != nullptr)
+        m_model.PlacePoints(pointSets, valid, from);
     SendInfoRows();
     return valid;
 }
@@ -249,13 +251,14 @@ int CHistoryViewWidget::ReceiveData(int kind, int count, const float* set, const
 void CHistoryViewWidget::SetLiveSpan(int span) {
     if (span != m_model.m_nLiveSpan) {
         m_model.m_nLiveSpan = std::max(span, 1);
-        Invalidate();
+        // The points stand at their moments on the longer axis.
+        RedrawAllPoints();
     }
 }
 
 void CHistoryViewWidget::ShowLiveStep(const CLiveHistoryFeed::Step& step, const float* const* buffers,
                                       bool filled) {
-    ReceiveData(2, step.nPoints, nullptr, buffers, filled ? 0 : step.nCopyFrom);
+    ReceiveData(2, step.nPoints, nullptr, buffers, filled ? 0 : step.nCopyFrom, step.pPointSets);
     SetLiveSpan(step.nAxisEnd);
     // A squeeze made up for sets passed over may leave as many points as
     // before, and a fill changes earlier ones: neither is a stretch of new
@@ -614,6 +617,7 @@ void CHistoryViewWidget::TakeLiveBuffers() {
     if (buffers == nullptr)
         return;
     m_model.ReceiveData(2, points, nullptr, buffers, m_world.setPosition, 0);
+    m_model.PlacePoints(nullptr, points, 0);
     m_bBandsChanged = false;
     m_bEnvelopesDirty = true;
 }

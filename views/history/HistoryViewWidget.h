@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,8 +67,10 @@ public:
     // A run starts: data synchronisation off, buffers of the batch length.
     void PrepareForSampling(int blockSize);
     bool IsLive() const { return m_bLive; }
-    // Kind 2: points from .. count - 1 of the per-position arrays.
-    int ReceiveData(int kind, int count, const float* set, const float* const* arrays, int from = 0);
+    // Kind 2: points from .. count - 1 of the per-position arrays, standing
+    // at the moments of their sets when these are given (a live history).
+    int ReceiveData(int kind, int count, const float* set, const float* const* arrays, int from = 0,
+                    const std::int64_t* pointSets = nullptr);
     void SetLiveSpan(int span);
     // Draws the points first..last just received, or repaints.
     void DrawNewPoints(int first, int last);

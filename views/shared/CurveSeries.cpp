@@ -72,6 +72,17 @@ void CCurveSeries::PixelsToValues(int nY1, int nY2, double& dValue1, double& dVa
 }
 
 int CCurveSeries::PointToIndex(int x, int y) const {
+    const int timed = std::min(m_nTimedPoints, static_cast<int>(m_Times.size()));
+    if (timed > 0) {
+        // The point standing nearest to x.
+        const double value = m_fXMin + (x - m_rcPlot.left) * (static_cast<double>(m_fXMax) - m_fXMin) /
+                                           std::max(m_rcPlot.right - m_rcPlot.left, 1);
+        const auto begin = m_Times.begin(), end = begin + timed;
+        auto it = std::lower_bound(begin, end, value);
+        if (it == end || (it != begin && value - *(it - 1) <= *it - value))
+            --it;
+        return static_cast<int>(it - begin);
+    }
     if (m_nCount <= 0)
         return 0;
     double dPerIndex = static_cast<double>(m_rcPlot.right - m_rcPlot.left) / m_nCount;
@@ -79,6 +90,9 @@ int CCurveSeries::PointToIndex(int x, int y) const {
 }
 
 int CCurveSeries::IndexToX(int nIndex) const {
+    const int timed = std::min(m_nTimedPoints, static_cast<int>(m_Times.size()));
+    if (timed > 0)
+        return XValueToPixel(m_Times[static_cast<std::size_t>(std::clamp(nIndex, 0, timed - 1))]);
     double x =
         m_rcPlot.left + static_cast<double>(nIndex) * (m_rcPlot.right - m_rcPlot.left) / (m_nCount - 1);
     return RoundClamped(x, m_rcPlot.left, m_rcPlot.right);

@@ -7,6 +7,12 @@
 #include <cstddef>
 #include <numeric>
 
+bool CLiveHistoryFeed::CanKeepEveryChannel(double setsPerSecond, int channelCount, int blockSize) {
+    const double channels = std::max(channelCount, 0);
+    return setsPerSecond * channels <= kEveryChannelValuesPerSecond &&
+           double(std::max(blockSize, 2)) * channels <= kEveryChannelValues;
+}
+
 void CLiveHistoryFeed::Reset(int blockSize, int channelCount) {
     std::vector<int> all(static_cast<std::size_t>(std::max(channelCount, 0)));
     std::iota(all.begin(), all.end(), 0);
@@ -241,6 +247,7 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest)
         step.nDrawTo = j;
         step.bRepaintErase = j == 0;
         step.nCopyFrom = j == 0 ? 0 : std::min({step.nDrawFrom, (a - 1) % m_nBlock, firstNew});
+        step.pPointSets = m_SlotSample.data();
         FillPassedSlots();
         return step;
     }
@@ -274,6 +281,7 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest)
     step.nDrawFrom = 0;
     step.nDrawTo = p - 1;
     step.nAxisEnd = ((s - m_nBlock) / m_nWindow + 1) * m_nWindow + m_nBlock;
+    step.pPointSets = m_SlotSample.data();
     FillPassedSlots();
     return step;
 }

@@ -6,6 +6,9 @@
 // rows squeezed the same way, so that a channel a view takes up during a run
 // (a window opened mid-run too) shows its run so far at once, at the
 // resolution of those rows: a slot whose set never came takes the nearest.
+// Where it costs little (every rate the program offers) every channel is
+// kept at every sample instead, so that a channel taken up mid-run shows
+// every set of its run so far.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,14 @@ public:
         bool bRepaintErase = false;
         bool bRepaintNoErase = false; // after a compression
         bool bCompressed = false;
+        // The set (counted from 1) each of the nPoints points stands for,
+        // 0 for one not known: where the views place it on the time axis.
+        const std::int64_t* pPointSets = nullptr;
     };
+
+    // Whether every channel can be kept at every sample: the values handed
+    // to the window thread a second and the buffers' size stay small.
+    static bool CanKeepEveryChannel(double setsPerSecond, int channelCount, int blockSize);
 
     // B points per channel for this many channels, none holding a value yet.
     void Reset(int blockSize, int channelCount);
@@ -87,6 +97,10 @@ private:
     std::int64_t m_nLastSet = 0; // the set (the sampling mode's counter) fed last
     int m_nPoints = 0;           // slots holding the run now
     int m_nSqueezes = 0;         // squeezes made since the reset
+    // Keeping every channel at every sample: at most this many values a
+    // second (4,096 channels at 100 Hz), buffers of at most this many values.
+    static constexpr double kEveryChannelValuesPerSecond = 1.0e6;
+    static constexpr double kEveryChannelValues = 16.0 * 1024 * 1024;
     // Squeezes made up at most for the sets passed over in one go: beyond
     // them every slot would be a gap anyway.
     static constexpr int kMaxMadeUpSqueezes = 64;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <numeric>
 
 namespace {
@@ -239,6 +241,33 @@ TEST(HistoryViewModel, LiveDataReachEveryBandAtItsChannelsPlace) {
     EXPECT_EQ(m.InfoRows()[2].fValue, 10.0f);
     m.m_bSampling = false;
     EXPECT_EQ(m.InfoRows()[2].fValue, 0.0f);
+}
+
+// A squeezed live history holds the run's older sets thinned out and its
+// latest ones each: every point stands at its set's moment on the time
+// axis, where a click finds it again; a stored window spreads its points
+// evenly once more.
+TEST(HistoryViewModel, LivePointsStandAtTheirSetsMoments) {
+    CHistoryViewModel m;
+    m.SetChannelList({0});
+    m.m_nWindowCount = 8;
+    m.AllocBuffers();
+    m.LayoutBands(0, 0, 800, 400);
+    m.m_bSampling = true;
+    m.m_nLiveSpan = 20;
+    const std::int64_t sets[] = {1, 5, 9, 13, 17, 18};
+    m.PlacePoints(sets, 6, 0);
+    m.ApplyCurveLimits();
+    const CCurveSeries& s = m.m_Bands[0].series;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(s.IndexToX(i), s.XValueToPixel(double(sets[i] - 1))) << "point " << i;
+        EXPECT_EQ(s.PointToIndex(s.IndexToX(i), 0), i) << "point " << i;
+    }
+    // Nearer the fifth point's moment than the fourth's.
+    EXPECT_EQ(s.PointToIndex(s.XValueToPixel(14.5), 0), 4);
+    m.AllocBuffers();
+    EXPECT_EQ(s.IndexToX(7), s.m_rcPlot.right);
+    EXPECT_EQ(s.IndexToX(1), int(std::lround(s.m_rcPlot.left + (s.m_rcPlot.right - s.m_rcPlot.left) / 7.0)));
 }
 
 // While a run's first window is filling, the column shows each band's
