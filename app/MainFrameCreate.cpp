@@ -226,18 +226,26 @@ void CMainFrame::ReadStartupSettings() {
     const std::string root = m_project.m_strProjectRoot.empty()
                                  ? platform::JoinPath(m_strProgramFolder, "Projects")
                                  : m_project.m_strProjectRoot;
+    // A rule that lost keys (a repair keeps the ones that read) takes their
+    // defaults; the rest of it stays.
+    const std::optional<std::vector<std::string>> lacking =
+        StorageRuleKeysLacking(AppRegistryProfile().GetPath());
     if (LoadStorageRule(AppRegistryProfile(), m_StorageRule) == 0) {
-        // A profile that never held a rule (the rule is always saved with its
-        // threshold) starts from the record's own defaults, not from the
-        // empty values of the keys that are missing.
-        if (AppRegistryProfile().GetProfileString("StorageRule", "fTrigValue", "").empty())
+        // A profile that never held a rule starts from the record's own
+        // defaults, not from the empty values of the keys that are missing.
+        if (!lacking)
             m_StorageRule = StorageRuleSettings{};
-        SetDefaultStoragePath(m_StorageRule, root);
+        // Only a rule without a path of its own is given the default folder.
+        if (StoragePath(m_StorageRule, 0).empty()) {
+            const int paths = std::max<int>(m_StorageRule.nFilePathCount, 1);
+            SetDefaultStoragePath(m_StorageRule, root);
+            m_StorageRule.nFilePathCount = paths;
+        }
     }
     const std::vector<std::string> refused = ReplaceRefusedStorageRuleValues(
         m_StorageRule,
         [](const char* key) { return AppRegistryProfile().GetProfileString("StorageRule", key, ""); }, root);
-    if (!refused.empty()) {
+    if (!refused.empty() || (lacking && !lacking->empty())) {
         // The file takes the defaults too: the same values are not told at every start.
         SaveStorageRule(AppRegistryProfile(), m_StorageRule);
         TellValuesOutOfRange("程序设置文件" + AppRegistryProfile().GetPath() +

@@ -30,6 +30,18 @@ std::string KeptAsText(const std::string& aside) {
     return aside.empty() ? std::string("且无法另存") : "已另存为" + aside;
 }
 
+// What a repair of the application profile left of the storage rule: every
+// key that reads is kept, the defaults stand for the ones named.
+std::string StorageRuleRepairText(const std::optional<std::vector<std::string>>& lacking) {
+    if (!lacking)
+        return "，数据存储规则已按默认值使用。";
+    std::string names;
+    for (const std::string& key : *lacking)
+        names += (names.empty() ? "" : "、") + key;
+    return names.empty() ? "，能读出的设置均已保留。"
+                         : "，能读出的设置均已保留，数据存储规则中的" + names + "已按默认值使用。";
+}
+
 void TellDamagedFile(const std::string& text) {
     platform::MessageBox(text, "提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
@@ -153,10 +165,10 @@ bool CQV7411N_NewFrameApp::KeepDamagedSettingsAside() {
     const std::string profile = AppRegistryProfile().GetPath();
     const std::string profileReason = FindApplicationProfileDamage(profile);
     if (!profileReason.empty()) {
-        const bool ruleKept = KeepsWholeStorageRule(profile);
+        const std::string rule = StorageRuleRepairText(StorageRuleKeysLacking(profile));
         const std::string aside = RepairApplicationProfile(profile);
         TellDamagedFile("程序设置文件" + profile + "已损坏（" + profileReason + "），" + KeptAsText(aside) +
-                        (ruleKept ? "，能读出的设置均已保留。" : "，数据存储规则已按默认值使用。"));
+                        rule);
     }
     return true;
 }

@@ -45,11 +45,16 @@ int LoadStorageRule(const platform::CRegistryProfile& profile, StorageRuleSettin
     };
     auto readBool = [&](const char* key) { return static_cast<std::uint8_t>(readInt(key, 0) != 0 ? 1 : 0); };
 
-    loaded.nFilePathCount = std::clamp(readInt("FilePathCount", 0), 0, MAX_STORAGE_PATH_COUNT);
-    for (int i = 0; i < loaded.nFilePathCount; ++i) {
-        CopyToField(loaded.szSavePath[i], STORAGE_PATH_SIZE,
-                    profile.GetProfileString(SECTION, platform::Format("SavePath%d", i), ""));
-    }
+    const auto path = [&](int i) {
+        return profile.GetProfileString(SECTION, platform::Format("SavePath%d", i), "");
+    };
+    // A rule that lost its count keeps the paths it holds.
+    int heldPaths = 0;
+    while (heldPaths < MAX_STORAGE_PATH_COUNT && !path(heldPaths).empty())
+        ++heldPaths;
+    loaded.nFilePathCount = std::clamp(readInt("FilePathCount", heldPaths), 0, MAX_STORAGE_PATH_COUNT);
+    for (int i = 0; i < loaded.nFilePathCount; ++i)
+        CopyToField(loaded.szSavePath[i], STORAGE_PATH_SIZE, path(i));
     const std::string name = profile.GetProfileString(SECTION, "ProjectName", "");
     CopyToField(loaded.szProjectName, STORAGE_NAME_SIZE, name);
     loaded.bDataStoring = readBool("bDataStoring");

@@ -62,7 +62,8 @@ static_assert(offsetof(StorageRuleSettings, StoreValue) == 5252);
 static_assert(offsetof(StorageRuleSettings, fTrigValue) == 5268);
 
 // Reads every key into rule; 1 when both ProjectName and fTrigValue hold
-// text, else 0. The path count is bounded to 20 and every text to its field.
+// text, else 0. The path count is bounded to 20 and every text to its field;
+// without a count, the paths the profile holds count.
 int LoadStorageRule(const platform::CRegistryProfile& profile, StorageRuleSettings& rule);
 void SaveStorageRule(platform::CRegistryProfile& profile, const StorageRuleSettings& rule);
 // What the frame does when no rule was stored: one path, its data folder.

@@ -101,6 +101,15 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     return ok;
 }
 
+std::string AsideName(const std::string& path) {
+    for (int n = 0; n < 100; ++n) {
+        std::string aside = path + ".bad" + (n == 0 ? std::string() : std::to_string(n));
+        if (!FileExists(aside))
+            return aside;
+    }
+    return {};
+}
+
 bool MoveFile(const std::string& from, const std::string& to) {
     if ((!FileExists(from) && !FolderExists(from)) || (FileExists(to) && IsReadOnly(to)))
         return false;

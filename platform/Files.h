@@ -30,6 +30,9 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists 
 // a file moved across file systems is copied, then the source deleted.
 bool MoveFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
+// The name a damaged file of the user's is kept under beside it: path +
+// ".bad", or ".bad1", ".bad2", ... when taken; "" when a hundred are.
+std::string AsideName(const std::string& path);
 // Read-only means no write permission for anyone.
 bool IsReadOnly(const std::string& path);
 bool SetReadOnly(const std::string& path, bool readOnly);

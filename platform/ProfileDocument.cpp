@@ -1,8 +1,6 @@
 // Parsing, lookup and line-preserving edits of one INI profile file.
 #include "platform/ProfileDocument.h"
 
-#include "platform/Text.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -101,22 +99,16 @@ ProfileDocument ProfileDocument::FromText(std::string_view text) {
     return ProfileDocument(ProfileLines(text));
 }
 
-std::string ProfileFileText(std::string_view bytes, bool* utf8) {
-    const bool marked = bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
-    if (utf8 != nullptr)
-        *utf8 = marked;
-    return marked ? std::string(bytes.substr(kUtf8ByteOrderMark.size())) : GbkToUtf8(bytes);
-}
-
 ProfileDocument ProfileDocument::FromFileBytes(std::string_view bytes) {
-    bool utf8 = false;
-    ProfileDocument document = FromText(ProfileFileText(bytes, &utf8));
-    document.m_bUtf8 = utf8;
+    const FileText file = DecodeFileText(bytes);
+    ProfileDocument document = FromText(file.text);
+    document.m_encoding = file.encoding;
+    document.m_bUnreadBytes = !file.bWhole;
     return document;
 }
 
 std::string ProfileDocument::ToFileBytes() const {
-    return m_bUtf8 ? std::string(kUtf8ByteOrderMark) + ToText() : Utf8ToGbk(ToText());
+    return EncodeFileText(ToText(), m_encoding);
 }
 
 std::string ProfileDocument::ToText() const {

@@ -4,6 +4,8 @@
 // occurrence of each.
 #pragma once
 
+#include "platform/FileEncoding.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,16 +21,20 @@ public:
     explicit ProfileDocument(std::vector<std::string> lines);
     // Splits text at LF, dropping the CR of CRLF line ends.
     static ProfileDocument FromText(std::string_view text);
-    // The file's bytes as read from disk: GBK, or UTF-8 when they start with
-    // the byte-order mark (Windows editors save UTF-8 so).
+    // The file's bytes as read from disk, in the encoding they tell
+    // (DecodeFileText).
     static ProfileDocument FromFileBytes(std::string_view bytes);
     // The lines joined with CRLF, the last one ended too.
     std::string ToText() const;
     // The text as the file holds it: in the encoding the file came in, so
     // that the editor that saved it still reads it.
     std::string ToFileBytes() const;
-    bool IsUtf8() const { return m_bUtf8; }
-    void SetUtf8(bool utf8) { m_bUtf8 = utf8; }
+    FileEncoding Encoding() const { return m_encoding; }
+    void SetEncoding(FileEncoding encoding) { m_encoding = encoding; }
+    // The file held bytes that decode in no encoding it could be in: what
+    // reads of it is used, but its bytes must be kept before it is written.
+    bool HoldsUnreadBytes() const { return m_bUnreadBytes; }
+    void SetHoldsUnreadBytes(bool unread) { m_bUnreadBytes = unread; }
 
     // The text after '=' of the first matching key of the first matching
     // section, blanks around it removed (quotes kept); null when missing.
@@ -64,15 +70,9 @@ private:
     std::vector<std::string> m_lines;
     std::vector<Section> m_sections; // first occurrences, in file order
     std::unordered_map<std::string, std::size_t> m_sectionMap;
-    bool m_bUtf8 = false; // written back as UTF-8 with its byte-order mark
+    FileEncoding m_encoding = FileEncoding::Gbk; // the one it is written back in
+    bool m_bUnreadBytes = false;
 };
-
-// What Windows editors put in front of a file they save as UTF-8.
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// A profile file's bytes as UTF-8 text: after the UTF-8 byte-order mark as
-// they are (utf8 set), else converted from GBK.
-std::string ProfileFileText(std::string_view bytes, bool* utf8 = nullptr);
 
 // ASCII case folding: Chinese and other non-ASCII text compares as is.
 std::string ProfileLower(std::string_view text);

@@ -1,6 +1,8 @@
 // Reading, caching and atomic writing of profile files.
 #include "platform/ProfileFileCache.h"
 
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "platform/Text.h"
 
 #include <atomic>
@@ -264,6 +266,11 @@ bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument docume
     // A profile reached through a symbolic link is replaced where the link
     // points, so the link stays.
     const std::string target = LinkTarget(path);
+    if (replacing && document.HoldsUnreadBytes()) {
+        if (!KeepUnreadFile(path, target))
+            return false;
+        document.SetHoldsUnreadBytes(false);
+    }
     const std::string temporary = TemporaryPath(target);
     // The new file gets the default mode (umask applies) or the mode of the
     // file it replaces, so that an owner-only file stays owner-only.
@@ -287,10 +294,38 @@ bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument docume
     }
     // The cache must hold what a read of the file gives: text GBK cannot
     // hold reads back as '?', so then the written bytes are parsed again.
-    const bool whole = ProfileFileText(bytes) == text;
+    const bool whole = DecodeFileText(bytes).text == text;
     auto cached = std::make_shared<const ProfileDocument>(whole ? std::move(document)
                                                                 : ProfileDocument::FromFileBytes(bytes));
     Remember(path, Stamp{st.st_size, MtimeNs(st), st.st_ino, st.st_dev}, std::move(cached));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keptAside.erase(path);
+    }
+    return true;
+}
+
+// Written back, a file that held bytes no encoding of it reads would lose
+// them: the user's file is first copied beside it and the copy named once.
+// Once kept, a write that failed does not keep it again.
+bool ProfileFileCache::KeepUnreadFile(const std::string& path, const std::string& target) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_keptAside.count(path) != 0)
+            return true;
+    }
+    const std::string aside = AsideName(target);
+    if (aside.empty() || !CopyFile(target, aside, true))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keptAside.insert(path);
+    }
+    // Posted: the writer may hold locks that a box's event loop would need.
+    PostMessageBox(Format("文件%s中有无法识别的内容（不是GBK、UTF-8或UTF-16文本），原文件已另存为%s，"
+                          "该文件按能读出的设置重写。",
+                          path.c_str(), aside.c_str()),
+                   "提示", MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
 

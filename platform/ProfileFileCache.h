@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 
@@ -27,9 +28,11 @@ public:
     // The current parsed form of the file; Missing when the file or its
     // folder does not exist, Error when it exists but cannot be read.
     Result Load(const std::string& path);
-    // Writes the document as GBK with CRLF lines through a temporary file in
-    // the same folder, keeps the mode of a file it replaces and caches the
-    // result. False when anything fails; the old file is then untouched.
+    // Writes the document in its encoding with CRLF lines through a
+    // temporary file in the same folder, keeps the mode of a file it
+    // replaces and caches the result. A file that held bytes no encoding of
+    // it reads is first copied beside it (".bad") and the copy named in a
+    // box. False when anything fails; the old file is then untouched.
     // While writes are deferred, Store only updates the cache (reads see
     // the pending document) and the file is written when deferral ends.
     bool Store(const std::string& path, ProfileDocument document);
@@ -72,11 +75,13 @@ private:
     Result ReadAndParse(const std::string& path);
     std::shared_ptr<const ProfileDocument> Pending(const std::string& path);
     bool WriteFile(const std::string& path, ProfileDocument document);
+    bool KeepUnreadFile(const std::string& path, const std::string& target);
 
-    std::mutex m_mutex; // guards m_entries and m_deferDepth
+    std::mutex m_mutex; // guards m_entries, m_deferDepth and m_keptAside
     std::unordered_map<std::string, Entry> m_entries;
     int m_deferDepth = 0;
-    std::mutex m_writeMutex; // serialises the load-edit-store cycles of all writers
+    std::unordered_set<std::string> m_keptAside; // unread files copied aside, not yet replaced
+    std::mutex m_writeMutex;                     // serialises the load-edit-store cycles of all writers
 };
 
 } // namespace platform

@@ -1,10 +1,10 @@
 // Settings files that are not what they claim to be: noise, empty, cut.
 #include "project/SettingsFileCheck.h"
 
+#include "platform/FileEncoding.h"
 #include "platform/Files.h"
 #include "platform/ProfileDocument.h"
 #include "platform/ProfileFileCache.h"
-#include "platform/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,19 +19,12 @@ constexpr std::size_t kMaxSettingsBytes = 16u << 20;
 // Machine numbers a controller may be given: 32 cases.
 constexpr int kMappedCaseCount = 32;
 
-// A settings file's text: its bytes without the UTF-8 byte-order mark, and
-// whether they are UTF-8 (after the mark) or GBK.
-struct SettingsText {
-    std::string body;
-    bool bUtf8 = false;
-};
+// A settings file's text in the encoding its bytes tell; what decodes in
+// none reads as a byte no text holds, so that its line is told and left out.
+using SettingsText = platform::FileText;
 
-SettingsText TextOf(std::string bytes) {
-    const std::string_view mark = platform::kUtf8ByteOrderMark;
-    SettingsText text;
-    text.bUtf8 = std::string_view(bytes).substr(0, mark.size()) == mark;
-    text.body = text.bUtf8 ? bytes.substr(mark.size()) : std::move(bytes);
-    return text;
+SettingsText TextOf(const std::string& bytes) {
+    return platform::DecodeFileText(bytes, "\x7f");
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -115,10 +108,8 @@ bool OpensSection(std::string_view line) {
 platform::ProfileDocument SoundLines(const SettingsText& file) {
     std::vector<std::string> lines;
     bool inUnreadSection = false;
-    const auto keep = [&](const std::string& line) {
-        lines.push_back(file.bUtf8 ? line : platform::GbkToUtf8(line));
-    };
-    for (const std::string& line : platform::ProfileLines(file.body)) {
+    const auto keep = [&](const std::string& line) { lines.push_back(line); };
+    for (const std::string& line : platform::ProfileLines(file.text)) {
         if (OpensSection(line)) {
             const std::string header = ReadableHeader(line);
             inUnreadSection = header.empty();
@@ -129,7 +120,7 @@ platform::ProfileDocument SoundLines(const SettingsText& file) {
         }
     }
     platform::ProfileDocument document(std::move(lines));
-    document.SetUtf8(file.bUtf8);
+    document.SetEncoding(file.encoding);
     return document;
 }
 
@@ -141,12 +132,12 @@ bool HasSection(const platform::ProfileDocument& document, const std::string& na
 }
 
 // The reason common to every settings file, "" when its text is whole.
-std::string FindTextDamage(const std::string& bytes) {
-    if (IsBlank(bytes))
+std::string FindTextDamage(const std::string& text) {
+    if (IsBlank(text))
         return "文件为空";
-    if (bytes.size() > kMaxSettingsBytes || !HoldsReadableSection(bytes))
+    if (text.size() > kMaxSettingsBytes || !HoldsReadableSection(text))
         return "内容无法识别";
-    const std::vector<std::string> lines = platform::ProfileLines(bytes);
+    const std::vector<std::string> lines = platform::ProfileLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (HoldsNonText(lines[i]))
             return "第" + std::to_string(i + 1) + "行含有非文本字节";
@@ -169,7 +160,7 @@ CheckedFile CheckFile(const std::string& path) {
     if (!platform::FileExists(path))
         return file;
     file.text = ReadText(path);
-    file.strReason = FindTextDamage(file.text.body);
+    file.strReason = FindTextDamage(file.text.text);
     file.bWhole = file.strReason.empty();
     return file;
 }
@@ -231,7 +222,7 @@ std::string FindUnnumberedEntry(const platform::ProfileDocument& document, std::
 }
 
 // The keys a storage rule is always written with: a rule without one of
-// them was cut, and its other values cannot be trusted to belong together.
+// them was cut or lost a line, and the key's default stands for it.
 constexpr const char* kStorageRuleSection = "StorageRule";
 constexpr const char* kStorageRuleKeys[] = {
     "FilePathCount", "ProjectName", "bDataStoring",      "iDataIndex", "bTimeStoring", "iTimeIndex",
@@ -239,25 +230,33 @@ constexpr const char* kStorageRuleKeys[] = {
     "StoreType",     "bTrigSave",   "nTrigChan",         "fTrigValue",
 };
 
-// The first key a storage rule present in the document lacks; "" when the
+// The keys a storage rule present in the document lacks; none when the
 // rule is whole or absent.
-std::string FindCutStorageRule(const platform::ProfileDocument& document) {
+std::vector<std::string> LackingRuleKeys(const platform::ProfileDocument& document) {
+    std::vector<std::string> lacking;
     if (!HasSection(document, kStorageRuleSection))
-        return {};
+        return lacking;
     for (const char* key : kStorageRuleKeys) {
         if (document.FindValue(kStorageRuleSection, key) == nullptr)
-            return key;
+            lacking.emplace_back(key);
     }
-    return {};
+    return lacking;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : "、") + name;
+    return list;
 }
 
 // What a damaged file held that still reads whole, to put in its place:
 // what it lacks, or holds as text where a number belongs, from the shipped text.
 platform::ProfileDocument WholeSettings(const SettingsText& file, const std::string& shipped) {
     const platform::ProfileDocument defaults = SoundLines(TextOf(shipped));
-    platform::ProfileDocument repaired = HoldsReadableSection(file.body) ? SoundLines(file) : defaults;
+    platform::ProfileDocument repaired = HoldsReadableSection(file.text) ? SoundLines(file) : defaults;
     // Written back as the editor that saved it reads it.
-    repaired.SetUtf8(file.bUtf8);
+    repaired.SetEncoding(file.encoding);
     for (const std::string& section : defaults.SectionNames()) {
         for (const std::string& key : defaults.KeyNames(section)) {
             const std::string& shippedValue = *defaults.FindValue(section, key);
@@ -295,17 +294,12 @@ bool IsProfileTextFile(const std::string& path) {
         return true;
     if (static_cast<std::uint64_t>(size) > kMaxSettingsBytes)
         return false;
-    return IsProfileText(ReadText(path).body);
+    return IsProfileText(ReadText(path).text);
 }
 
 std::string KeepFileAside(const std::string& path) {
-    for (int n = 0; n < 100; ++n) {
-        const std::string aside = path + ".bad" + (n == 0 ? std::string() : std::to_string(n));
-        if (platform::FileExists(aside))
-            continue;
-        return platform::MoveFile(path, aside) ? aside : std::string();
-    }
-    return {};
+    const std::string aside = platform::AsideName(path);
+    return !aside.empty() && platform::MoveFile(path, aside) ? aside : std::string();
 }
 
 std::string FindSettingsFileDamage(const std::string& path, const std::string& shipped) {
@@ -338,13 +332,15 @@ std::string FindApplicationProfileDamage(const std::string& path) {
     const CheckedFile file = CheckFile(path);
     if (!file.bWhole)
         return file.strReason;
-    const std::string lacking = FindCutStorageRule(SoundLines(file.text));
-    return lacking.empty() ? std::string() : "[StorageRule]缺少" + lacking;
+    const std::vector<std::string> lacking = LackingRuleKeys(SoundLines(file.text));
+    return lacking.empty() ? std::string() : "[StorageRule]缺少" + Listed(lacking);
 }
 
-bool KeepsWholeStorageRule(const std::string& path) {
+std::optional<std::vector<std::string>> StorageRuleKeysLacking(const std::string& path) {
     const platform::ProfileDocument settings = SoundLines(ReadText(path));
-    return HasSection(settings, kStorageRuleSection) && FindCutStorageRule(settings).empty();
+    if (!HasSection(settings, kStorageRuleSection))
+        return std::nullopt;
+    return LackingRuleKeys(settings);
 }
 
 std::string RepairSettingsFile(const std::string& path, const std::string& shipped) {
@@ -352,10 +348,7 @@ std::string RepairSettingsFile(const std::string& path, const std::string& shipp
 }
 
 std::string RepairApplicationProfile(const std::string& path) {
-    platform::ProfileDocument settings = WholeSettings(ReadText(path), std::string());
-    if (!FindCutStorageRule(settings).empty())
-        settings.DeleteSection(kStorageRuleSection);
-    return ReplaceKeepingAside(path, std::move(settings));
+    return ReplaceKeepingAside(path, WholeSettings(ReadText(path), std::string()));
 }
 
 std::string RepairControllerMapFile(const std::string& path) {

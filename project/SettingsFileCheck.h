@@ -5,7 +5,9 @@
 // such a file, keeps it aside and goes on with what it can trust.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 // True when the file is missing, empty, or text with at least one
 // "[section]" line and no zero byte; false for anything else (noise, a
@@ -30,10 +32,12 @@ std::string FindControllerMapDamage(const std::string& path);
 
 // What is wrong with the application profile, which the program alone
 // writes: "" when nothing is or when it is missing; as above, or a storage
-// rule that lacks a key the program always writes with it.
+// rule that lacks keys the program always writes with it.
 std::string FindApplicationProfileDamage(const std::string& path);
-// The profile's lines that read hold a whole storage rule: it survives a repair.
-bool KeepsWholeStorageRule(const std::string& path);
+// The keys of the storage rule that the profile's lines that read lack, and
+// whose defaults stand for them: none when the rule reads whole; no list
+// when the profile holds no rule that reads.
+std::optional<std::vector<std::string>> StorageRuleKeysLacking(const std::string& path);
 
 // Keeps a damaged settings file aside and puts in its place what it held
 // (its lines that do not read left out) with every key of the shipped text
@@ -45,6 +49,6 @@ std::string RepairSettingsFile(const std::string& path, const std::string& shipp
 // The same for the controller-number file: the entries that read whole with
 // their numbers stay in its place, the others are left out.
 std::string RepairControllerMapFile(const std::string& path);
-// The same for the application profile: a storage rule cut short is left
-// out whole, so that the rule's defaults apply.
+// The same for the application profile: the storage rule keeps every key
+// that reads, the defaults stand for the others.
 std::string RepairApplicationProfile(const std::string& path);

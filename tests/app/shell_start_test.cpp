@@ -31,6 +31,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "EditorEncodings.h"
 #include "FrameCommandIds.h"
 #include "PaintedTexts.h"
 #include "ShellTestSupport.h"
@@ -47,6 +48,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/ProfileDocument.h"
 #include "platform/RegistryProfile.h"
 #include "platform/Socket.h"
 #include "platform/Text.h"
@@ -388,7 +390,8 @@ std::string AsEditorSaves(std::string text) {
 
 // The application profile is checked as the settings files are: damaged, it
 // is named and kept aside, what still reads whole stays and the defaults
-// stand for the rest (a storage rule cut short is left out whole); a value
+// stand for the rest (a storage rule keeps every key that reads, the keys
+// it lost are named and take their defaults); a value
 // that does not read as a number that fits, or that the storage-rule dialog
 // refuses, is named as the file holds it and its default used and stored.
 // A second start tells nothing more. A hand editor's file is whole.
@@ -429,13 +432,42 @@ TEST_F(ShellStartTest, DamagedApplicationProfileOrRefusedRuleValuesAreReportedBy
     const Case cases[] = {
         {"garbage", noise, {".bad"}, true, false, size, 100},
         {"empty", "", {".bad"}, true, false, size, 100},
+        // The rule keeps every key that reads; the defaults stand for the
+        // ones it lost, which the box names, and the file takes them.
         {"cut in the rule",
-         written.substr(0, written.find("bAutoName")),
-         {"[StorageRule]", ".bad"},
+         written.substr(0, written.find("bSetSave")),
+         {"[StorageRule]缺少bSetSave", ".bad",
+          "数据存储规则中的bSetSave、StoreValue、StoreType、bTrigSave、nTrigChan、"
+          "fTrigValue已按默认值使用"},
          true,
-         false,
+         true,
          size,
-         100},
+         100,
+         "StoreValue=100"},
+        {"a NUL after a key of the rule",
+         Replaced(written, "bSetSave=0", std::string("bSetSave=0\0", 11)),
+         {".bad", "含有非文本字节", "数据存储规则中的bSetSave已按默认值使用"},
+         true,
+         true,
+         minutes,
+         30,
+         "bSetSave=0"},
+        {"a key of the rule without its =",
+         Replaced(written, "bSetSave=0", "bSetSave 0"),
+         {".bad", "无法识别", "数据存储规则中的bSetSave已按默认值使用"},
+         true,
+         true,
+         minutes,
+         30,
+         "bSetSave=0"},
+        {"a rule that lacks keys",
+         Replaced(Replaced(written, "bSetSave=0\r\n", ""), "StoreValue=30\r\n", ""),
+         {"[StorageRule]缺少bSetSave、StoreValue", "数据存储规则中的bSetSave、StoreValue已按默认值使用"},
+         true,
+         true,
+         minutes,
+         100,
+         "StoreValue=100"},
         // The last line cut inside its key: a line without "=" is told.
         {"cut after the rule", written.substr(0, written.size() - 5), {".bad"}, true, true, minutes, 30},
         {"refused rule values", refused, {"StoreType=77", "StoreValue=-5"}, false, true, size, 100},
@@ -624,7 +656,16 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
         const char* keptAs;             // where the user's bytes are afterwards
         std::function<void(const ShellScratch&)> check = nullptr;
         std::function<void(CMainFrame&)> sees = nullptr; // what the user sees at each start
+        // The text the user wrote (UTF-8) and the editor's encoding it was
+        // saved in: the file keeps the encoding and every line of the text.
+        std::string written = {};
+        std::function<std::string(const std::string&)> encoding = nullptr;
     };
+    using editor_encodings::AsUtf16;
+    using editor_encodings::Utf16Order;
+    const auto utf8 = [](const std::string& text) { return text; };
+    const auto utf16 = [](const std::string& text) { return AsUtf16(text, Utf16Order::Little); };
+    const auto utf16BigEndian = [](const std::string& text) { return AsUtf16(text, Utf16Order::Big); };
     const auto frequency6 = [](const ShellScratch& scratch) {
         EXPECT_EQ(platform::GetPrivateProfileString("SampleFrequency", "Frequency6", "",
                                                     scratch.File("QV7416.INI")),
@@ -678,51 +719,121 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
         Replaced(Replaced(Replaced(FileBytes(defaultsWritten), "m_fYmax=1.000000", "m_fYmax=nan"),
                           "m_fYmin=0.000000", "m_fYmin=-inf"),
                  "m_fYmax=1.000000", "m_fYmax=abc");
-    // Windows editors save UTF-8 with a byte-order mark in front: the
-    // Chinese values read whole, and a rewrite keeps the mark and UTF-8.
+    // Windows editors save UTF-8 with a byte-order mark in front, Linux
+    // editors and Notepad without, Notepad's "Unicode" is UTF-16 with its
+    // mark: the Chinese values read whole, and a rewrite keeps the encoding.
     const std::string mark = "\xEF\xBB\xBF";
-    const std::string markedRule =
-        mark + "[StorageRule]\r\nFilePathCount=1\r\nSavePath0=/tmp/试验存储\r\nProjectName=试验\r\n"
-               "bDataStoring=0\r\niDataIndex=0\r\nbTimeStoring=0\r\niTimeIndex=0\r\nbNumStoring=1\r\n"
-               "iStartNum=7\r\niNumDefaultLength=3\r\nbAutoName=1\r\nbSetSave=0\r\nStoreValue=30\r\n"
-               "StoreType=2\r\nbTrigSave=0\r\nnTrigChan=-1\r\nfTrigValue=0.000\r\n";
-    const auto ruleKept = [](CMainFrame& frame) {
+    const std::string storeFolder = m_scratch.File("试验数据");
+    platform::CreateFolder(storeFolder);
+    const std::string rule =
+        "[StorageRule]\r\nFilePathCount=1\r\nSavePath0=" + storeFolder +
+        "\r\nProjectName=桥梁试验\r\n"
+        "bDataStoring=0\r\niDataIndex=0\r\nbTimeStoring=0\r\niTimeIndex=0\r\nbNumStoring=1\r\n"
+        "iStartNum=7\r\niNumDefaultLength=3\r\nbAutoName=1\r\nbSetSave=0\r\nStoreValue=30\r\n"
+        "StoreType=2\r\nbTrigSave=0\r\nnTrigChan=-1\r\nfTrigValue=0.000\r\n";
+    const auto ruleKept = [storeFolder](CMainFrame& frame) {
         const StorageRuleSettings& rule = frame.GetStorageRule();
-        EXPECT_EQ(StorageProjectName(rule), "试验");
-        EXPECT_EQ(StoragePath(rule, 0), "/tmp/试验存储");
+        EXPECT_EQ(StorageProjectName(rule), "桥梁试验");
+        EXPECT_EQ(StoragePath(rule, 0), storeFolder);
         EXPECT_EQ(rule.iStartNum, 7);
         EXPECT_EQ(rule.StoreValue, 30);
     };
-    const auto profileKeepsItsMark = [mark](const ShellScratch&) {
-        const std::string profile = AppRegistryProfile().GetPath();
-        EXPECT_EQ(FileBytes(profile).substr(0, 3), mark);
-        EXPECT_NE(FileBytes(profile).find("ProjectName=试验\r\n"), std::string::npos) << FileBytes(profile);
+    // The instrument's title and its bridge modes read whole.
+    const std::string title = "QV7416准静态应变测试采集系统";
+    const auto titleWhole = [title](CMainFrame& frame) {
+        EXPECT_EQ(frame.windowTitle().toStdString(), title);
     };
     const auto inputModeWhole = [](const ShellScratch& scratch) {
         EXPECT_EQ(platform::GetPrivateProfileString("BridgeInputMode", "InputMode0", "",
                                                     scratch.File("QV7416.INI")),
                   "方式1(120R),1/4桥120Ω,000");
     };
+    const std::string map = "; 一号试验台\r\n[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n";
+    // The program's own sampling settings, continuous at 100 Hz.
+    const std::string sampling =
+        "; 桥梁试验的采样设置\r\n[SystemParam]\r\nSampleFreq=100\r\nSampleMode=2\r\n";
+    const std::string instrument = platform::GbkToUtf8(shipped);
+    const auto marked = [mark](const std::string& text) { return mark + text; };
+    const auto continuous100Hz = sampleSettingsShown("1181", "100Hz", "2", "100");
     const Case cases[] = {
         {"a profile saved as UTF-8 with its mark",
          kProfile,
-         markedRule,
+         marked(rule),
          {},
          nullptr,
-         profileKeepsItsMark,
-         ruleKept},
+         nullptr,
+         ruleKept,
+         rule,
+         marked},
+        {"a profile saved as UTF-8 without a mark",
+         kProfile,
+         rule,
+         {},
+         nullptr,
+         nullptr,
+         ruleKept,
+         rule,
+         utf8},
+        {"a profile saved as UTF-16", kProfile, utf16(rule), {}, nullptr, nullptr, ruleKept, rule, utf16},
         {"instrument settings saved as UTF-8 with the mark",
          "QV7416.INI",
-         mark + platform::GbkToUtf8(shipped),
+         marked(instrument),
          {},
          "QV7416.INI",
-         inputModeWhole},
+         inputModeWhole,
+         titleWhole},
+        {"instrument settings saved as UTF-8 without a mark",
+         "QV7416.INI",
+         instrument,
+         {},
+         "QV7416.INI",
+         inputModeWhole,
+         titleWhole},
+        {"instrument settings saved as UTF-16",
+         "QV7416.INI",
+         utf16(instrument),
+         {},
+         "QV7416.INI",
+         inputModeWhole,
+         titleWhole},
+        {"instrument settings saved as big-endian UTF-16",
+         "QV7416.INI",
+         utf16BigEndian(instrument),
+         {},
+         "QV7416.INI",
+         inputModeWhole,
+         titleWhole},
         {"controller numbers saved as UTF-8 with the mark",
          "MapCfg.ini",
-         mark + "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n",
+         marked(map),
          {},
          "MapCfg.ini",
          mapLeft("0,1")},
+        {"controller numbers saved as UTF-8 without a mark",
+         "MapCfg.ini",
+         map,
+         {},
+         "MapCfg.ini",
+         mapLeft("0,1")},
+        {"controller numbers saved as UTF-16", "MapCfg.ini", utf16(map), {}, "MapCfg.ini", mapLeft("0,1")},
+        {"sampling settings saved as UTF-8 without a mark",
+         "QV7416.dap",
+         sampling,
+         {},
+         nullptr,
+         nullptr,
+         continuous100Hz,
+         sampling,
+         utf8},
+        {"sampling settings saved as UTF-16",
+         "QV7416.dap",
+         utf16(sampling),
+         {},
+         nullptr,
+         nullptr,
+         continuous100Hz,
+         sampling,
+         utf16},
         {"instrument settings as an editor saves them, LF",
          "QV7416.INI",
          AsEditorSaves(shipped),
@@ -827,6 +938,17 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
             if (c.keptAs != nullptr)
                 EXPECT_EQ(FileBytes(scratch.File(c.keptAs)), contents);
             EXPECT_FALSE(platform::FileExists(path + ".bad1"));
+            if (c.encoding) {
+                const std::string bytes = FileBytes(path);
+                const std::string encodingMark = c.encoding("");
+                EXPECT_EQ(bytes.substr(0, encodingMark.size()), encodingMark)
+                    << "the file keeps its encoding";
+                for (const std::string& line : platform::ProfileLines(c.written)) {
+                    EXPECT_NE(bytes.find(c.encoding(line + "\r\n").substr(encodingMark.size())),
+                              std::string::npos)
+                        << "the file lost " << line;
+                }
+            }
             if (c.check)
                 c.check(scratch);
             platform::FlushProfileCache();

@@ -1,6 +1,7 @@
-// Fuzz target: any bytes as the text of a settings file. The parse, every
-// lookup and an edit must stay within the text, and a value written is the
-// value read back after the document is turned into text and parsed again.
+// Fuzz target: any bytes as a settings file, in whatever encoding they tell.
+// The parse, every lookup and an edit must stay within the text, and a value
+// written is the value read back after the document is written in its
+// encoding and read again.
 #include "platform/ProfileDocument.h"
 #include "platform/Text.h"
 
@@ -11,8 +12,8 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text = platform::GbkToUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-    platform::ProfileDocument document = platform::ProfileDocument::FromText(text);
+    platform::ProfileDocument document = platform::ProfileDocument::FromFileBytes(
+        std::string_view(reinterpret_cast<const char*>(data), size));
     for (const std::string& section : document.SectionNames()) {
         for (const std::string& key : document.KeyNames(section))
             document.FindValue(section, key);
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string section = "FuzzSection";
     document.SetValue(section, "FuzzKey", "12abc");
-    const platform::ProfileDocument again = platform::ProfileDocument::FromText(document.ToText());
+    // Written in the encoding it came in, the file reads back the value.
+    const platform::ProfileDocument again = platform::ProfileDocument::FromFileBytes(document.ToFileBytes());
     const std::string* value = again.FindValue(section, "FuzzKey");
     if (value == nullptr || *value != "12abc")
         std::abort();

@@ -1,5 +1,8 @@
 // Tests of the INI profile functions: the Windows reading rules, line-keeping
 // writes, the structure form, GBK files, the cache and thread safety.
+#include "EditorEncodings.h"
+#include "platform/Message.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -258,6 +261,78 @@ TEST_F(ProfileTest, FileWithTheUtf8MarkStaysUtf8) {
     EXPECT_EQ(ReadBytes(m_path), "\xEF\xBB\xBF[系统]\r\n名称=应变 测试\r\nemoji=a😀b\r\n");
     FlushProfileCache();
     EXPECT_EQ(GetPrivateProfileString("系统", "emoji", "", m_path), "a😀b");
+}
+
+// A file reads whole in the encoding an editor saved it in, and a write
+// keeps that encoding, its mark and every character the user wrote: UTF-8
+// without a mark (Linux editors, Notepad's default) and UTF-16 with its
+// mark in either order (Notepad's "Unicode"). GBK stays GBK, and a file of
+// ASCII alone takes the program's GBK for what is added to it.
+TEST_F(ProfileTest, EachEditorsEncodingReadsWholeAndIsWrittenBackInIt) {
+    using editor_encodings::AsUtf16;
+    using editor_encodings::Utf16Order;
+    const std::string text = "[试验]\r\nProjectName=桥梁试验\r\nSavePath0=/tmp/试验数据\r\n";
+    const std::string added = "Theme=应变😀\r\n";
+    const std::string gbkAdded = "Theme=" + Utf8ToGbk("应变") + "?\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string after; // the file after the key was added
+    };
+    const Case cases[] = {
+        {"UTF-8 without a mark", text, text + added},
+        {"UTF-16, little-endian", AsUtf16(text, Utf16Order::Little),
+         AsUtf16(text + added, Utf16Order::Little)},
+        {"UTF-16, big-endian", AsUtf16(text, Utf16Order::Big), AsUtf16(text + added, Utf16Order::Big)},
+        {"GBK", Utf8ToGbk(text), Utf8ToGbk(text) + gbkAdded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(m_path, c.bytes);
+        FlushProfileCache();
+        EXPECT_EQ(GetPrivateProfileSectionNames(m_path), std::vector<std::string>{"试验"});
+        EXPECT_EQ(GetPrivateProfileString("试验", "ProjectName", "", m_path), "桥梁试验");
+        EXPECT_EQ(GetPrivateProfileString("试验", "SavePath0", "", m_path), "/tmp/试验数据");
+        // A value written as it stands changes nothing.
+        ASSERT_TRUE(WritePrivateProfileString("试验", "ProjectName", "桥梁试验", m_path));
+        EXPECT_EQ(ReadBytes(m_path), c.bytes);
+        ASSERT_TRUE(WritePrivateProfileString("试验", "Theme", "应变😀", m_path));
+        EXPECT_EQ(ReadBytes(m_path), c.after);
+        FlushProfileCache();
+        EXPECT_EQ(GetPrivateProfileString("试验", "ProjectName", "", m_path), "桥梁试验");
+        EXPECT_FALSE(fs::exists(m_path + ".bad"));
+    }
+    WriteBytes(m_path, "[Test]\r\nName=Bridge\r\n");
+    FlushProfileCache();
+    ASSERT_TRUE(WritePrivateProfileString("Test", "Theme", "应变", m_path));
+    EXPECT_EQ(ReadBytes(m_path), "[Test]\r\nName=Bridge\r\nTheme=" + Utf8ToGbk("应变") + "\r\n");
+}
+
+// A file with bytes no encoding reads (neither GBK, UTF-8 nor UTF-16) is
+// read for what reads of it; before the first write over it, the user's
+// bytes are copied beside it and the copy named in one box; later writes
+// keep no further copy and tell nothing more.
+TEST_F(ProfileTest, AFileOfNoEncodingIsKeptBesideItAndNamedOnceBeforeItIsWritten) {
+    SetMessageDispatcher(nullptr);
+    MessageBoxRecorder boxes;
+    const std::string bytes = "[Test]\r\nName=" + Utf8ToGbk("应变") + "\xFF\xFE\x80\r\nCount=3\r\n";
+    WriteBytes(m_path, bytes);
+    FlushProfileCache();
+    EXPECT_EQ(GetPrivateProfileInt("Test", "Count", 0, m_path), 3);
+    EXPECT_EQ(GetPrivateProfileString("Test", "Name", "", m_path).substr(0, 6), "应变");
+    EXPECT_EQ(ReadBytes(m_path), bytes) << "reading never writes";
+    ASSERT_TRUE(WritePrivateProfileString("Test", "Count", "4", m_path));
+    ASSERT_TRUE(WritePrivateProfileString("Test", "Count", "5", m_path));
+    EXPECT_EQ(ReadBytes(m_path + ".bad"), bytes);
+    EXPECT_FALSE(fs::exists(m_path + ".bad1"));
+    FlushProfileCache();
+    EXPECT_EQ(GetPrivateProfileInt("Test", "Count", 0, m_path), 5);
+    PumpMessagesFor(5000, [&] { return !boxes.Records().empty(); });
+    PumpMessagesFor(100);
+    const auto records = boxes.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].text.find(m_path + ".bad"), std::string::npos) << records[0].text;
+    EXPECT_NE(records[0].text.find("无法识别"), std::string::npos) << records[0].text;
 }
 
 TEST_F(ProfileTest, CacheSeesExternalRewrites) {
