@@ -53,6 +53,13 @@ protected:
         return view;
     }
 
+    // A stored run of the found cases, in a 1024x768 frame.
+    void StoreRunAt1024x768() {
+        FindCasesAndPrepareProject();
+        StoreTimedRun(12);
+        m_frame->resize(1024, 768);
+    }
+
     // 打印预览 of the view's context menu: the page's picture.
     QImage PrintPreview(CCurveViewWidget& view) {
         QImage page;
@@ -70,9 +77,7 @@ protected:
 // the cursors do not move; the layout brings the places back; the print
 // preview shows every box with all its lines inside a whole frame.
 TEST_F(FrameCurveBoxesTest, DraggedBoxesKeepTheirPlacesAndShowWholeOnScreenAndOnPaper) {
-    FindCasesAndPrepareProject();
-    StoreTimedRun(12);
-    m_frame->resize(1024, 768);
+    StoreRunAt1024x768();
     for (const char* size : {"9", "24"}) {
         const std::string what = std::string(size) + " pt";
         CCurveViewWidget& view = OpenWindow(size);
@@ -221,9 +226,7 @@ std::vector<std::vector<std::pair<int, int>>> CellsInRows(const QImage& picture,
 // columns the widest time and value set, the figures flush right under
 // their heading, in a small and a large font.
 TEST_F(FrameCurveBoxesTest, ThePeakListStandsInColumnsUnderItsHeadings) {
-    FindCasesAndPrepareProject();
-    StoreTimedRun(12);
-    m_frame->resize(1024, 768);
+    StoreRunAt1024x768();
     for (const char* size : {"9", "24"}) {
         const std::string what = std::string(size) + " pt";
         CCurveViewWidget& view = OpenWindow(size);
