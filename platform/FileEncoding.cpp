@@ -103,6 +103,23 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+// Valid UTF-8 that is not GBK read as UTF-8 by chance. Chinese in UTF-8 is
+// made of three-byte characters; GBK text that happens to be valid UTF-8
+// (页眉 is D2 B3 C3 BC, two "characters" of two bytes) is made of two-byte
+// ones, whose lead bytes C2-DF are GBK lead bytes as well.
+static bool LooksLikeUtf8Text(std::string_view text) {
+    std::size_t narrow = 0, wide = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = Utf8CharacterLength(text.substr(pos));
+        if (length == 0)
+            return false;
+        narrow += length == 2;
+        wide += length > 2;
+        pos += length;
+    }
+    return wide >= narrow;
+}
+
 FileText DecodeFileText(std::string_view bytes, std::string_view unread) {
     FileText file;
     if (StartsWith(bytes, kUtf8ByteOrderMark)) {
@@ -111,9 +128,7 @@ FileText DecodeFileText(std::string_view bytes, std::string_view unread) {
     } else if (StartsWith(bytes, kUtf16LeMark) || StartsWith(bytes, kUtf16BeMark)) {
         file.encoding = StartsWith(bytes, kUtf16LeMark) ? FileEncoding::Utf16Le : FileEncoding::Utf16Be;
         file.text = FromUtf16(bytes.substr(2), file.encoding, unread, file.bWhole);
-    } else if (!IsAscii(bytes) && IsValidUtf8(bytes)) {
-        // GBK text is seldom valid UTF-8 as well; where it is, the editors'
-        // rule that reads it as UTF-8 is the one the user sees too.
+    } else if (!IsAscii(bytes) && LooksLikeUtf8Text(bytes)) {
         file.encoding = FileEncoding::Utf8;
         file.text = std::string(bytes);
     } else if (IsAscii(bytes)) {

@@ -99,7 +99,9 @@ TEST_F(ProjectCommandsTest, ExportThenImportNeedConfirmedCases) {
     const std::string folder = m_scratch.File("Projects/E1");
     // A folder where a file stands cannot be made: the export says so.
     const std::string blocked = m_scratch.File("Projects/Blocked");
+    ASSERT_TRUE(platform::CreateFolder(m_scratch.File("Projects")));
     std::ofstream(blocked) << "a file";
+    ASSERT_TRUE(platform::FileExists(blocked));
     QueueChoices({blocked, folder, folder + "/E1.dap", m_scratch.File("Projects/none.dap")});
     EXPECT_TRUE(m_frame->RunCommand(ID_EXPORT_PROJECT));
     EXPECT_EQ(m_frame->GetStatusText().toStdString(), "项目导出失败: " + blocked + "/Blocked");

@@ -306,6 +306,13 @@ TEST_F(ProfileTest, EachEditorsEncodingReadsWholeAndIsWrittenBackInIt) {
     FlushProfileCache();
     ASSERT_TRUE(WritePrivateProfileString("Test", "Theme", "应变", m_path));
     EXPECT_EQ(ReadBytes(m_path), "[Test]\r\nName=Bridge\r\nTheme=" + Utf8ToGbk("应变") + "\r\n");
+    // GBK that happens to be valid UTF-8 as well (页眉 is D2 B3 C3 BC) stays GBK.
+    const std::string gbk = Utf8ToGbk("[Test]\r\nHeader=页眉\r\n");
+    WriteBytes(m_path, gbk);
+    FlushProfileCache();
+    EXPECT_EQ(GetPrivateProfileString("Test", "Header", "", m_path), "页眉");
+    ASSERT_TRUE(WritePrivateProfileString("Test", "Header", "页眉", m_path));
+    EXPECT_EQ(ReadBytes(m_path), gbk);
 }
 
 // A file with bytes no encoding reads (neither GBK, UTF-8 nor UTF-16) is
