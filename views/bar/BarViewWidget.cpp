@@ -76,6 +76,26 @@ void DrawCellText(QPainter& painter, const QFont& font, const QString& text, int
     painter.setFont(font);
 }
 
+// The maximum's text right of its pointer at y. A text too long for the
+// room right of the pointer stands above the pointer instead (below it where
+// the bar's top is too near), flush with the cell's right: never over the
+// pointer it belongs to.
+void DrawMaximumText(QPainter& painter, const QFont& font, const QString& text, const BarRect& r, int y,
+                     int cellRight) {
+    const int x = r.right + 10;
+    const QFont fitted = FittedFont(font, text, cellRight - x);
+    const QFontMetrics metrics(fitted);
+    if (metrics.horizontalAdvance(text) <= cellRight - x) {
+        DrawCellText(painter, font, text, x, y - 8 + 14, r.left, cellRight);
+        return;
+    }
+    const int above = y - 5 - metrics.descent();
+    const int baseline = above - metrics.ascent() >= r.top ? above : y + 5 + metrics.ascent();
+    painter.setFont(fitted);
+    painter.drawText(QPoint(std::max(cellRight - metrics.horizontalAdvance(text), r.left), baseline), text);
+    painter.setFont(font);
+}
+
 } // namespace
 
 CBarViewWidget* CBarViewWidget::Create(QWidget* parent) {
@@ -405,8 +425,8 @@ void CBarViewWidget::Paint(QPainter& painter, const BarLayout& layout, const QRe
             painter.drawPolygon(triangle, 3);
             painter.setBrush(Qt::NoBrush);
             painter.setPen(ToQColor(c.maxText));
-            DrawCellText(painter, font, QString::asprintf("%.2f", double(m_model.Maximum(i))), r.right + 10,
-                         y - 8 + 14, r.left, cellRight - 1);
+            DrawMaximumText(painter, font, QString::asprintf("%.2f", double(m_model.Maximum(i))), r, y,
+                            cellRight - 1);
         }
         painter.setPen(ToQColor(c.nowText));
         DrawCellText(painter, font, QString::fromStdString(m_model.CurrentText(i)), r.left + 2,

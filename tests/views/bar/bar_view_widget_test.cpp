@@ -57,6 +57,8 @@ protected:
         return testrun::RawValue(channel / 16, channel % 16, sample) * 0.5f;
     }
 
+    void CheckValueTexts(float fullScale);
+
     bool Trigger(int id) {
         std::unique_ptr<QMenu> menu(view->BuildContextMenu(nullptr));
         for (QAction* action : menu->actions()) {
@@ -104,10 +106,19 @@ TEST_P(BarViewWidgetTest, BarsShowTheStoredSampleInTheirColours) {
     EXPECT_EQ(image.pixelColor((r.left + r.right) / 2, r.top + 10), ToQColor(m.m_Colours.barBack));
 }
 
-// Large values keep their texts inside their own bar's cell, and the scale
-// carries its numbers: full scale, 0 and the negative full scale.
+// Large values keep their texts inside their own bar's cell, clear of the
+// maximum's pointer, and the scale carries its numbers: full scale, 0 and
+// the negative full scale. The maximum's pointer stands at the bar's top
+// (the value beyond the scale) and inside the bar.
 TEST_P(BarViewWidgetTest, ValueTextsStayInTheirCellAndTheScaleIsNumbered) {
-    world.fullScale[0] = 1000.0f;
+    for (const float fullScale : {1000.0f, 4000000.0f}) {
+        SCOPED_TRACE(fullScale);
+        CheckValueTexts(fullScale);
+    }
+}
+
+void BarViewWidgetTest::CheckValueTexts(float fullScale) {
+    world.fullScale[0] = fullScale;
     view->RefreshWorld();
     CBarViewModel& m = view->Model();
     ASSERT_TRUE(m.SetBars({0}));
@@ -125,6 +136,8 @@ TEST_P(BarViewWidgetTest, ValueTextsStayInTheirCellAndTheScaleIsNumbered) {
     const QImage image = view->RenderImage();
     const BarRect r = m.BarOf(0, image.width());
     const int cellRight = r.left - 40 + CBarViewModel::kCellWidth;
+    const int pointerY = CBarViewModel::FillY(m.Maximum(0), m.FullScale(0), r);
+    const QRect pointer(QPoint(r.right - 2, pointerY - 4), QPoint(r.right + 8, pointerY + 4));
     ASSERT_GT(image.width(), cellRight + 40) << "room for a second cell";
     int nowPixels = 0, maxPixels = 0, scalePixels = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -134,8 +147,12 @@ TEST_P(BarViewWidgetTest, ValueTextsStayInTheirCellAndTheScaleIsNumbered) {
             const int red = colour.red(), green = colour.green(), blue = colour.blue();
             const bool now = blue > red + 60 && blue > green + 60;
             const bool max = red > green + 40 && blue > green + 40 && std::abs(red - blue) < 40;
-            if (now || max)
+            if (now || max) {
                 EXPECT_LT(x, cellRight) << "a value text reaches the next cell at " << x << "," << y;
+            }
+            if (max) {
+                EXPECT_FALSE(pointer.contains(x, y)) << "the maximum's text over its pointer at " << x << "," << y;
+            }
             nowPixels += now;
             maxPixels += max;
             // Left of the ticks, beside the bar: only the scale's numbers are drawn there.
