@@ -609,6 +609,15 @@ TEST_F(FrameRemoteTest, ARemoteRestartKeepsTheUsersWindows) {
     ASSERT_TRUE(WaitRunCompleted());
     EXPECT_EQ(windowTypes(), opened) << "after the new run";
 
+    // The same restart sent after the run has ended.
+    EXPECT_EQ(SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2).first,
+              (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    EXPECT_EQ(windowTypes(), opened) << "during the run started after the end";
+    EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(windowTypes(), opened) << "after the run started after the end";
+
     EndProgram(false);
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_EQ(windowTypes(), opened) << "at the next start";
