@@ -9,10 +9,12 @@
 #include "GraphSheetChoices.h"
 #include "ModalDialogSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPrintPreviewDialog>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -180,6 +182,56 @@ TEST_F(FrameCurveBoxesTest, BoxesDraggedDuringARunMoveAndTheCursorsStay) {
     }
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
+}
+
+// The curve values a box's lines show that are not 0 ("Y11:-999.42" gives
+// -999.42); the places on the X axis ("X1:", "dx:") are no curve values.
+std::vector<double> ValuesNotZero(const std::vector<std::string>& lines) {
+    std::vector<double> values;
+    for (const std::string& line : lines) {
+        if (line.rfind("X", 0) == 0 || line.rfind("dx", 0) == 0)
+            continue;
+        const std::size_t colon = line.find(':');
+        const double value = colon == std::string::npos ? 0.0 : std::strtod(line.c_str() + colon + 1, nullptr);
+        if (value != 0.0)
+            values.push_back(value);
+    }
+    return values;
+}
+
+// After a continuous run, 单次采样 and then 连续采样 on the sampling bar
+// reset the views: the window keeps its boxes, which show the values of
+// what is drawn, none, never the run's that the curve buffers still hold.
+TEST_F(FrameCurveBoxesTest, AfterTheContinuousResetTheBoxesKeepNoValueOfTheRun) {
+    FindCasesAndPrepareProject();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    m_frame->resize(1024, 768);
+    CCurveViewWidget& view = OpenWindow("9", false);
+    CCurveViewModel& m = view.Model();
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m.m_bNewSampleData && m_frame->GetSampling().m_nRunStoredCount >= 12; }, 30000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    QApplication::processEvents();
+    ASSERT_GT(m.PointCount(), 8);
+    m.m_Cursor0 = 3;
+    m.m_Cursor1 = 8;
+    ReadEveryBox(view, "after the run");
+    for (const GivenBox& box : GivenBoxes(view))
+        ASSERT_FALSE(ValuesNotZero(box.lines).empty()) << "the run's values in the " << box.name;
+
+    for (const char* mode : {"1180", "1181"}) { // 单次采样, then 连续采样
+        auto* button = m_frame->GetSampleParamBar()->findChild<QAbstractButton*>(mode);
+        ASSERT_TRUE(button != nullptr && button->isEnabled()) << mode;
+        button->click();
+    }
+    ASSERT_EQ(m_frame->GetProjectState().m_SampleSettings.nSampleMode, SAMPLE_MODE_CONTINUOUS);
+    QApplication::processEvents();
+    ASSERT_EQ(m.PointCount(), 0) << "the reset leaves no curve";
+    EXPECT_EQ(ReadEveryBox(view, "after the reset").size(), 2u) << "the read-out and the statistics box";
+    for (const GivenBox& box : GivenBoxes(view))
+        EXPECT_EQ(ValuesNotZero(box.lines), std::vector<double>{}) << "the " << box.name << " after the reset";
 }
 
 // The rows of text in a box of the picture, top down: for each, the runs of
