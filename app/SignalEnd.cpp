@@ -7,11 +7,16 @@
 #include "model/RunFlags.h"
 #include "platform/qt/QtEndSignals.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
 // How often the end looks whether the run has ended.
 constexpr int kRunEndPollMs = 100;
+// How long a box has to go after its Esc key before it is closed.
+constexpr qint64 kBoxAnswerMs = 1000;
 } // namespace
 
 CSignalEnd::CSignalEnd(CMainFrame& frame, std::function<void()> ended, QObject* parent)
@@ -42,10 +47,32 @@ bool CSignalEnd::CloseWhenIdle() {
     const bool busy = IsRunActive() || sampling.IsWorkerRunning() ||
                       (m_bStoppedRun && sampling.m_bCanStartSample.load() == 0) ||
                       m_frame.GetLeadWireTest().IsBusy();
-    if (busy || !m_frame.close())
+    if (AnswerOpenBox() || busy || !m_frame.close())
         return false;
     m_pWait->stop();
     if (m_ended)
         m_ended();
+    return true;
+}
+
+bool CSignalEnd::AnswerOpenBox() {
+    // A box waiting for the user is answered as its Esc key answers it (a
+    // question's No or Cancel), so that what asked goes on its careful way
+    // before the frame closes; a box the key does not close is closed.
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr)
+        return false;
+    if (box != m_pAnsweredBox) {
+        m_pAnsweredBox = box;
+        m_answeredAt.start();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+    } else if (m_answeredAt.elapsed() < kBoxAnswerMs) {
+        // The key's button may still be on its way.
+    } else if (auto* dialog = qobject_cast<QDialog*>(box)) {
+        dialog->reject();
+    } else {
+        box->close();
+    }
     return true;
 }

@@ -4,7 +4,10 @@
 // keeping the settings, the windows and the project.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
@@ -26,8 +29,11 @@ public:
 
 private:
     void OnSignal();
-    // Closes the frame once no run or balance goes; true when it closed.
+    // Closes the frame once no run or balance goes and no box waits; true
+    // when it closed.
     bool CloseWhenIdle();
+    // Closes the box that waits for the user, if any; true when one did.
+    bool AnswerOpenBox();
 
     CMainFrame& m_frame;
     std::function<void()> m_ended;
@@ -35,4 +41,7 @@ private:
     QTimer* m_pWait = nullptr;
     bool m_bEnding = false;
     bool m_bStoppedRun = false;
+    // The box last answered with its Esc key.
+    QPointer<QWidget> m_pAnsweredBox;
+    QElapsedTimer m_answeredAt;
 };

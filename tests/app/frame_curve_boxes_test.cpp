@@ -192,7 +192,8 @@ std::vector<double> ValuesNotZero(const std::vector<std::string>& lines) {
         if (line.rfind("X", 0) == 0 || line.rfind("dx", 0) == 0)
             continue;
         const std::size_t colon = line.find(':');
-        const double value = colon == std::string::npos ? 0.0 : std::strtod(line.c_str() + colon + 1, nullptr);
+        const double value =
+            colon == std::string::npos ? 0.0 : std::strtod(line.c_str() + colon + 1, nullptr);
         if (value != 0.0)
             values.push_back(value);
     }
@@ -231,7 +232,8 @@ TEST_F(FrameCurveBoxesTest, AfterTheContinuousResetTheBoxesKeepNoValueOfTheRun) 
     ASSERT_EQ(m.PointCount(), 0) << "the reset leaves no curve";
     EXPECT_EQ(ReadEveryBox(view, "after the reset").size(), 2u) << "the read-out and the statistics box";
     for (const GivenBox& box : GivenBoxes(view))
-        EXPECT_EQ(ValuesNotZero(box.lines), std::vector<double>{}) << "the " << box.name << " after the reset";
+        EXPECT_EQ(ValuesNotZero(box.lines), std::vector<double>{})
+            << "the " << box.name << " after the reset";
 }
 
 // The rows of text in a box of the picture, top down: for each, the runs of

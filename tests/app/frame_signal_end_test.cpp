@@ -10,6 +10,10 @@
 #include "app/SignalEnd.h"
 #include "platform/Profile.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -134,6 +138,28 @@ TEST_F(FrameSignalEndTest, EndedBySigtermDuringARunTheNextStartHasTheSessionBack
     EXPECT_EQ(settings.nSampleMode, SAMPLE_MODE_CONTINUOUS);
     EXPECT_EQ(settings.fSampleFreq, 50.0f);
     EXPECT_EQ(WindowTypes(), windows);
+}
+
+// A box waits for the user when the signal comes: it is answered as its
+// cancel would answer it before the frame closes, never left open over a
+// closed frame.
+class FrameSignalEndBoxTest : public FrameRunTest {};
+
+TEST_F(FrameSignalEndBoxTest, ABoxOpenWhenTheSignalComesIsCancelledBeforeTheFrameCloses) {
+    bool ended = false, boxOpenAtEnd = false;
+    CSignalEnd signalEnd(*m_frame, [&] {
+        ended = true;
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            boxOpenAtEnd = true;
+            open->close(); // lets the test go on
+        }
+    });
+    QMessageBox box(QMessageBox::Question, "QV7416", "是否继续？", QMessageBox::Yes | QMessageBox::No);
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(box.exec(), QMessageBox::No) << "the box's cancel";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }));
+    EXPECT_FALSE(boxOpenAtEnd) << "the frame closed under an open box";
+    EXPECT_TRUE(m_frame->isHidden());
 }
 
 } // namespace

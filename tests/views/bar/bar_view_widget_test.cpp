@@ -151,7 +151,8 @@ void BarViewWidgetTest::CheckValueTexts(float fullScale) {
                 EXPECT_LT(x, cellRight) << "a value text reaches the next cell at " << x << "," << y;
             }
             if (max) {
-                EXPECT_FALSE(pointer.contains(x, y)) << "the maximum's text over its pointer at " << x << "," << y;
+                EXPECT_FALSE(pointer.contains(x, y))
+                    << "the maximum's text over its pointer at " << x << "," << y;
             }
             nowPixels += now;
             maxPixels += max;
