@@ -62,6 +62,17 @@ protected:
         m_frame->resize(1024, 768);
     }
 
+    // A continuous run of the found cases started in a 1024x768 frame, with
+    // a new curve window of a read-out and a statistics box.
+    CCurveViewWidget& StartContinuousRunAt1024x768() {
+        FindCasesAndPrepareProject();
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        m_frame->resize(1024, 768);
+        CCurveViewWidget& view = OpenWindow("9", false);
+        EXPECT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        return view;
+    }
+
     // 打印预览 of the view's context menu: the page's picture.
     QImage PrintPreview(CCurveViewWidget& view) {
         QImage page;
@@ -147,12 +158,8 @@ TEST_F(FrameCurveBoxesTest, DraggedBoxesKeepTheirPlacesAndShowWholeOnScreenAndOn
 // a box pressed in the live window moves where it is dropped, inside the
 // plot, and the cursors stay where they were.
 TEST_F(FrameCurveBoxesTest, BoxesDraggedDuringARunMoveAndTheCursorsStay) {
-    FindCasesAndPrepareProject();
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    m_frame->resize(1024, 768);
-    CCurveViewWidget& view = OpenWindow("9", false);
+    CCurveViewWidget& view = StartContinuousRunAt1024x768();
     CCurveViewModel& m = view.Model();
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     // A page begun anew clamps the cursors to its points: both stay at 0.
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return g_bSampling.load() != 0 && m.m_bNewSampleData && m.PointCount() >= 10; }, 20000));
@@ -204,12 +211,8 @@ std::vector<double> ValuesNotZero(const std::vector<std::string>& lines) {
 // reset the views: the window keeps its boxes, which show the values of
 // what is drawn, none, never the run's that the curve buffers still hold.
 TEST_F(FrameCurveBoxesTest, AfterTheContinuousResetTheBoxesKeepNoValueOfTheRun) {
-    FindCasesAndPrepareProject();
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    m_frame->resize(1024, 768);
-    CCurveViewWidget& view = OpenWindow("9", false);
+    CCurveViewWidget& view = StartContinuousRunAt1024x768();
     CCurveViewModel& m = view.Model();
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return m.m_bNewSampleData && m_frame->GetSampling().m_nRunStoredCount >= 12; }, 30000));
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));

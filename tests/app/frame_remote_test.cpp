@@ -601,22 +601,17 @@ TEST_F(FrameRemoteTest, ARemoteRestartKeepsTheUsersWindows) {
     const std::vector<int> opened = windowTypes();
     ASSERT_GE(opened.size(), 3u);
 
-    EXPECT_EQ(SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2).first,
-              (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
-    EXPECT_EQ(windowTypes(), opened) << "during the new run";
-    EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
-    ASSERT_TRUE(WaitRunCompleted());
-    EXPECT_EQ(windowTypes(), opened) << "after the new run";
-
-    // The same restart sent after the run has ended.
-    EXPECT_EQ(SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2).first,
-              (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
-    EXPECT_EQ(windowTypes(), opened) << "during the run started after the end";
-    EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
-    ASSERT_TRUE(WaitRunCompleted());
-    EXPECT_EQ(windowTypes(), opened) << "after the run started after the end";
+    // A restart sent during the run, then the same restart after the run has ended.
+    for (const char* restart : {"a restart during the run", "a restart after the end"}) {
+        EXPECT_EQ(SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2).first,
+                  (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}))
+            << restart;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+        EXPECT_EQ(windowTypes(), opened) << "during the run of " << restart;
+        EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+        ASSERT_TRUE(WaitRunCompleted());
+        EXPECT_EQ(windowTypes(), opened) << "after the run of " << restart;
+    }
 
     EndProgram(false);
     ASSERT_NO_FATAL_FAILURE(StartProgram());
