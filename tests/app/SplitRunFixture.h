@@ -1,7 +1,7 @@
 // A continuous run of three simulated cases at 100 Hz, started from the
 // menus into a project the storage rule names, which the rule splits
-// every few seconds: what the tests of a case late or away across splits
-// share.
+// every few seconds, or by size: what the tests of a case late or away
+// across splits share.
 #pragma once
 
 #include "FrameCommandIds.h"
@@ -15,10 +15,17 @@
 class FrameSplitRunTest : public FrameThreeCaseTest {
 protected:
     double Rate() const override { return 100.0; }
-    // The seconds of the rule's split.
-    virtual int SplitSeconds() const = 0;
+    // The rule's split: every so many seconds, or by so many megabytes of a
+    // unit's data file where a test gives them.
+    virtual int SplitSeconds() const { return 0; }
+    virtual int SplitMegabytes() const { return 0; }
     std::string Store() const { return m_scratch.File("Store"); }
-    void PrepareProgram() override { SaveSplitStorageRule(Store(), STORE_BY_SECONDS, SplitSeconds()); }
+    void PrepareProgram() override {
+        if (SplitMegabytes() > 0)
+            SaveSplitStorageRule(Store(), STORE_BY_SIZE_MB, SplitMegabytes());
+        else
+            SaveSplitStorageRule(Store(), STORE_BY_SECONDS, SplitSeconds());
+    }
     const std::string& ProjectName() const { return m_frame->GetProjectState().m_strProjectName; }
 
     // 新建项目 takes the rule's first name; a continuous run from the menu,
