@@ -741,8 +741,9 @@ TEST_F(FrameRemoteClientTest, TheExampleClientNamesTheReplyItMissed) {
         return ended || lines.size() >= 2;
     });
     EXPECT_TRUE(printed && lines.size() >= 2 && status == -1) << "printed only at its end";
-    if (status == -1)
+    if (status == -1) {
         ASSERT_TRUE(WaitClient(pid, status, 30000)) << "the wait for a reply is bounded";
+    }
     ClientPrinted(lines);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(lines, (std::vector<std::string>{"greeting", "QVDAS_FINDCASE: 3 0 1 8"}));

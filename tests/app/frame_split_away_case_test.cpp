@@ -95,8 +95,9 @@ TEST_P(FrameSplitAwayCaseTest, SplitsComeOnTimeAndEverySetGoesToTheProjectOfItsM
         EXPECT_GT(recorded, 0) << project;
         // The first project counts from before the cases' start, the last
         // ends at the stop.
-        if (p > 0 && p + 1 < projects.size())
+        if (p > 0 && p + 1 < projects.size()) {
             EXPECT_LE(recorded, longest) << project << " holds " << double(recorded) / Rate() << " s";
+        }
         for (const int unit : kCaseUnits) {
             const auto blocks = ReadBlocks(UnitFileIn(Store(), project, unit, ".dat"));
             EXPECT_EQ(static_cast<std::int64_t>(blocks.size()), recorded) << project << " unit " << unit;
