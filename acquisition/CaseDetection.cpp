@@ -61,13 +61,15 @@ int CCaseSearch::DetectCasesAndReport() {
     const int state = m_pHost->GetProjectState();
     const int mode = m_pHost->GetFrameMode();
     if ((state == 2 || state == 3) && (mode == 0 || mode == 2)) {
-        if (!m_pHost->IsRemoteRequest() &&
+        // As a client's 检测机箱: no question, the user's windows left open.
+        const bool remote = m_pHost->IsRemoteRequest();
+        if (!remote &&
             m_pHost->ShowMessage(kCloseProjectQuestion, platform::MB_OKCANCEL | platform::MB_ICONQUESTION) !=
                 platform::IDOK) {
             m_bDetecting = 0;
             return 0;
         }
-        m_pHost->CloseProject();
+        m_pHost->CloseProject(remote);
     }
     m_pHost->Log("Detect", " Detect " + platform::FormatLogTimeStamp());
     if (CheckNetworkModule()) {

@@ -81,11 +81,13 @@ void CCaseSearch::OnDetectCase() {
         return;
     const int state = m_pHost->GetProjectState();
     if (state == 2 || state == 3) {
-        if (!m_pHost->IsRemoteRequest() &&
+        // A client's search asks nothing, and leaves the windows the user has open.
+        const bool remote = m_pHost->IsRemoteRequest();
+        if (!remote &&
             m_pHost->ShowMessage(kCloseProjectQuestion, platform::MB_OKCANCEL | platform::MB_ICONQUESTION) ==
                 platform::IDCANCEL)
             return;
-        m_pHost->CloseProject();
+        m_pHost->CloseProject(remote);
     }
     const std::string now = platform::FormatLogTimeStamp();
     m_pHost->Log("Sample", "");

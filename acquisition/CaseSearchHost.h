@@ -30,7 +30,8 @@ public:
 
     // Project.
     virtual int GetProjectState() = 0;
-    virtual void CloseProject() = 0;
+    // keepWindows: the project's windows stay open (CProjectHandler::CloseProject).
+    virtual void CloseProject(bool keepWindows) = 0;
     virtual void SetProjectState(int state) = 0;
     virtual void ClearAppendingFlag() = 0;
     // The frame mode word that decides whether a detection asks first.

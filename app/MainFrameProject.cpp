@@ -62,6 +62,14 @@ void CMainFrame::InstallProjectHooks() {
         SaveWindowLayout(state.GetFilePath(".LYT"));
         CloseAllChildWindows();
     };
+    hooks.saveWindowLayout = [this](const CProjectState& state) {
+        SaveWindowLayout(state.GetFilePath(".LYT"));
+    };
+    hooks.releaseWindows = [this] {
+        for (CChildFrame* child : GetChildFramesFrontFirst())
+            child->GetDocument()->SetStoredData(false);
+        ResetAllViews();
+    };
     hooks.loadCompanionFiles = [this](CProjectState& state) {
         // The controllers the run was made with, for the views until a search finds the cases again.
         if (LoadControllerTable(state.GetModuleInfoPath(), g_nControllerCount, m_ProjectControllers) == 0)

@@ -274,9 +274,10 @@ int CProjectHandler::OpenProjectData(const std::string& projectFilePath) {
     return 1;
 }
 
-void CProjectHandler::CloseProject() {
-    if (m_hooks.closeAllWindows) {
-        m_hooks.closeAllWindows(m_state);
+void CProjectHandler::CloseProject(bool keepWindows) {
+    const auto& windows = keepWindows ? m_hooks.saveWindowLayout : m_hooks.closeAllWindows;
+    if (windows) {
+        windows(m_state);
     }
     if (m_state.HasProjectPath()) {
         if (TakeSampleBarSettings()) {
@@ -291,6 +292,9 @@ void CProjectHandler::CloseProject() {
     }
     m_state.ClearProject();
     SetProjectState(PROJECT_NONE);
+    if (keepWindows) {
+        Call(m_hooks.releaseWindows);
+    }
     Call(m_hooks.balanceCleared);
     Call(m_hooks.countsCleared);
 }

@@ -32,6 +32,10 @@ struct ProjectHooks {
     std::function<void(const CProjectState& state)> ensureSampleDataFiles;
     // Saves the layout to the project and closes every child window.
     std::function<void(const CProjectState& state)> closeAllWindows;
+    // Saves the layout to the project; the child windows stay open.
+    std::function<void(const CProjectState& state)> saveWindowLayout;
+    // The project closed under windows left open: they show no project's data.
+    std::function<void()> releaseWindows;
     std::function<void()> rebuildChannelBar;
     std::function<void()> sendChannelParams;
     // The binary zeros were loaded: rebuild the zero sample set.
@@ -88,7 +92,9 @@ public:
     // damaged settings file is moved aside (".bad") and read as empty, and the
     // stored count is the whole sets that every case's files hold.
     int OpenProjectData(const std::string& projectFilePath);
-    void CloseProject();
+    // Saves and closes the project. Its windows close with it, unless
+    // keepWindows: then they stay open, holding none of its data.
+    void CloseProject(bool keepWindows = false);
     // 0 when the user cancelled (or a new project could not be prepared).
     int ConfirmProjectForSampling();
 

@@ -110,7 +110,7 @@ struct FakeCaseSearchHost : CaseSearchHost {
         if (g_bOutDebugInfo)
             ::WriteLogFile(logName, text);
     }
-    void CloseProject() override {}
+    void CloseProject(bool) override {}
     void SetProjectState(int) override {}
     void ClearAppendingFlag() override {}
     int GetFrameMode() override { return 0; }

@@ -581,8 +581,10 @@ TEST_F(FrameRemoteTest, ASecondClientsCommandWaitsForTheFirstClientsStop) {
 }
 
 // The windows the user opened on a remote run stay open through a client's
-// stop and start, which begin the remote project anew, and through the
-// next start of the program.
+// stop and start, which begin the remote project anew, through a client's
+// search and start after the run, the search closing the project, and
+// through the next start of the program; so do those of the remote project
+// opened with 打开项目, which the search closes under them.
 TEST_F(FrameRemoteTest, ARemoteRestartKeepsTheUsersWindows) {
     const auto windowTypes = [&] {
         std::vector<int> types;
@@ -590,6 +592,28 @@ TEST_F(FrameRemoteTest, ARemoteRestartKeepsTheUsersWindows) {
             types.push_back(child->GetViewType());
         return types;
     };
+    std::vector<int> opened;
+    // The commands sent in one write start a run; the windows stay during it and after its stop.
+    const auto restartKeepsWindows = [&](PacketCollector& client, const std::string& commands,
+                                         const std::vector<std::uint32_t>& replies, const std::string& road) {
+        SCOPED_TRACE(road);
+        const std::size_t from = client.Count();
+        ASSERT_TRUE(client.Send(commands));
+        std::vector<std::uint32_t> types;
+        for (const auto& [type, values] : RepliesAsList(client, from, replies.size()).first)
+            types.push_back(type);
+        ASSERT_EQ(types, replies);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+        EXPECT_EQ(windowTypes(), opened) << "during the new run";
+        EXPECT_EQ(client.Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+        ASSERT_TRUE(WaitRunCompleted());
+        EXPECT_EQ(windowTypes(), opened) << "after the new run";
+    };
+    const std::vector<std::uint32_t> restart{kRemoteStopSample, kRemoteStartSample};
+    // A search closes the project; a balance would add its own table window.
+    const std::vector<std::uint32_t> newRun{kRemoteFindCase, kRemoteStartSample};
+    const std::string newRunCommands = "QVDAS_FINDCASEQVDAS_STARTSAMPLE";
+
     ConnectClient();
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
     UseVoltageConversion();
@@ -598,24 +622,35 @@ TEST_F(FrameRemoteTest, ARemoteRestartKeepsTheUsersWindows) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
     for (const int command : {ID_NEW_HISTORY_WINDOW, ID_NEW_BAR_WINDOW, ID_NEW_TABLE_WINDOW})
         ASSERT_TRUE(m_frame->RunCommand(command)) << command;
-    const std::vector<int> opened = windowTypes();
+    opened = windowTypes();
     ASSERT_GE(opened.size(), 3u);
 
-    // A restart sent during the run, then the same restart after the run has ended.
-    for (const char* restart : {"a restart during the run", "a restart after the end"}) {
-        EXPECT_EQ(SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2).first,
-                  (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}))
-            << restart;
-        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
-        EXPECT_EQ(windowTypes(), opened) << "during the run of " << restart;
-        EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
-        ASSERT_TRUE(WaitRunCompleted());
-        EXPECT_EQ(windowTypes(), opened) << "after the run of " << restart;
-    }
+    restartKeepsWindows(m_client, "QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", restart, "a restart during the run");
+    restartKeepsWindows(m_client, "QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", restart, "a restart after the run");
+    restartKeepsWindows(m_client, newRunCommands, newRun, "a search and start after the run");
+    const std::string title = m_frame->GetChildFramesFrontFirst().front()->windowTitle().toStdString();
+    EXPECT_EQ(title.rfind("[NetCtrl]", 0), 0u) << title;
 
     EndProgram(false);
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_EQ(windowTypes(), opened) << "at the next start";
+    ASSERT_TRUE(WaitCasesConnected());
+
+    // The remote project opened with 打开项目 brings its windows back.
+    m_app->GetProjectFileDialog().SetChooser([&](bool, const std::string&, const std::string&) {
+        return m_scratch.File("Projects/NetCtrl/NetCtrl.dap");
+    });
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+    EXPECT_EQ(windowTypes(), opened) << "the opened remote project";
+    PacketCollector client;
+    ASSERT_NO_FATAL_FAILURE(ConnectClient(client));
+    ASSERT_EQ(client.Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    EXPECT_EQ(windowTypes(), opened) << "after the search";
+    for (CChildFrame* child : m_frame->GetChildFramesFrontFirst())
+        EXPECT_FALSE(child->windowTitle().startsWith('['))
+            << child->windowTitle().toStdString() << ": the project has closed";
+    restartKeepsWindows(client, "QVDAS_STARTSAMPLE", {kRemoteStartSample}, "a start in the opened project");
 }
 
 // A run the user started and a client stops: the client's stop is answered

@@ -51,6 +51,7 @@ struct RecordingSearchHost : FakeCaseSearchHost {
     bool remote = false;
     bool forwarding = false;
     int closedProjects = 0;
+    int closedKeepingWindows = 0; // of closedProjects
     int mutexReleases = 0;
     std::vector<std::string> statusTexts;
     std::vector<std::vector<int>> downloads;
@@ -58,8 +59,9 @@ struct RecordingSearchHost : FakeCaseSearchHost {
 
     CCommBase* GetComm() override { return comm; }
     int GetProjectState() override { return projectState; }
-    void CloseProject() override {
+    void CloseProject(bool keepWindows) override {
         ++closedProjects;
+        closedKeepingWindows += keepWindows ? 1 : 0;
         projectState = 0;
     }
     void SetProjectState(int state) override { projectState = state; }

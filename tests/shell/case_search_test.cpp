@@ -88,6 +88,7 @@ TEST_F(ShellSearchTest, ARemoteSearchAsksNothingAndReportsTheUnits) {
     search.OnDetectCase();
     EXPECT_TRUE(boxes.Records().empty());
     EXPECT_EQ(host.closedProjects, 1);
+    EXPECT_EQ(host.closedKeepingWindows, 1) << "the user's windows stay open";
     ASSERT_EQ(host.packets.size(), 1u);
     EXPECT_EQ(host.packets[0].first, 2);
     const std::int32_t units[] = {0, 1, 8, 9, 10};
@@ -215,6 +216,7 @@ TEST_F(ShellSearchTest, ADetectionWithDataAsksFirstUnlessRemote) {
     host.forwarding = true;
     EXPECT_EQ(search.DetectCasesAndReport(), 1);
     EXPECT_EQ(host.closedProjects, 1);
+    EXPECT_EQ(host.closedKeepingWindows, 1) << "the user's windows stay open";
     EXPECT_EQ(search.m_bCaseSearched, 1);
     EXPECT_EQ(search.m_bSendParamsAfterSearch, 1);
     ASSERT_EQ(host.packets.size(), 1u);
