@@ -13,6 +13,8 @@ namespace {
 
 // The smallest share of its font's size a scale label is drawn at.
 constexpr double kMinLabelScale = 0.7;
+// The smallest a label is drawn when no form of it fits its margin.
+constexpr double kLeastLabelScale = 0.3;
 
 std::string Decimal(int precision, double value) {
     return platform::Format("%.*f", std::clamp(precision, 0, 7), value);
@@ -78,8 +80,13 @@ YLabels FittedYLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int
     for (int p = 2; p >= 0; --p) {
         labels = MeasuredYLabels(o, m, [p](double v) { return platform::Format("%.*e", p, v); });
         if (labels.Widest() <= room)
-            break;
+            return labels;
     }
+    // A large font in a narrow margin: the shorter form, made small enough
+    // to stay out of the plot.
+    if (whole.Widest() < labels.Widest())
+        labels = std::move(whole);
+    labels.scale = std::max(double(std::max(room, 1)) / std::max(labels.Widest(), 1), kLeastLabelScale);
     return labels;
 }
 
@@ -112,7 +119,7 @@ template <class Fits> LabelPlan PlanLabels(int count, double largest, Fits fits)
     for (int stride = 1; stride <= count; ++stride) {
         if (count % stride != 0)
             continue;
-        for (double scale = largest; scale > kMinLabelScale - 1e-9; scale -= 0.05)
+        for (double scale = largest; scale > std::min(largest, kMinLabelScale) - 1e-9; scale -= 0.05)
             if (fits(scale, stride))
                 return {scale, stride};
     }

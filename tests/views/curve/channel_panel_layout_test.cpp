@@ -217,6 +217,24 @@ TEST_F(PanelLayoutTest, YLabelsFitBetweenTheUnitAndThePlot) {
         }
         EXPECT_GE(labels, 2) << c.top;
     }
+    // A margin too narrow for any form at the font's least size: the
+    // shorter form, whole numbers here, drawn smaller, still out of the plot.
+    fields.rcPlot.left = 36;
+    options.m_fYmax = 484.88f;
+    options.m_fYmin = -484.88f;
+    options.m_nYPrecision = 2;
+    const ChannelPanelDrawing narrow = LayoutChannelPanel(fields, options, FixedMetrics(), world);
+    std::vector<std::string> narrowLabels;
+    for (const PanelText& t : narrow.texts) {
+        if (t.font != kFontYScale)
+            continue;
+        narrowLabels.push_back(t.text);
+        EXPECT_GT(t.x, unitRight) << t.text;
+        EXPECT_LE(t.x + int(6 * int(t.text.size()) * t.scale), fields.rcPlot.left) << t.text;
+    }
+    EXPECT_EQ(narrowLabels, (std::vector<std::string>{"485", "242", "0", "-242", "-485"}));
+    fields.rcPlot.left = 90;
+
     // Values that fit keep the view's precision.
     options.m_fYmax = 1.0f;
     options.m_fYmin = -1.0f;
