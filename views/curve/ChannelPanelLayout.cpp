@@ -224,7 +224,11 @@ void LayoutXScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
         const int w = int(widths[std::size_t(i)] * scale);
         return i == 0 ? anchor + 1 : i == n ? anchor - 1 - w : anchor - w / 2;
     };
-    const LabelPlan plan = PlanLabels(n, 1.0, [&](double scale, int stride) {
+    // A font taller than the margin below the plot is drawn smaller, whole.
+    const int below = f.rcClient.bottom - (p.bottom + 3);
+    const double tallest =
+        std::clamp(double(below) / std::max(m.TextHeight(kFontXScale), 1), kLeastLabelScale, 1.0);
+    const LabelPlan plan = PlanLabels(n, tallest, [&](double scale, int stride) {
         const int gap = std::max(int(blank * scale), 1);
         for (int i = stride; i <= n; i += stride)
             if (left(i, scale) < left(i - stride, scale) + int(widths[std::size_t(i - stride)] * scale) + gap)

@@ -295,6 +295,16 @@ TEST_F(PanelLayoutTest, XLabelsCountSamplesOrSeconds) {
     options.m_nXShowType = 1;
     fields.fXStep = 0.01f;
     EXPECT_EQ(Texts(kFontXScale), (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00"}));
+    // A margin below the plot lower than the font: the labels drawn smaller, whole inside the window.
+    fields.rcClient.bottom = fields.rcPlot.bottom + 3 + 8;
+    int labels = 0;
+    for (const PanelText& t : LayoutChannelPanel(fields, options, FixedMetrics(), world).texts) {
+        if (t.font == kFontXScale) {
+            ++labels;
+            EXPECT_LE(t.y + 12 * t.scale, fields.rcClient.bottom) << t.text;
+        }
+    }
+    EXPECT_EQ(labels, 5);
 }
 
 TEST_F(PanelLayoutTest, CrowdedXLabelsKeepABlankBetweenThem) {
