@@ -334,17 +334,21 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
     if (f.bLabelShown && f.rcClient.top < p.top) {
         const COLORREF colour =
             f.nActiveIndex >= 0 && f.nActiveIndex < 8 ? o.m_Line[f.nActiveIndex] : o.m_clrChannelID;
-        const int y = p.top - m.TextHeight(kFontChannelId);
+        // A font taller than the margin above the plot is drawn smaller, whole.
+        const int height = std::max(m.TextHeight(kFontChannelId), 1);
+        const double scale = std::clamp(double(p.top - f.rcClient.top) / height, kLeastLabelScale, 1.0);
+        const int y = p.top - int(height * scale);
         const std::string text = ChannelLabelText(f, world);
         if (f.nGraphKind == 3 && f.nSignalKind == 1) {
             // The X channel in the colour of the X scale, the Y channel in the
             // curve's: two names in one colour do not say which axis is which.
-            d.texts.push_back({kFontChannelId, o.m_clrXScale, p.left, y, text});
-            d.texts.push_back({kFontChannelId, colour, p.left + m.TextWidth(kFontChannelId, text), y,
-                               "  " + CurveChannelLabel(f.nSecondChannel, world,
-                                                        f.nSecondChannel >= kFirstVirtualChannel)});
+            d.texts.push_back({kFontChannelId, o.m_clrXScale, p.left, y, text, scale});
+            d.texts.push_back(
+                {kFontChannelId, colour, p.left + int(m.TextWidth(kFontChannelId, text) * scale), y,
+                 "  " + CurveChannelLabel(f.nSecondChannel, world, f.nSecondChannel >= kFirstVirtualChannel),
+                 scale});
         } else {
-            d.texts.push_back({kFontChannelId, colour, p.left, y, text});
+            d.texts.push_back({kFontChannelId, colour, p.left, y, text, scale});
         }
     }
     LayoutYScale(f, o, m, d);

@@ -295,16 +295,28 @@ TEST_F(PanelLayoutTest, XLabelsCountSamplesOrSeconds) {
     options.m_nXShowType = 1;
     fields.fXStep = 0.01f;
     EXPECT_EQ(Texts(kFontXScale), (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00"}));
-    // A margin below the plot lower than the font: the labels drawn smaller, whole inside the window.
-    fields.rcClient.bottom = fields.rcPlot.bottom + 3 + 8;
-    int labels = 0;
+}
+
+// Margins above and below the plot lower than the fonts (a large font in a
+// history band): the channel label and the X labels are drawn smaller,
+// whole inside the window, none left out.
+TEST_F(PanelLayoutTest, TextsTallerThanTheirMarginAreDrawnSmaller) {
+    fields.nLabelChannel = 17;
+    fields.bLabelShown = true;
+    fields.rcClient = {0, 22, 500, 381};
+    int xLabels = 0, channelLabels = 0;
     for (const PanelText& t : LayoutChannelPanel(fields, options, FixedMetrics(), world).texts) {
         if (t.font == kFontXScale) {
-            ++labels;
+            ++xLabels;
             EXPECT_LE(t.y + 12 * t.scale, fields.rcClient.bottom) << t.text;
+        } else if (t.font == kFontChannelId) {
+            ++channelLabels;
+            EXPECT_GE(t.y, fields.rcClient.top) << t.text;
+            EXPECT_LE(t.y + 12 * t.scale, fields.rcPlot.top) << t.text;
         }
     }
-    EXPECT_EQ(labels, 5);
+    EXPECT_EQ(xLabels, options.m_nXGridCount + 1);
+    EXPECT_EQ(channelLabels, 1);
 }
 
 TEST_F(PanelLayoutTest, CrowdedXLabelsKeepABlankBetweenThem) {
