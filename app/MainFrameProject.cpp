@@ -58,13 +58,10 @@ void CMainFrame::InstallProjectHooks() {
     hooks.selectNewProject = [this](std::string& folder, std::string& name) {
         return SelectNewProjectFile(folder, name);
     };
-    hooks.closeAllWindows = [this](const CProjectState& state) {
-        SaveWindowLayout(state.GetFilePath(".LYT"));
-        CloseAllChildWindows();
-    };
     hooks.saveWindowLayout = [this](const CProjectState& state) {
         SaveWindowLayout(state.GetFilePath(".LYT"));
     };
+    hooks.closeAllWindows = [this] { CloseAllChildWindows(); };
     hooks.releaseWindows = [this] {
         for (CChildFrame* child : GetChildFramesFrontFirst())
             child->GetDocument()->SetStoredData(false);

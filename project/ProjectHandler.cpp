@@ -275,9 +275,11 @@ int CProjectHandler::OpenProjectData(const std::string& projectFilePath) {
 }
 
 void CProjectHandler::CloseProject(bool keepWindows) {
-    const auto& windows = keepWindows ? m_hooks.saveWindowLayout : m_hooks.closeAllWindows;
-    if (windows) {
-        windows(m_state);
+    if (m_hooks.saveWindowLayout) {
+        m_hooks.saveWindowLayout(m_state);
+    }
+    if (!keepWindows) {
+        Call(m_hooks.closeAllWindows);
     }
     if (m_state.HasProjectPath()) {
         if (TakeSampleBarSettings()) {

@@ -30,10 +30,10 @@ struct ProjectHooks {
     std::function<void(CProjectState& state)> loadCompanionFiles;
     // An opened project with stored samples: its data and status files exist afterwards.
     std::function<void(const CProjectState& state)> ensureSampleDataFiles;
-    // Saves the layout to the project and closes every child window.
-    std::function<void(const CProjectState& state)> closeAllWindows;
-    // Saves the layout to the project; the child windows stay open.
+    // Saves the window layout to the project.
     std::function<void(const CProjectState& state)> saveWindowLayout;
+    // Closes every child window.
+    std::function<void()> closeAllWindows;
     // The project closed under windows left open: they show no project's data.
     std::function<void()> releaseWindows;
     std::function<void()> rebuildChannelBar;

@@ -82,17 +82,18 @@ void DrawCellText(QPainter& painter, const QFont& font, const QString& text, int
 // pointer it belongs to.
 void DrawMaximumText(QPainter& painter, const QFont& font, const QString& text, const BarRect& r, int y,
                      int cellRight) {
-    const int x = r.right + 10;
-    const QFont fitted = FittedFont(font, text, cellRight - x);
+    const int room = cellRight - (r.right + 10);
+    const QFont fitted = FittedFont(font, text, room);
     const QFontMetrics metrics(fitted);
-    if (metrics.horizontalAdvance(text) <= cellRight - x) {
-        DrawCellText(painter, font, text, x, y - 8 + 14, r.left, cellRight);
-        return;
+    const int width = metrics.horizontalAdvance(text);
+    QPoint at(r.right + 10, y - 8 + 14);
+    if (width > room) {
+        const int above = y - 5 - metrics.descent();
+        at = QPoint(std::max(cellRight - width, r.left),
+                    above - metrics.ascent() >= r.top ? above : y + 5 + metrics.ascent());
     }
-    const int above = y - 5 - metrics.descent();
-    const int baseline = above - metrics.ascent() >= r.top ? above : y + 5 + metrics.ascent();
     painter.setFont(fitted);
-    painter.drawText(QPoint(std::max(cellRight - metrics.horizontalAdvance(text), r.left), baseline), text);
+    painter.drawText(at, text);
     painter.setFont(font);
 }
 

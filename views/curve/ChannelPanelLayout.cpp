@@ -16,6 +16,12 @@ constexpr double kMinLabelScale = 0.7;
 // The smallest a label is drawn when no form of it fits its margin.
 constexpr double kLeastLabelScale = 0.3;
 
+// The share of its font's size a text of that height is drawn at to fit a
+// margin of the room's height: whole, never larger than the font.
+double HeightScale(int room, int height) {
+    return std::clamp(double(room) / std::max(height, 1), kLeastLabelScale, 1.0);
+}
+
 std::string Decimal(int precision, double value) {
     return platform::Format("%.*f", std::clamp(precision, 0, 7), value);
 }
@@ -225,9 +231,7 @@ void LayoutXScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
         return i == 0 ? anchor + 1 : i == n ? anchor - 1 - w : anchor - w / 2;
     };
     // A font taller than the margin below the plot is drawn smaller, whole.
-    const int below = f.rcClient.bottom - (p.bottom + 3);
-    const double tallest =
-        std::clamp(double(below) / std::max(m.TextHeight(kFontXScale), 1), kLeastLabelScale, 1.0);
+    const double tallest = HeightScale(f.rcClient.bottom - (p.bottom + 3), m.TextHeight(kFontXScale));
     const LabelPlan plan = PlanLabels(n, tallest, [&](double scale, int stride) {
         const int gap = std::max(int(blank * scale), 1);
         for (int i = stride; i <= n; i += stride)
@@ -335,9 +339,8 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
         const COLORREF colour =
             f.nActiveIndex >= 0 && f.nActiveIndex < 8 ? o.m_Line[f.nActiveIndex] : o.m_clrChannelID;
         // A font taller than the margin above the plot is drawn smaller, whole.
-        const int height = std::max(m.TextHeight(kFontChannelId), 1);
-        const double scale = std::clamp(double(p.top - f.rcClient.top) / height, kLeastLabelScale, 1.0);
-        const int y = p.top - int(height * scale);
+        const double scale = HeightScale(p.top - f.rcClient.top, m.TextHeight(kFontChannelId));
+        const int y = p.top - int(m.TextHeight(kFontChannelId) * scale);
         const std::string text = ChannelLabelText(f, world);
         if (f.nGraphKind == 3 && f.nSignalKind == 1) {
             // The X channel in the colour of the X scale, the Y channel in the
