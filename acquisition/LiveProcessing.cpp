@@ -353,6 +353,12 @@ void CSamplingControl::Notify(platform::UINT message, platform::WPARAM wParam, p
         platform::PostMessage(m_hFrame, message, wParam, lParam);
 }
 
+void CSamplingControl::NotifyViewRefresh() {
+    // The count with the sets stored by then: the project total of the same moment.
+    Notify(kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[0].load()),
+           static_cast<platform::LPARAM>(m_nRunStoredCount.load()));
+}
+
 LiveShownSet CSamplingControl::MakeShownSet(platform::UINT message,
                                             const std::array<std::int32_t, 3>& counters,
                                             const CLiveViewDemand::Places& places) {
@@ -395,9 +401,7 @@ void CSamplingControl::ProcessBatch(int n, const CaseSampleBlock* const* perUnit
     // Paused, the sets still on their way are the last the run shows until
     // it goes on: each one refreshes the tables and the count at once.
     if (now - m_nLastRefresh >= 500 || g_bSamplePaused.load() != 0) {
-        // The count with the sets stored by then: the project total of the same moment.
-        Notify(kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[0]),
-               static_cast<platform::LPARAM>(m_nRunStoredCount.load()));
+        NotifyViewRefresh();
         m_nLastRefresh = now;
     }
 }

@@ -406,6 +406,8 @@ private:
     // A notice to the frame from set processing: sent on the user-interface
     // thread, posted from any other, which never waits for the windows.
     void Notify(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
+    // The tables, the bars and the run's count refreshed with the sets stored by now.
+    void NotifyViewRefresh();
     // The set in process for the windows: whole, or only the places given.
     LiveShownSet MakeShownSet(platform::UINT message, const std::array<std::int32_t, 3>& counters,
                               const CLiveViewDemand::Places& places = nullptr);

@@ -281,9 +281,13 @@ void CSamplingControl::OnPauseSample() {
     g_bSamplePaused = paused;
     m_bCanStartSample = paused;
     TellCommPaused(paused);
-    // The views show the newest set processed before the pause.
-    if (paused)
+    // The views show the newest set processed before the pause; the tables,
+    // which a continuous run refreshes only now and then, and the count too.
+    // A set still in process sees the pause and refreshes them again.
+    if (paused) {
         ShowLiveSets();
+        NotifyViewRefresh();
+    }
     ShowRunStatus();
 }
 

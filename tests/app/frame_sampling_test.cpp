@@ -7,6 +7,10 @@
 #include "acquisition/LeadWireSelfTest.h"
 #include "model/AppSettings.h"
 
+#include "views/table/TableData.h"
+#include "views/table/TableViewWidget.h"
+
+#include <QApplication>
 #include <QComboBox>
 
 namespace {
@@ -144,6 +148,35 @@ TEST_F(FrameSamplingTest, APausedRunStoresNothingTheCasesSentMeanwhile) {
         // side of it; most of the pause's samples are missing from the file.
         EXPECT_GE(widest, kPausedSamples / 2);
     }
+}
+
+// Paused while the cases are silent, a continuous run's table shows at once
+// the last set the run stored, not the one its last slow refresh took: no
+// later set comes to refresh it.
+TEST_F(FrameSamplingTest, APauseShowsTheLastStoredSetInTheTableAtOnce) {
+    Search();
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    const auto& stored = m_frame->GetSampling().m_nRunStoredCount;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return stored >= 50 && !CTableViewWidget::TableViews().empty(); }));
+    // Just after a slow refresh of the table, the cases fall silent for less
+    // than the run waits for a case; every set on its way is stored.
+    const int refreshed = CTableViewWidget::TableViews().back()->Data().m_nPosition;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return CTableViewWidget::TableViews().back()->Data().m_nPosition != refreshed; }));
+    ProcessEventsUntil([] { return false; }, 150);
+    for (const auto& simulator : m_simulators)
+        simulator->Stall(4.0);
+    for (int last = -1; last != stored.load();) {
+        last = stored.load();
+        ProcessEventsUntil([] { return false; }, 300);
+    }
+    ASSERT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
+    QApplication::processEvents();
+    EXPECT_EQ(CTableViewWidget::TableViews().back()->Data().m_nPosition, stored.load() - 1);
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
 }
 
 // The status pane names each state of a run one way: running and paused as
