@@ -40,14 +40,16 @@ void MoveToLastStored(CTableViewWidget& table, int storedCount) {
 
 void CMainFrame::FeedTableViews() {
     CSamplingControl& sampling = *m_pSampling;
+    // The acquisition writes the status record, the current set and its
+    // converted values under this lock, while a paused run's last sets are
+    // still on their way.
+    std::lock_guard<platform::CriticalSection> lock(g_csData);
     const SampleStatusRecord& status = sampling.GetStatusRecord();
     // Until the run stores its first set (a triggered run waiting), the
     // record is no set of this run: the header shows no time and no label.
     const bool stored = sampling.m_nRunStoredCount.load() > 0;
     const std::string timeText = stored ? FormatStatusTime(status.dtTime, status.nStatus) : std::string();
     const std::string statusText = stored ? platform::GbkToUtf8(StatusLabel(status)) : std::string();
-    // The acquisition writes the current set and its converted values under this lock.
-    std::lock_guard<platform::CriticalSection> lock(g_csData);
     // A copy: a view that closes while it is fed must not move the others.
     const std::vector<CTableViewWidget*> tables = CTableViewWidget::TableViews();
     for (CTableViewWidget* table : tables) {
