@@ -2,6 +2,7 @@
 #include "app/ProgramMain.h"
 #include "platform/Files.h"
 #include "platform/qt/QtFileDialogLayout.h"
+#include "platform/qt/QtFontCoverage.h"
 #include "platform/qt/QtTranslations.h"
 
 #include <QApplication>
@@ -13,5 +14,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion("1.0.0(0)");
     platform::InstallQtTranslations();
     platform::InstallFileDialogLayout();
+    platform::UseFontsThatDrawProgramTexts();
     return RunMainProgram(platform::ProgramFolder());
 }

@@ -3,9 +3,10 @@
 #include "calibrator/RunClock.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/qt/QtFileDialogLayout.h"
+#include "platform/qt/QtFontCoverage.h"
 #include "platform/qt/QtMessageBoxHandler.h"
 #include "platform/qt/QtMessageDispatcher.h"
-#include "platform/qt/QtFileDialogLayout.h"
 #include "platform/qt/QtTranslations.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Kelvane");
     platform::InstallQtTranslations();
     platform::InstallFileDialogLayout();
+    platform::UseFontsThatDrawProgramTexts();
     run_clock::ScaleFromEnvironment();
     platform::QtMessageDispatcher dispatcher;
     platform::SetMessageDispatcher(&dispatcher);

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-wqy-zenhei
   libmatio-dev
   libhdf5-dev
   libfftw3-dev
