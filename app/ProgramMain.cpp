@@ -1,13 +1,13 @@
 // The main program's run.
 #include "app/ProgramMain.h"
 
+#include "app/ProgramEnd.h"
 #include "app/QV7411N_NewFrameApp.h"
-#include "app/SignalEnd.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBoxHandler.h"
 #include "platform/qt/QtMessageDispatcher.h"
 
-#include <QApplication>
+#include <optional>
 
 int RunMainProgram(const std::string& programFolder) {
     platform::QtMessageDispatcher dispatcher;
@@ -21,10 +21,10 @@ int RunMainProgram(const std::string& programFolder) {
     int result = 1;
     {
         CQV7411N_NewFrameApp app(programFolder);
-        if (app.InitInstance()) {
-            const CSignalEnd signalEnd(*app.GetMainFrame(), [] { QApplication::quit(); });
-            result = QApplication::exec();
-        }
+        std::optional<CProgramEnd> end;
+        if (app.InitInstance([&end](CMainFrame& frame) { end.emplace(frame); }) && end)
+            result = end->Run();
+        end.reset();
         app.ExitInstance();
     }
     if (ownBoxes) {
