@@ -7,24 +7,20 @@
 #include <QEvent>
 #include <QTimer>
 
-CProgramEnd::CProgramEnd(CMainFrame& frame) : m_frame(frame), m_signalEnd(frame, [this] { End(); }) {
-    m_frame.installEventFilter(this);
-}
+CProgramEnd::CProgramEnd() : m_signalEnd([this] { return m_pFrame; }, [this] { End(); }) {}
 
-int CProgramEnd::Run() {
-    // A signal during the start's box may have closed the frame before the
-    // loop runs: the loop would then wait for an end that has come.
-    if (m_bEnded)
-        return 0;
+int CProgramEnd::Run(CMainFrame& frame) {
+    m_pFrame = &frame;
+    m_pFrame->installEventFilter(this);
     return QApplication::exec();
 }
 
 bool CProgramEnd::eventFilter(QObject* watched, QEvent* event) {
     // The close event is decided after the filters: a close the frame
     // refuses (a run still going) leaves it shown.
-    if (watched == &m_frame && event->type() == QEvent::Close)
+    if (watched == m_pFrame && event->type() == QEvent::Close)
         QTimer::singleShot(0, this, [this] {
-            if (m_frame.isHidden())
+            if (m_pFrame->isHidden())
                 End();
         });
     return QObject::eventFilter(watched, event);

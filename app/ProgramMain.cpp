@@ -7,8 +7,6 @@
 #include "platform/qt/QtMessageBoxHandler.h"
 #include "platform/qt/QtMessageDispatcher.h"
 
-#include <optional>
-
 int RunMainProgram(const std::string& programFolder) {
     platform::QtMessageDispatcher dispatcher;
     platform::MessageDispatcher* previousDispatcher = platform::GetMessageDispatcher();
@@ -21,10 +19,12 @@ int RunMainProgram(const std::string& programFolder) {
     int result = 1;
     {
         CQV7411N_NewFrameApp app(programFolder);
-        std::optional<CProgramEnd> end;
-        if (app.InitInstance([&end](CMainFrame& frame) { end.emplace(frame); }) && end)
-            result = end->Run();
-        end.reset();
+        {
+            // Before the start: its box may be open when a signal comes.
+            CProgramEnd end;
+            if (app.InitInstance())
+                result = end.Run(*app.GetMainFrame());
+        }
         app.ExitInstance();
     }
     if (ownBoxes) {

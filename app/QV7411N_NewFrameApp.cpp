@@ -91,7 +91,7 @@ bool CQV7411N_NewFrameApp::CheckSingleInstance(platform::InstanceLock& lock) {
     return false;
 }
 
-bool CQV7411N_NewFrameApp::InitInstance(const std::function<void(CMainFrame&)>& up) {
+bool CQV7411N_NewFrameApp::InitInstance() {
     if (!CheckSingleInstance(m_instanceLock)) {
         return false;
     }
@@ -131,8 +131,6 @@ bool CQV7411N_NewFrameApp::InitInstance(const std::function<void(CMainFrame&)>& 
     m_pMainFrame->LoadWindowLayout(m_pMainFrame->GetLayoutFileName(), false);
     m_pMainFrame->StartDdeService();
     HideSplash();
-    if (up)
-        up(*m_pMainFrame);
     // The program is up and its servers listen: a box now holds nobody's work.
     boxes.TellKeptNotices();
     return true;

@@ -5,7 +5,6 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,9 +29,8 @@ public:
     CQV7411N_NewFrameApp& operator=(const CQV7411N_NewFrameApp&) = delete;
 
     // False when the program must end (a second instance, a frame that
-    // could not be created). up is called once the frame is shown, before
-    // the box naming what the start found.
-    bool InitInstance(const std::function<void(CMainFrame&)>& up = {});
+    // could not be created).
+    bool InitInstance();
     int ExitInstance();
 
     // True when this is the only instance; otherwise shows the title and

@@ -217,7 +217,7 @@ TEST_F(FrameSignalEndTest, ChildRunsUntilEnded) {
     if (!IsChild())
         GTEST_SKIP() << "run by the end tests in a child process";
     std::optional<CProgramEnd> end;
-    end.emplace(*m_frame);
+    end.emplace();
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == 2; }, 60000));
     ASSERT_NO_FATAL_FAILURE(PrepareProjectAndWindows());
@@ -242,7 +242,7 @@ TEST_F(FrameSignalEndTest, ChildRunsUntilEnded) {
         EndByTheUsersWay();
     });
     watch.start(20);
-    EXPECT_EQ(end->Run(), 0);
+    EXPECT_EQ(end->Run(*m_frame), 0);
 
     EXPECT_FALSE(IsRunActive());
     EXPECT_FALSE(m_frame->GetSampling().IsBalanceRunning());
