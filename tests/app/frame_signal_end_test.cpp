@@ -26,10 +26,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -82,17 +82,33 @@ int SignalOf(EndWay way) {
     }
 }
 
-// Waits for a file a child writes once it has come where the parent acts.
-bool WaitForFile(const std::string& path) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return std::filesystem::exists(path);
+// Waits for a file a child writes once it has come where the parent acts;
+// false when the child ended first.
+bool WaitForFile(ChildTestProcess& child, const std::string& path) {
+    int status = 0;
+    while (!std::filesystem::exists(path))
+        if (child.WaitExited(20, status))
+            return false;
+    return true;
 }
 void WriteWhole(const std::string& path, const std::string& text) {
     std::ofstream(path + ".new") << text << '\n';
     std::filesystem::rename(path + ".new", path);
 }
+
+// Calls back on each close event of the object it watches.
+class CloseWatch : public QObject {
+public:
+    explicit CloseWatch(std::function<void()> closing) : m_closing(std::move(closing)) {}
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Close)
+            m_closing();
+        return false;
+    }
+
+private:
+    std::function<void()> m_closing;
+};
 
 // The parent simulates the two cases; the child runs the program on the
 // parent's folders, brings it into the row's state and hands it to the
@@ -108,12 +124,20 @@ protected:
         if (Row().state == EndState::AtASplit)
             SaveSplitStorageRule(StoreFolder(), STORE_BY_SECONDS, 1);
     }
-    // The second case's link drops a second into the run, for good.
+    // The second case goes a second into the run, for good: its link
+    // drops (a case killed), or, for the user's own ways, which wait for
+    // the run's stop, it freezes (a case stopped), whose reminder stays up
+    // after the stop.
     NetworkEdges Edges(int caseNo) const override {
         NetworkEdges edges;
-        if (m_bCaseGoesAway && caseNo == 1 && Row().state == EndState::CaseAway) {
+        if (!m_bCaseGoesAway || caseNo != 1 || Row().state != EndState::CaseAway)
+            return edges;
+        if (SignalOf(Row().way) != 0) {
             edges.dropAt = 1.0;
             edges.dropFor = 3600.0;
+        } else {
+            edges.stallAt = 1.0;
+            edges.stallFor = 3600.0;
         }
         return edges;
     }
@@ -128,8 +152,11 @@ protected:
 
     std::string StoreFolder() const { return m_scratch.File("Store"); }
     // Written by the child once it stands in its state: the sets its run
-    // has stored and the view types of its windows, front first.
+    // has stored.
     std::string MarkerFile() const { return m_scratch.File("signal-end-marker.txt"); }
+    // Written by the child as its frame closes: the view types of its
+    // windows, front first (a balance opens one of its own).
+    std::string WindowsFile() const { return m_scratch.File("signal-end-windows.txt"); }
     std::vector<int> WindowTypes() const {
         std::vector<int> types;
         for (CChildFrame* child : m_frame->GetChildFramesFrontFirst())
@@ -225,6 +252,13 @@ TEST_F(FrameSignalEndTest, ChildRunsUntilEnded) {
     if (Row().state == EndState::BoxOpen)
         QTimer::singleShot(0, m_frame, [this] { m_app->OnAppAbout(); });
 
+    CloseWatch windows([&] {
+        std::ostringstream types;
+        for (const int type : WindowTypes())
+            types << type << ' ';
+        WriteWhole(WindowsFile(), types.str());
+    });
+    m_frame->installEventFilter(&windows);
     // Once the state stands (a box is up), the parent is told, and the
     // user's way is taken.
     std::size_t boxesAtEnd = 0;
@@ -234,11 +268,7 @@ TEST_F(FrameSignalEndTest, ChildRunsUntilEnded) {
             return;
         watch.stop();
         boxesAtEnd = m_boxes.Records().size();
-        std::ostringstream marker;
-        marker << m_frame->GetSampling().m_nRunStoredCount;
-        for (const int type : WindowTypes())
-            marker << ' ' << type;
-        WriteWhole(MarkerFile(), marker.str());
+        WriteWhole(MarkerFile(), std::to_string(m_frame->GetSampling().m_nRunStoredCount.load()));
         EndByTheUsersWay();
     });
     watch.start(20);
@@ -296,12 +326,8 @@ TEST_P(FrameSignalEndRowTest, TheProcessExitsTheProjectIsCountedAndTheNextStartH
             "FrameSignalEndTest.ChildRunsUntilEnded",
             {{kSignalEndChild, RowText(GetParam())}, {kSharedScratchVariable, m_scratch.Root()}});
         ASSERT_TRUE(child.Started());
-        ASSERT_TRUE(WaitForFile(MarkerFile())) << "the child never came into its state";
-        std::ifstream marker(MarkerFile());
-        marker >> storedAtEnd;
-        for (int type = 0; marker >> type;)
-            windows.push_back(type);
-
+        ASSERT_TRUE(WaitForFile(child, MarkerFile())) << "the child ended before it came into its state";
+        std::ifstream(MarkerFile()) >> storedAtEnd;
         if (const int number = SignalOf(GetParam().way))
             child.Signal(number);
         int status = 0;
@@ -310,6 +336,10 @@ TEST_P(FrameSignalEndRowTest, TheProcessExitsTheProjectIsCountedAndTheNextStartH
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the child's test failed";
     }
     ASSERT_NO_FATAL_FAILURE(ExpectProjectsCounted(storedAtEnd));
+    std::ifstream types(WindowsFile());
+    for (int type = 0; types >> type;)
+        windows.push_back(type);
+    EXPECT_FALSE(windows.empty()) << "the frame closed";
 
     // The next start, with both cases back: taken (the instance lock was
     // let go), with the mode, the rate and the windows as they were.
@@ -373,7 +403,7 @@ TEST_F(FrameSignalEndStartTest, EndedBySigtermWhileTheStartsBoxIsOpen) {
         ChildTestProcess child("FrameSignalEndStartTest.ChildStartsUntilEnded",
                                {{kStartBoxChild, "1"}, {kSharedScratchVariable, m_scratch.Root()}});
         ASSERT_TRUE(child.Started());
-        ASSERT_TRUE(WaitForFile(MarkerFile())) << "the start showed no box";
+        ASSERT_TRUE(WaitForFile(child, MarkerFile())) << "the child ended before the start showed a box";
         child.Signal(SIGTERM);
         int status = 0;
         ASSERT_TRUE(child.WaitExited(60000, status)) << "the program did not end";
