@@ -1,13 +1,11 @@
 // The main program's run.
 #include "app/ProgramMain.h"
 
+#include "app/ProgramEnd.h"
 #include "app/QV7411N_NewFrameApp.h"
-#include "app/SignalEnd.h"
 #include "platform/MessageBox.h"
 #include "platform/qt/QtMessageBoxHandler.h"
 #include "platform/qt/QtMessageDispatcher.h"
-
-#include <QApplication>
 
 int RunMainProgram(const std::string& programFolder) {
     platform::QtMessageDispatcher dispatcher;
@@ -21,9 +19,11 @@ int RunMainProgram(const std::string& programFolder) {
     int result = 1;
     {
         CQV7411N_NewFrameApp app(programFolder);
-        if (app.InitInstance()) {
-            const CSignalEnd signalEnd(*app.GetMainFrame(), [] { QApplication::quit(); });
-            result = QApplication::exec();
+        {
+            // Before the start: its box may be open when a signal comes.
+            CProgramEnd end;
+            if (app.InitInstance())
+                result = end.Run(*app.GetMainFrame());
         }
         app.ExitInstance();
     }

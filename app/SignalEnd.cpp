@@ -19,8 +19,8 @@ constexpr int kRunEndPollMs = 100;
 constexpr qint64 kBoxAnswerMs = 1000;
 } // namespace
 
-CSignalEnd::CSignalEnd(CMainFrame& frame, std::function<void()> ended, QObject* parent)
-    : QObject(parent), m_frame(frame), m_ended(std::move(ended)),
+CSignalEnd::CSignalEnd(std::function<CMainFrame*()> frame, std::function<void()> ended, QObject* parent)
+    : QObject(parent), m_frame(std::move(frame)), m_ended(std::move(ended)),
       m_pSignals(new platform::QtEndSignals([this](int) { OnSignal(); }, this)), m_pWait(new QTimer(this)) {
     m_pWait->setInterval(kRunEndPollMs);
     connect(m_pWait, &QTimer::timeout, this, [this] { CloseWhenIdle(); });
@@ -31,23 +31,30 @@ void CSignalEnd::OnSignal() {
     if (m_bEnding)
         return;
     m_bEnding = true;
-    CSamplingControl& sampling = m_frame.GetSampling();
-    // Nobody attends the end: the stop asks for no rights code.
-    if (IsRunActive() && !sampling.IsBalanceRunning()) {
-        m_bStoppedRun = true;
-        sampling.StopRun();
-    }
     if (!CloseWhenIdle())
         m_pWait->start();
 }
 
+void CSignalEnd::StopRun(CMainFrame& frame) {
+    CSamplingControl& sampling = frame.GetSampling();
+    if (m_bStoppedRun || !IsRunActive() || sampling.IsBalanceRunning())
+        return;
+    m_bStoppedRun = true;
+    sampling.StopRun();
+}
+
 bool CSignalEnd::CloseWhenIdle() {
-    const CSamplingControl& sampling = m_frame.GetSampling();
+    CMainFrame* frame = m_frame();
+    if (frame != nullptr)
+        StopRun(*frame);
+    if (AnswerOpenBox() || frame == nullptr)
+        return false;
+    const CSamplingControl& sampling = frame->GetSampling();
     // The run's end counts its project once its thread has ended.
     const bool busy = IsRunActive() || sampling.IsWorkerRunning() ||
                       (m_bStoppedRun && sampling.m_bCanStartSample.load() == 0) ||
-                      m_frame.GetLeadWireTest().IsBusy();
-    if (AnswerOpenBox() || busy || !m_frame.close())
+                      frame->GetLeadWireTest().IsBusy();
+    if (busy || !frame->close())
         return false;
     m_pWait->stop();
     if (m_ended)

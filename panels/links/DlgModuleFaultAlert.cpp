@@ -195,6 +195,14 @@ void CDlgModuleFaultAlert::reject() {
 }
 
 void CDlgModuleFaultAlert::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    SlideOut();
+    // The title bar's close slides the reminder out; a close the program
+    // asks for (its end) is taken at once, or it would keep the program.
+    if (event->spontaneous()) {
+        event->ignore();
+        SlideOut();
+        return;
+    }
+    m_pSlideIn->stop();
+    m_pSlideOut->stop();
+    event->accept();
 }

@@ -6,6 +6,7 @@
 #include "FrameRunFixture.h"
 #include "ModalDialogSupport.h"
 
+#include "acquisition/CaseLink.h"
 #include "acquisition/NetComm.h"
 #include "app/MainFrameLinkDialogs.h"
 #include "model/AppSettings.h"
@@ -72,6 +73,13 @@ protected:
         if (alert == nullptr || !ProcessEventsUntil([&] { return alert->isVisible(); }, 30000))
             return nullptr;
         return alert;
+    }
+    // The program's link to the case carries its stream again.
+    bool SeenAlive(const std::string& address) {
+        auto& driver = dynamic_cast<CNetComm*>(m_frame->GetCommBase())->GetDriver();
+        const int index = driver.FindLinkByAddress(address);
+        const auto link = index >= 0 ? driver.GetLink(index) : nullptr;
+        return link != nullptr && link->IsAlive() != 0;
     }
     CCaseSimulator& Simulator(const std::string& address) {
         return *m_simulators[address == "127.0.0.2" ? 0 : 1];
@@ -336,8 +344,9 @@ TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderInWithTheQuietTime
 // The reminder keeps its text's word: within the seconds confirmed with
 // 确认 it stays away, whatever the cases do; a case still silent, or one
 // fallen silent meanwhile, brings it back when they end, with every faulty
-// module. Every confirmation counts, a third as the first, and a time
-// longer than the first offer of 10 s is kept whole.
+// module; a case that came back meanwhile is not named, and with every case
+// back no reminder comes. Every confirmation counts, a third as the first,
+// and a time longer than the first offer of 10 s is kept whole.
 TEST_F(FrameLinkDialogsTest, TheFaultReminderStaysAwayForTheConfirmedSecondsAndThenRemindsAgain) {
     using Clock = std::chrono::steady_clock;
     constexpr int kQuietSeconds = 3;
@@ -378,13 +387,23 @@ TEST_F(FrameLinkDialogsTest, TheFaultReminderStaysAwayForTheConfirmedSecondsAndT
     EXPECT_GE(secondsUntilShown(confirmed), kQuietSeconds - 0.1);
     EXPECT_EQ(shownAddresses(), (std::set<std::string>{"127.0.0.2", "127.0.0.3"}));
 
-    // A third confirmation, for longer than 10 s.
+    // A third confirmation, for longer than 10 s, within which the first
+    // case comes back: only the one still away is named when they end.
     confirmed = confirm(kLongQuietSeconds);
+    m_simulators[0]->SetSilent(false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return SeenAlive("127.0.0.2"); }, 30000));
+    ASSERT_LT(Clock::now(), confirmed + std::chrono::seconds(kLongQuietSeconds)) << "back too late to tell";
     EXPECT_GE(secondsUntilShown(confirmed), kLongQuietSeconds - 0.1);
-    EXPECT_EQ(shownAddresses(), (std::set<std::string>{"127.0.0.2", "127.0.0.3"}));
+    EXPECT_EQ(shownAddresses(), std::set<std::string>{"127.0.0.3"});
 
-    for (auto& simulator : m_simulators)
-        simulator->SetSilent(false); // so that the run can stop
+    // Every case back within them: nothing to remind of when they end.
+    confirmed = confirm(kQuietSeconds);
+    m_simulators[1]->SetSilent(false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return SeenAlive("127.0.0.3"); }, 30000));
+    ASSERT_LT(Clock::now(), confirmed + std::chrono::seconds(kQuietSeconds)) << "back too late to tell";
+    EXPECT_FALSE(ProcessEventsUntil([&] { return alert->isVisible(); }, (kQuietSeconds + 2) * 1000))
+        << "a reminder for cases that came back";
+
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
 }

@@ -39,6 +39,16 @@ void PrintTo(const SilentRun& run, std::ostream* out) {
 class FrameSilentCaseTest : public FrameThreeCaseTest, public ::testing::WithParamInterface<SilentRun> {
 protected:
     double Rate() const override { return GetParam().rate; }
+    // The shipped rates from 10 Hz up, at which the cases stream as the
+    // run asks, and 1 kHz as a user adds it.
+    const char* ExtraSettings() const override {
+        return "[SampleFrequency]\nFrequencyLevelCount=5\n"
+               "Frequency0=10,10Hz,004\nParaCode0=4\nDataRatio0=10\nPackageRatio0=1\nDataThrow0=2\n"
+               "Frequency1=20,20Hz,005\nParaCode1=5\nDataRatio1=5\nPackageRatio1=2\nDataThrow1=2\n"
+               "Frequency2=50,50Hz,006\nParaCode2=6\nDataRatio2=2\nPackageRatio2=5\nDataThrow2=4\n"
+               "Frequency3=100,100Hz,007\nParaCode3=7\nDataRatio3=1\nPackageRatio3=10\nDataThrow3=4\n"
+               "Frequency4=1000,1000Hz,008\nParaCode4=8\nDataRatio4=1\nPackageRatio4=100\nDataThrow4=4\n";
+    }
     // A live case's stream comes a quarter of a second behind the others',
     // as a slow link brings it: at the stop it has samples still to send.
     int StreamLagMs(int caseNo) const override { return caseNo == (GetParam().silentCase + 1) % 3 ? 250 : 0; }
@@ -161,7 +171,8 @@ TEST_P(FrameSilentCaseTest, LiveCasesKeepEverySampleToTheStopAndTheSilentCaseHol
 INSTANTIATE_TEST_SUITE_P(Runs, FrameSilentCaseTest,
                          ::testing::Values(SilentRun{100.0, 2, true, false}, SilentRun{100.0, 0, true, true},
                                            SilentRun{100.0, 1, false, false}, SilentRun{10.0, 0, false, true},
-                                           SilentRun{10.0, 2, true, false}),
+                                           SilentRun{10.0, 2, true, false}, SilentRun{20.0, 1, true, false},
+                                           SilentRun{50.0, 2, true, true}, SilentRun{1000.0, 0, true, false}),
                          [](const ::testing::TestParamInfo<SilentRun>& info) {
                              return std::to_string(static_cast<int>(info.param.rate)) + "HzCase" +
                                     std::to_string(info.param.silentCase + 1) +
