@@ -120,10 +120,10 @@ inline std::string FirstColumnUnlikeTheSentValues(const QImage& image, const CCu
         }
         if (own.any && (nearTop < 0 || nearTop > series.YValueToPixel(own.high) + 1 ||
                         nearBottom < series.YValueToPixel(own.low) - 1)) {
-            wrong << "column " << x << " (sample " << series.m_fXMin + c * perPixel << ") was sent " << own.low
-                  << " .. " << own.high << " (rows " << series.YValueToPixel(own.high) << " .. "
-                  << series.YValueToPixel(own.low) << "); around it the curve paints rows " << nearTop << " .. "
-                  << nearBottom;
+            wrong << "column " << x << " (sample " << series.m_fXMin + c * perPixel << ") was sent "
+                  << own.low << " .. " << own.high << " (rows " << series.YValueToPixel(own.high) << " .. "
+                  << series.YValueToPixel(own.low) << "); around it the curve paints rows " << nearTop
+                  << " .. " << nearBottom;
             return wrong.str();
         }
         if (top[std::size_t(c)] < 0)
@@ -132,10 +132,11 @@ inline std::string FirstColumnUnlikeTheSentValues(const QImage& image, const CCu
         if (!near.any || top[std::size_t(c)] < series.YValueToPixel(near.high) - 1 ||
             bottom[std::size_t(c)] > series.YValueToPixel(near.low) + 1) {
             wrong << "column " << x << " (sample " << series.m_fXMin + c * perPixel << ") paints rows "
-                  << top[std::size_t(c)] << " .. " << bottom[std::size_t(c)] << ", beyond the values sent near it";
+                  << top[std::size_t(c)] << " .. " << bottom[std::size_t(c)]
+                  << ", beyond the values sent near it";
             if (near.any)
-                wrong << ": " << near.low << " .. " << near.high << " (rows " << series.YValueToPixel(near.high)
-                      << " .. " << series.YValueToPixel(near.low) << ")";
+                wrong << ": " << near.low << " .. " << near.high << " (rows "
+                      << series.YValueToPixel(near.high) << " .. " << series.YValueToPixel(near.low) << ")";
             return wrong.str();
         }
     }

@@ -123,7 +123,8 @@ TEST_F(FrameLiveHistoryWholeRunTest, EveryBandShowsTheWholeRunAsTheCasesSentIt) 
                 }
                 return range;
             };
-            EXPECT_EQ(FirstColumnUnlikeTheSentValues(picture.image, band.series, colour, picture.set, over), "")
+            EXPECT_EQ(FirstColumnUnlikeTheSentValues(picture.image, band.series, colour, picture.set, over),
+                      "")
                 << "channel " << band.nChannel << " at set " << picture.set << ", plot "
                 << band.series.m_rcPlot.left << " .. " << band.series.m_rcPlot.right;
         }

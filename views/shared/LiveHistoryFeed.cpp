@@ -146,10 +146,10 @@ void CLiveHistoryFeed::Merge() {
                     if (high < 0 || four[i] > four[high])
                         high = i;
                 }
-                const std::array<float, 2> merged =
-                    low < 0 ? std::array<float, 2>{kNoValue, kNoValue}
-                    : low <= high ? std::array<float, 2>{four[low], four[high]}
-                                  : std::array<float, 2>{four[high], four[low]};
+                const std::array<float, 2> merged = low < 0 ? std::array<float, 2>{kNoValue, kNoValue}
+                                                    : low <= high
+                                                        ? std::array<float, 2>{four[low], four[high]}
+                                                        : std::array<float, 2>{four[high], four[low]};
                 points[std::size_t(2 * j)] = merged[0];
                 points[std::size_t(2 * j + 1)] = merged[1];
             }

@@ -29,8 +29,8 @@ public:
         int nPoints = 0;   // points the views receive
         int nDrawFrom = 0; // first and last point drawn: from the one before the first changed
         int nDrawTo = 0;
-        int nAxisEnd = 0;  // the time axis' end: the batch, grown a batch at a time
-        int nCopyFrom = 0; // first point the views copy: the ones this set changed
+        int nAxisEnd = 0;             // the time axis' end: the batch, grown a batch at a time
+        int nCopyFrom = 0;            // first point the views copy: the ones this set changed
         bool bRepaintErase = false;   // the run's first set
         bool bRepaintNoErase = false; // after a merge
         bool bCompressed = false;     // the slots merged
@@ -81,7 +81,7 @@ private:
     // and its newest value there (a marker too, drawn as none).
     struct Extremes {
         float fMin = 0.0f, fMax = 0.0f, fLatest = kNoValue;
-        bool bAny = false; // a value, not a marker, came
+        bool bAny = false;     // a value, not a marker, came
         bool bMinFirst = true; // the lowest came no later than the highest
         void Add(float value);
     };
@@ -108,10 +108,10 @@ private:
     int m_nBlock = 0;
     int m_nSlots = kSlots;
     std::int64_t m_nSpan = 1;
-    int m_nClosed = 0;         // slots 0 .. this - 1 are closed
-    int m_nOpen = -1;          // the slot filling (m_nClosed), -1 for none
-    int m_nOpenSets = 0;       // sets the filling slot has taken
-    int m_nLastSlot = -1;      // the slot of the last set fed
+    int m_nClosed = 0;    // slots 0 .. this - 1 are closed
+    int m_nOpen = -1;     // the slot filling (m_nClosed), -1 for none
+    int m_nOpenSets = 0;  // sets the filling slot has taken
+    int m_nLastSlot = -1; // the slot of the last set fed
     std::int64_t m_nLastSet = 0;
     std::vector<std::vector<float>> m_Points; // every channel's points
     std::vector<Extremes> m_Extremes;         // every channel's, in the last slot fed

@@ -71,8 +71,8 @@ std::string FirstWrongSlot(const CLiveHistoryFeed& feed, const CLiveHistoryFeed:
             }
         }
     }
-    if (const std::optional<float> newest = sent(last); newest && step.nPoints > 0 &&
-                                                      points[step.nPoints - 1] != *newest) {
+    if (const std::optional<float> newest = sent(last);
+        newest && step.nPoints > 0 && points[step.nPoints - 1] != *newest) {
         wrong << "channel " << channel << ": the last point " << points[step.nPoints - 1]
               << " is not the newest set's " << *newest;
         return wrong.str();
@@ -126,9 +126,10 @@ TEST(LiveHistoryFeed, EverySetKeepsTheSlotsRightAndTheViewsCopyWhatChanged) {
     };
     constexpr int kSlots = 16;
     constexpr std::int64_t kSets = 40 * kSlots;
-    for (const Case& c : {Case{"none", 0, -1}, Case{"within the first slots", 5, 9},
-                          Case{"across a merge", kSlots - 2, kSlots + 3}, Case{"a slot's whole stretch", 97, 130},
-                          Case{"over several merges", 2 * kSlots, 9 * kSlots}}) {
+    for (const Case& c :
+         {Case{"none", 0, -1}, Case{"within the first slots", 5, 9},
+          Case{"across a merge", kSlots - 2, kSlots + 3}, Case{"a slot's whole stretch", 97, 130},
+          Case{"over several merges", 2 * kSlots, 9 * kSlots}}) {
         const auto came = [&c](std::int64_t s) { return s < c.from || s > c.to; };
         CLiveHistoryFeed feed(kSlots);
         feed.Reset(8, kPlaces, {0, 2});
@@ -149,15 +150,19 @@ TEST(LiveHistoryFeed, EverySetKeepsTheSlotsRightAndTheViewsCopyWhatChanged) {
             for (int p : {0, 2})
                 ASSERT_EQ(FirstWrongSlot(feed, step, p, s,
                                          [&](std::int64_t t) {
-                                             return came(t) ? std::optional<float>(ValueAt(t, p)) : std::nullopt;
+                                             return came(t) ? std::optional<float>(ValueAt(t, p))
+                                                            : std::nullopt;
                                          }),
                           "")
                     << c.name << ", set " << s;
             for (int i = 0; i < step.nPoints; ++i) {
-                ASSERT_EQ(view[std::size_t(i)], feed.GetBuffer(0)[i]) << c.name << ", set " << s << " point " << i;
-                ASSERT_EQ(viewSets[std::size_t(i)], step.pPointSets[i]) << c.name << ", set " << s << " point " << i;
+                ASSERT_EQ(view[std::size_t(i)], feed.GetBuffer(0)[i])
+                    << c.name << ", set " << s << " point " << i;
+                ASSERT_EQ(viewSets[std::size_t(i)], step.pPointSets[i])
+                    << c.name << ", set " << s << " point " << i;
                 ASSERT_LE(step.pPointSets[i], s) << c.name;
-                ASSERT_TRUE(i == 0 || step.pPointSets[i] >= step.pPointSets[i - 1]) << c.name << " point " << i;
+                ASSERT_TRUE(i == 0 || step.pPointSets[i] >= step.pPointSets[i - 1])
+                    << c.name << " point " << i;
             }
         }
     }
@@ -192,7 +197,8 @@ TEST(LiveHistoryFeed, AChannelTakenUpMidRunShowsItsRunSoFarFromTheRecordedSets) 
             ASSERT_EQ(FirstWrongSlot(feed, step, 1, s, sent), "") << "every " << every << ", set " << s;
             if (every == 1)
                 for (int i = 0; i < step.nPoints; ++i)
-                    ASSERT_EQ(feed.GetBuffer(1)[i], reference.GetBuffer(1)[i]) << "set " << s << " point " << i;
+                    ASSERT_EQ(feed.GetBuffer(1)[i], reference.GetBuffer(1)[i])
+                        << "set " << s << " point " << i;
         }
     }
 }
