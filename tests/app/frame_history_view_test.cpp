@@ -8,6 +8,7 @@
 // run's history starts afresh, and a band taken up mid-run shows its run;
 // windows opened mid-run show the run so far as painted, or nothing.
 #include "FrameCommandIds.h"
+#include "FrameHistoryWindow.h"
 #include "FrameRunFixture.h"
 #include "PaintedCurvePoints.h"
 #include "PaintedHistoryBands.h"
@@ -510,13 +511,9 @@ TEST_F(FrameHistoryViewTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTh
     constexpr int kPicturesEach = 2;
     PrepareRun(SAMPLE_MODE_CONTINUOUS);
     UseBlock(kLong);
-    QAction* item = MenuItem("窗口", ID_NEW_HISTORY_WINDOW);
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
-    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
-    // On an automatic scale the run's values lie apart on the picture.
-    ASSERT_TRUE(TriggerContextItem(history, ID_AUTO_SCALE));
+    CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
+    ASSERT_NE(opened, nullptr);
+    CHistoryViewWidget& history = *opened;
     // The last set handed to the window thread; the pictures taken once a
     // batch was shown after each taking up.
     struct Picture {

@@ -6,6 +6,7 @@
 // to the newest one handed to the window, what the cases sent over that
 // column's stretch of the run (read back from the stored run): the run's
 // whole shape, not a line across its older part.
+#include "FrameHistoryWindow.h"
 #include "FrameRunFixture.h"
 #include "PaintedHistoryBands.h"
 
@@ -54,13 +55,9 @@ TEST_F(FrameLiveHistoryWholeRunTest, EveryBandShowsTheWholeRunAsTheCasesSentIt) 
     constexpr std::int32_t kMiddle = 10000, kEnd = 20000;
     FindCasesAndPrepareProject();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, float(StreamRate()));
-    QAction* item = MenuItem("窗口", ID_NEW_HISTORY_WINDOW);
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
-    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
-    // On an automatic scale the ramp spans each band's height.
-    ASSERT_TRUE(TriggerContextItem(history, ID_AUTO_SCALE));
+    CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
+    ASSERT_NE(opened, nullptr);
+    CHistoryViewWidget& history = *opened;
 
     // The pictures taken once the window had taken the sets up to the middle and the end.
     struct Picture {

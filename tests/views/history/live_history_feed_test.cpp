@@ -195,10 +195,11 @@ TEST(LiveHistoryFeed, AChannelTakenUpMidRunShowsItsRunSoFarFromTheRecordedSets) 
                 return t >= kTakenUp || t % every == 0 ? std::optional<float>(ValueAt(t, 1)) : std::nullopt;
             };
             ASSERT_EQ(FirstWrongSlot(feed, step, 1, s, sent), "") << "every " << every << ", set " << s;
-            if (every == 1)
+            if (every == 1) {
                 for (int i = 0; i < step.nPoints; ++i)
                     ASSERT_EQ(feed.GetBuffer(1)[i], reference.GetBuffer(1)[i])
                         << "set " << s << " point " << i;
+            }
         }
     }
 }
