@@ -46,8 +46,7 @@ int CMainFrame::LiveHistoryPlaces() {
 }
 
 bool CMainFrame::LiveHistoryKeepsEveryPlace() const {
-    return CLiveHistoryFeed::CanKeepEveryChannel(m_project.m_SampleSettings.fSampleFreq, LiveHistoryPlaces(),
-                                                 std::max(GetAnalysisBlockSize(), 2));
+    return CLiveHistoryFeed::CanKeepEveryChannel(m_project.m_SampleSettings.fSampleFreq, LiveHistoryPlaces());
 }
 
 void CMainFrame::SetupHistoryView(CChildFrame* child) {
@@ -112,11 +111,13 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     // before the first one shown were passed over.
     const bool runStart = s <= 1 || m_bLiveHistoryRunStart;
     m_bLiveHistoryRunStart = false;
-    // Prepared first: that gives each view its channels, which the history keeps.
+    // Prepared first: that gives each view its channels, which the history
+    // keeps. A view whose buffers were made anew mid-run takes them again.
+    const int points = feed.GetPointCapacity();
     for (CHistoryViewWidget* view : views) {
-        if (!view->IsLive() || runStart) {
+        if (!view->IsLive() || runStart || view->Model().m_nWindowCount != points) {
             view->Model().m_fTimeStep = HistoryTimeStep(settings);
-            view->PrepareForSampling(blockSize);
+            view->PrepareForSampling(points);
             // Once the run ends the view shows the stored run.
             if (auto* history = qobject_cast<CHistoryView*>(view->parentWidget()))
                 if (CQV7411N_NewFrameDoc* doc = history->GetDocument())
@@ -137,14 +138,14 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     }
     for (int p : shown)
         feed.Keep(p); // a channel a view took up during the run
-    const CLiveHistoryFeed::Step step = feed.Feed(a, s, latest);
+    const CLiveHistoryFeed::Step step = feed.Feed(s, latest);
     if (step.nPoints <= 0)
         return;
-    // Once a notice the set is whole: every channel's row for a band that
-    // takes it up later, and the earlier points of a band taken up before
-    // the run's first whole set.
-    const bool filled = sampling.IsValueBufferWhole() && feed.Record(latest);
+    // A whole set also goes to the channels no view shows, for a band that
+    // takes one up later.
+    if (sampling.IsValueBufferWhole())
+        feed.Record(latest);
     m_nLiveHistoryPoints = step.nPoints;
     for (CHistoryViewWidget* view : views)
-        view->ShowLiveStep(step, feed.GetBuffers(), filled);
+        view->ShowLiveStep(step, feed.GetBuffers());
 }

@@ -44,15 +44,15 @@ float Value(int point, int batch, int channel) {
     return float(30000.0 * std::sin(kTwoPi * 3.0 * point / batch + channel));
 }
 
-// A history view of 8 bands, shown offscreen and ready for a run of this batch length.
-std::unique_ptr<CHistoryViewWidget> LiveView(int batch) {
+// A history view of 8 bands, shown offscreen and ready for a run of this many points.
+std::unique_ptr<CHistoryViewWidget> LiveView(int points) {
     std::unique_ptr<CHistoryViewWidget> view(CHistoryViewWidget::Create());
     const CurveWorld world = BenchWorld();
     view->fillWorld = [world](CurveWorld& w) { w = world; };
     view->resize(kWidth, kHeight);
     view->Model().m_nBandsPerPage = kBands;
     view->InitialUpdate();
-    view->PrepareForSampling(batch);
+    view->PrepareForSampling(points);
     return view;
 }
 
@@ -78,21 +78,21 @@ public:
         for (int p = 0; p < kPlaces; ++p)
             m_buffers[std::size_t(p)] = m_feed.GetBuffer(p);
         for (int v = 0; v < kViews; ++v) {
-            m_views.push_back(LiveView(batch));
+            m_views.push_back(LiveView(m_feed.GetPointCapacity()));
             m_views.back()->show();
             m_views.back()->installEventFilter(&counter);
         }
     }
 
-    // True when the sample had the views painted anew as a whole: a squeeze,
+    // True when the sample had the views painted anew as a whole: a merge,
     // a new first batch, or the time axis grown.
     bool Sample() {
         ++m_nSample;
         for (int p = 0; p < kPlaces; ++p)
             m_latest[std::size_t(p)] = Value(m_nSample, m_nBatch, p);
-        const CLiveHistoryFeed::Step step = m_feed.Feed(m_nSample, m_nSample, m_latest.data());
+        const CLiveHistoryFeed::Step step = m_feed.Feed(m_nSample, m_latest.data());
         for (auto& view : m_views)
-            view->ShowLiveStep(step, m_buffers.data(), false);
+            view->ShowLiveStep(step, m_buffers.data());
         // The screen takes what changed.
         QApplication::processEvents();
         const bool whole = step.bRepaintErase || step.bRepaintNoErase || step.nAxisEnd != m_nAxisEnd;
@@ -112,7 +112,7 @@ private:
     std::vector<std::unique_ptr<CHistoryViewWidget>> m_views;
 };
 
-// Past the first batch: the run is squeezed every W samples from here on.
+// Past the first batch (and, for a long one, past merges of the history's slots).
 void WarmUp(LiveRun& run, int batch) {
     for (int s = 0; s < 2 * batch + 1; ++s)
         run.Sample();
@@ -125,7 +125,7 @@ void Finish(benchmark::State& state, LiveRun& run) {
     g_bSampling = 0;
 }
 
-// Every sample, the whole repaints at a squeeze (once every quarter batch)
+// Every sample, the whole repaints at a merge, at the slot still filling
 // and at the axis' growth included.
 void BM_HistoryLiveSample(benchmark::State& state) {
     g_bSampling = 1;

@@ -8,6 +8,7 @@
 // run's history starts afresh, and a band taken up mid-run shows its run;
 // windows opened mid-run show the run so far as painted, or nothing.
 #include "FrameCommandIds.h"
+#include "FrameHistoryWindow.h"
 #include "FrameRunFixture.h"
 #include "PaintedCurvePoints.h"
 #include "PaintedHistoryBands.h"
@@ -123,7 +124,7 @@ TEST_F(FrameHistoryViewTest, TheSampleHandlerHandsEveryViewTheLiveHistory) {
         for (int p = 0; p < places; ++p)
             values[p] = float(a * 1000 + p);
         const std::int32_t counters[3] = {a, a, a};
-        const CLiveHistoryFeed::Step step = reference.Feed(a, a, values);
+        const CLiveHistoryFeed::Step step = reference.Feed(a, values);
         platform::SendMessage(m_frame->GetSafeHwnd(), sampling_msg::kNewSampleSet, 0,
                               reinterpret_cast<platform::LPARAM>(counters));
         for (CHistoryViewWidget* view : views) {
@@ -208,7 +209,7 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
             30000);
     };
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    ASSERT_TRUE(fedUpTo(1, 2 * kBlock + 1)) << "the first run squeezes its history";
+    ASSERT_TRUE(fedUpTo(1, 2 * kBlock + 1)) << "the first run's axis grows past its batch";
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
     ASSERT_FALSE(view.IsLive());
@@ -247,7 +248,7 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
         },
         30000));
     const int points = m.m_nValidCount;
-    // Before the first squeeze the last point is the newest set.
+    // The last point is the newest set.
     const float* latest = m_frame->GetSampling().GetValueBuffer();
     const auto expectRunSoFar = [&](int b) {
         const HistoryBand& band = m.m_Bands[std::size_t(b)];
@@ -286,30 +287,12 @@ TEST_F(FrameHistoryRunsTest, EachRunStartsAfreshAndABandTakenUpMidRunShowsItsRun
     ASSERT_TRUE(WaitRunCompleted());
 }
 
-// The run's set (counted from 1) that each point of a live history of
-// `block` points holds after set s: the first block sets one by one; after
-// that, at every W-th set the first K points take points trunc(k ÷ 0.75)
-// and the next W − 1 sets follow them.
-std::vector<int> LiveHistorySets(int block, int s) {
-    const int keep = std::max(int(float(block) * 0.75f) - 1, 1);
-    const int window = block - keep;
-    std::vector<int> sets(std::size_t(block), 0);
-    int points = 0;
-    for (int t = 1; t <= s; ++t) {
-        if (t <= block) {
-            sets[std::size_t(t - 1)] = t;
-            points = t;
-            continue;
-        }
-        const int r = (t - keep - 1) % window;
-        points = r + keep;
-        if (r == 0)
-            for (int k = 0; k < keep; ++k)
-                sets[std::size_t(k)] = sets[std::size_t(float(k) * (1.0f / 0.75f))];
-        else
-            sets[std::size_t(points - 1)] = t;
-    }
-    sets.resize(std::size_t(points));
+// The run's set (counted from 1) that each point of a live history holds
+// after set s, while the run fits its slots one set a slot: every set.
+std::vector<int> LiveHistorySets(int s) {
+    EXPECT_LE(s, CLiveHistoryFeed::kSlots);
+    std::vector<int> sets(std::size_t(std::max(s, 0)));
+    std::iota(sets.begin(), sets.end(), 1);
     return sets;
 }
 
@@ -400,7 +383,7 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     });
 
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    // Past the history's first squeeze, early on a curve page.
+    // Past the history's first batch, early on a curve page.
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
             const int j = (seen->set - 1) % kLong;
@@ -452,7 +435,7 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
             handedByPicture.push_back(h);
     const auto shownSet = [&](int set) { return ShownSet(set, handedByPicture); };
     // The history: every point of the run so far, on its set's value or nothing.
-    const std::vector<int> sets = LiveHistorySets(kLong, shown.pictured);
+    const std::vector<int> sets = LiveHistorySets(shown.pictured);
     ASSERT_EQ(shown.historyPoints, int(sets.size()));
     for (int b = 0; b < shown.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
         const HistoryBand& band = shown.bands[std::size_t(b)];
@@ -508,12 +491,10 @@ TEST_F(FrameHistoryRunsTest, WindowsOpenedDuringARunShowTheEarlierSamplesOrNothi
     }
 }
 
-// The end of a live history's time axis after set s: the batch, then one
-// more W sets each time the history has grown past it.
+// The end of a live history's time axis after set s: the batch, grown a
+// batch at a time.
 int LiveHistorySpan(int block, int s) {
-    const int keep = std::max(int(float(block) * 0.75f) - 1, 1);
-    const int window = block - keep;
-    return s <= block ? block : ((s - block) / window + 1) * window + block;
+    return ((s - 1) / block + 1) * block;
 }
 
 // A history window open from the run's start at the rate the cases stream
@@ -522,22 +503,17 @@ int LiveHistorySpan(int block, int s) {
 // channel: from its first drawings after each, every point of the page's
 // bands stands on the value the case sent for its set, at that set's
 // moment on the time axis, up to the newest set handed to the window
-// thread. A squeezed history holds the run's older sets thinned out and its
-// latest ones each: neither a plateau where sets of a channel taken up late
-// were missing nor a curve ending short of the newest set's moment.
+// thread: neither a plateau where sets of a channel taken up late were
+// missing nor a curve ending short of the newest set's moment.
 TEST_F(FrameHistoryViewTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTheirFirstDrawing) {
     constexpr int kLong = 64;
     constexpr int kTakeUps = 4; // the scroll and three wheel steps
     constexpr int kPicturesEach = 2;
     PrepareRun(SAMPLE_MODE_CONTINUOUS);
     UseBlock(kLong);
-    QAction* item = MenuItem("窗口", ID_NEW_HISTORY_WINDOW);
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_EQ(CHistoryViewWidget::HistoryViews().size(), 1u);
-    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().front();
-    // On an automatic scale the run's values lie apart on the picture.
-    ASSERT_TRUE(TriggerContextItem(history, ID_AUTO_SCALE));
+    CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
+    ASSERT_NE(opened, nullptr);
+    CHistoryViewWidget& history = *opened;
     // The last set handed to the window thread; the pictures taken once a
     // batch was shown after each taking up.
     struct Picture {
@@ -573,7 +549,7 @@ TEST_F(FrameHistoryViewTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTh
     });
 
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    // Past several squeezes of the history.
+    // Past several batches of the history.
     ASSERT_TRUE(ProcessEventsUntil([&] { return seen->set > 4 * kLong; }, 60000));
     auto* scroll = history.findChild<QScrollBar*>();
     ASSERT_NE(scroll, nullptr);
@@ -605,7 +581,7 @@ TEST_F(FrameHistoryViewTest, BandsScrolledIntoViewMidRunShowEveryStoredSetFromTh
 
     const QRgb colour = ToQColor(history.Model().m_Options.m_Line[0]).rgb();
     for (const Picture& picture : seen->pictures) {
-        const std::vector<int> sets = LiveHistorySets(kLong, picture.set);
+        const std::vector<int> sets = LiveHistorySets(picture.set);
         ASSERT_EQ(picture.points, int(sets.size())) << "at set " << picture.set;
         for (int b = 0; b < picture.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
             const HistoryBand& band = picture.bands[std::size_t(b)];

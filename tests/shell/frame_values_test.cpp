@@ -159,56 +159,73 @@ TEST(Paging, ByCaseAndByIpExcludeEachOther) {
     EXPECT_EQ(flags.bByIp, 0);
 }
 
-TEST(LiveHistory, TheWholeRunFitsTheBufferByCompression) {
-    CLiveHistoryFeed feed;
-    feed.Reset(256, 2);
-    EXPECT_EQ(feed.GetKeep(), 191);
-    EXPECT_EQ(feed.GetWindow(), 65);
+TEST(LiveHistory, TheWholeRunFitsTheSlotsByMerging) {
+    CLiveHistoryFeed feed(8);
+    feed.Reset(4, 2);
+    EXPECT_EQ(feed.GetPointCapacity(), 16);
     CLiveHistoryFeed::Step step;
-    for (int s = 1; s <= 256; ++s) {
+    const auto feedSet = [&feed, &step](int s) {
         const float latest[2] = {float(s), float(-s)};
-        step = feed.Feed(s, s, latest);
-        if (s == 1) {
-            EXPECT_TRUE(step.bRepaintErase);
-            EXPECT_EQ(step.nPoints, 1);
-        }
+        step = feed.Feed(s, latest);
+    };
+    // One set a slot: every set a point of its own, appended.
+    for (int s = 1; s <= 8; ++s) {
+        feedSet(s);
+        EXPECT_EQ(step.bRepaintErase, s == 1) << s;
+        EXPECT_FALSE(step.bCompressed) << s;
+        EXPECT_EQ(step.nPoints, s);
+        EXPECT_EQ(step.nCopyFrom, s - 1) << "the views copy only what the set wrote";
+        EXPECT_EQ(step.nDrawFrom, std::max(s - 2, 0));
+        EXPECT_EQ(step.nDrawTo, s - 1);
+        EXPECT_EQ(step.pPointSets[s - 1], s);
     }
-    EXPECT_EQ(step.nPoints, 256);
-    EXPECT_EQ(step.nDrawFrom, 254);
-    EXPECT_EQ(step.nCopyFrom, 254) << "the views copy only what the sample wrote";
-    EXPECT_EQ(step.nAxisEnd, 256);
-    EXPECT_EQ(feed.GetBuffer(1)[255], -256.0f);
+    EXPECT_EQ(step.nAxisEnd, 8) << "the axis grows a batch at a time";
+    EXPECT_EQ(feed.GetBuffer(1)[7], -8.0f);
 
-    // Sample 257 squeezes the run into 191 slots and is not written itself.
-    const float s257[2] = {257, -257};
-    step = feed.Feed(257, 257, s257);
+    // Set 9 finds the slots full: they merge pairwise, two sets each, and
+    // set 9 fills the fifth.
+    feedSet(9);
     EXPECT_TRUE(step.bCompressed);
     EXPECT_TRUE(step.bRepaintNoErase);
-    EXPECT_EQ(step.nPoints, 191);
-    EXPECT_EQ(step.nDrawTo, 190);
-    EXPECT_EQ(step.nAxisEnd, 321);
-    EXPECT_EQ(step.nCopyFrom, 0) << "a squeeze moved every point";
-    for (int k : {0, 1, 2, 3, 100, 190})
-        EXPECT_EQ(feed.GetBuffer(0)[k], float(k * 4 / 3 + 1)) << k;
-
-    const float s258[2] = {258, -258};
-    step = feed.Feed(258, 258, s258);
-    EXPECT_FALSE(step.bCompressed);
-    EXPECT_EQ(step.nPoints, 192);
-    EXPECT_EQ(step.nCopyFrom, 191);
-    EXPECT_EQ(feed.GetBuffer(0)[191], 258.0f);
-
-    for (int s = 259; s <= 322; ++s) {
-        const float latest[2] = {float(s), 0};
-        step = feed.Feed(s, s, latest);
+    EXPECT_EQ(feed.GetSpan(), 2);
+    EXPECT_EQ(step.nPoints, 9);
+    EXPECT_EQ(step.nCopyFrom, 0) << "a merge moved every point";
+    EXPECT_EQ(step.nAxisEnd, 12);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(feed.GetBuffer(0)[i], float(i + 1)) << i;
+        EXPECT_EQ(step.pPointSets[i], i + 1) << i;
     }
-    EXPECT_TRUE(step.bCompressed) << "every W-th sample compresses again";
-    EXPECT_EQ(step.nAxisEnd, 386);
+
+    // Set 10 completes the fifth slot, which ends on it; set 11 closes it.
+    feedSet(10);
+    EXPECT_FALSE(step.bCompressed);
+    EXPECT_EQ(step.nPoints, 10);
+    EXPECT_EQ(step.nCopyFrom, 8) << "the slot filling changed";
+    EXPECT_EQ(step.nDrawFrom, 7);
+    feedSet(11);
+    EXPECT_EQ(step.nPoints, 11);
+    EXPECT_EQ(step.nCopyFrom, 8);
+
+    // Past 16 sets the slots of two merge into slots of four: each keeps
+    // its lowest and highest value in their order, at its first and last set.
+    for (int s = 12; s <= 17; ++s)
+        feedSet(s);
+    EXPECT_TRUE(step.bCompressed);
+    EXPECT_EQ(feed.GetSpan(), 4);
+    EXPECT_EQ(step.nPoints, 9);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(feed.GetBuffer(0)[2 * k], float(4 * k + 1)) << k;
+        EXPECT_EQ(feed.GetBuffer(0)[2 * k + 1], float(4 * k + 4)) << k;
+        EXPECT_EQ(feed.GetBuffer(1)[2 * k], float(-4 * k - 1)) << k;
+        EXPECT_EQ(step.pPointSets[2 * k], 4 * k + 1) << k;
+        EXPECT_EQ(step.pPointSets[2 * k + 1], 4 * k + 4) << k;
+    }
+    EXPECT_EQ(feed.GetBuffer(0)[8], 17.0f);
 }
 
-TEST(LiveHistory, OnlyTheKeptChannelsAreBufferedAndSqueezedAlike) {
+TEST(LiveHistory, OnlyTheKeptChannelsTakeEverySetAndAllFillTheirSlotsAlike) {
     constexpr int kPlaces = 4, kBlock = 64;
-    CLiveHistoryFeed all, kept;
+    CLiveHistoryFeed all(64), kept(64);
     all.Reset(kBlock, kPlaces);
     kept.Reset(kBlock, kPlaces, {3, 1});
     EXPECT_EQ(kept.GetBuffer(0), nullptr);
@@ -220,27 +237,31 @@ TEST(LiveHistory, OnlyTheKeptChannelsAreBufferedAndSqueezedAlike) {
     for (int s = 1; s <= 5 * kBlock; ++s) {
         if (s == kTakenUp)
             kept.Keep(2);
-        const CLiveHistoryFeed::Step a = all.Feed(s, s, latest(s).data());
-        const CLiveHistoryFeed::Step k = kept.Feed(s, s, latest(s).data());
+        const CLiveHistoryFeed::Step a = all.Feed(s, latest(s).data());
+        const CLiveHistoryFeed::Step k = kept.Feed(s, latest(s).data());
         ASSERT_EQ(k.nPoints, a.nPoints) << s;
         ASSERT_EQ(k.nCopyFrom, a.nCopyFrom) << s;
         for (int p : {1, 3})
             for (int i = 0; i < a.nPoints; ++i)
                 ASSERT_EQ(kept.GetBuffer(p)[i], all.GetBuffer(p)[i]) << "sample " << s << " place " << p;
     }
-    // Place 2's points from before it was kept hold no value, never a number;
-    // those after are the values.
+    // Place 2's slots wholly before it was kept hold no value, never a
+    // number; those from its taking up on hold its values.
+    const std::int64_t span = all.GetSpan();
+    ASSERT_GT(span, 1);
     int gap = 0, values = 0;
-    for (int i = 0; i < all.GetKeep(); ++i) {
-        const float value = kept.GetBuffer(2)[i];
-        if (value == kNoValue) {
-            ++gap;
-            continue;
+    for (int k = 0; k < 5 * kBlock / int(span); ++k) {
+        for (int i = 2 * k; i <= 2 * k + 1; ++i) {
+            const float value = kept.GetBuffer(2)[i];
+            if ((k + 1) * span < kTakenUp) {
+                ASSERT_EQ(value, kNoValue) << i;
+                ++gap;
+            } else if (k * span + 1 >= kTakenUp) {
+                ASSERT_EQ(value, all.GetBuffer(2)[i]) << i;
+                ++values;
+            }
         }
-        ++values;
-        ASSERT_EQ(value, all.GetBuffer(2)[i]) << i;
     }
-    EXPECT_EQ(kept.GetBuffer(2)[0], kNoValue);
     EXPECT_GT(gap, 0);
     EXPECT_GT(values, 0);
 }

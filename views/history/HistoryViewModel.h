@@ -67,9 +67,9 @@ public:
     int ReceiveData(int kind, int count, const float* set, const float* const* arrays,
                     const std::vector<int>& setPosition, int from = 0);
     // Live points 0 .. count - 1 stand on the time axis at the moments of
-    // their sets (counted from 1; a squeezed history spreads them unevenly
-    // over the run), those from `from` on given anew; null sets place every
-    // band's points again as last given.
+    // their sets (counted from 1; a history of slots of several sets
+    // stands two points a slot), those from `from` on given anew; null sets
+    // place every band's points again as last given.
     void PlacePoints(const std::int64_t* sets, int count, int from);
     bool LoadCurveData(const CurveWorld& world);
     bool HasBuffers() const { return m_bBuffers; }

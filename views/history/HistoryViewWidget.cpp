@@ -211,14 +211,14 @@ void CHistoryViewWidget::SetBandChannel(int band, int channel) {
     AfterChange(!m_bLive);
 }
 
-void CHistoryViewWidget::PrepareForSampling(int blockSize) {
+void CHistoryViewWidget::PrepareForSampling(int points) {
     RefreshWorld();
     CHistoryViewModel& m = m_model;
     m.m_bDataSync = false;
     m.m_bSampling = true;
     m.m_bStoredData = false;
     m.m_nFirstSample = 0;
-    m.m_nWindowCount = std::max(blockSize, 1);
+    m.m_nWindowCount = std::max(points, 1);
     m.m_nValidCount = 0;
     m.m_nLiveSpan = m.m_nWindowCount;
     m.UseMeasChannelList(m_world);
@@ -229,6 +229,8 @@ void CHistoryViewWidget::PrepareForSampling(int blockSize) {
     m.ResetCursors();
     m_bLive = true;
     m_nEnvelopePoints = 0;
+    // The next step copies every point into the new buffers.
+    m_bBandsChanged = true;
     Relayout();
     Invalidate();
 }
@@ -256,14 +258,11 @@ void CHistoryViewWidget::SetLiveSpan(int span) {
     }
 }
 
-void CHistoryViewWidget::ShowLiveStep(const CLiveHistoryFeed::Step& step, const float* const* buffers,
-                                      bool filled) {
-    ReceiveData(2, step.nPoints, nullptr, buffers, filled ? 0 : step.nCopyFrom, step.pPointSets);
+void CHistoryViewWidget::ShowLiveStep(const CLiveHistoryFeed::Step& step, const float* const* buffers) {
+    ReceiveData(2, step.nPoints, nullptr, buffers, step.nCopyFrom, step.pPointSets);
     SetLiveSpan(step.nAxisEnd);
-    // A squeeze made up for sets passed over may leave as many points as
-    // before, and a fill changes earlier ones: neither is a stretch of new
-    // points.
-    if (step.bRepaintErase || step.bRepaintNoErase || filled)
+    // A merge may leave as many points as before: not a stretch of new points.
+    if (step.bRepaintErase || step.bRepaintNoErase)
         RedrawAllPoints();
     DrawNewPoints(step.nDrawFrom, step.nDrawTo);
 }
@@ -287,8 +286,9 @@ void CHistoryViewWidget::Invalidate() {
 
 void CHistoryViewWidget::DrawNewPoints(int first, int last) {
     CHistoryViewModel& m = m_model;
-    // Points already in the envelopes changed (a new page, a squeeze): all anew at the next paint.
-    if (m_bEnvelopesDirty || last < m_nEnvelopePoints - 1 || first < 0) {
+    // Points already in the envelopes changed (a new page, a merge, the
+    // slot still filling): all anew at the next paint.
+    if (m_bEnvelopesDirty || last < m_nEnvelopePoints - 1 || first < 0 || first < m_nEnvelopePoints - 1) {
         m_bEnvelopesDirty = true;
         Invalidate();
         return;

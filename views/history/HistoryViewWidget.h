@@ -64,21 +64,21 @@ public:
     void ReloadChannels();
     // The information column chose another channel for a band.
     void SetBandChannel(int band, int channel);
-    // A run starts: data synchronisation off, buffers of the batch length.
-    void PrepareForSampling(int blockSize);
+    // A run starts: data synchronisation off, buffers of the live history's length.
+    void PrepareForSampling(int points);
     bool IsLive() const { return m_bLive; }
     // Kind 2: points from .. count - 1 of the per-position arrays, standing
     // at the moments of their sets when these are given (a live history).
     int ReceiveData(int kind, int count, const float* set, const float* const* arrays, int from = 0,
                     const std::int64_t* pointSets = nullptr);
     void SetLiveSpan(int span);
-    // Draws the points first..last just received, or repaints.
+    // Draws the points first..last just received (first the one the line
+    // comes from), or repaints when points drawn before changed.
     void DrawNewPoints(int first, int last);
     void Invalidate();
-    // One step of the run's live history: the points it wrote (every point
-    // after a squeeze or when `filled` gave earlier ones their values) and
-    // their drawing.
-    void ShowLiveStep(const CLiveHistoryFeed::Step& step, const float* const* buffers, bool filled);
+    // One step of the run's live history: the points it changed (every
+    // point after a merge) and their drawing.
+    void ShowLiveStep(const CLiveHistoryFeed::Step& step, const float* const* buffers);
 
     bool OnCommand(int id);
     bool IsCommandEnabled(int id) const;
@@ -163,8 +163,8 @@ protected:
 
 private:
     explicit CHistoryViewWidget(QWidget* parent);
-    // Points already drawn took other values (a squeeze, a fill of sets
-    // passed over, a new run): the whole picture anew at the next paint.
+    // Points already drawn took other values (a merge of the history's
+    // slots, a new run): the whole picture anew at the next paint.
     void RedrawAllPoints();
     void RefreshRunFlags();
     QRect BandArea() const;

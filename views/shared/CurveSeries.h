@@ -87,8 +87,8 @@ public:
     double m_dScale2 = 1.0;
     std::int32_t m_nFlag = 0;
     // Points 0 .. this - 1 stand at their m_Times on the x range (a live
-    // history's, squeezed unevenly); 0: the points spread evenly over the
-    // plot by index.
+    // history's, at the moments of their sets); 0: the points spread
+    // evenly over the plot by index.
     std::int32_t m_nTimedPoints = 0;
 
 private:

@@ -1,16 +1,35 @@
-// The live history buffer and its compression.
+// The live history: the run in slots of equal stretches, merged pairwise.
 #include "views/shared/LiveHistoryFeed.h"
 
-#include "model/CaseSampleBlock.h"
+#include "datafiles/SampleFileFormat.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstddef>
 #include <numeric>
 
-bool CLiveHistoryFeed::CanKeepEveryChannel(double setsPerSecond, int channelCount, int blockSize) {
-    const double channels = std::max(channelCount, 0);
-    return setsPerSecond * channels <= kEveryChannelValuesPerSecond &&
-           double(std::max(blockSize, 2)) * channels <= kEveryChannelValues;
+bool CLiveHistoryFeed::CanKeepEveryChannel(double setsPerSecond, int channelCount) {
+    return setsPerSecond * std::max(channelCount, 0) <= kEveryChannelValuesPerSecond;
+}
+
+void CLiveHistoryFeed::Extremes::Add(float value) {
+    fLatest = value;
+    if (IsNotAValue(value))
+        return;
+    if (!bAny) {
+        fMin = fMax = value;
+        bAny = true;
+        bMinFirst = true;
+        return;
+    }
+    if (value < fMin) {
+        fMin = value;
+        bMinFirst = false;
+    } else if (value > fMax) {
+        fMax = value;
+        bMinFirst = true;
+    }
 }
 
 void CLiveHistoryFeed::Reset(int blockSize, int channelCount) {
@@ -20,268 +39,199 @@ void CLiveHistoryFeed::Reset(int blockSize, int channelCount) {
 }
 
 void CLiveHistoryFeed::Reset(int blockSize, int channelCount, const std::vector<int>& kept) {
-    m_nBlock = blockSize > 1 ? blockSize : 2;
-    m_nKeep = static_cast<int>(m_nBlock * 0.75) - 1;
-    if (m_nKeep < 1)
-        m_nKeep = 1;
-    m_nWindow = m_nBlock - m_nKeep;
-    m_Buffers.assign(static_cast<std::size_t>(channelCount > 0 ? channelCount : 0), {});
-    m_Pointers.assign(m_Buffers.size(), nullptr);
-    m_Kept.clear();
-    m_nFed = 0;
+    m_nBlock = std::max(blockSize, 2);
+    m_nSpan = 1;
+    m_nClosed = 0;
+    m_nOpen = -1;
+    m_nOpenSets = 0;
+    m_nLastSlot = -1;
     m_nLastSet = 0;
-    m_nPoints = 0;
-    m_nSqueezes = 0;
-    m_SlotSample.assign(static_cast<std::size_t>(m_nBlock), 0);
-    m_SlotPassed.assign(static_cast<std::size_t>(m_nBlock), 0);
-    m_nPassed = 0;
-    m_Rows.clear();
-    m_RowSample.assign(static_cast<std::size_t>(m_nBlock), 0);
-    m_nRows = 0;
-    m_Waiting.clear();
+    const std::size_t channels = static_cast<std::size_t>(std::max(channelCount, 0));
+    m_Points.assign(channels, std::vector<float>(std::size_t(GetPointCapacity()), kNoValue));
+    m_Extremes.assign(channels, Extremes{});
+    m_Pointers.assign(channels, nullptr);
+    m_KeptFlags.assign(channels, 0);
+    m_Kept.clear();
+    m_PointSets.assign(std::size_t(GetPointCapacity()), 0);
     for (int channel : kept)
         Keep(channel);
 }
 
 void CLiveHistoryFeed::Keep(int channel) {
-    if (channel < 0 || channel >= GetChannelCount() || !m_Buffers[std::size_t(channel)].empty())
+    if (channel < 0 || channel >= GetChannelCount() || m_KeptFlags[std::size_t(channel)] != 0)
         return;
-    // A slot no sample has reached holds no value.
-    std::vector<float>& buffer = m_Buffers[std::size_t(channel)];
-    buffer.assign(static_cast<std::size_t>(m_nBlock), kNoValue);
-    for (std::size_t k = 0; k < buffer.size(); ++k)
-        if (const int row = NearestRow(m_SlotSample[k]); row >= 0)
-            buffer[k] = m_Rows[std::size_t(row) * m_Buffers.size() + std::size_t(channel)];
-    m_Pointers[std::size_t(channel)] = m_Buffers[std::size_t(channel)].data();
+    m_KeptFlags[std::size_t(channel)] = 1;
+    m_Pointers[std::size_t(channel)] = m_Points[std::size_t(channel)].data();
     m_Kept.push_back(channel);
-    if (m_nRows == 0 && m_nFed > 0)
-        m_Waiting.push_back(Waiting{channel, m_nLastSet + 1});
 }
 
-void CLiveHistoryFeed::Store(int slot, const float* latest) {
-    if (slot < 0 || slot >= m_nBlock)
+void CLiveHistoryFeed::WriteSlotSets(int slot, bool closed) {
+    const std::int64_t first = std::int64_t{slot} * m_nSpan + 1;
+    if (!closed) {
+        const std::size_t at = std::size_t(m_nClosed) * std::size_t(PointsPerSlot());
+        if (OpenPoints() == 2)
+            m_PointSets[at] = first;
+        m_PointSets[at + std::size_t(OpenPoints()) - 1] = m_nLastSet;
         return;
-    if (m_SlotPassed[std::size_t(slot)] != 0) {
-        m_SlotPassed[std::size_t(slot)] = 0;
-        --m_nPassed;
     }
-    for (int c : m_Kept)
-        m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = latest[c];
+    const std::size_t at = std::size_t(slot) * std::size_t(PointsPerSlot());
+    m_PointSets[at] = first;
+    if (PointsPerSlot() == 2)
+        m_PointSets[at + 1] = first + m_nSpan - 1;
 }
 
-bool CLiveHistoryFeed::Record(const float* latest) {
-    const std::size_t channels = m_Buffers.size();
-    if (m_nFed < 1 || channels == 0)
-        return false;
-    // A set recorded again (no sample fed since) replaces its row.
-    if (m_nRows > 0 && m_RowSample[static_cast<std::size_t>(m_nRows - 1)] == m_nLastSet)
-        --m_nRows;
-    if (m_nRows == m_nBlock)
-        SqueezeRows();
-    const std::size_t row = static_cast<std::size_t>(m_nRows);
-    if (m_Rows.size() < (row + 1) * channels)
-        m_Rows.resize((row + 1) * channels);
-    std::copy(latest, latest + channels, m_Rows.begin() + std::ptrdiff_t(row * channels));
-    m_RowSample[row] = m_nLastSet;
-    ++m_nRows;
-    const bool passed = FillPassedSlots();
-    if (m_Waiting.empty())
-        return passed;
-    FillWaiting();
-    return true;
-}
-
-bool CLiveHistoryFeed::FillPassedSlots() {
-    if (m_nPassed == 0 || m_nRows == 0)
-        return false;
-    const std::size_t channels = m_Buffers.size();
-    const std::int64_t lastRow = m_RowSample[static_cast<std::size_t>(m_nRows - 1)];
-    bool filled = false;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(m_nPoints); ++k) {
-        if (m_SlotPassed[k] == 0)
-            continue;
-        const std::int64_t sample = m_SlotSample[k];
-        if (const int row = NearestRow(sample); row >= 0) {
-            for (int c : m_Kept)
-                m_Buffers[std::size_t(c)][k] = m_Rows[std::size_t(row) * channels + std::size_t(c)];
-            filled = true;
-        }
-        // A set recorded at or after the slot's is the nearest there will be.
-        if (sample < 1 || lastRow >= sample) {
-            m_SlotPassed[k] = 0;
-            --m_nPassed;
-        }
-    }
-    return filled;
-}
-
-void CLiveHistoryFeed::FillWaiting() {
-    for (const Waiting& waiting : m_Waiting) {
-        std::vector<float>& buffer = m_Buffers[std::size_t(waiting.channel)];
-        for (std::size_t k = 0; k < buffer.size(); ++k) {
-            const std::int64_t sample = m_SlotSample[k];
-            if (sample >= waiting.keptFrom)
-                continue; // kept at once
-            if (const int row = NearestRow(sample); row >= 0)
-                buffer[k] = m_Rows[std::size_t(row) * m_Buffers.size() + std::size_t(waiting.channel)];
-        }
-    }
-    m_Waiting.clear();
-}
-
-void CLiveHistoryFeed::MoveRow(int from, int to) {
-    const std::size_t channels = m_Buffers.size();
-    std::copy_n(m_Rows.begin() + std::ptrdiff_t(std::size_t(from) * channels), channels,
-                m_Rows.begin() + std::ptrdiff_t(std::size_t(to) * channels));
-    m_RowSample[std::size_t(to)] = m_RowSample[std::size_t(from)];
-}
-
-void CLiveHistoryFeed::SqueezeRows() {
-    std::vector<char> taken(static_cast<std::size_t>(m_nRows), 0);
-    for (int k = 0; k < m_nPoints; ++k)
-        if (const int row = NearestRow(m_SlotSample[std::size_t(k)]); row >= 0)
-            taken[std::size_t(row)] = 1;
-    int rows = 0;
-    for (int r = 0; r < m_nRows; ++r)
-        if (taken[std::size_t(r)] != 0)
-            MoveRow(r, rows++);
-    m_nRows = rows;
-    if (m_nRows < m_nBlock)
+void CLiveHistoryFeed::WriteSlot(std::size_t channel, int slot, bool closed) {
+    const Extremes& e = m_Extremes[channel];
+    float* points = m_Points[channel].data() + std::size_t(slot) * std::size_t(PointsPerSlot());
+    // One set a slot, or the first set of the slot filling.
+    if ((closed ? PointsPerSlot() : OpenPoints()) == 1) {
+        points[0] = e.fLatest;
         return;
-    // Row k takes row trunc(k × (1 ÷ 0.75)), as the slots do.
-    const float step = 1.0f / 0.75f;
-    for (int k = 0; k < m_nKeep; ++k)
-        MoveRow(static_cast<int>(static_cast<float>(k) * step), k);
-    m_nRows = m_nKeep;
+    }
+    if (!e.bAny) {
+        points[0] = kNoValue;
+        points[1] = closed ? kNoValue : e.fLatest;
+        return;
+    }
+    if (!closed) {
+        // Filling: the extreme farthest from the newest set, then that set.
+        points[0] = IsNotAValue(e.fLatest) || e.fMax - e.fLatest >= e.fLatest - e.fMin ? e.fMax : e.fMin;
+        points[1] = e.fLatest;
+        return;
+    }
+    points[0] = e.bMinFirst ? e.fMin : e.fMax;
+    points[1] = e.bMinFirst ? e.fMax : e.fMin;
 }
 
-int CLiveHistoryFeed::NearestRow(std::int64_t sample) const {
-    if (sample < 1 || m_nRows == 0)
-        return -1;
-    const auto begin = m_RowSample.begin();
-    const auto end = begin + m_nRows;
-    auto it = std::lower_bound(begin, end, sample);
-    if (it == end || (it != begin && sample - *(it - 1) <= *it - sample))
-        --it;
-    return static_cast<int>(it - begin);
+void CLiveHistoryFeed::CloseOpen() {
+    if (m_nOpen < 0)
+        return;
+    for (std::size_t c = 0; c < m_Points.size(); ++c)
+        if (HoldsSlot(c))
+            WriteSlot(c, m_nOpen, true);
+    WriteSlotSets(m_nOpen, true);
+    m_nOpen = -1;
+    ++m_nClosed;
 }
 
-void CLiveHistoryFeed::ClearSlots(int from, int to) {
-    for (int slot = std::max(from, 0); slot < std::min(to, m_nBlock); ++slot) {
-        for (int c : m_Kept)
-            m_Buffers[std::size_t(c)][static_cast<std::size_t>(slot)] = kNoValue;
-        if (m_SlotPassed[std::size_t(slot)] == 0) {
-            m_SlotPassed[std::size_t(slot)] = 1;
-            ++m_nPassed;
+void CLiveHistoryFeed::CloseEmpty(int to) {
+    for (; m_nClosed < std::min(to, m_nSlots); ++m_nClosed) {
+        const std::size_t at = std::size_t(m_nClosed) * std::size_t(PointsPerSlot());
+        for (std::vector<float>& points : m_Points)
+            std::fill_n(points.begin() + std::ptrdiff_t(at), PointsPerSlot(), kNoValue);
+        WriteSlotSets(m_nClosed, true);
+    }
+}
+
+void CLiveHistoryFeed::BeginSlot(int slot) {
+    std::fill(m_Extremes.begin(), m_Extremes.end(), Extremes{});
+    m_nOpen = slot;
+    m_nOpenSets = 0;
+}
+
+void CLiveHistoryFeed::Merge() {
+    // Slot j takes slots 2j and 2j + 1: of their points, in the order they
+    // came, the lowest and the highest, in that order.
+    const int half = m_nSlots / 2;
+    if (m_nSpan > 1) {
+        for (std::vector<float>& points : m_Points) {
+            for (int j = 0; j < half; ++j) {
+                const float* four = points.data() + std::size_t(4 * j);
+                int low = -1, high = -1;
+                for (int i = 0; i < 4; ++i) {
+                    if (IsNotAValue(four[i]))
+                        continue;
+                    if (low < 0 || four[i] < four[low])
+                        low = i;
+                    if (high < 0 || four[i] > four[high])
+                        high = i;
+                }
+                const std::array<float, 2> merged = low < 0 ? std::array<float, 2>{kNoValue, kNoValue}
+                                                    : low <= high
+                                                        ? std::array<float, 2>{four[low], four[high]}
+                                                        : std::array<float, 2>{four[high], four[low]};
+                points[std::size_t(2 * j)] = merged[0];
+                points[std::size_t(2 * j + 1)] = merged[1];
+            }
+            std::fill(points.begin() + std::ptrdiff_t(m_nSlots), points.end(), kNoValue);
         }
     }
-}
-
-void CLiveHistoryFeed::Compress() {
-    // Slot k takes slot trunc(k × (1 ÷ 0.75)) in single precision; the source
-    // is never below k, so the squeeze runs in place.
-    const float step = 1.0f / 0.75f;
-    for (int c : m_Kept) {
-        std::vector<float>& buffer = m_Buffers[std::size_t(c)];
-        for (int k = 0; k < m_nKeep; ++k)
-            buffer[static_cast<std::size_t>(k)] =
-                buffer[static_cast<std::size_t>(static_cast<float>(k) * step)];
-    }
-    // The marks of sets passed over move with their slots; the slots after
-    // the kept ones are written anew.
-    m_nPassed = 0;
-    for (int k = 0; k < m_nKeep; ++k) {
-        const char passed = m_SlotPassed[static_cast<std::size_t>(static_cast<float>(k) * step)];
-        m_SlotPassed[static_cast<std::size_t>(k)] = passed;
-        m_nPassed += passed;
-    }
-    std::fill(m_SlotPassed.begin() + m_nKeep, m_SlotPassed.end(), 0);
-}
-
-void CLiveHistoryFeed::FollowSlotSets(std::int64_t s) {
-    // Every set up to s moves the slots as it would have had it come, so a
-    // slot whose set was passed over still stands for it.
-    const float step = 1.0f / 0.75f;
-    std::int64_t t = m_nLastSet + 1;
-    // Past the squeezes made up for the values the slots stand for nothing
-    // they could show: the sets before then are not followed one by one.
-    const std::int64_t far = std::int64_t{kMaxMadeUpSqueezes} * m_nWindow + m_nBlock;
-    if (s - t > far) {
-        std::fill(m_SlotSample.begin(), m_SlotSample.end(), 0);
-        t = s - far;
-    }
-    for (; t <= s; ++t) {
-        if (t <= m_nBlock) {
-            m_SlotSample[static_cast<std::size_t>(t - 1)] = t;
-            continue;
+    // From one set a slot to two, the points stay, two sets in their order;
+    // a slot of which one set came holds it twice, as one filled so.
+    if (m_nSpan == 1) {
+        for (std::vector<float>& points : m_Points) {
+            for (int j = 0; j < half; ++j) {
+                float& a = points[std::size_t(2 * j)];
+                float& b = points[std::size_t(2 * j + 1)];
+                if (IsNotAValue(a) && !IsNotAValue(b))
+                    a = b;
+                else if (IsNotAValue(b) && !IsNotAValue(a))
+                    b = a;
+            }
         }
-        const int r = static_cast<int>((t - m_nKeep - 1) % m_nWindow);
-        if (r != 0) {
-            m_SlotSample[static_cast<std::size_t>(r + m_nKeep - 1)] = t;
-            continue;
-        }
-        for (int k = 0; k < m_nKeep; ++k)
-            m_SlotSample[static_cast<std::size_t>(k)] =
-                m_SlotSample[static_cast<std::size_t>(static_cast<float>(k) * step)];
     }
-    m_nLastSet = std::max(m_nLastSet, s);
+    m_nSpan *= 2;
+    m_nClosed = half;
+    for (int j = 0; j < half; ++j)
+        WriteSlotSets(j, true);
 }
 
-CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(int a, int s, const float* latest) {
+CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(std::int64_t s, const float* latest) {
     Step step;
-    if (m_Buffers.empty() || a < 1 || s < 1)
+    if (m_Points.empty() || s < 1 || latest == nullptr)
         return step;
-    ++m_nFed;
-    FollowSlotSets(s);
-    if (s <= m_nBlock) {
-        const int j = (s - 1) % m_nBlock;
-        // Points of samples passed over take the nearest recorded set, a gap
-        // until there is one: the views copy them too.
-        const int firstNew = std::min(m_nPoints, j);
-        ClearSlots(firstNew, j);
-        Store((a - 1) % m_nBlock, latest);
-        step.nAxisEnd = m_nBlock;
-        step.nPoints = j + 1;
-        m_nPoints = step.nPoints;
-        step.nDrawFrom = j == 0 ? 0 : j - 1;
-        step.nDrawTo = j;
-        step.bRepaintErase = j == 0;
-        step.nCopyFrom = j == 0 ? 0 : std::min({step.nDrawFrom, (a - 1) % m_nBlock, firstNew});
-        step.pPointSets = m_SlotSample.data();
-        FillPassedSlots();
-        return step;
+    const bool first = m_nLastSet == 0;
+    int changed = PointCount();
+    if (s > m_nLastSet) {
+        std::int64_t slot = (s - 1) / m_nSpan;
+        if (m_nOpen >= 0 && m_nOpen < slot) {
+            // A slot of one set shows its set filling or closed alike.
+            if (PointsPerSlot() > 1)
+                changed = std::min(changed, m_nClosed * PointsPerSlot());
+            CloseOpen();
+        }
+        while (slot >= m_nSlots) {
+            CloseEmpty(m_nSlots);
+            Merge();
+            step.bCompressed = true;
+            slot = (s - 1) / m_nSpan;
+        }
+        changed = std::min(changed, m_nClosed * PointsPerSlot());
+        CloseEmpty(int(slot));
+        if (m_nOpen != int(slot))
+            BeginSlot(int(slot));
+        m_nLastSet = s;
+        m_nLastSlot = int(slot);
+        ++m_nOpenSets;
+        for (const int c : m_Kept)
+            m_Extremes[std::size_t(c)].Add(latest[c]);
+        // The slot closes once a set beyond it comes: till then it ends on the newest set.
+        for (std::size_t c = 0; c < m_Points.size(); ++c)
+            if (HoldsSlot(c))
+                WriteSlot(c, m_nOpen, false);
+        WriteSlotSets(m_nOpen, false);
     }
-    const int r = (s - m_nKeep - 1) % m_nWindow;
-    const int p = r + m_nKeep;
-    // The sets a view passed over (one made before its channels changed)
-    // never come: the squeezes due meanwhile are made up, and a slot that
-    // none of them reached is a gap, not the value an earlier sample left.
-    const int squeezes = (s - m_nKeep - 1) / m_nWindow;
-    const int due = std::min(squeezes - m_nSqueezes, kMaxMadeUpSqueezes);
-    int firstNew = m_nPoints;
-    for (int k = 0; k < due; ++k) {
-        if (k > 0)
-            ClearSlots(m_nKeep, m_nBlock);
-        else
-            ClearSlots(m_nPoints, m_nBlock);
-        Compress();
-        firstNew = m_nKeep;
-    }
-    m_nSqueezes = std::max(m_nSqueezes, squeezes);
-    ClearSlots(firstNew, p - 1);
-    if (r != 0)
-        Store(p - 1, latest);
-    step.bCompressed = due > 0;
-    step.bRepaintNoErase = due > 0;
-    step.nPoints = p;
-    m_nPoints = p;
-    // A squeeze moved every kept point; otherwise the slots from the first
-    // one this sample wrote are new.
-    step.nCopyFrom = due > 0 ? 0 : std::min(firstNew, p - 1);
-    step.nDrawFrom = 0;
-    step.nDrawTo = p - 1;
-    step.nAxisEnd = ((s - m_nBlock) / m_nWindow + 1) * m_nWindow + m_nBlock;
-    step.pPointSets = m_SlotSample.data();
-    FillPassedSlots();
+    step.nPoints = PointCount();
+    step.bRepaintErase = first;
+    step.bRepaintNoErase = step.bCompressed;
+    step.nCopyFrom = step.bCompressed ? 0 : std::min(changed, step.nPoints);
+    step.nDrawFrom = std::max(step.nCopyFrom - 1, 0);
+    step.nDrawTo = std::max(step.nPoints - 1, 0);
+    step.nAxisEnd = int(std::min<std::int64_t>(((m_nLastSet - 1) / m_nBlock + 1) * m_nBlock, INT_MAX));
+    step.pPointSets = m_PointSets.data();
     return step;
+}
+
+void CLiveHistoryFeed::Record(const float* latest) {
+    if (m_nLastSlot < 0 || latest == nullptr)
+        return;
+    // The channels not kept take the set into the slot of the last one fed,
+    // closed by it or still filling.
+    const bool closed = m_nLastSlot < m_nClosed;
+    for (std::size_t c = 0; c < m_Points.size(); ++c) {
+        if (m_KeptFlags[c] != 0)
+            continue;
+        m_Extremes[c].Add(latest[c]);
+        WriteSlot(c, closed ? m_nLastSlot : m_nOpen, closed);
+    }
 }

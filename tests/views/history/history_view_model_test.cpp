@@ -243,10 +243,10 @@ TEST(HistoryViewModel, LiveDataReachEveryBandAtItsChannelsPlace) {
     EXPECT_EQ(m.InfoRows()[2].fValue, 0.0f);
 }
 
-// A squeezed live history holds the run's older sets thinned out and its
-// latest ones each: every point stands at its set's moment on the time
-// axis, where a click finds it again; a stored window spreads its points
-// evenly once more.
+// A live history's slots of several sets stand two points each at the
+// first and last set of their stretch: every point stands at its set's
+// moment on the time axis, where a click finds it again; a stored window
+// spreads its points evenly once more.
 TEST(HistoryViewModel, LivePointsStandAtTheirSetsMoments) {
     CHistoryViewModel m;
     m.SetChannelList({0});

@@ -213,9 +213,9 @@ TEST_P(HistoryViewWidgetTest, SheetAppliesToEveryHistoryViewWhenAsked) {
 INSTANTIATE_TEST_SUITE_P(BothArrangements, HistoryViewWidgetTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PerUnitFiles" : "OneFile"; });
 
-// A shown history window of one band a channel, live with batches of
-// `batch` points; the world of `places` channels is the caller's.
-std::unique_ptr<CHistoryViewWidget> ShownLiveHistory(CurveWorld& world, int batch, int places) {
+// A shown history window of one band a channel, live with a history of
+// `points` points; the world of `places` channels is the caller's.
+std::unique_ptr<CHistoryViewWidget> ShownLiveHistory(CurveWorld& world, int points, int places) {
     EnsureViewsTestApp();
     for (int id = 0; id < places; ++id) {
         world.measChanList.push_back(id);
@@ -229,21 +229,21 @@ std::unique_ptr<CHistoryViewWidget> ShownLiveHistory(CurveWorld& world, int batc
     view->resize(700, 500);
     view->Model().m_nBandsPerPage = places;
     view->InitialUpdate();
-    view->PrepareForSampling(batch);
+    view->PrepareForSampling(points);
     view->show();
     return view;
 }
 
 // A live run drawn sample by sample onto the cached picture, the screen
 // taking it only now and then, ends as the whole picture painted afresh
-// from the same points: in the first batch and after squeezes.
+// from the same points: in the first batch and after the slots merged.
 TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
     constexpr int kBatch = 64;
     constexpr int kPlaces = 4;
-    CurveWorld world;
-    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, kBatch, kPlaces);
-    CLiveHistoryFeed feed;
+    CLiveHistoryFeed feed(32);
     feed.Reset(kBatch, kPlaces);
+    CurveWorld world;
+    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed.GetPointCapacity(), kPlaces);
     std::vector<const float*> buffers;
     for (int p = 0; p < kPlaces; ++p)
         buffers.push_back(feed.GetBuffer(p));
@@ -252,9 +252,9 @@ TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
         float latest[kPlaces];
         for (int p = 0; p < kPlaces; ++p)
             latest[p] = float(40000.0 * std::sin(s * 0.37 + p) * (s % 5 == 0 ? -0.5 : 1.0));
-        const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
-        view->ShowLiveStep(step, buffers.data(), false);
-        // Every band holds its channel's whole window, after a squeeze and
+        const CLiveHistoryFeed::Step step = feed.Feed(s, latest);
+        view->ShowLiveStep(step, buffers.data());
+        // Every band holds its channel's whole window, after a merge and
         // after the band took another channel mid-run too.
         for (const HistoryBand& band : view->Model().m_Bands)
             if (band.nChannel >= 0)
@@ -304,19 +304,19 @@ protected:
     }
 };
 
-// The steps of a live run, squeezes and whole new pictures among them,
+// The steps of a live run, merges and whole new pictures among them,
 // repaint the bands; the scroll bar beside them, unchanged, is not painted
 // again with them.
 TEST(HistoryViewLive, LiveStepsRepaintTheBandsNotTheScrollBar) {
     constexpr int kBatch = 16;
     constexpr int kPlaces = 4;
+    CLiveHistoryFeed feed(16);
+    feed.Reset(kBatch, kPlaces);
     CurveWorld world;
-    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, kBatch, kPlaces);
+    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed.GetPointCapacity(), kPlaces);
     auto* scroll = view->findChild<QScrollBar*>();
     ASSERT_NE(scroll, nullptr);
     PaintCounter viewPaints, scrollPaints;
-    CLiveHistoryFeed feed;
-    feed.Reset(kBatch, kPlaces);
     const auto settle = [] {
         QElapsedTimer timer;
         timer.start();
@@ -328,8 +328,8 @@ TEST(HistoryViewLive, LiveStepsRepaintTheBandsNotTheScrollBar) {
     scroll->installEventFilter(&scrollPaints);
     for (int s = 1; s <= 4 * kBatch; ++s) {
         const float latest[kPlaces] = {float(s), float(-s), float(s % 7), 1.0f};
-        const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
-        view->ShowLiveStep(step, feed.GetBuffers(), false);
+        const CLiveHistoryFeed::Step step = feed.Feed(s, latest);
+        view->ShowLiveStep(step, feed.GetBuffers());
         if (s % 8 == 0)
             settle();
     }

@@ -1,223 +1,205 @@
-// The live history's channels taken up during a run: their run so far comes
-// from the whole sets recorded, squeezed as the kept channels are.
+// The live history keeps the whole run in slots of equal stretches: every
+// closed slot holds the lowest and the highest value of its sets in their
+// order, at the stretch's moments, over the whole run however long; the
+// slot still filling ends on the newest set; sets passed over are gaps; a
+// view copying only the points a set changed holds the history; a channel
+// taken up mid-run shows its run so far from the whole sets recorded.
 #include "model/CaseSampleBlock.h"
 #include "views/shared/LiveHistoryFeed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kBlock = 16;
-constexpr int kPlaces = 4;
+constexpr int kPlaces = 3;
 
-// Channel p's value at sample s: the sample can be read back from it.
-float ValueAt(int s, int p) {
-    return float(s * 100 + p);
+// Channel p's value at set s: the set can be read back from it.
+float ValueAt(std::int64_t s, int p) {
+    return float(s * kPlaces + p);
 }
 
-// Feeds samples 1..count, recording every every-th set whole, into the
-// history keeping channel 0 and into a reference keeping every channel;
-// gives the points shown after the last.
-int FeedRun(CLiveHistoryFeed& feed, CLiveHistoryFeed& reference, int count, int every) {
-    int points = 0;
-    feed.Reset(kBlock, kPlaces, {0});
-    reference.Reset(kBlock, kPlaces);
-    for (int s = 1; s <= count; ++s) {
-        float latest[kPlaces];
-        for (int p = 0; p < kPlaces; ++p)
-            latest[p] = ValueAt(s, p);
-        points = feed.Feed(s, s, latest).nPoints;
-        reference.Feed(s, s, latest);
-        if (s % every == 0)
-            feed.Record(latest);
+// The value a channel got at set s; none for a set that never came.
+using SentValue = std::function<std::optional<float>(std::int64_t s)>;
+
+// The first point of the feed's closed slots of a channel that does not
+// hold its stretch's lowest and highest sent value in their order (both
+// gaps for a stretch with none), or the point sets that stand outside the
+// stretch; also the filling slot not ending on the newest value; empty
+// when all are right.
+std::string FirstWrongSlot(const CLiveHistoryFeed& feed, const CLiveHistoryFeed::Step& step, int channel,
+                           std::int64_t last, const SentValue& sent) {
+    const float* points = feed.GetBuffer(channel);
+    const std::int64_t span = feed.GetSpan();
+    const int perSlot = span > 1 ? 2 : 1;
+    const std::int64_t closed = std::min<std::int64_t>((last - 1) / span, step.nPoints / perSlot);
+    std::ostringstream wrong;
+    for (std::int64_t k = 0; k < closed; ++k) {
+        std::optional<float> low, high;
+        std::int64_t lowAt = 0, highAt = 0;
+        for (std::int64_t s = k * span + 1; s <= (k + 1) * span; ++s) {
+            const std::optional<float> v = sent(s);
+            if (!v)
+                continue;
+            if (!low || *v < *low)
+                low = v, lowAt = s;
+            if (!high || *v > *high)
+                high = v, highAt = s;
+        }
+        const float* got = points + k * perSlot;
+        const std::int64_t* sets = step.pPointSets + k * perSlot;
+        std::vector<float> expected;
+        if (!low)
+            expected.assign(std::size_t(perSlot), kNoValue);
+        else if (perSlot == 1)
+            expected = {*low};
+        else
+            expected = lowAt <= highAt ? std::vector<float>{*low, *high} : std::vector<float>{*high, *low};
+        for (int i = 0; i < perSlot; ++i) {
+            if (got[i] != expected[std::size_t(i)] || sets[i] < k * span + 1 || sets[i] > (k + 1) * span) {
+                wrong << "channel " << channel << " slot " << k << " (sets " << k * span + 1 << " to "
+                      << (k + 1) * span << ") point " << i << ": " << got[i] << " at set " << sets[i]
+                      << ", not " << expected[std::size_t(i)];
+                return wrong.str();
+            }
+        }
     }
-    return points;
+    if (const std::optional<float> newest = sent(last);
+        newest && step.nPoints > 0 && points[step.nPoints - 1] != *newest) {
+        wrong << "channel " << channel << ": the last point " << points[step.nPoints - 1]
+              << " is not the newest set's " << *newest;
+        return wrong.str();
+    }
+    return {};
 }
 
 } // namespace
 
-TEST(LiveHistoryFeed, AChannelTakenUpMidRunShowsItsRunSoFarFromTheRecordedSets) {
-    CLiveHistoryFeed feed;
-    CLiveHistoryFeed reference;
-    // Every set recorded, over several squeezes of the slots and of the rows:
-    // the channel taken up holds what a channel kept all along holds.
-    int points = FeedRun(feed, reference, 5 * kBlock + 3, 1);
-    ASSERT_EQ(feed.GetBuffer(2), nullptr);
-    feed.Keep(2);
-    ASSERT_NE(feed.GetBuffer(2), nullptr);
-    for (int i = 0; i < points; ++i)
-        ASSERT_EQ(feed.GetBuffer(2)[i], reference.GetBuffer(2)[i]) << "point " << i;
-
-    // Every third set recorded, the rows squeezed too: each point takes the
-    // recorded set nearest to its sample, the earlier one of two as near.
-    constexpr int kEvery = 3;
-    constexpr int kRecorded = 5 * kBlock / kEvery;
-    points = FeedRun(feed, reference, kRecorded * kEvery, kEvery);
-    feed.Keep(3);
-    for (int i = 0; i < points; ++i) {
-        const int sample = int(reference.GetBuffer(0)[i]) / 100;
-        const int below = std::max(sample / kEvery * kEvery, kEvery);
-        const int nearest = sample - below <= below + kEvery - sample ? below : below + kEvery;
-        EXPECT_EQ(feed.GetBuffer(3)[i], ValueAt(nearest, 3)) << "point " << i << " sample " << sample;
-    }
-    // From its taking up on, the channel is kept at every sample.
-    const float latest[kPlaces] = {1, 2, 3, 4};
-    const CLiveHistoryFeed::Step step = feed.Feed(kRecorded * kEvery + 1, kRecorded * kEvery + 1, latest);
-    EXPECT_EQ(feed.GetBuffer(3)[step.nPoints - 1], 4.0f);
-}
-
-// A channel taken up before the run's first whole set holds no value at
-// the points before; once a set is recorded, they take it, and the views
-// are told to copy them again.
-TEST(LiveHistoryFeed, BeforeAnySetIsRecordedAChannelTakenUpHoldsNoValueUntilOneIs) {
-    CLiveHistoryFeed feed;
-    CLiveHistoryFeed reference;
-    constexpr int kFed = kBlock / 2;
-    FeedRun(feed, reference, kFed, kBlock);
-    feed.Keep(1);
-    for (int i = 0; i < kBlock; ++i)
-        EXPECT_EQ(feed.GetBuffer(1)[i], kNoValue) << "point " << i;
-
-    float latest[kPlaces];
-    for (int p = 0; p < kPlaces; ++p)
-        latest[p] = ValueAt(kFed + 1, p);
-    const int points = feed.Feed(kFed + 1, kFed + 1, latest).nPoints;
-    ASSERT_EQ(points, kFed + 1);
-    EXPECT_TRUE(feed.Record(latest));
-    for (int i = 0; i < points; ++i)
-        EXPECT_EQ(feed.GetBuffer(1)[i], ValueAt(kFed + 1, 1)) << "point " << i;
-    for (int i = points; i < kBlock; ++i)
-        EXPECT_EQ(feed.GetBuffer(1)[i], kNoValue) << "point " << i << ", not reached yet";
-    EXPECT_FALSE(feed.Record(latest)) << "nothing waits for a row any more";
-}
-
-// The sets a view passes over (made before its channels changed) never reach
-// the history. Whatever samples were skipped, across squeezes too, every
-// point holds what it would if those moments had brought no value: a gap,
-// never a value another moment left; and a view that copies only the points
-// a sample gives as new holds the same.
-TEST(LiveHistoryFeed, SamplesThatNeverCameAreGaps) {
+// A sine over an hour at 100 Hz and over ten minutes at 1 kHz: at the end,
+// every stretch of the run from the first set to the last holds the sine's
+// lowest and highest value there, so the band draws the sine's envelope
+// over the whole run, at least half of the slots holding it.
+TEST(LiveHistoryFeed, ALongSineKeepsItsEnvelopeOverTheWholeRun) {
     struct Case {
         const char* name;
-        int from, to; // the samples skipped
+        std::int64_t sets;
+        double period; // sets
     };
-    constexpr int kSamples = 7 * kBlock;
-    for (const Case& c :
-         {Case{"within the first block", 5, 9}, Case{"across the first squeeze", kBlock - 2, kBlock + 3},
-          Case{"within a window", 3 * kBlock + 6, 3 * kBlock + 7},
-          Case{"across a later squeeze", 2 * kBlock + 1, 2 * kBlock + 6},
-          Case{"over several squeezes", 2 * kBlock, 5 * kBlock}}) {
-        CLiveHistoryFeed feed;
-        CLiveHistoryFeed reference;
-        feed.Reset(kBlock, kPlaces, {0});
-        reference.Reset(kBlock, kPlaces, {0});
-        std::vector<float> view(kBlock, 0.0f);
-        for (int s = 1; s <= kSamples; ++s) {
-            float latest[kPlaces];
-            const bool skipped = s >= c.from && s <= c.to;
-            for (int p = 0; p < kPlaces; ++p)
-                latest[p] = skipped ? kNoValue : ValueAt(s, p);
-            const int expected = reference.Feed(s, s, latest).nPoints;
-            if (skipped)
-                continue;
-            const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
-            ASSERT_EQ(step.nPoints, expected) << c.name << ", sample " << s;
-            std::copy(feed.GetBuffer(0) + step.nCopyFrom, feed.GetBuffer(0) + step.nPoints,
-                      view.begin() + step.nCopyFrom);
-            for (int i = 0; i < step.nPoints; ++i) {
-                ASSERT_EQ(feed.GetBuffer(0)[i], reference.GetBuffer(0)[i])
-                    << c.name << ", sample " << s << ", point " << i;
-                ASSERT_EQ(view[std::size_t(i)], reference.GetBuffer(0)[i])
-                    << c.name << ", sample " << s << ", point " << i << " as the view copied it";
-            }
-        }
-    }
-}
-
-// The sets passed over while the window thread took the views' new
-// channels: at every sample each point holds its own set's value where it
-// was fed, otherwise the nearest whole set recorded by then (the earlier of
-// two as near), as the views copy it.
-TEST(LiveHistoryFeed, SetsPassedOverTakeTheNearestRecordedSet) {
-    struct Case {
-        const char* name;
-        int from, to; // the samples skipped
-    };
-    constexpr int kSamples = 7 * kBlock;
-    constexpr int kEvery = 3; // every third set comes whole
-    for (const Case& c :
-         {Case{"within the first block", 5, 9}, Case{"across the first squeeze", kBlock - 2, kBlock + 3},
-          Case{"within a window", 3 * kBlock + 4, 3 * kBlock + 8},
-          Case{"over several squeezes", 2 * kBlock + 1, 4 * kBlock + 1}}) {
-        CLiveHistoryFeed feed;
-        CLiveHistoryFeed reference;
-        feed.Reset(kBlock, kPlaces, {0});
-        reference.Reset(kBlock, kPlaces);
-        std::vector<int> recorded;
-        std::vector<float> view(kBlock, 0.0f);
-        const auto expected = [&](int sample) {
-            if (sample < c.from || sample > c.to)
-                return ValueAt(sample, 0);
-            int nearest = 0;
-            for (const int r : recorded)
-                if (nearest == 0 || std::abs(r - sample) < std::abs(nearest - sample))
-                    nearest = r;
-            return nearest == 0 ? kNoValue : ValueAt(nearest, 0);
+    for (const Case& c : {Case{"an hour at 100 Hz, a 3-s sine", 360000, 300.0},
+                          Case{"ten minutes at 1 kHz, a 20-s sine", 600000, 20000.0}}) {
+        const auto sine = [&c](std::int64_t s, int p) {
+            return float(3.0e6 * std::sin(2.0 * M_PI * double(s) / c.period + p));
         };
-        for (int s = 1; s <= kSamples; ++s) {
+        CLiveHistoryFeed feed;
+        feed.Reset(256, kPlaces);
+        CLiveHistoryFeed::Step step;
+        float latest[kPlaces];
+        for (std::int64_t s = 1; s <= c.sets; ++s) {
+            for (int p = 0; p < kPlaces; ++p)
+                latest[p] = sine(s, p);
+            step = feed.Feed(s, latest);
+        }
+        EXPECT_GE(step.nPoints, CLiveHistoryFeed::kSlots) << c.name;
+        EXPECT_LE(step.nPoints, feed.GetPointCapacity()) << c.name;
+        EXPECT_EQ(step.nAxisEnd, (c.sets + 255) / 256 * 256) << c.name;
+        for (int p = 0; p < kPlaces; ++p)
+            EXPECT_EQ(FirstWrongSlot(feed, step, p, c.sets, [&](std::int64_t s) { return sine(s, p); }), "")
+                << c.name;
+    }
+}
+
+// Runs with sets passed over, across merges too, at every set: the closed
+// slots hold the extremes of the sets that came (a gap where none came,
+// never a value another moment left), and a view that copies only the
+// points and moments from the step's first changed point holds the same.
+TEST(LiveHistoryFeed, EverySetKeepsTheSlotsRightAndTheViewsCopyWhatChanged) {
+    struct Case {
+        const char* name;
+        std::int64_t from, to; // the sets passed over
+    };
+    constexpr int kSlots = 16;
+    constexpr std::int64_t kSets = 40 * kSlots;
+    for (const Case& c :
+         {Case{"none", 0, -1}, Case{"within the first slots", 5, 9},
+          Case{"across a merge", kSlots - 2, kSlots + 3}, Case{"a slot's whole stretch", 97, 130},
+          Case{"over several merges", 2 * kSlots, 9 * kSlots}}) {
+        const auto came = [&c](std::int64_t s) { return s < c.from || s > c.to; };
+        CLiveHistoryFeed feed(kSlots);
+        feed.Reset(8, kPlaces, {0, 2});
+        std::vector<float> view(std::size_t(feed.GetPointCapacity()), 0.0f);
+        std::vector<std::int64_t> viewSets(view.size(), 0);
+        for (std::int64_t s = 1; s <= kSets; ++s) {
+            if (!came(s))
+                continue;
             float latest[kPlaces];
             for (int p = 0; p < kPlaces; ++p)
                 latest[p] = ValueAt(s, p);
-            reference.Feed(s, s, latest);
-            if (s >= c.from && s <= c.to)
-                continue;
-            const CLiveHistoryFeed::Step step = feed.Feed(s, s, latest);
-            bool copyAll = false;
-            if (s % kEvery == 0) {
-                copyAll = feed.Record(latest);
-                recorded.push_back(s);
-            }
-            const int from = copyAll ? 0 : step.nCopyFrom;
-            std::copy(feed.GetBuffer(0) + from, feed.GetBuffer(0) + step.nPoints, view.begin() + from);
+            const CLiveHistoryFeed::Step step = feed.Feed(s, latest);
+            ASSERT_LE(step.nCopyFrom, step.nPoints);
+            std::copy(feed.GetBuffer(0) + step.nCopyFrom, feed.GetBuffer(0) + step.nPoints,
+                      view.begin() + step.nCopyFrom);
+            std::copy(step.pPointSets + step.nCopyFrom, step.pPointSets + step.nPoints,
+                      viewSets.begin() + step.nCopyFrom);
+            for (int p : {0, 2})
+                ASSERT_EQ(FirstWrongSlot(feed, step, p, s,
+                                         [&](std::int64_t t) {
+                                             return came(t) ? std::optional<float>(ValueAt(t, p))
+                                                            : std::nullopt;
+                                         }),
+                          "")
+                    << c.name << ", set " << s;
             for (int i = 0; i < step.nPoints; ++i) {
-                const int sample = int(reference.GetBuffer(1)[i]) / 100;
-                ASSERT_EQ(view[std::size_t(i)], expected(sample))
-                    << c.name << ", sample " << s << ", point " << i << " of set " << sample;
+                ASSERT_EQ(view[std::size_t(i)], feed.GetBuffer(0)[i])
+                    << c.name << ", set " << s << " point " << i;
+                ASSERT_EQ(viewSets[std::size_t(i)], step.pPointSets[i])
+                    << c.name << ", set " << s << " point " << i;
+                ASSERT_LE(step.pPointSets[i], s) << c.name;
+                ASSERT_TRUE(i == 0 || step.pPointSets[i] >= step.pPointSets[i - 1])
+                    << c.name << " point " << i;
             }
         }
     }
 }
 
-// With no channel kept (no history window open) only now and then a whole
-// set comes: a channel taken up later shows, at the points of the sets
-// passed over, the recorded set nearest to each, the earlier of two as near.
-TEST(LiveHistoryFeed, AChannelTakenUpLaterFillsThePointsOfSetsPassedOverFromTheNearestRecordedSet) {
-    CLiveHistoryFeed feed;
-    CLiveHistoryFeed reference;
-    feed.Reset(kBlock, kPlaces, {});
-    reference.Reset(kBlock, kPlaces);
-    constexpr int kEvery = 3;
-    constexpr int kSamples = 5 * kBlock - 1; // one that comes: sets 1, 4, 7, ...
-    int points = 0;
-    for (int s = 1; s <= kSamples; ++s) {
-        float latest[kPlaces];
-        for (int p = 0; p < kPlaces; ++p)
-            latest[p] = ValueAt(s, p);
-        reference.Feed(s, s, latest);
-        if (s % kEvery != 1)
-            continue;
-        points = feed.Feed(s, s, latest).nPoints;
-        feed.Record(latest);
-    }
-    feed.Keep(2);
-    for (int i = 0; i < points; ++i) {
-        const int sample = int(reference.GetBuffer(0)[i]) / 100;
-        const int below = (sample - 1) / kEvery * kEvery + 1;
-        const int nearest = sample - below <= below + kEvery - sample ? below : below + kEvery;
-        EXPECT_EQ(feed.GetBuffer(2)[i], ValueAt(nearest, 2)) << "point " << i << " sample " << sample;
+// A channel no view showed takes the whole sets recorded: taken up mid-run
+// it shows them at once (every set when every one came whole), and every
+// set from then on.
+TEST(LiveHistoryFeed, AChannelTakenUpMidRunShowsItsRunSoFarFromTheRecordedSets) {
+    constexpr int kSlots = 16;
+    for (const int every : {1, 3}) {
+        CLiveHistoryFeed feed(kSlots), reference(kSlots);
+        feed.Reset(8, kPlaces, {0});
+        reference.Reset(8, kPlaces);
+        EXPECT_EQ(feed.GetBuffer(1), nullptr);
+        constexpr std::int64_t kTakenUp = 7 * kSlots + 5, kSets = 12 * kSlots;
+        for (std::int64_t s = 1; s <= kSets; ++s) {
+            float latest[kPlaces];
+            for (int p = 0; p < kPlaces; ++p)
+                latest[p] = ValueAt(s, p);
+            if (s == kTakenUp)
+                feed.Keep(1);
+            const CLiveHistoryFeed::Step step = feed.Feed(s, latest);
+            reference.Feed(s, latest);
+            if (s % every == 0)
+                feed.Record(latest);
+            if (s < kTakenUp)
+                continue;
+            const auto sent = [&](std::int64_t t) {
+                return t >= kTakenUp || t % every == 0 ? std::optional<float>(ValueAt(t, 1)) : std::nullopt;
+            };
+            ASSERT_EQ(FirstWrongSlot(feed, step, 1, s, sent), "") << "every " << every << ", set " << s;
+            if (every == 1) {
+                for (int i = 0; i < step.nPoints; ++i)
+                    ASSERT_EQ(feed.GetBuffer(1)[i], reference.GetBuffer(1)[i])
+                        << "set " << s << " point " << i;
+            }
+        }
     }
 }
