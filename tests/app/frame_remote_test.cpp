@@ -489,6 +489,12 @@ protected:
             return m_frame->GetSampling().IsBalanceRunning();
         return g_bSampling.load() == 0;
     }
+    static std::size_t ReplyCount(PacketCollector& client) {
+        std::size_t count = 0;
+        for (const ReceivedPacket& packet : client.Packets())
+            count += packet.header.wData == 0 && packet.header.wReply == 1 ? 1 : 0;
+        return count;
+    }
     // What the simulated cases have been told so far.
     std::size_t SearchCommandCount() {
         std::size_t count = 0;
@@ -514,6 +520,8 @@ TEST_P(FrameRemoteSecondClientTest, ASecondClientsCommandWaitsForTheFirstClients
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
     }
 
+    // Every reply so far has reached the second client too.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ReplyCount(second) == ReplyCount(m_client); }));
     const std::size_t from = second.Count();
     const std::size_t searchCommands = SearchCommandCount();
     ASSERT_TRUE(m_client.Send(row.command));
