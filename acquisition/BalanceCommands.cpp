@@ -25,6 +25,14 @@ bool CSamplingControl::CanBalance(int onlineCaseCount) const {
     return !IsRunActive() && m_bCasesFound.load() && m_bCanStartSample.load() && onlineCaseCount > 0;
 }
 
+bool CSamplingControl::CanBalanceRemotely(int onlineCaseCount) const {
+    const CProjectState& project = m_pHost->GetProject();
+    const bool userProjectOpen =
+        (project.m_nProjectState == PROJECT_OPENED || project.m_nProjectState == PROJECT_CONFIRMED) &&
+        project.m_strProjectFolder != RemoteProjectFolder();
+    return CanBalance(onlineCaseCount) && !userProjectOpen;
+}
+
 bool CSamplingControl::OnBalance() {
     std::vector<int> list;
     BuildBalanceChannelList(list);

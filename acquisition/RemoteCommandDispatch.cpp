@@ -65,7 +65,10 @@ platform::LRESULT CRemoteCommandDispatch::OnRemoteCommand(platform::WPARAM code)
         RunFindCase();
         break;
     case kRemoteBalance:
-        if (m_host.IsRunActive()) {
+        // Refused as a start is refused when the user could not balance
+        // either; and never on a project the user has open, whose stored
+        // data a client's balance would clear.
+        if (m_host.IsRunActive() || !m_host.CanBalanceRemotely()) {
             Reply(kRemoteBalance, 0);
             break;
         }

@@ -18,6 +18,9 @@ public:
     virtual bool IsRunActive() = 0;
     // The Start command may be used now.
     virtual bool CanStartSample() = 0;
+    // A client's balance may run now: the Balance command may be used, and
+    // no project the user has open would lose its stored data to it.
+    virtual bool CanBalanceRemotely() = 0;
     // The forwarding server exists and forwarding is on.
     virtual bool IsForwardingOn() = 0;
 

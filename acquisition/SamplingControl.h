@@ -188,6 +188,12 @@ public:
     void OnGndBalance();
     bool DoBalance(const std::vector<int>& list);
     bool CanBalance(int onlineCaseCount) const;
+    // A client's balance: as the command, and only while no project of the
+    // user's is open (an opened one, or one a run of the user's filled);
+    // the remote's own project it may begin anew.
+    bool CanBalanceRemotely(int onlineCaseCount) const;
+    // The folder of the project every remote start uses.
+    std::string RemoteProjectFolder() const;
     // The update rule of the three zero-file commands.
     static bool CanUseZeroFiles(int onlineCaseCount);
     void BackupBalanceValues();

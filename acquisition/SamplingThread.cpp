@@ -147,9 +147,7 @@ void CSamplingControl::OnStartSample() {
         m_pHost->PrepareViewsForSampling();
     } else {
         m_pHost->PrepareViewsForSampling();
-        const std::string root = project.m_strProgramFolder + "/Projects";
-        project.m_strProjectRoot = root;
-        project.SetProjectFolderAndName(root + "/NetCtrl", "NetCtrl");
+        project.SetProjectFolderAndName(RemoteProjectFolder(), "NetCtrl");
         project.m_strProjectFile = project.GetFilePath(".dap");
         if (!m_pHost->PrepareProject(project.m_strProjectFile)) {
             // A run on a project that was not prepared would mix with what
@@ -253,6 +251,10 @@ void CSamplingControl::OnStartSample() {
         m_pHost->BroadcastPacket(4, 1);
         m_bRemoteRequest = 0;
     }
+}
+
+std::string CSamplingControl::RemoteProjectFolder() const {
+    return m_pHost->GetProject().m_strProgramFolder + "/Projects/NetCtrl";
 }
 
 void CSamplingControl::SampleThreadProc() {

@@ -252,6 +252,10 @@ bool CFrameSamplingHost::CanStartSample() {
     return m_pSampling != nullptr && m_pSampling->CanStartSample(g_nCaseCount);
 }
 
+bool CFrameSamplingHost::CanBalanceRemotely() {
+    return m_pSampling != nullptr && m_pSampling->CanBalanceRemotely(g_nCaseCount);
+}
+
 void CFrameSamplingHost::DetectCase() {
     if (CMainFrameCaseSearch* shell = m_frame.GetCaseSearch())
         shell->GetSearch().OnDetectCase();

@@ -73,6 +73,7 @@ public:
     void SetRemoteRequest(bool remote) override;
     bool IsRunActive() override;
     bool CanStartSample() override;
+    bool CanBalanceRemotely() override;
     void DetectCase() override;
     bool Balance() override;
     void StartSample() override;

@@ -50,6 +50,13 @@ std::string CProjectState::GetModuleInfoPath() const {
 
 void CProjectState::ClearProject() {
     m_nProjectState = PROJECT_NONE;
+    // A closed project's folder is no longer the current one: whatever is
+    // written from now on (a balance, an imported zero file, the settings)
+    // goes where it goes with no project, never into the closed project.
+    // The root stays, where the project dialogs start.
+    m_strProjectFolder.clear();
+    m_strProjectName.clear();
+    m_strProjectFile.clear();
     m_nTotalDataCount = 0;
     m_bBalanceStatus = 0;
     m_strBalanceTime.clear();

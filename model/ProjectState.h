@@ -78,6 +78,7 @@ public:
     void SetKeepViewData(bool keep) { m_bKeepViewData = keep; }
     void SetViewBuffersChanged(bool changed) { m_bViewBuffersChanged = changed; }
 
-    // Back to the no-project state with nothing stored.
+    // Back to the no-project state with nothing stored and no project path
+    // (the project root stays).
     void ClearProject();
 };

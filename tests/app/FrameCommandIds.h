@@ -23,6 +23,7 @@ constexpr int ID_SHOW_MODULE_INFO = 32901;     // 模块信息
 constexpr int ID_DETECT_CASE = 32794;      // 检测机箱(&D)
 constexpr int ID_BALANCE = 32792;          // 平衡测点(&B)
 constexpr int ID_EXPORT_ZEROS = 32841;     // 导出平衡结果(&E)
+constexpr int ID_IMPORT_ZEROS = 32842;     // 引入平衡结果
 constexpr int ID_GND_BALANCE = 32949;      // GND平衡
 constexpr int ID_IMPORT_GND_ZEROS = 32950; // 引入GND平衡结果
 

@@ -29,4 +29,78 @@ TEST_F(FrameNewProjectTest, TheNetworkModuleIsCheckedBeforeTheNameIsAsked) {
     EXPECT_EQ(m_frame->GetProjectState().m_strProjectFolder, folder);
 }
 
+// Where the project stands when 新建项目 is chosen.
+enum class NewProjectFrom {
+    NoProject,        // cases found, no project yet
+    PreparedProject,  // a project made by 新建项目, no run yet
+    OpenedProject,    // 打开项目
+    ProjectAfterARun, // the user's run has ended in its project
+    ClosedByASearch,  // 打开项目, then 检测机箱 closed it
+};
+
+struct NewProjectRow {
+    const char* name;
+    NewProjectFrom from;
+    bool windowsClose;
+};
+
+class FrameNewProjectWindowsTest : public FrameNewProjectTest,
+                                   public ::testing::WithParamInterface<NewProjectRow> {
+protected:
+    void AnswerFileDialog(const std::string& path) {
+        m_app->GetProjectFileDialog().SetChooser(
+            [path](bool, const std::string&, const std::string&) { return path; });
+    }
+    void Reach(NewProjectFrom from) {
+        Search();
+        m_frame->SetDeviceConnected(1);
+        if (from == NewProjectFrom::NoProject)
+            return;
+        AnswerFileDialog(m_scratch.File("Projects/beam1"));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+        if (from == NewProjectFrom::PreparedProject)
+            return;
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        ASSERT_EQ(Start(), std::vector<std::string>{});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+        ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+        ASSERT_TRUE(WaitRunCompleted());
+        if (from == NewProjectFrom::ProjectAfterARun)
+            return;
+        AnswerFileDialog(m_scratch.File("Projects/beam1/beam1.dap"));
+        ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
+        if (from == NewProjectFrom::ClosedByASearch) {
+            m_boxes.QueueAnswer(platform::IDOK); // the project closes
+            Search();
+        }
+    }
+};
+
+// 新建项目 closes the windows with the project it closes, as 打开项目 does,
+// and keeps them, emptied for the new project, when no project was open.
+TEST_P(FrameNewProjectWindowsTest, TheWindowsCloseOnlyWithAnOpenProject) {
+    const NewProjectRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Reach(row.from));
+    for (const int command : {ID_NEW_HISTORY_WINDOW, ID_NEW_TABLE_WINDOW})
+        ASSERT_TRUE(m_frame->RunCommand(command)) << command;
+    const std::size_t opened = m_frame->GetChildFramesFrontFirst().size();
+    ASSERT_GE(opened, 2u);
+
+    const std::string folder = m_scratch.File("Projects/New");
+    AnswerFileDialog(folder);
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_PREPARED);
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectFolder, folder);
+    EXPECT_EQ(m_frame->GetChildFramesFrontFirst().size(), row.windowsClose ? 0u : opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, FrameNewProjectWindowsTest,
+    ::testing::Values(NewProjectRow{"NoProject", NewProjectFrom::NoProject, false},
+                      NewProjectRow{"PreparedProject", NewProjectFrom::PreparedProject, false},
+                      NewProjectRow{"OpenedProject", NewProjectFrom::OpenedProject, true},
+                      NewProjectRow{"ProjectAfterARun", NewProjectFrom::ProjectAfterARun, true},
+                      NewProjectRow{"ClosedByASearch", NewProjectFrom::ClosedByASearch, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -2,8 +2,7 @@
 // finds the cases, balances, starts, receives the forwarded data, reads the
 // current values and stops; the stored run holds what the cases sent.
 #include "FrameCommandIds.h"
-#include "FrameRunFixture.h"
-#include "RemotePacketCollector.h"
+#include "FrameRemoteFixture.h"
 #include "SimulatedCaseStops.h"
 
 #include "acquisition/DataForwardServer.h"
@@ -25,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -36,89 +36,6 @@
 #include <thread>
 
 namespace {
-
-class FrameRemoteTest : public FrameRunTest {
-protected:
-    const char* ExtraSettings() const override { return "OutControlEnable=1\n"; }
-
-    // The client connects to the frame's server and is greeted.
-    void ConnectClient() { ConnectClient(m_client); }
-    static void ConnectClient(PacketCollector& client) {
-        ASSERT_TRUE(client.Connect(CDataForwardServer::kDefaultPort));
-        ReceivedPacket greeting;
-        ASSERT_TRUE(client.WaitFor(
-            [](const ReceivedPacket& p) { return p.header.dwType == kRemotePacketGreeting; }, greeting));
-    }
-
-    // The reply of the given type to a command sent now.
-    ReceivedPacket Command(const std::string& command, std::uint32_t type) {
-        return m_client.Command(command, type);
-    }
-
-    // The indices of the replies from packet from on, once count have come
-    // (fewer after the wait when they did not).
-    std::vector<std::size_t> Replies(std::size_t from, std::size_t count) {
-        return Replies(m_client, from, count);
-    }
-    static std::vector<std::size_t> Replies(PacketCollector& client, std::size_t from, std::size_t count) {
-        std::vector<std::size_t> replies;
-        ProcessEventsUntil([&] {
-            replies.clear();
-            const std::vector<ReceivedPacket> packets = client.Packets();
-            for (std::size_t i = from; i < packets.size(); ++i)
-                if (packets[i].header.wData == 0 && packets[i].header.wReply == 1)
-                    replies.push_back(i);
-            return replies.size() >= count;
-        });
-        return replies;
-    }
-    // The replies to commands sent now in one write, as (type, values),
-    // and the index of the last packet among them.
-    using ReplyList = std::vector<std::pair<std::uint32_t, std::vector<std::int32_t>>>;
-    std::pair<ReplyList, std::size_t> SendTogether(const std::string& commands, std::size_t count) {
-        const std::size_t from = m_client.Count();
-        EXPECT_TRUE(m_client.Send(commands));
-        return RepliesAsList(m_client, from, count);
-    }
-    // The replies client has received from packet from on, once count have come.
-    static std::pair<ReplyList, std::size_t> RepliesAsList(PacketCollector& client, std::size_t from,
-                                                           std::size_t count) {
-        const std::vector<std::size_t> indices = Replies(client, from, count);
-        const std::vector<ReceivedPacket> packets = client.Packets();
-        ReplyList replies;
-        for (const std::size_t i : indices)
-            replies.emplace_back(packets[i].header.dwType, packets[i].Ints());
-        return {replies, indices.empty() ? from : indices.back()};
-    }
-    std::vector<std::uint32_t> ReplyTypes(std::size_t from, std::size_t count) {
-        const std::vector<std::size_t> replies = Replies(from, count);
-        const std::vector<ReceivedPacket> packets = m_client.Packets();
-        std::vector<std::uint32_t> types;
-        for (const std::size_t i : replies)
-            types.push_back(packets[i].header.dwType);
-        return types;
-    }
-
-    // Engineering values of unit as the frame computes them from what the
-    // simulator sent, for the sample whose first value is values[0].
-    static void ExpectSampleOf(int unit, const float* values) {
-        const double stored0 = static_cast<double>(values[0]) * 1000.0;
-        const auto raw0 = static_cast<std::int32_t>(std::llround(stored0 / kScale + kZero));
-        CaseSampleBlock block{};
-        const std::int64_t n = CCaseSimulator::SampleIndexOf(raw0);
-        ASSERT_EQ(CCaseSimulator::Value(unit / 8, unit % 8, 0, n), raw0)
-            << "unit " << unit << ": not a reading sent";
-        for (int ch = 0; ch < 16; ++ch)
-            block.fValues[ch] = (static_cast<float>(CCaseSimulator::Value(unit / 8, unit % 8, ch, n)) -
-                                 static_cast<float>(kZero)) *
-                                kScale;
-        for (int ch = 0; ch < 16; ++ch)
-            ASSERT_EQ(values[ch], static_cast<float>(ConvertBlockChannelValue(unit * 16 + ch, block)))
-                << "unit " << unit << " channel " << ch;
-    }
-
-    PacketCollector m_client;
-};
 
 // A balance that gets no readings fails, and the client is told so rather
 // than left waiting; the next one, with the case streaming, balances.
@@ -552,26 +469,75 @@ TEST_F(FrameRemoteTest, CommandsSentTogetherRunOneAfterTheOther) {
               (ReplyList{{kRemoteBalance, {4}}, {kRemoteFindCase, cases}}));
 }
 
-// A second client's start that comes while the first client's stop is
-// still ending the run waits for that stop as the first client's own
-// command would: the stop is answered, then the start, which makes a run.
-TEST_F(FrameRemoteTest, ASecondClientsCommandWaitsForTheFirstClientsStop) {
+// A command that takes time (a search, a balance, a stop of a run) and a
+// second client's start sent while it is under way.
+struct BehindACommandRow {
+    const char* name;
+    const char* command;
+    std::uint32_t type;
+    std::vector<std::int32_t> reply;
+};
+
+class FrameRemoteSecondClientTest : public FrameRemoteTest,
+                                    public ::testing::WithParamInterface<BehindACommandRow> {
+protected:
+    // Whether the frame has begun the row's command; asked from another thread.
+    bool Begun(std::uint32_t type, std::size_t searchCommandsBefore) {
+        if (type == kRemoteFindCase)
+            return SearchCommandCount() > searchCommandsBefore;
+        if (type == kRemoteBalance)
+            return m_frame->GetSampling().IsBalanceRunning();
+        return g_bSampling.load() == 0;
+    }
+    static std::size_t ReplyCount(PacketCollector& client) {
+        std::size_t count = 0;
+        for (const ReceivedPacket& packet : client.Packets())
+            count += packet.header.wData == 0 && packet.header.wReply == 1 ? 1 : 0;
+        return count;
+    }
+    // What the simulated cases have been told so far.
+    std::size_t SearchCommandCount() {
+        std::size_t count = 0;
+        for (const auto& simulator : m_simulators)
+            count += simulator->GetCommands().size();
+        return count;
+    }
+};
+
+// The second client's start waits for the first client's command as the
+// first client's own would: the first command is answered, then the start,
+// which makes a run.
+TEST_P(FrameRemoteSecondClientTest, ASecondClientsCommandWaitsForTheFirstClientsCommand) {
+    const BehindACommandRow& row = GetParam();
     ConnectClient();
     PacketCollector second;
     ASSERT_NO_FATAL_FAILURE(ConnectClient(second));
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
     UseVoltageConversion();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    if (row.type == kRemoteStopSample) {
+        ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+    }
 
+    // Every reply so far has reached the second client too.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ReplyCount(second) == ReplyCount(m_client); }));
     const std::size_t from = second.Count();
-    ASSERT_TRUE(m_client.Send("QVDAS_STOPSAMPLE"));
-    // The stop has reached the frame; the run is still ending.
-    ASSERT_TRUE(ProcessEventsUntil([] { return g_bSampling.load() == 0; }));
-    ASSERT_TRUE(second.Send("QVDAS_STARTSAMPLE"));
+    const std::size_t searchCommands = SearchCommandCount();
+    ASSERT_TRUE(m_client.Send(row.command));
+    // The user-interface thread may be inside the command (a search holds
+    // it): the second client sends from a thread of its own.
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Begun(row.type, searchCommands) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        sent = second.Send("QVDAS_STARTSAMPLE");
+    });
     const auto [replies, started] = RepliesAsList(second, from, 2);
-    EXPECT_EQ(replies, (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
+    sender.join();
+    ASSERT_TRUE(sent.load());
+    EXPECT_EQ(replies, (ReplyList{{row.type, row.reply}, {kRemoteStartSample, {1}}}));
     ReceivedPacket data;
     EXPECT_TRUE(second.WaitFor([](const ReceivedPacket& p) { return p.header.dwType == kRemotePacketData; },
                                data, started + 1))
@@ -579,6 +545,13 @@ TEST_F(FrameRemoteTest, ASecondClientsCommandWaitsForTheFirstClientsStop) {
     EXPECT_EQ(second.Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
     ASSERT_TRUE(WaitRunCompleted());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FrameRemoteSecondClientTest,
+    ::testing::Values(BehindACommandRow{"FindCase", "QVDAS_FINDCASE", kRemoteFindCase, {3, 0, 1, 8}},
+                      BehindACommandRow{"Balance", "QVDAS_BALANCE", kRemoteBalance, {4}},
+                      BehindACommandRow{"StopSample", "QVDAS_STOPSAMPLE", kRemoteStopSample, {1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The windows the user opened on a remote run stay open through a client's
 // stop and start, which begin the remote project anew, through a client's

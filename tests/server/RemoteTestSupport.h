@@ -103,6 +103,7 @@ struct FakeFrameHost : IRemoteCommandHost {
     bool bRemote = false;
     bool bRunning = false;
     bool bCanStart = true;
+    bool bCanBalance = true;
     bool bForwarding = true;
     bool bBalanceStarts = true; // false: the balance is refused before it begins
     // The balance and the stop go on after their command, as the frame's
@@ -121,6 +122,7 @@ struct FakeFrameHost : IRemoteCommandHost {
     void SetRemoteRequest(bool remote) override { bRemote = remote; }
     bool IsRunActive() override { return bRunning; }
     bool CanStartSample() override { return bCanStart; }
+    bool CanBalanceRemotely() override { return bCanBalance; }
     bool IsForwardingOn() override { return bForwarding; }
     void DetectCase() override {
         ++nDetects;

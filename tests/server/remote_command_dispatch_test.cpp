@@ -85,6 +85,11 @@ TEST_F(RemoteCommandDispatchTest, CommandsThatCannotRunAnswerAtOnce) {
     ExpectReply(Command("QVDAS_FINDCASE"), 2, {0});
     host.bRunning = false;
     ExpectReply(Command("QVDAS_STOPSAMPLE"), 5, {1});
+    // No run, but a balance the user could not start, or one that would
+    // clear a project of the user's.
+    host.bCanBalance = false;
+    ExpectReply(Command("QVDAS_BALANCE"), 3, {0});
+    host.bCanBalance = true;
     EXPECT_EQ(0, host.nBalances + host.nStarts + host.nDetects + host.nStops);
     EXPECT_FALSE(host.bRemote);
     // Refused by the balance itself: answered all the same.
