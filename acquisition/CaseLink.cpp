@@ -162,9 +162,12 @@ int CCaseLink::SendCommand(int len, const std::uint8_t* bytes, SentAt* at) {
     bool sent;
     {
         std::lock_guard<std::mutex> lock(m_sendMutex);
+        // The moment is taken as the bytes go: the peer a send wakes may run
+        // first, and the sending thread wait for it after the send, never before.
+        const SentAt going = at != nullptr ? SentAt{SteadySeconds(), platform::NowOleDate()} : SentAt{};
         sent = m_socket.IsOpen() && m_socket.SendAll(bytes, static_cast<std::size_t>(len), 3000);
         if (sent && at != nullptr)
-            *at = {SteadySeconds(), platform::NowOleDate()};
+            *at = going;
     }
     if (sent)
         m_bAlive = 1;

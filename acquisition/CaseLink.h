@@ -158,7 +158,7 @@ public:
     }
 
     // Commands and replies. `sent`, when given, gets the moment the bytes
-    // left (steady seconds and date), taken as the send returns.
+    // left (steady seconds and date), taken as the send begins.
     struct SentAt {
         double steady = 0.0;
         double date = 0.0;

@@ -1,5 +1,6 @@
 // The simulated case: one thread that connects, serves commands and streams.
 #include "CaseSimulator.h"
+#include "StampedReceive.h"
 
 #include "acquisition/CaseFrame.h"
 
@@ -235,6 +236,7 @@ bool CCaseSimulator::Connect() {
     if (!stream.Connect(m_options.serverIp, m_options.port, 500, m_options.localIp))
         return false;
     m_stream = std::move(stream);
+    StampArrivals(m_stream);
     m_inbox.clear();
     m_nDataMode = 1;
     m_bConnected = true;
@@ -256,7 +258,10 @@ void CCaseSimulator::Serve() {
         } else if (fault != 0 && m_bStreaming.load())
             SendFaultSample(static_cast<Fault>(fault));
 
-        const int n = m_stream.Receive(buffer, sizeof buffer, 2);
+        std::int64_t arrivedNs = 0;
+        const int n = ReceiveStamped(m_stream, buffer, sizeof buffer, 2, &arrivedNs);
+        if (n > 0)
+            m_nBytesInNs = arrivedNs;
         if (n == 0 || n == platform::kSocketError)
             return;
         if (n > 0 && !m_bSilent.load())
@@ -368,6 +373,7 @@ void CCaseSimulator::StartStream(const std::vector<std::uint8_t>& payload) {
     constexpr std::int64_t kResumeWindowUs = 10'000'000;
     if (std::exchange(m_bResumeRun, false) && rate == m_dStreamRate.load() &&
         NowUs() - m_nReturnUs < kResumeWindowUs) {
+        m_dLastStartWay = StartWay();
         const double elapsed = static_cast<double>(NowUs() - m_nStreamStartUs) / 1e6;
         m_dStartMoment = elapsed * rate;
         m_nNextSample = std::max<std::int64_t>(m_nNextSample, std::llround(m_dStartMoment.load()));
@@ -376,6 +382,7 @@ void CCaseSimulator::StartStream(const std::vector<std::uint8_t>& payload) {
     }
     m_dStreamRate = rate;
     m_nNextSample = 0;
+    m_dLastStartWay = StartWay();
     m_nStreamStartUs = NowUs() + std::int64_t{m_options.streamLagMs} * 1000;
     const bool runGoesOn = m_options.runClock && m_nRunStartUs != 0;
     if (m_options.runClock) {
@@ -388,12 +395,17 @@ void CCaseSimulator::StartStream(const std::vector<std::uint8_t>& payload) {
             static_cast<std::int64_t>(static_cast<double>(m_nNextSample) / m_dStreamRate.load() * 1e6);
     }
     if (!runGoesOn) {
+        m_dFirstStartWay = m_dLastStartWay.load();
         m_nEdgeClockUs = NowUs();
         m_bDropDone = false;
         m_bStallDone = false;
         m_nStallEndUs = 0;
     }
     m_bStreaming = true;
+}
+
+double CCaseSimulator::StartWay() const {
+    return m_nBytesInNs > 0 ? static_cast<double>(WallClockNs() - m_nBytesInNs) / 1e9 : 0.0;
 }
 
 std::vector<std::uint8_t> CCaseSimulator::GetNetParams() {

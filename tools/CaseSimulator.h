@@ -107,6 +107,12 @@ public:
     // of the last start's arrival, in samples (fractional); the nearest
     // sample is the one it streamed first.
     double GetStartMoment() const { return m_dStartMoment.load(); }
+    // How long the run's first start (the one a return's moments count
+    // from), and the last start, took from the moment its bytes reached the
+    // case (over loopback, as the program's send hands them over) until the
+    // case came on with it, in seconds.
+    double GetFirstStartWay() const { return m_dFirstStartWay.load(); }
+    double GetLastStartWay() const { return m_dLastStartWay.load(); }
 
     // The raw value of a channel in sample n, as streamed (24-bit signed).
     static std::int32_t Value(int caseNo, int slot, int channel, std::int64_t n);
@@ -170,6 +176,7 @@ private:
     void SendFaultSample(Fault fault);
     void ServeNetParams(const std::vector<std::uint8_t>& payload);
     void StartStream(const std::vector<std::uint8_t>& payload);
+    double StartWay() const;
     double RunSeconds() const;
     bool DropDue();
     bool Stalled();
@@ -187,6 +194,8 @@ private:
     std::atomic<int> m_nLoseSamples{0};
     std::int64_t m_nRunStartUs = 0; // the run's clock (runClock), 0 without a run
     std::atomic<double> m_dStartMoment{0.0};
+    std::atomic<double> m_dFirstStartWay{0.0}, m_dLastStartWay{0.0};
+    std::int64_t m_nBytesInNs = 0; // wall-clock arrival of the last bytes read, 0 unknown
     std::atomic<int> m_nNetReplyLength{kNetParamSize};
     std::atomic<std::int64_t> m_nSamplesSent{0};
     std::atomic<double> m_dStreamRate{0.0};

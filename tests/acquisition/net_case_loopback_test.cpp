@@ -285,38 +285,48 @@ TEST_F(NetCaseLoopbackTest, ACaseThatDropsMidRunIsStoredAfterItsReturnBehindAMar
     comm->SetCaseOption(1, 0);
     StartRun();
     ASSERT_TRUE(PumpUntil([&] { return owner.SetsDelivered() >= 50; }));
-
-    simulators[1]->InjectFault(CCaseSimulator::Fault::Drop);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return simulators[1]->GetConnectCount() == 2 && owner.linkedAddresses.size() >= 4; }));
-    EXPECT_EQ(comm->GetDriver().GetLinkCount(), 3);
-    EXPECT_EQ(owner.linkedAddresses.back(), "127.0.0.3");
     std::size_t before = 0;
     {
         std::lock_guard<std::mutex> lock(owner.mutex);
         before = owner.deliveries.size();
     }
-    // Started again after its pause, it delivers for a second.
-    ASSERT_TRUE(PumpUntil([&] { return simulators[1]->IsStreaming(); }, 15000));
-    platform::PumpMessagesFor(1000, [] { return false; });
+    // The case's sets delivered since the drop: those it streamed before it,
+    // then those without it while it was away, then those after its return.
+    struct AwayAndBack {
+        int away = 0, back = 0;
+    };
+    const auto awayAndBack = [&] {
+        std::lock_guard<std::mutex> lock(owner.mutex);
+        AwayAndBack seen;
+        for (std::size_t d = before; d < owner.deliveries.size(); ++d) {
+            for (const CaseSampleBlock& block : owner.deliveries[d].arrays[8]) {
+                if (block.nHeader < 0 && seen.back == 0 && block.fValues[0] == kNoValue)
+                    ++seen.away;
+                else if (block.nHeader >= 0 && seen.away > 0)
+                    ++seen.back;
+            }
+        }
+        return seen;
+    };
+
+    simulators[1]->InjectFault(CCaseSimulator::Fault::Drop);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return simulators[1]->GetConnectCount() == 2 && owner.linkedAddresses.size() >= 4; }, 30000));
+    EXPECT_EQ(comm->GetDriver().GetLinkCount(), 3);
+    EXPECT_EQ(owner.linkedAddresses.back(), "127.0.0.3");
+    // Started again after its pause, it delivers a second's sets.
+    ASSERT_TRUE(PumpUntil([&] { return awayAndBack().back >= 100; }, 30000))
+        << "away " << awayAndBack().away << ", back " << awayAndBack().back;
     EXPECT_EQ(simulators[1]->CountCommands(8, 3), 2) << "the new connection got its own start command";
     comm->StopSampling();
     comm->GetDriver().StopProcessingThread();
     ExpectSetsMatchTheSimulators(kThreeCases, static_cast<int>(before));
 
     {
+        const AwayAndBack seen = awayAndBack();
+        EXPECT_GT(seen.away, 0) << "sets while the case was away show it without a value";
+        EXPECT_GT(seen.back, 0) << "sets after its return carry it again";
         std::lock_guard<std::mutex> lock(owner.mutex);
-        int away = 0, back = 0;
-        for (std::size_t d = before; d < owner.deliveries.size(); ++d) {
-            for (const CaseSampleBlock& block : owner.deliveries[d].arrays[8]) {
-                if (block.nHeader >= 0)
-                    ++back;
-                else if (back == 0 && block.fValues[0] == kNoValue)
-                    ++away;
-            }
-        }
-        EXPECT_GT(away, 0) << "sets while the case was away show it without a value";
-        EXPECT_GT(back, 0) << "sets after its return carry it again";
         // The alert: first the case, then a list without it.
         auto lists = [&](const std::vector<DeadLinkEntry>& dead) {
             return std::any_of(dead.begin(), dead.end(),

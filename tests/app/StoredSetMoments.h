@@ -35,17 +35,23 @@ inline std::int64_t SamplesHeldAtRunEnd(std::int64_t sent, std::int64_t end) {
 
 // A returned case as the user gets it: its sets stand within a sample of
 // the other cases' (the case may resume at the nearest sample or the
-// next), and as many more as its start took longer to reach it than the
-// run's first start did, in samples: on a machine loaded far past its
-// cores, in a sanitized build, the simulated case's thread may read its
-// start 60 ms late; 100 ms are allowed. `shift` is the sample the returned case holds less
-// the sample a case that stayed holds in one set.
-inline ::testing::AssertionResult ReturnPlacedAtItsMoment(std::int64_t shift, double streamRate) {
-    constexpr double kStartWaySeconds = 0.1;
-    if (static_cast<double>(std::llabs(shift)) <= 1.0 + std::ceil(kStartWaySeconds * streamRate))
+// next) when its start reached it as fast as the run's first start did,
+// and a sample further for every sample's time it took longer (or
+// shorter). `shift` is the sample the returned case holds less the sample
+// a case that stayed holds in one set; `firstWay` and `returnWay` are the
+// seconds the run's first start and the return's start took from the
+// moment they reached the case's socket until the case came on with them
+// (a loaded machine makes them long, never the program's placement).
+inline ::testing::AssertionResult ReturnPlacedAtItsMoment(std::int64_t shift, double streamRate,
+                                                          double firstWay, double returnWay) {
+    const double longer = std::fabs(returnWay - firstWay) * streamRate;
+    const std::int64_t allowed = 1 + static_cast<std::int64_t>(std::ceil(longer));
+    if (std::llabs(shift) <= allowed)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "a returned case stands " << shift << " samples from the others at " << streamRate << " Hz";
+           << "a returned case stands " << shift << " samples from the others at " << streamRate
+           << " Hz, its start's way " << returnWay * 1000.0 << " ms against the first start's "
+           << firstWay * 1000.0 << " ms";
 }
 
 // A returned case placed by the program's rule: the first sample it

@@ -166,7 +166,8 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
     }
     if (edge.edge == Edge::Drop) {
         EXPECT_TRUE(ReturnPlacedByTheRule(shift, EdgeCase().GetStartMoment(), returnMoment));
-        EXPECT_TRUE(ReturnPlacedAtItsMoment(shift, StreamRate()));
+        EXPECT_TRUE(ReturnPlacedAtItsMoment(shift, StreamRate(), EdgeCase().GetFirstStartWay(),
+                                            EdgeCase().GetLastStartWay()));
     }
     const auto sampleOf = [&](const CaseSampleBlock& block, int unit) {
         std::optional<std::int64_t> sample = SampleOf(block, unit);
@@ -255,23 +256,31 @@ TEST_P(FrameCaseReturnTest, EverySetHoldsOneMomentWithItsTimeAndEveryLiveCaseEnd
 
 // Drops last about 3 s (the program restarts a returned case after its
 // pause), at every shipped rate; one lasts 12 s, past a thousand sets
-// without a value. Packets are lost at the rates below the cases' 10 Hz,
-// where a set is kept of every step, and at 1 kHz.
+// without a value. Packets are lost at every shipped rate (below the
+// cases' 10 Hz a set is kept of every step, a step of its own at each
+// rate) and at 1 kHz, and a case stalls for 3 s at each of them.
 INSTANTIATE_TEST_SUITE_P(
     Edges, FrameCaseReturnTest,
-    ::testing::Values(EdgeRun{"DropAt100Hz", 100.0, Edge::Drop}, EdgeRun{"DropAt50Hz", 50.0, Edge::Drop},
-                      EdgeRun{"DropAt20Hz", 20.0, Edge::Drop}, EdgeRun{"DropAt10Hz", 10.0, Edge::Drop},
-                      EdgeRun{"DropAt5Hz", 5.0, Edge::Drop}, EdgeRun{"DropAt2Hz", 2.0, Edge::Drop},
-                      EdgeRun{"DropAt1Hz", 1.0, Edge::Drop},
-                      EdgeRun{"DropThenPauseAt100Hz", 100.0, Edge::Drop, 0, 0, true},
-                      EdgeRun{"LongDropAt100Hz", 100.0, Edge::Drop, 2, 0, false, 9000},
-                      EdgeRun{"OneLostPacketAt1kHz", 1000.0, Edge::LosePackets, 1, 1},
-                      EdgeRun{"OneLostPacketAt100Hz", 100.0, Edge::LosePackets, 1, 1},
-                      EdgeRun{"SevenLostPacketsAt100Hz", 100.0, Edge::LosePackets, 1, 7},
-                      EdgeRun{"SevenLostPacketsAt10Hz", 10.0, Edge::LosePackets, 2, 7},
-                      EdgeRun{"SixLostPacketsAt5Hz", 5.0, Edge::LosePackets, 2, 6},
-                      EdgeRun{"TenLostPacketsAt1Hz", 1.0, Edge::LosePackets, 1, 10},
-                      EdgeRun{"FirstCaseStallsAt100Hz", 100.0, Edge::Stall, 0}),
+    ::testing::Values(
+        EdgeRun{"DropAt100Hz", 100.0, Edge::Drop}, EdgeRun{"DropAt50Hz", 50.0, Edge::Drop},
+        EdgeRun{"DropAt20Hz", 20.0, Edge::Drop}, EdgeRun{"DropAt10Hz", 10.0, Edge::Drop},
+        EdgeRun{"DropAt5Hz", 5.0, Edge::Drop}, EdgeRun{"DropAt2Hz", 2.0, Edge::Drop},
+        EdgeRun{"DropAt1Hz", 1.0, Edge::Drop}, EdgeRun{"DropThenPauseAt100Hz", 100.0, Edge::Drop, 0, 0, true},
+        EdgeRun{"LongDropAt100Hz", 100.0, Edge::Drop, 2, 0, false, 9000},
+        EdgeRun{"OneLostPacketAt1kHz", 1000.0, Edge::LosePackets, 1, 1},
+        EdgeRun{"OneLostPacketAt100Hz", 100.0, Edge::LosePackets, 1, 1},
+        EdgeRun{"SevenLostPacketsAt100Hz", 100.0, Edge::LosePackets, 1, 7},
+        EdgeRun{"ThreeLostPacketsAt50Hz", 50.0, Edge::LosePackets, 2, 3},
+        EdgeRun{"FourLostPacketsAt20Hz", 20.0, Edge::LosePackets, 1, 4},
+        EdgeRun{"SevenLostPacketsAt10Hz", 10.0, Edge::LosePackets, 2, 7},
+        EdgeRun{"SixLostPacketsAt5Hz", 5.0, Edge::LosePackets, 2, 6},
+        EdgeRun{"FiveLostPacketsAt2Hz", 2.0, Edge::LosePackets, 1, 5},
+        EdgeRun{"TenLostPacketsAt1Hz", 1.0, Edge::LosePackets, 1, 10},
+        EdgeRun{"FirstCaseStallsAt1kHz", 1000.0, Edge::Stall, 0},
+        EdgeRun{"FirstCaseStallsAt100Hz", 100.0, Edge::Stall, 0},
+        EdgeRun{"StallAt50Hz", 50.0, Edge::Stall, 1}, EdgeRun{"StallAt20Hz", 20.0, Edge::Stall, 2},
+        EdgeRun{"StallAt10Hz", 10.0, Edge::Stall, 1}, EdgeRun{"StallAt5Hz", 5.0, Edge::Stall, 2},
+        EdgeRun{"StallAt2Hz", 2.0, Edge::Stall, 1}, EdgeRun{"FirstCaseStallsAt1Hz", 1.0, Edge::Stall, 0}),
     [](const ::testing::TestParamInfo<EdgeRun>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -198,7 +198,8 @@ TEST_P(FrameNetworkEdgesTest, NoStoredSetMixesMomentsAndNoLiveCaseEndsOnPadding)
     const ReturnShift shift = row.edges.dropAt >= 0.0 ? ReturnShiftOf(projects) : ReturnShift{};
     if (row.edges.dropAt >= 0.0) {
         EXPECT_TRUE(ReturnPlacedByTheRule(shift.samples, EdgeCase().GetStartMoment(), returnMoment));
-        EXPECT_TRUE(ReturnPlacedAtItsMoment(shift.samples, EdgeCase().GetStreamRate()));
+        EXPECT_TRUE(ReturnPlacedAtItsMoment(shift.samples, EdgeCase().GetStreamRate(),
+                                            EdgeCase().GetFirstStartWay(), EdgeCase().GetLastStartWay()));
     }
     std::optional<std::int64_t> lastMoment;
     std::map<int, std::vector<CaseSampleBlock>> sets;

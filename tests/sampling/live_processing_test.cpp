@@ -270,6 +270,11 @@ TEST_F(LiveProcessingTest, WithoutAViewDrawingEverySetTheWindowsTakeEachBatchsLa
 TEST_F(LiveProcessingTest, TheSetsBeforeABatchsLastCarryThePlacesTheViewsDrawAndTheLastCarriesAll) {
     host.project.m_SampleSettings.nSampleMode = SAMPLE_MODE_CONTINUOUS;
     platform::TakeOnSendingThread(frame.GetSafeHwnd(), {kSampleBatch});
+    // The notices' spacing on a clock the test moves: a thread of a loaded
+    // machine held up between two batches moves it no further.
+    const auto now = std::make_shared<std::atomic<std::int64_t>>(1000000);
+    control->SetClock([now] { return now->load(); });
+    const auto spacingPasses = [&] { now->fetch_add(CSamplingControl::kShowSpacingMs); };
     // Unit 5 is in slot 1: channel 80 at place 16, channel 81 at place 17.
     host.drawnPlaces = std::vector<int>{16, 4100, 16, -1, 99999};
     control->UpdateLiveViewDemand();
@@ -311,7 +316,7 @@ TEST_F(LiveProcessingTest, TheSetsBeforeABatchsLastCarryThePlacesTheViewsDrawAnd
 
     // The views change while a batch waits for them: its sets made for the
     // views as they were are passed over, its last (whole) set is shown.
-    platform::Sleep(CSamplingControl::kShowSpacingMs);
+    spacingPasses();
     batchFromDriver(3, 20.0f);
     host.drawnPlaces = std::vector<int>{17};
     seen.clear();
@@ -322,7 +327,7 @@ TEST_F(LiveProcessingTest, TheSetsBeforeABatchsLastCarryThePlacesTheViewsDrawAnd
     EXPECT_EQ(seen[0].other, value(81, 122.0f));
 
     // The next batch carries the places the views read now.
-    platform::Sleep(CSamplingControl::kShowSpacingMs);
+    spacingPasses();
     batchFromDriver(3, 30.0f);
     seen.clear();
     platform::PumpMessages();
@@ -333,7 +338,7 @@ TEST_F(LiveProcessingTest, TheSetsBeforeABatchsLastCarryThePlacesTheViewsDrawAnd
 
     // A batch close behind the one before waits for the next notice (the
     // driver's, once its sets stop coming), and every one of its sets is drawn.
-    platform::Sleep(CSamplingControl::kShowSpacingMs);
+    spacingPasses();
     seen.clear();
     batchFromDriver(2, 40.0f);
     platform::PumpMessages();
