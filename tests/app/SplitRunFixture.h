@@ -24,7 +24,9 @@ protected:
     // Below 10 Hz the cases stream at 10 Hz and every step-th sample is kept.
     double StreamRate() const override { return std::max(10.0, Rate()); }
     std::int64_t Step() const { return std::lround(StreamRate() / Rate()); }
-    std::int64_t StreamSamples(double seconds) const { return static_cast<std::int64_t>(StreamRate() * seconds); }
+    std::int64_t StreamSamples(double seconds) const {
+        return static_cast<std::int64_t>(StreamRate() * seconds);
+    }
     // The rule's split: every so many seconds, or by so many megabytes of a
     // unit's data file where a test gives them.
     virtual int SplitSeconds() const { return 0; }
@@ -59,7 +61,8 @@ protected:
     // and k, one kept sample apart (a set of no value aside; looseUnit's
     // within `loose` samples of it). Returns the sets of each project, and
     // the moment past the last set.
-    std::vector<std::int64_t> ReadBackProjects(std::int64_t& end, int looseUnit = -1, std::int64_t loose = 0) {
+    std::vector<std::int64_t> ReadBackProjects(std::int64_t& end, int looseUnit = -1,
+                                               std::int64_t loose = 0) {
         std::vector<std::int64_t> counts;
         std::int64_t first = -1; // the moment of the project's first set
         for (const std::string& project : ProjectsIn(Store())) {

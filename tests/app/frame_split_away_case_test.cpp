@@ -57,7 +57,8 @@ protected:
             // Back: its backlog reaches the others.
             ASSERT_TRUE(ProcessEventsUntil(
                 [&] {
-                    return AwayCase().GetSamplesSent() + StreamSamples(0.5) >= m_simulators[0]->GetSamplesSent();
+                    return AwayCase().GetSamplesSent() + StreamSamples(0.5) >=
+                           m_simulators[0]->GetSamplesSent();
                 },
                 30000));
         } else {

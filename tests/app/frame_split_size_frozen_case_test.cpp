@@ -58,8 +58,7 @@ TEST_P(FrameSplitSizeFrozenCaseTest, TheSplitComesAtTheSizeWhileACaseIsFrozen) {
     // the project it froze in.
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
-            return FrozenCase().GetSamplesSent() + StreamSamples(0.5) >=
-                   m_simulators[0]->GetSamplesSent();
+            return FrozenCase().GetSamplesSent() + StreamSamples(0.5) >= m_simulators[0]->GetSamplesSent();
         },
         30000));
     EXPECT_TRUE(ProcessEventsUntil([&] { return ProjectName() != frozenIn; }, 30000))
@@ -85,6 +84,8 @@ TEST_P(FrameSplitSizeFrozenCaseTest, TheSplitComesAtTheSizeWhileACaseIsFrozen) {
 INSTANTIATE_TEST_SUITE_P(SizeSplit, FrameSplitSizeFrozenCaseTest,
                          ::testing::Values(SizeRun{"At100HzStreamedAt4kHz", 100.0, 4000.0},
                                            SizeRun{"At1kHz", 1000.0, 1000.0}),
-                         [](const ::testing::TestParamInfo<SizeRun>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SizeRun>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
