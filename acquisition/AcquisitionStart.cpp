@@ -207,13 +207,20 @@ std::int64_t CSamplingControl::HoldRunFiles() {
     // The frame's own files take their sets on this thread: they stand still
     // until the switch as the cases' files do while held.
     CCommBase* comm = m_pHost->GetComm();
-    std::int64_t kept = comm ? comm->HoldCaseDataFiles() : -1;
-    if (!m_UnitDat.empty()) {
-        std::int32_t count = 0;
-        GetMaxUnitSampleCount(count);
-        kept = std::max<std::int64_t>(kept, count);
-    }
-    return kept;
+    return WithFrameFileRecords(comm ? comm->HoldCaseDataFiles() : -1);
+}
+
+std::int64_t CSamplingControl::RunFileRecords() {
+    CCommBase* comm = m_pHost->GetComm();
+    return WithFrameFileRecords(comm ? comm->CaseDataFileRecords() : -1);
+}
+
+std::int64_t CSamplingControl::WithFrameFileRecords(std::int64_t caseRecords) {
+    if (m_UnitDat.empty())
+        return caseRecords;
+    std::int32_t count = 0;
+    GetMaxUnitSampleCount(count);
+    return std::max<std::int64_t>(caseRecords, count);
 }
 
 void CSamplingControl::SwitchRunFiles(CProjectState& project, const std::string& projectFile) {

@@ -66,7 +66,10 @@ public:
     // cases store nothing); SwitchCaseDataFile then lets them continue in
     // another project from there without a set lost or repeated (outside a
     // run it names the files only), or ReleaseCaseDataFiles where they are.
+    // CaseDataFileRecords tells the records the current project has taken
+    // so far without a hold.
     virtual std::int64_t HoldCaseDataFiles() { return -1; }
+    virtual std::int64_t CaseDataFileRecords() { return -1; }
     virtual std::int64_t SwitchCaseDataFile(const std::string& folder, const std::string& name) {
         SetCaseDataFile(folder, name);
         return -1;

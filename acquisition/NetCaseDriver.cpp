@@ -439,6 +439,17 @@ std::int64_t CNetCaseDriver::HoldCaseDataFiles() {
     return m_nHeldRecords;
 }
 
+std::int64_t CNetCaseDriver::CaseDataFileRecords() {
+    if (!m_heldLinks.empty())
+        return m_nHeldRecords;
+    std::int64_t records = -1;
+    for (auto& link : SnapshotLinks()) {
+        const auto dispatch = link->HoldDispatch();
+        records = std::max(records, link->FileRecordsLocked());
+    }
+    return records;
+}
+
 std::int64_t CNetCaseDriver::SwitchCaseDataFile(const std::string& folder, const std::string& name) {
     const std::int64_t at = HoldCaseDataFiles();
     for (auto& link : m_heldLinks)

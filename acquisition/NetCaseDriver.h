@@ -130,6 +130,9 @@ public:
     // ReleaseCaseDataFiles (on the same thread). Returns the records the
     // current project keeps (-1 when no files are open).
     std::int64_t HoldCaseDataFiles();
+    // The records the cases' files have taken in the newest project so far,
+    // without holding them (-1 when no files are open).
+    std::int64_t CaseDataFileRecords();
     // Moves the cases' files of a run to another project at one record for
     // all cases (the held one, or where they stand); the records the old
     // files get (-1 when none are open). Ends the hold.

@@ -47,6 +47,7 @@ public:
         m_driver.SetCaseDataFile(folder, name);
     }
     std::int64_t HoldCaseDataFiles() override { return m_driver.HoldCaseDataFiles(); }
+    std::int64_t CaseDataFileRecords() override { return m_driver.CaseDataFileRecords(); }
     std::int64_t SwitchCaseDataFile(const std::string& folder, const std::string& name) override {
         return m_driver.SwitchCaseDataFile(folder, name);
     }

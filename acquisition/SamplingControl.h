@@ -147,6 +147,7 @@ public:
     // A split of a long run: every file of the run goes on in the new
     // project between two sets (user-interface thread).
     std::int64_t HoldRunFiles() override;
+    std::int64_t RunFileRecords() override;
     void SwitchRunFiles(CProjectState& project, const std::string& projectFile) override;
     void ReleaseRunFiles() override;
 
@@ -356,6 +357,9 @@ public:
     std::uint8_t m_bRestoreParams = 0; // the parameters are sent again to undo a temporary mode
 
 private:
+    // The cases' records of the current project, or more when the frame's
+    // own files hold more.
+    std::int64_t WithFrameFileRecords(std::int64_t caseRecords);
     // Counts one more announced set; the copy goes to the views with the message.
     std::array<std::int32_t, 3> CountAnnouncedSet();
     void SendStatus(int kind, const SampleProgressRecord* record = nullptr);

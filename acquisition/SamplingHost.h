@@ -51,6 +51,10 @@ public:
     // A run begins to store: the period after which the storage rule may
     // split it into a new project starts now.
     virtual void StartStoragePeriod() = 0;
+    // The run has ended (its files closed and counted): a project its last
+    // split made that holds no set goes, and the project that split closed
+    // is the current one again.
+    virtual void TakeBackEmptySplit() = 0;
     // Stop rights: false when the operator cancels the verification.
     virtual bool VerifyStopRights() = 0;
 

@@ -388,6 +388,10 @@ void CSamplingControl::OnSampleComplete() {
     EnsureSampleDataFiles();
     PadPerUnitFiles();
     CompleteVirtualChannelFiles();
+    // A stop that came before the first set of a split's project leaves
+    // the run's sets in the projects before it, and no empty project.
+    if (project.m_nTotalDataCount == 0)
+        m_pHost->TakeBackEmptySplit();
     m_pHost->WriteProjectFile();
 
     m_nShownDataCount = project.m_nTotalDataCount;

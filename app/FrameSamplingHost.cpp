@@ -133,6 +133,10 @@ void CFrameSamplingHost::StartStoragePeriod() {
     m_frame.StartStoragePeriod();
 }
 
+void CFrameSamplingHost::TakeBackEmptySplit() {
+    m_frame.TakeBackEmptySplit();
+}
+
 void CFrameSamplingHost::ResetAllViews() {
     m_frame.ResetAllViews();
 }

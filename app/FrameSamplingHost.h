@@ -32,6 +32,7 @@ public:
     void SaveChannelParamFile() override;
     void ResetDataCounters() override;
     void StartStoragePeriod() override;
+    void TakeBackEmptySplit() override;
     void ResetAllViews() override;
     void ReloadViewData(bool append) override;
     void RefreshTableViews() override;

@@ -160,6 +160,7 @@ public:
     // Hands the rule's trigger to the sampling side.
     void ApplyStorageRule();
     void StartStoragePeriod();
+    void TakeBackEmptySplit() { m_pStorageSplitter->TakeBackEmptySplit(); }
     // After each stored block: the run goes on in the next project when the rule says so.
     void SplitStorageIfDue();
     // A split that found no name: the message once a run (in the status bar

@@ -44,12 +44,11 @@ void CMainFrame::InstallStorageSplit() {
                                                             *m_pSampling, std::move(hooks));
     // A split waits for no case: a stalled case holds back the sets, and
     // with them the batches, while the other cases' files go on growing.
-    // The rule is looked at on the clock too, once the run has stored a
-    // set (a split never closes a project that holds none); a paused run
-    // stores nothing.
+    // The rule is looked at on the clock too (the splitter waits for the
+    // project's first set in its files); a paused run stores nothing.
     auto* splitClock = new QTimer(this);
     connect(splitClock, &QTimer::timeout, this, [this] {
-        if (g_bSamplePaused.load() == 0 && m_pSampling->m_nRunStoredCount.load() > 0)
+        if (g_bSamplePaused.load() == 0)
             SplitStorageIfDue();
     });
     splitClock->start(kSplitClockMs);

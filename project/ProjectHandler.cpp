@@ -75,14 +75,6 @@ bool IsOwnSuffix(std::string rest) {
     return IsNumberedFile(rest, {".vit", ".sfd", ".rsd"});
 }
 
-void DeleteOwnFiles(const std::string& folder, const std::string& name) {
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-        if (!entry.isFolder && IsProjectOwnFile(name, entry.name)) {
-            platform::DeleteFile(platform::JoinPath(folder, entry.name));
-        }
-    }
-}
-
 void SaveGroupFiles(const CProjectState& state) {
     SaveStrainFlowerParam(state.GetFilePath(".sfc"), int(state.m_RosetteGroups.size()),
                           state.m_RosetteGroups.data());
@@ -122,6 +114,14 @@ bool IsProjectOwnFile(const std::string& projectName, const std::string& fileNam
            IsOwnSuffix(fileName.substr(projectName.size()));
 }
 
+void DeleteProjectOwnFiles(const std::string& folder, const std::string& name) {
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+        if (!entry.isFolder && IsProjectOwnFile(name, entry.name)) {
+            platform::DeleteFile(platform::JoinPath(folder, entry.name));
+        }
+    }
+}
+
 void CProjectHandler::Call(const std::function<void()>& hook) const {
     if (hook) {
         hook();
@@ -149,7 +149,7 @@ int CProjectHandler::PrepareProject(const std::string& projectFilePath, bool sho
     SetProjectState(PROJECT_PREPARED);
     platform::CreateFolder(m_state.m_strProjectRoot);
     platform::CreateFolder(m_state.m_strProjectFolder);
-    DeleteOwnFiles(m_state.m_strProjectFolder, m_state.m_strProjectName);
+    DeleteProjectOwnFiles(m_state.m_strProjectFolder, m_state.m_strProjectName);
 
     // Cleared before the save, so the new project file never carries the
     // previous project's count.

@@ -56,6 +56,8 @@ struct ProjectHooks {
 // project; any other file of its folder (an export, the folder's settings
 // files) is kept and does not stop it.
 bool IsProjectOwnFile(const std::string& projectName, const std::string& fileName);
+// Deletes the project's own files in its folder; every other file stays.
+void DeleteProjectOwnFiles(const std::string& folder, const std::string& name);
 
 // A chosen path ending in ".dap" (any case) gives its folder and title; any
 // other path is a new project folder named after its last part. 0 for a

@@ -2,6 +2,8 @@
 #include "project/StorageSplit.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "model/CaseTables.h"
 #include "model/ProjectClock.h"
@@ -11,6 +13,13 @@
 #include "project/ChannelParamFile.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectFolderPlacement.h"
+#include "project/ProjectHandler.h"
+
+namespace {
+std::int32_t ClampedCount(std::int64_t sets) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sets, 0, INT32_MAX));
+}
+} // namespace
 
 CStorageSplitter::CStorageSplitter(CProjectState& state, StorageRuleSettings& rule,
                                    const IProjectClock& clock, IRunFileSwitch& files, StorageSplitHooks hooks)
@@ -19,6 +28,7 @@ CStorageSplitter::CStorageSplitter(CProjectState& state, StorageRuleSettings& ru
 void CStorageSplitter::StartStoragePeriod() {
     m_state.m_tStoragePeriodStart = m_clock.NowTimeT();
     m_bSizeSplitFailed = false;
+    m_lastSplit.reset();
 }
 
 bool CStorageSplitter::IsSizeLimitReached() const {
@@ -57,7 +67,9 @@ int CStorageSplitter::IsStorageSplitDue() const {
 }
 
 SplitResult CStorageSplitter::SplitStorageIfDue() {
-    if (!m_rule.bAutoName || !IsStorageSplitDue()) {
+    // The files only grow until the hold: a project that holds a set now
+    // closes with it.
+    if (!m_rule.bAutoName || !IsStorageSplitDue() || m_files.RunFileRecords() <= 0) {
         return SplitResult::NotDue;
     }
     // The name comes first: without one the run simply goes on storing in
@@ -81,10 +93,12 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
     // that ends is counted before the new one appears: the run's files stand
     // still from the count on until they move on to the new project.
     bool held = false;
+    std::int64_t kept = 0;
     const bool placed = PlaceProjectFolder(folder, [&](const std::string& staging) {
         WriteNewProjectFiles(staging, name);
         held = true;
-        CountEndingProject(m_files.HoldRunFiles());
+        kept = m_files.HoldRunFiles();
+        CountEndingProject(kept);
     });
     if (!placed) {
         if (held) {
@@ -96,8 +110,10 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
         PutOffSplit();
         return SplitResult::NameFailed;
     }
+    LastSplit split{m_state.GetFilePath(".dap"), ClampedCount(kept), m_state.m_bAppendData, number};
     m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
     StartStoragePeriod();
+    m_lastSplit = std::move(split);
     m_state.m_nTotalDataCount = 0;
     m_state.m_bAppendData = false;
     if (m_hooks.resetViews) {
@@ -110,8 +126,25 @@ void CStorageSplitter::CountEndingProject(std::int64_t kept) const {
     // Every case's sets before the switch belong to it, those of a case
     // still behind included: they go there as they come.
     CProjectState ended = m_state;
-    ended.m_nTotalDataCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(kept, 0, INT32_MAX));
+    ended.m_nTotalDataCount = ClampedCount(kept);
     WriteProjectFile(ended, m_state.GetFilePath(".dap"));
+}
+
+bool CStorageSplitter::TakeBackEmptySplit() {
+    if (!m_lastSplit || m_state.m_nTotalDataCount > 0) {
+        m_lastSplit.reset();
+        return false;
+    }
+    const LastSplit split = *m_lastSplit;
+    m_lastSplit.reset();
+    DeleteProjectOwnFiles(m_state.m_strProjectFolder, m_state.m_strProjectName);
+    std::error_code ignored; // a folder that holds anything else stays
+    std::filesystem::remove(m_state.m_strProjectFolder, ignored);
+    GiveBackNumber(split.number);
+    m_state.SetProjectFile(split.closedProjectFile);
+    m_state.m_nTotalDataCount = split.closedCount;
+    m_state.m_bAppendData = split.closedAppended;
+    return true;
 }
 
 void CStorageSplitter::GiveBackNumber(std::int32_t number) {

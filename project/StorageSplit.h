@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/AutoProjectName.h"
@@ -22,6 +23,9 @@ public:
     // own ones) where it stands: no set is stored until SwitchRunFiles or
     // ReleaseRunFiles. Returns the sets the current project keeps.
     virtual std::int64_t HoldRunFiles() = 0;
+    // The sets the current project's files have taken so far, without
+    // holding them (0 or less while it holds none).
+    virtual std::int64_t RunFileRecords() = 0;
     // Every file the run writes (the virtual-channel values too) continues
     // in the project of the project file from the held set on, and the state
     // takes that project's folder and name; no set is lost or written twice.
@@ -61,8 +65,17 @@ public:
     // A split moves the run on to a new project at once. The project it
     // closes is counted in its project file before the new project's folder
     // appears: a program killed at any moment leaves it counted, and a case
-    // that has not sent all its sets there is named when it is opened.
+    // that has not sent all its sets there is named when it is opened. A
+    // split never closes a project that holds no set: one due before the
+    // project's first set comes with it.
     SplitResult SplitStorageIfDue();
+    // The run has ended. When it ended in the project its last split made
+    // before a set reached it, that project goes with its number (its
+    // folder too, unless something else is left in it), and the project the
+    // split closed, as the split counted it, is the run's last again: the
+    // user keeps no empty project, and every set where it was stored.
+    // Whether it went.
+    bool TakeBackEmptySplit();
     // After NameFailed: the message that says why, with the storage paths.
     const std::string& GetNameFailure() const { return m_strNameFailure; }
 
@@ -87,4 +100,12 @@ private:
     // the user has been told once.
     bool m_bSizeSplitFailed = false;
     std::string m_strNameFailure;
+    // The run's last split, while the project it made is the current one.
+    struct LastSplit {
+        std::string closedProjectFile;
+        std::int32_t closedCount = 0;
+        bool closedAppended = false;
+        std::int32_t number = 0; // the sequence number the new project took
+    };
+    std::optional<LastSplit> m_lastSplit;
 };

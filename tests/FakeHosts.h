@@ -58,6 +58,7 @@ struct FakeSamplingHost : SamplingHost {
     void SaveChannelParamFile() override {}
     void ResetDataCounters() override {}
     void StartStoragePeriod() override {}
+    void TakeBackEmptySplit() override {}
     bool VerifyStopRights() override { return true; }
     void PrepareViewsForSampling() override {}
     void ResetAllViews() override {}

@@ -1,11 +1,12 @@
 // A run split every two seconds while one of three cases is away as a
-// split falls due: frozen with its link open, or dropped and back, twice.
-// The splits come on time all the same (no closed project holds more than
-// its two seconds and what a loaded machine adds to them, where a split
-// that waited for the case would leave five), and every set
-// goes to the project of its moment, the away case's too: a frozen case's
-// held samples as they come, a dropped case's gap and its stream after each
-// return, however many drops it carries the switches it still owes across.
+// split falls due: frozen with its link open (at a slow, a middle and the
+// highest rate), or dropped and back, twice. The splits come on time all
+// the same (no closed project holds more than its two seconds and what a
+// loaded machine adds to them, where a split that waited for the case would
+// leave more than four), and every set goes to the project of its moment,
+// the away case's too: a frozen case's held samples as they come, a dropped
+// case's gap and its stream after each return, however many drops it
+// carries the switches it still owes across.
 #include "SplitRunFixture.h"
 
 #include "datafiles/SampleFileFormat.h"
@@ -18,6 +19,7 @@ namespace {
 
 struct AwayRun {
     const char* name;
+    double rate;
     double stallFor; // the case freezes this long, its link open
     int drops;       // or drops this many times, each time away for dropFor
     double dropFor;
@@ -28,6 +30,7 @@ void PrintTo(const AwayRun& run, std::ostream* out) {
 
 class FrameSplitAwayCaseTest : public FrameSplitRunTest, public ::testing::WithParamInterface<AwayRun> {
 protected:
+    double Rate() const override { return GetParam().rate; }
     int SplitSeconds() const override { return 2; }
 
     static constexpr int kAwayUnit = 16;
@@ -54,7 +57,8 @@ protected:
             // Back: its backlog reaches the others.
             ASSERT_TRUE(ProcessEventsUntil(
                 [&] {
-                    return AwayCase().GetSamplesSent() + Samples(0.5) >= m_simulators[0]->GetSamplesSent();
+                    return AwayCase().GetSamplesSent() + StreamSamples(0.5) >=
+                           m_simulators[0]->GetSamplesSent();
                 },
                 30000));
         } else {
@@ -86,46 +90,25 @@ TEST_P(FrameSplitAwayCaseTest, SplitsComeOnTimeAndEverySetGoesToTheProjectOfItsM
     const std::vector<std::string> projects = ProjectsIn(Store());
     ASSERT_GE(projects.size(), 3u);
     EXPECT_GE(projects.size(), 4u) << "a split every two seconds";
+    std::int64_t end = 0;
+    const std::vector<std::int64_t> counts =
+        ReadBackProjects(end, kAwayUnit, row.drops > 0 ? kReturnSamples : 0);
+    // The first project counts from before the cases' start, the last ends
+    // at the stop.
     const std::int64_t longest = Samples(SplitSeconds() + kSplitLateSeconds);
-    const std::int64_t placement = row.drops > 0 ? kReturnSamples : 0;
-    std::int64_t first = -1; // the moment of the project's first set
-    for (std::size_t p = 0; p < projects.size(); ++p) {
-        const std::string& project = projects[p];
-        const std::int64_t recorded = RecordedSets(ProjectFileIn(Store(), project, ".dap"));
-        EXPECT_GT(recorded, 0) << project;
-        // The first project counts from before the cases' start, the last
-        // ends at the stop.
-        if (p > 0 && p + 1 < projects.size()) {
-            EXPECT_LE(recorded, longest) << project << " holds " << double(recorded) / Rate() << " s";
-        }
-        for (const int unit : kCaseUnits) {
-            const auto blocks = ReadBlocks(UnitFileIn(Store(), project, unit, ".dat"));
-            EXPECT_EQ(static_cast<std::int64_t>(blocks.size()), recorded) << project << " unit " << unit;
-            for (std::size_t k = 0; k < blocks.size(); ++k) {
-                // The away case's gap, and the run's end, hold no value.
-                if (IsSpecialValue(blocks[k].fValues[0]))
-                    continue;
-                const std::int64_t n = SimulatedSampleIndex(blocks[k], unit, kZero, kScale);
-                if (first < 0)
-                    first = n - static_cast<std::int64_t>(k);
-                const std::int64_t due = first + static_cast<std::int64_t>(k);
-                if (std::llabs(n - due) > (unit == kAwayUnit ? placement : 0)) {
-                    ADD_FAILURE() << project << " unit " << unit << " set " << k << ": sample " << n
-                                  << " where " << due << " was due";
-                    return;
-                }
-            }
-        }
-        first += recorded;
-    }
+    for (std::size_t p = 1; p + 1 < counts.size(); ++p)
+        EXPECT_LE(counts[p], longest) << projects[p] << " holds " << double(counts[p]) / Rate() << " s";
 }
 
 // A drop of two seconds spans the split due half a second in, a stall of
 // four and a half seconds (short of the run's wait for a silent case)
 // that one and the next.
 INSTANTIATE_TEST_SUITE_P(AwayCase, FrameSplitAwayCaseTest,
-                         ::testing::Values(AwayRun{"FrozenAcrossASplit", 4.5, 0, 0.0},
-                                           AwayRun{"DroppedTwiceAcrossSplits", 0.0, 2, 2.0}),
+                         ::testing::Values(AwayRun{"FrozenAcrossASplitAt1Hz", 1.0, 4.5, 0, 0.0},
+                                           AwayRun{"FrozenAcrossASplitAt10Hz", 10.0, 4.5, 0, 0.0},
+                                           AwayRun{"FrozenAcrossASplitAt100Hz", 100.0, 4.5, 0, 0.0},
+                                           AwayRun{"FrozenAcrossASplitAt1kHz", 1000.0, 4.5, 0, 0.0},
+                                           AwayRun{"DroppedTwiceAcrossSplits", 100.0, 0.0, 2, 2.0}),
                          [](const ::testing::TestParamInfo<AwayRun>& info) {
                              return std::string(info.param.name);
                          });

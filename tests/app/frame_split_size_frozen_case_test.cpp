@@ -1,10 +1,11 @@
-// A run split by size, 1 MB of a unit's data file (the cases stream at
-// 4 kHz), while one of three cases freezes, its link open, just before
-// the size is reached: the other cases' files go on growing, and the split
-// comes when they reach the size, not when the frozen case returns with
-// its held samples. Every project a split closed holds the size and what
-// a loaded machine adds to it, every unit's share of it, the frozen
-// case's too.
+// A run split by size, 1 MB of a unit's data file, while one of three
+// cases freezes, its link open, just before the size is reached: the other
+// cases' files go on growing, and the split comes when they reach the
+// size, not when the frozen case returns with its held samples. Every
+// project a split closed holds the size and what a loaded machine adds to
+// it, every unit's share of it, the frozen case's too. At 1 kHz, and at
+// 100 Hz with the cases streaming at 4 kHz (as fast as the size comes in
+// four seconds).
 #include "SplitRunFixture.h"
 
 #include <cstdint>
@@ -13,18 +14,24 @@
 
 namespace {
 
-class FrameSplitSizeFrozenCaseTest : public FrameSplitRunTest {
+struct SizeRun {
+    const char* name;
+    double rate;       // the run's
+    double streamRate; // the cases'
+};
+void PrintTo(const SizeRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+class FrameSplitSizeFrozenCaseTest : public FrameSplitRunTest, public ::testing::WithParamInterface<SizeRun> {
 protected:
     int SplitMegabytes() const override { return 1; }
-    // Fast enough that a unit's file reaches the size in four seconds.
-    double StreamRate() const override { return kStreamRate; }
+    double Rate() const override { return GetParam().rate; }
+    double StreamRate() const override { return GetParam().streamRate; }
 
-    static constexpr double kStreamRate = 4000.0;
     static constexpr std::int64_t kLimit = std::int64_t(1) << 20;
     static constexpr std::int64_t kBlockBytes = sizeof(CaseSampleBlock);
-    static std::int64_t Bytes(double seconds) {
-        return static_cast<std::int64_t>(kStreamRate * seconds) * kBlockBytes;
-    }
+    std::int64_t Bytes(double seconds) const { return StreamSamples(seconds) * kBlockBytes; }
     // The case freezes this long (short of the run's wait for a silent
     // case) once the live files are half a second short of the size: a
     // split that waited for it would close a project four seconds of the
@@ -39,7 +46,7 @@ protected:
     CCaseSimulator& FrozenCase() { return *m_simulators[2]; }
 };
 
-TEST_F(FrameSplitSizeFrozenCaseTest, TheSplitComesAtTheSizeWhileACaseIsFrozen) {
+TEST_P(FrameSplitSizeFrozenCaseTest, TheSplitComesAtTheSizeWhileACaseIsFrozen) {
     ASSERT_NO_FATAL_FAILURE(StartSplitRun());
     const std::string frozenIn = ProjectName();
     const std::string live = UnitFileIn(Store(), frozenIn, 0, ".dat");
@@ -51,8 +58,7 @@ TEST_F(FrameSplitSizeFrozenCaseTest, TheSplitComesAtTheSizeWhileACaseIsFrozen) {
     // the project it froze in.
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
-            return FrozenCase().GetSamplesSent() + static_cast<std::int64_t>(kStreamRate / 2) >=
-                   m_simulators[0]->GetSamplesSent();
+            return FrozenCase().GetSamplesSent() + StreamSamples(0.5) >= m_simulators[0]->GetSamplesSent();
         },
         30000));
     EXPECT_TRUE(ProcessEventsUntil([&] { return ProjectName() != frozenIn; }, 30000))
@@ -74,5 +80,12 @@ TEST_F(FrameSplitSizeFrozenCaseTest, TheSplitComesAtTheSizeWhileACaseIsFrozen) {
                 << project << " unit " << unit;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SizeSplit, FrameSplitSizeFrozenCaseTest,
+                         ::testing::Values(SizeRun{"At100HzStreamedAt4kHz", 100.0, 4000.0},
+                                           SizeRun{"At1kHz", 1000.0, 1000.0}),
+                         [](const ::testing::TestParamInfo<SizeRun>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -242,6 +242,7 @@ public:
         projectsAtHold.push_back(projects);
         return kept;
     }
+    std::int64_t RunFileRecords() override { return kept; }
     void SwitchRunFiles(CProjectState& state, const std::string& projectFile) override {
         EXPECT_TRUE(held) << "switched at a held set";
         held = false;
@@ -343,15 +344,38 @@ TEST_F(StorageSplitTest, DueSplitMovesStoringToANewProject) {
 }
 
 // Each split counts the project it closes with the sets it keeps before
-// the new project appears, and before the run's files move on; the next
-// split comes one period later whatever the cases did meanwhile.
+// the new project appears (its project file is last written before the
+// new folder shows in storage), and before the run's files move on; the
+// next split comes one period later whatever the cases did meanwhile.
 TEST_F(StorageSplitTest, TheClosedProjectIsCountedBeforeTheNewOneAppears) {
     m_rule.StoreType = STORE_BY_SECONDS;
     m_rule.StoreValue = 1;
+    FolderEventOrder order;
+    ASSERT_TRUE(order.Watch(m_root, "storage"));
+    int closing = 1;
     for (const std::int64_t kept : {7, 9}) {
+        const std::string closed = platform::Format("Run_%02d", closing);
+        const std::string made = platform::Format("Run_%02d", closing + 1);
+        ASSERT_TRUE(order.Watch(m_root + "/" + closed, closed));
         m_files.kept = kept;
         m_clock.seconds += 1;
         ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+        // The last write of the closed project's file, and the moment the
+        // new project's folder took its name.
+        std::ptrdiff_t counted = -1;
+        std::ptrdiff_t appeared = -1;
+        const std::vector<FolderEventOrder::Event> events = order.Take();
+        for (std::ptrdiff_t at = 0; at < std::ssize(events); ++at) {
+            const FolderEventOrder::Event& event = events[static_cast<std::size_t>(at)];
+            if (event.folder == closed && event.name == closed + ".dap")
+                counted = at;
+            else if (event.folder == "storage" && event.name == made && appeared < 0)
+                appeared = at;
+        }
+        ASSERT_GE(appeared, 0) << made;
+        ASSERT_GE(counted, 0) << closed << " was not counted";
+        EXPECT_LT(counted, appeared) << closed << " counted after " << made << " appeared";
+        ++closing;
     }
     EXPECT_EQ(m_files.projectsAtHold,
               (std::vector<std::vector<std::string>>{{"Run_01"}, {"Run_01", "Run_02"}}));
@@ -360,6 +384,58 @@ TEST_F(StorageSplitTest, TheClosedProjectIsCountedBeforeTheNewOneAppears) {
               (std::vector<std::string>{m_root + "/Run_02/Run_02.dap", m_root + "/Run_03/Run_03.dap"}));
     EXPECT_EQ(m_files.releases, 0);
     EXPECT_FALSE(m_files.held);
+}
+
+// A split never closes a project that holds no set: one due before the
+// project's first set waits for it, and takes no name meanwhile.
+TEST_F(StorageSplitTest, ASplitWaitsForTheProjectsFirstSet) {
+    m_rule.StoreType = STORE_BY_SECONDS;
+    m_rule.StoreValue = 1;
+    m_clock.seconds += 1;
+    m_files.kept = 0;
+    EXPECT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NotDue);
+    EXPECT_EQ(FileNames(m_root), std::vector<std::string>{"Run_01"});
+    EXPECT_EQ(m_rule.iStartNum, 2);
+    m_files.kept = 1;
+    ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+    EXPECT_EQ(m_files.countAtSwitch, std::vector<int>{1});
+}
+
+// A run that ends before its last split's project took a set leaves no
+// such project: its files and folder go with its number, and the project
+// the split closed, as it was counted, is the current one again. A file of
+// anyone else's in that folder keeps the folder; a project that took a set
+// stays.
+TEST_F(StorageSplitTest, ARunEndingInAnEmptySplitProjectLeavesItsSetsInTheOneBefore) {
+    m_rule.StoreType = STORE_BY_SECONDS;
+    m_rule.StoreValue = 1;
+    const std::string closed = m_state.GetFilePath(".dap");
+    for (const bool othersFile : {false, true}) {
+        SCOPED_TRACE(othersFile ? "a file of the user's beside" : "only the project's files");
+        m_files.kept = 7;
+        m_clock.seconds += 1;
+        ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+        const std::string made = m_state.m_strProjectFolder;
+        WriteSizedFile(m_state.GetCaseFilePath(9, ".dat"), 0);
+        if (othersFile)
+            WriteSizedFile(made + "/notes.txt", 3);
+        ASSERT_TRUE(m_splitter.TakeBackEmptySplit());
+        EXPECT_EQ(m_state.GetFilePath(".dap"), closed);
+        EXPECT_EQ(m_state.m_nTotalDataCount, 7);
+        EXPECT_EQ(m_rule.iStartNum, 2) << "the number is free again";
+        EXPECT_EQ(m_profile.GetProfileInt("StorageRule", "iStartNum", 0), 2);
+        EXPECT_EQ(FileNames(m_root), othersFile ? (std::vector<std::string>{"Run_01", "Run_02"})
+                                                : std::vector<std::string>{"Run_01"});
+        if (othersFile)
+            EXPECT_EQ(FileNames(made), std::vector<std::string>{"notes.txt"});
+        EXPECT_FALSE(m_splitter.TakeBackEmptySplit()) << "once";
+        std::filesystem::remove_all(made);
+    }
+    m_clock.seconds += 1;
+    ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+    m_state.m_nTotalDataCount = 1;
+    EXPECT_FALSE(m_splitter.TakeBackEmptySplit());
+    EXPECT_EQ(m_state.m_strProjectName, "Run_02");
 }
 
 // Staging folders a program killed while placing a project left in the

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,35 +92,70 @@ inline int FileMode(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
-// Counts the files renamed into a folder while it lives: a file put in
-// place whole arrives by one rename.
-class RenameWatch {
+// What the kernel saw happen in the folders watched, in the order it
+// happened (it queues every event as it happens, all folders on one queue).
+class FolderEventOrder {
 public:
-    explicit RenameWatch(const std::string& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        // The creations between renames keep the kernel from folding
-        // repeated renames onto one name into one event.
-        inotify_add_watch(m_fd, folder.c_str(), IN_MOVED_TO | IN_CREATE);
-    }
-    ~RenameWatch() { close(m_fd); }
-    RenameWatch(const RenameWatch&) = delete;
-    RenameWatch& operator=(const RenameWatch&) = delete;
+    struct Event {
+        std::string folder; // the label the folder was watched with
+        std::string name;
+        std::uint32_t mask = 0;
+    };
 
-    // Renames onto the name so far (the kernel queues them as they happen).
-    int RenamesOnto(const std::string& name) {
+    FolderEventOrder() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FolderEventOrder() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FolderEventOrder(const FolderEventOrder&) = delete;
+    FolderEventOrder& operator=(const FolderEventOrder&) = delete;
+
+    bool Watch(const std::string& folder, const std::string& label,
+               std::uint32_t mask = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) {
+        const int watch = inotify_add_watch(m_fd, folder.c_str(), mask);
+        if (watch < 0)
+            return false;
+        m_labels[watch] = label;
+        return true;
+    }
+    // The events since the last call.
+    std::vector<Event> Take() {
+        std::vector<Event> events;
         alignas(inotify_event) char buffer[4096];
         for (ssize_t got; (got = read(m_fd, buffer, sizeof buffer)) > 0;) {
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name)
-                    ++m_count;
+                if (event->len > 0)
+                    events.push_back({m_labels[event->wd], event->name, event->mask});
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
         }
-        return m_count;
+        return events;
     }
 
 private:
     int m_fd;
+    std::map<int, std::string> m_labels;
+};
+
+// Counts the files renamed into a folder while it lives: a file put in
+// place whole arrives by one rename.
+class RenameWatch {
+public:
+    // The creations between renames keep the kernel from folding repeated
+    // renames onto one name into one event.
+    explicit RenameWatch(const std::string& folder) { m_events.Watch(folder, "", IN_MOVED_TO | IN_CREATE); }
+
+    // Renames onto the name so far.
+    int RenamesOnto(const std::string& name) {
+        for (const FolderEventOrder::Event& event : m_events.Take())
+            if ((event.mask & IN_MOVED_TO) != 0 && event.name == name)
+                ++m_count;
+        return m_count;
+    }
+
+private:
+    FolderEventOrder m_events;
     int m_count = 0;
 };
 
