@@ -358,9 +358,11 @@ TEST_F(FrameGraphOptionsTest, EveryBoxShowsEveryValueWhole) {
         int width, height;
     };
     for (const Case& c :
-         {Case{"9", 1000, 600}, Case{"12", 1000, 600}, Case{"16", 1000, 600}, Case{"12", 700, 280},
-          Case{"16", 700, 280}, Case{"24", 700, 280}, Case{"12", 425, 190}, Case{"16", 425, 190},
-          Case{"24", 425, 190}, Case{"24", 446, 190}}) {
+         {Case{"9", 1000, 600}, Case{"12", 1000, 600}, Case{"16", 1000, 600}, Case{"18", 1000, 600},
+          Case{"20", 1000, 600}, Case{"24", 1000, 600}, Case{"24", 1256, 640}, Case{"12", 700, 280},
+          Case{"16", 700, 280}, Case{"18", 700, 280}, Case{"20", 700, 280}, Case{"24", 700, 280},
+          Case{"12", 425, 190}, Case{"16", 425, 190}, Case{"20", 425, 190}, Case{"24", 425, 190},
+          Case{"24", 446, 190}}) {
         const std::string what =
             std::string(c.font) + " pt at " + std::to_string(c.width) + "x" + std::to_string(c.height);
         SetBoxFonts(view, c.font);

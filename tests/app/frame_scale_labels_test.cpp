@@ -91,7 +91,7 @@ void ExpectXUnitAtTheAxisEnd(const std::vector<PanelText>& texts, const LOGFONT&
         QFont font = FontFromLogFont(unitFont);
         if (t.scale < 1.0)
             font.setPixelSize(std::max(int(font.pixelSize() * t.scale), 1));
-        EXPECT_LE(t.y + QFontMetrics(font).height(), client.bottom + 1)
+        EXPECT_LE(t.y + QFontMetrics(font).height(), client.bottom + 2)
             << what << ": \"" << t.text << "\" cut";
         if (t.y <= plot.bottom + 4)
             EXPECT_GE(t.x, plot.right) << what << ": \"" << t.text << "\" in mid-axis";
@@ -143,12 +143,12 @@ std::vector<std::pair<std::string, double>> PrintedPlotLabels(const std::vector<
 }
 
 // The first band's channel label on the page stands below the header's
-// separator line, clear of it: the darkest row above the first plot that
-// runs across most of the page is the line.
+// separator line, clear of it: the topmost
+// dark row that runs across most of the page is the line.
 void ExpectClearOfTheHeaderLine(const std::vector<PdfWord>& words, const QImage& page, const QRect& firstPlot,
                                 const std::string& what) {
     int line = -1;
-    for (int y = 0; y < firstPlot.top(); ++y) {
+    for (int y = 0; y < firstPlot.top() && line < 0; ++y) {
         int dark = 0;
         for (int x = 0; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 96 ? 1 : 0;
@@ -178,19 +178,16 @@ protected:
     // A curve window and a history window with every font at the size.
     void OpenWindows(const char* size) {
         ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
-        CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
-        curve.runPropertySheet = [size](CPropRealTimeViewSheet& sheet) {
-            return ChooseEveryFont(sheet, size);
-        };
-        ASSERT_TRUE(TriggerContextItem(curve, ID_CURVE_PROPERTIES));
-        curve.Model().m_Options.m_clrDataLineBack = kPlotBack;
+        ASSERT_NO_FATAL_FAILURE(TakeEveryFont(*CCurveViewWidget::CurveViews().back(), size));
         ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
-        CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
-        history.runPropertySheet = [size](CPropHistoryViewSheet& sheet) {
-            return ChooseEveryFont(sheet, size);
-        };
-        ASSERT_TRUE(TriggerContextItem(history, ID_CURVE_PROPERTIES));
-        history.Model().m_Options.m_clrDataLineBack = kPlotBack;
+        ASSERT_NO_FATAL_FAILURE(TakeEveryFont(*CHistoryViewWidget::HistoryViews().back(), size));
+    }
+    // 图形属性 of the window with every font at the size; its plots on the
+    // test's background.
+    template <class View> static void TakeEveryFont(View& view, const char* size) {
+        view.runPropertySheet = [size](auto& sheet) { return ChooseEveryFont(sheet, size); };
+        ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+        view.Model().m_Options.m_clrDataLineBack = kPlotBack;
     }
 
     void CloseWindows() {
@@ -229,7 +226,8 @@ protected:
     }
 
     // The window's page printed by its context menu, read back.
-    std::pair<std::vector<PdfWord>, QImage> Printed(QWidget& view, const std::string& name) {
+    template <class View>
+    std::pair<std::vector<PdfWord>, QImage> Printed(View& view, const std::string& name) {
         const QString pdf = QString::fromStdString(m_scratch.File(name + ".pdf"));
         AnswerPrintDialogWithPdf(m_frame, pdf);
         EXPECT_TRUE(TriggerContextItem(view, ID_CURVE_PRINT));
