@@ -11,6 +11,8 @@
 #include "PrintedPageReading.h"
 #include "ScaleLabelReading.h"
 
+#include "views/curve/ChannelPanelLayout.h"
+#include "views/curve/CurveViewWidget.h"
 #include "views/curve/GraphSheetRules.h"
 #include "views/history/HistoryViewWidget.h"
 #include "views/history/PropHistoryViewSheet.h"
