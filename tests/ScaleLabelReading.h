@@ -30,8 +30,9 @@ inline std::optional<ReadLabel> ReadScaleLabel(const std::string& text) {
 }
 
 // Each label with the value of the line it names: a label that is no
-// number, one that misstates its line beyond its own precision, and two
-// that read the same value, each told in words; none when all are right.
+// number, one that misstates its line beyond its own precision (or, coarser
+// than whole numbers, does not read the whole number), and two that read
+// the same value, each told in words; none when all are right.
 inline std::vector<std::string> LabelFaults(const std::vector<std::pair<std::string, double>>& labels) {
     std::vector<std::string> faults;
     std::vector<double> read;
@@ -41,8 +42,12 @@ inline std::vector<std::string> LabelFaults(const std::vector<std::pair<std::str
             faults.push_back("\"" + text + "\" is no number");
             continue;
         }
-        // The line's value comes from single-precision ends.
-        if (std::fabs(label->value - line) > label->within * (1 + 1e-9) + std::fabs(line) * 1e-6)
+        // The line's value comes from single-precision ends. A label coarser
+        // than whole numbers ("2e+04") must read the whole number itself.
+        const double slack = std::fabs(line) * 1e-6;
+        const bool coarse = label->within > 0.5;
+        if (coarse ? std::fabs(label->value - std::round(line)) > slack + 1e-9
+                   : std::fabs(label->value - line) > label->within * (1 + 1e-9) + slack)
             faults.push_back("\"" + text + "\" names the line " + std::to_string(line));
         for (double other : read)
             if (other == label->value)

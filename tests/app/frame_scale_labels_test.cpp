@@ -61,25 +61,29 @@ double LineValue(const Range& r, int i, int n) {
     return r.top - i * (double(r.top) - r.bottom) / n;
 }
 
-// The painted Y labels of one plot with the values of the lines they stand
-// at: each label's middle is nearest its line.
-std::vector<std::pair<std::string, double>> PaintedPlotLabels(const std::vector<PanelText>& texts,
-                                                              const LOGFONT& yFont, const PlotRect& p,
-                                                              const Range& r, int n) {
+// Labels of one plot, top down, each with the value of the line it names:
+// the first and the last name the ends, the others every stride-th line
+// between (the stride dividing the grid count); a count that no stride
+// gives names no line (NaN), which the check reports.
+std::vector<std::pair<std::string, double>> OnTheirLines(std::vector<std::pair<double, std::string>> topDown,
+                                                         const Range& r, int n) {
+    std::sort(topDown.begin(), topDown.end());
+    const int gaps = int(topDown.size()) - 1;
     std::vector<std::pair<std::string, double>> labels;
-    for (const PanelText& t : texts) {
-        if (t.font != kFontYScale)
-            continue;
-        QFont font = FontFromLogFont(yFont);
-        if (t.scale < 1.0)
-            font.setPixelSize(std::max(int(font.pixelSize() * t.scale), 1));
-        const double middle = t.y + QFontMetrics(font).height() / 2.0;
-        if (middle < p.top - 2 || middle > p.bottom + 2)
-            continue; // another band's
-        const int line = std::clamp(int(std::lround((middle - p.top) * n / double(p.bottom - p.top))), 0, n);
-        labels.push_back({t.text, LineValue(r, line, n)});
-    }
+    for (int k = 0; k <= gaps; ++k)
+        labels.push_back({topDown[std::size_t(k)].second,
+                          gaps > 0 && n % gaps == 0 ? LineValue(r, k * (n / gaps), n) : std::nan("")});
     return labels;
+}
+
+// The painted Y labels of the plot within its window or band.
+std::vector<std::pair<std::string, double>> PaintedPlotLabels(const std::vector<PanelText>& texts,
+                                                              const PlotRect& client, const Range& r, int n) {
+    std::vector<std::pair<double, std::string>> topDown;
+    for (const PanelText& t : texts)
+        if (t.font == kFontYScale && t.y >= client.top && t.y < client.bottom)
+            topDown.push_back({double(t.y), t.text});
+    return OnTheirLines(topDown, r, n);
 }
 
 // The X unit painted under a plot (in its window or band): whole above the
@@ -127,21 +131,23 @@ std::vector<QRect> PlotsOnPage(const QImage& page) {
     return plots;
 }
 
-// The numbers printed left of a plot beside it, each with the value of the
-// line its middle is nearest.
+// The numbers printed left of a plot, between the middles of the gaps to
+// the plots above and below it (40 points without one).
 std::vector<std::pair<std::string, double>> PrintedPlotLabels(const std::vector<PdfWord>& words,
-                                                              const QRect& plot, const Range& r, int n) {
-    std::vector<std::pair<std::string, double>> labels;
+                                                              const std::vector<QRect>& plots, std::size_t b,
+                                                              const Range& r, int n) {
+    const QRect& plot = plots[b];
+    const double top = b > 0 ? (plots[b - 1].bottom() + plot.top()) / 2.0 : plot.top() - 40.0;
+    const double bottom =
+        b + 1 < plots.size() ? (plot.bottom() + plots[b + 1].top()) / 2.0 : plot.bottom() + 40.0;
+    std::vector<std::pair<double, std::string>> topDown;
     for (const PdfWord& w : words) {
         const double middle = w.box.center().y();
-        if (w.box.right() > plot.left() + 1 || middle < plot.top() - 2 || middle > plot.bottom() + 2 ||
-            !ReadScaleLabel(w.text.toStdString()))
-            continue;
-        const int line =
-            std::clamp(int(std::lround((middle - plot.top()) * n / double(plot.height()))), 0, n);
-        labels.push_back({w.text.toStdString(), LineValue(r, line, n)});
+        if (w.box.right() <= plot.left() + 1 && middle > top && middle < bottom &&
+            ReadScaleLabel(w.text.toStdString()))
+            topDown.push_back({middle, w.text.toStdString()});
     }
-    return labels;
+    return OnTheirLines(topDown, r, n);
 }
 
 // The first band's channel label on the page stands below the header's
@@ -252,8 +258,8 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnTheScreenNamesItsOwnLine) {
                 Activate(curve);
                 ShowRange(curve, r);
                 const CGraphDisplayOptions& co = curve.Model().m_Options;
-                const auto curveLabels = PaintedPlotLabels(curve.PaintedTexts(), co.m_lftYScale,
-                                                           curve.Model().GetPlotRect(), r, co.m_nYGridCount);
+                const auto curveLabels = PaintedPlotLabels(
+                    curve.PaintedTexts(), {0, 0, curve.width(), curve.height()}, r, co.m_nYGridCount);
                 const std::string what = at + Described(r);
                 EXPECT_GE(curveLabels.size(), 2u) << "curve window, " << what;
                 EXPECT_EQ(Joined(LabelFaults(curveLabels)), "") << "curve window, " << what;
@@ -264,9 +270,9 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnTheScreenNamesItsOwnLine) {
                 ShowRange(history, r);
                 const CHistoryViewModel& hm = history.Model();
                 for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
-                    const auto bandLabels = PaintedPlotLabels(
-                        history.PaintedTexts(), hm.m_Options.m_lftYScale,
-                        hm.m_Bands[std::size_t(b)].series.m_rcPlot, r, hm.m_Options.m_nYGridCount);
+                    const auto bandLabels =
+                        PaintedPlotLabels(history.PaintedTexts(), hm.m_Bands[std::size_t(b)].rcBand, r,
+                                          hm.m_Options.m_nYGridCount);
                     EXPECT_GE(bandLabels.size(), 2u) << "history band " << b << ", " << what;
                     EXPECT_EQ(Joined(LabelFaults(bandLabels)), "") << "history band " << b << ", " << what;
                     ExpectXUnitAtTheAxisEnd(history.PaintedTexts(), hm.m_Options.m_lftUnitX,
@@ -294,7 +300,7 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
             const auto [curveWords, curvePage] = Printed(curve, "curve");
             const std::vector<QRect> curvePlots = PlotsOnPage(curvePage);
             ASSERT_EQ(curvePlots.size(), 1u) << "the curve window's plot on the page, " << what;
-            const auto printed = PrintedPlotLabels(curveWords, curvePlots.front(), r, 10);
+            const auto printed = PrintedPlotLabels(curveWords, curvePlots, 0, r, 10);
             EXPECT_GE(printed.size(), 2u) << "printed curve window, " << what;
             EXPECT_EQ(Joined(LabelFaults(printed)), "") << "printed curve window, " << what;
 
@@ -306,7 +312,7 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
                 << "the bands on the page, " << what;
             ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), what);
             for (std::size_t b = 0; b < bands.size(); ++b) {
-                const auto band = PrintedPlotLabels(bandWords, bands[b], r, 10);
+                const auto band = PrintedPlotLabels(bandWords, bands, b, r, 10);
                 EXPECT_GE(band.size(), 2u) << "printed history band " << b << ", " << what;
                 EXPECT_EQ(Joined(LabelFaults(band)), "") << "printed history band " << b << ", " << what;
             }

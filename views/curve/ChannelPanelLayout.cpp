@@ -18,6 +18,8 @@ namespace {
 constexpr double kMinLabelScale = 0.7;
 // The smallest a label is drawn when no form of it fits its margin.
 constexpr double kLeastLabelScale = 0.3;
+// The smallest the two end labels are drawn when not even that fits.
+constexpr double kSmallestEndScale = 0.1;
 
 // The share of its font's size a text of that height is drawn at to fit a
 // margin of the room's height: whole, never larger than the font.
@@ -88,15 +90,20 @@ YLabels LabelsOf(const CGraphDisplayOptions& o, const IPanelMetrics& m, LabelFor
 }
 
 // The labels of the stride's lines in the form, or nothing when two of them
-// would read the same value: a label names its own line, and one shared by
-// two lines names neither.
+// would read the same value or one would misstate its line: a label names
+// its own line, one shared by two lines names neither, and a shorter form
+// ("2e+04" for 16000) must read what the plain number reads at the fewest
+// decimals that tell the lines apart (the reference; below 0: none).
 std::optional<YLabels> DistinctLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, LabelForm form,
-                                      int stride) {
+                                      int stride, int reference = -1) {
     YLabels labels = LabelsOf(o, m, form, stride);
     std::vector<double> read;
     for (std::size_t i = 0; i < labels.texts.size(); i += std::size_t(stride)) {
         const double value = std::strtod(labels.texts[i].c_str(), nullptr);
         if (std::find(read.begin(), read.end(), value) != read.end())
+            return std::nullopt;
+        if (reference >= 0 &&
+            value != std::strtod(Decimal(reference, YGridValue(o, int(i))).c_str(), nullptr))
             return std::nullopt;
         read.push_back(value);
     }
@@ -113,10 +120,14 @@ std::optional<YLabels> DistinctLabels(const CGraphDisplayOptions& o, const IPane
 std::optional<YLabels> FittedYLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int room,
                                      int stride) {
     std::vector<YLabels> forms, decimals;
+    int reference = -1;
     for (const LabelForm form : LabelForms(o.m_nYPrecision))
-        if (std::optional<YLabels> labels = DistinctLabels(o, m, form, stride)) {
+        if (std::optional<YLabels> labels =
+                DistinctLabels(o, m, form, stride, form.exponent ? reference : -1)) {
             if (!form.exponent && labels->Widest() <= room)
                 return labels;
+            if (!form.exponent)
+                reference = form.digits; // the fewest decimals so far that tell the lines apart
             (form.exponent ? forms : decimals).push_back(std::move(*labels));
         }
     const auto scaled = [room](YLabels labels) {
@@ -138,16 +149,23 @@ std::optional<YLabels> FittedYLabels(const CGraphDisplayOptions& o, const IPanel
 }
 
 // When no stride lets a form fit: the two ends in the narrowest form that
-// tells them apart (the longest exponent form when none does), at the least size.
-YLabels EndLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m) {
+// tells them apart (the longest exponent form when none does), at the least
+// size or smaller, so that they stay out of the plot.
+YLabels EndLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int room) {
     const int n = o.m_nYGridCount;
     std::optional<YLabels> best;
+    int reference = -1;
     for (const LabelForm form : LabelForms(o.m_nYPrecision))
-        if (std::optional<YLabels> labels = DistinctLabels(o, m, form, n))
+        if (std::optional<YLabels> labels = DistinctLabels(o, m, form, n, form.exponent ? reference : -1)) {
+            if (!form.exponent)
+                reference = form.digits;
             if (!best || labels->Widest() < best->Widest())
                 best = std::move(labels);
+        }
     YLabels ends = best ? std::move(*best) : LabelsOf(o, m, {true, 6}, n);
-    ends.scale = kLeastLabelScale;
+    // Smaller than the least size where even that would reach into the plot.
+    ends.scale = std::clamp(double(std::max(room, 1)) / std::max(ends.Widest(), 1), kSmallestEndScale,
+                            kLeastLabelScale);
     return ends;
 }
 
@@ -223,7 +241,8 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
         return true;
     });
     const auto chosen = byStride.find(plan.stride);
-    const YLabels labels = chosen != byStride.end() ? chosen->second : EndLabels(o, m);
+    const YLabels labels =
+        chosen != byStride.end() ? chosen->second : EndLabels(o, m, p.left - avg - leftmost);
     const double scale = std::min(plan.scale, labels.scale);
     const int height = scaledHeight(scale);
     for (int i = 0; i <= n; i += labels.stride) {
