@@ -35,11 +35,11 @@ TEST_F(FrameNewProjectTest, TheNetworkModuleIsCheckedBeforeTheNameIsAsked) {
     EXPECT_EQ(m_frame->GetProjectState().m_strProjectFolder, folder);
 }
 
-// A history window with its information column open before 新建项目: the
-// new project's measured channels fill the bands, and the column names
-// them at once, before any run.
+// A history window with its information column open before the case search
+// and 新建项目: the new project's measured channels fill the bands, and the
+// column names them at once, before any run.
 TEST_F(FrameNewProjectTest, TheHistorysInformationColumnNamesTheNewProjectsChannels) {
-    Search();
+    // Opened before the cases are found: the bands take the channels later.
     ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
     CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
     ASSERT_TRUE(TriggerContextItem(history, ID_SHOW_SPLIT));
@@ -49,6 +49,7 @@ TEST_F(FrameNewProjectTest, TheHistorysInformationColumnNamesTheNewProjectsChann
             child = frame;
     ASSERT_NE(child, nullptr);
     ASSERT_TRUE(child->IsInfoViewShown());
+    Search();
     m_app->GetProjectFileDialog().SetChooser(
         [this](bool, const std::string&, const std::string&) { return m_scratch.File("Projects/New"); });
     ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
