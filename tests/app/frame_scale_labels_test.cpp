@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -214,23 +215,15 @@ protected:
         QApplication::processEvents();
     }
 
-    // The curve window's fixed range; its picture painted anew.
-    static void ShowRange(CCurveViewWidget& curve, const Range& r) {
-        CCurveViewModel& m = curve.Model();
-        m.m_Options.m_nScareType = 0;
+    // The window's range: the curve window's fixed range, the history
+    // window's zoom range for every band; its picture painted anew.
+    template <class View> static void ShowRange(View& view, const Range& r) {
+        auto& m = view.Model();
+        m.m_Options.m_nScareType = std::is_same_v<View, CHistoryViewWidget> ? 2 : 0;
         m.m_fltOldCoordYMax = r.top;
         m.m_fltOldCoordYMin = r.bottom;
-        curve.Invalidate();
-        curve.grab();
-    }
-    // Every band of the history window at the range (the zoom range).
-    static void ShowRange(CHistoryViewWidget& history, const Range& r) {
-        CHistoryViewModel& m = history.Model();
-        m.m_Options.m_nScareType = 2;
-        m.m_fltOldCoordYMax = r.top;
-        m.m_fltOldCoordYMin = r.bottom;
-        history.Invalidate();
-        history.grab();
+        view.Invalidate();
+        view.grab();
     }
 
     // The window's page printed by its context menu, read back.
