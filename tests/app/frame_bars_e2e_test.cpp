@@ -773,3 +773,36 @@ TEST_F(FrameChannelEditViewsTest, ATypeSwitchRescalesTheOpenCurveWindowInEverySa
 }
 
 } // namespace
+
+namespace {
+
+// Measurement-type switches made on the channel bar after a run are the
+// project's: closed and opened again, the project's channels keep them.
+TEST_F(FrameChannelEditViewsTest, TypeSwitchesAfterARunStayWithTheReopenedProject) {
+    const std::string project = m_scratch.File("Projects/Run/Run.dap");
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(project), 1);
+    StoreTimedRun(3);
+    const int channel = g_MeasChanList[0], other = g_MeasChanList[1];
+    const struct {
+        int channel;
+        const char* type;
+    } switches[] = {{channel, "电压测量"}, {other, "应变应力"}};
+    for (const auto& s : switches)
+        ASSERT_NO_FATAL_FAILURE(CommitCell(PAGE_OVERVIEW, s.channel, COL_OVERVIEW_TYPE, s.type, 0));
+    std::vector<int> switched;
+    for (const auto& s : switches) {
+        switched.push_back(g_ChannelParams[s.channel].nMeasureType);
+        ASSERT_EQ(GetMeasureTypeName(switched.back()), std::string(s.type));
+    }
+    m_frame->GetProjectHandler().CloseProject();
+    for (const auto& s : switches)
+        g_ChannelParams[s.channel].nMeasureType = MEASURE_THERMOCOUPLE; // nothing left from before
+    m_app->GetProjectFileDialog().SetChooser(
+        [project](bool, const std::string&, const std::string&) { return project; });
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+    for (std::size_t i = 0; i < switched.size(); ++i)
+        EXPECT_EQ(g_ChannelParams[switches[i].channel].nMeasureType, switched[i]) << switches[i].type;
+}
+
+} // namespace

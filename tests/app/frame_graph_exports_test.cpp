@@ -31,6 +31,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
 
@@ -40,6 +43,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -411,19 +415,43 @@ TEST_F(FrameGraphExportsTest, PicturesOnAFullDiskFailByNameAndLeaveNoFile) {
 }
 
 // Print and print preview of the File menu serve the active graph window as
-// its own context menu does; never while sampling.
+// its own context menu does, by one rule: offered when no run samples, in
+// both menus, and in neither during a run.
 TEST_F(FrameGraphExportsTest, PrintFromTheFileMenuServesTheActiveGraphWindow) {
-    for (int command : {ID_NEW_HISTORY_WINDOW, ID_NEW_REALTIME_WINDOW}) {
-        ASSERT_TRUE(m_frame->RunCommand(command));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+    // Each menu's print items of the window in front, enabled or not.
+    const auto printItems = [this](QWidget& view, std::unique_ptr<QMenu> context) {
+        QMdiArea* area = m_frame->GetMdiArea();
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isAncestorOf(&view))
+                area->setActiveSubWindow(sub);
+        QApplication::processEvents();
+        std::vector<bool> enabled;
         for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
             QAction* item = MenuItem("文件", id);
-            ASSERT_NE(item, nullptr);
-            EXPECT_TRUE(item->isEnabled()) << command << " " << id;
+            enabled.push_back(item != nullptr && item->isEnabled());
         }
-        g_bSampling = 1;
-        EXPECT_FALSE(m_frame->QueryCommandState(ID_FILE_PRINT).m_bEnabled);
-        g_bSampling = 0;
-    }
+        for (QAction* action : context->actions())
+            if (action->data().toInt() == ID_CURVE_PRINT || action->data().toInt() == ID_CURVE_PRINT_PREVIEW)
+                enabled.push_back(action->isEnabled());
+        return enabled;
+    };
+    const auto both = [&] {
+        return std::pair{printItems(curve, std::unique_ptr<QMenu>(curve.BuildContextMenu(nullptr))),
+                         printItems(history, std::unique_ptr<QMenu>(history.BuildContextMenu(nullptr)))};
+    };
+    const std::vector<bool> all(4, true), none(4, false);
+    EXPECT_EQ(both(), std::pair(all, all)) << "no run: both menus of both windows offer them";
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([] { return g_bSampling.load() != 0; }, 20000));
+    EXPECT_EQ(both(), std::pair(none, none)) << "during a run neither menu offers them";
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(both(), std::pair(all, all)) << "after the run";
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -357,9 +358,11 @@ TEST_F(FrameGraphOptionsTest, EveryBoxShowsEveryValueWhole) {
         int width, height;
     };
     for (const Case& c :
-         {Case{"9", 1000, 600}, Case{"12", 1000, 600}, Case{"16", 1000, 600}, Case{"12", 700, 280},
-          Case{"16", 700, 280}, Case{"24", 700, 280}, Case{"12", 425, 190}, Case{"16", 425, 190},
-          Case{"24", 425, 190}, Case{"24", 446, 190}}) {
+         {Case{"9", 1000, 600}, Case{"12", 1000, 600}, Case{"16", 1000, 600}, Case{"18", 1000, 600},
+          Case{"20", 1000, 600}, Case{"24", 1000, 600}, Case{"24", 1256, 640}, Case{"12", 700, 280},
+          Case{"16", 700, 280}, Case{"18", 700, 280}, Case{"20", 700, 280}, Case{"24", 700, 280},
+          Case{"12", 425, 190}, Case{"16", 425, 190}, Case{"20", 425, 190}, Case{"24", 425, 190},
+          Case{"24", 446, 190}}) {
         const std::string what =
             std::string(c.font) + " pt at " + std::to_string(c.width) + "x" + std::to_string(c.height);
         SetBoxFonts(view, c.font);
@@ -425,6 +428,39 @@ TEST_F(FrameGraphOptionsTest, BoxesStayClearOfEachOtherAndOfTheFramesTexts) {
             EXPECT_FALSE(inside.contains(text.x, text.y)) << c.name << ": " << text.text;
         ExpectWholeLines(view, c.name);
     }
+}
+
+} // namespace
+
+namespace {
+
+// 确定 on 图形属性 after changing only fonts and the statistics keeps the X
+// precision the window had: a setting the user did not touch stays, and the
+// peak list's times keep their decimals.
+TEST_F(FrameGraphOptionsTest, OkAfterFontsAndStatisticsKeepsTheXPrecision) {
+    FindCasesAndPrepareProject();
+    StoreTimedRun(12);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    CCurveViewWidget& view = *CCurveViewWidget::CurveViews().back();
+    CCurveViewModel& m = view.Model();
+    const int precision = m.m_Options.m_nXPrecision;
+    ASSERT_EQ(precision, 2) << "the options' own two decimals";
+    view.runPropertySheet = [](CPropRealTimeViewSheet& sheet) { return ChooseEveryBox(sheet, "12"); };
+    ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+    EXPECT_EQ(m.m_Options.m_nXPrecision, precision);
+    ASSERT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
+    view.grab();
+    const auto kinds = view.PaintedBoxKinds();
+    const auto list = std::find(kinds.begin(), kinds.end(), int(CCurveViewWidget::kPeakListTracker));
+    ASSERT_NE(list, kinds.end()) << "the peak list";
+    const std::vector<std::string>& lines = view.PaintedBoxes()[std::size_t(list - kinds.begin())].lines;
+    ASSERT_GT(lines.size(), 2u);
+    // "01\t2.46\t..." under the name and the headings.
+    const std::string entry = lines[2];
+    const std::size_t time = entry.find('\t') + 1;
+    const std::string cell = entry.substr(time, entry.find('\t', time) - time);
+    ASSERT_NE(cell.find('.'), std::string::npos) << entry;
+    EXPECT_EQ(cell.size() - cell.find('.') - 1, std::size_t(precision)) << entry;
 }
 
 } // namespace

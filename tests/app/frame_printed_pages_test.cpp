@@ -10,6 +10,7 @@
 #include "GraphSheetChoices.h"
 #include "ModalDialogSupport.h"
 #include "PrintDialogToPdf.h"
+#include "PrintedPageReading.h"
 
 #include "app/ChildFrame.h"
 #include "views/history/HistoryViewWidget.h"
@@ -45,21 +46,6 @@ QRect AreaOfColour(const QImage& picture, QRgb colour) {
             if (picture.pixel(x, y) == colour)
                 area = area.united(QRect(x, y, 1, 1));
     return area;
-}
-
-// The page of a PDF file as a picture at the resolution: smoothed as a
-// screen shows it, or with its lines and fills in their own colours.
-QImage PdfPicture(const QString& pdf, int dpi = 100, bool smooth = false) {
-    QStringList arguments{"-r", QString::number(dpi), "-png", "-singlefile"};
-    if (!smooth)
-        arguments << "-aa"
-                  << "no"
-                  << "-aaVector"
-                  << "no";
-    QProcess render;
-    render.start("pdftoppm", arguments << pdf << pdf);
-    EXPECT_TRUE(render.waitForFinished(60000));
-    return QImage(pdf + ".png").convertToFormat(QImage::Format_RGB32);
 }
 
 // The boxes of one window on a page: each box found whole by its fill, named
@@ -108,27 +94,6 @@ QImage PaperOf(const QImage& preview) {
     return preview.copy(AreaOfColour(preview, qRgb(0xFF, 0xFF, 0xFF)));
 }
 
-// A word of a PDF page and its box in points.
-struct PdfWord {
-    QString text;
-    QRectF box;
-};
-std::vector<PdfWord> PdfWords(const QString& pdf) {
-    QProcess text;
-    text.start("pdftotext", {"-bbox", pdf, "-"});
-    EXPECT_TRUE(text.waitForFinished(60000));
-    const QString html = QString::fromUtf8(text.readAllStandardOutput());
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    std::vector<PdfWord> words;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
-    }
-    return words;
-}
-
 class FramePrintedPagesTest : public FrameRunTest {
 protected:
     void SetUp() override {
@@ -155,6 +120,31 @@ protected:
         AnswerPrintDialogWithPdf(m_frame, pdf);
         EXPECT_TRUE(command());
         return pdf;
+    }
+
+    // The boxes of the page, found whole, each where the screen shows it: its
+    // corner at its share of the plot within 0.02 of the screen's; the boxes
+    // by name.
+    std::map<std::string, QRect> ExpectBoxesAsOnScreen(const QImage& page,
+                                                       const std::map<std::string, QRect>& frames,
+                                                       const QRect& plot, const std::vector<GivenBox>& given,
+                                                       const std::string& what) {
+        EXPECT_FALSE(page.isNull()) << what;
+        const QRect paperPlot = AreaOfColour(page, ToQColor(kPlotBack).rgb());
+        EXPECT_FALSE(paperPlot.isEmpty()) << what << ": the plot on the page";
+        const std::map<std::string, QRect> printed = PrintedBoxes(page, given);
+        for (const auto& [name, frame] : frames) {
+            EXPECT_EQ(printed.count(name), 1u) << what << ": the " << name << " whole on the page";
+            if (printed.count(name) == 0 || paperPlot.isEmpty())
+                continue;
+            const QPointF screen = InPlot(frame, plot), paper = InPlot(printed.at(name), paperPlot);
+            EXPECT_NEAR(paper.x(), screen.x(), 0.02) << what << ": the " << name << " across the plot";
+            EXPECT_NEAR(paper.y(), screen.y(), 0.02) << what << ": the " << name << " down the plot";
+        }
+        EXPECT_EQ(BoxesOfFill(page, kCursorFill, 400).size() + BoxesOfFill(page, kInfoFill, 400).size(),
+                  frames.size())
+            << what << ": the boxes of one window";
+        return printed;
     }
 
     // 打印预览 of the 文件 menu: the page's picture, width pixels wide. The
@@ -230,19 +220,7 @@ TEST_F(FramePrintedPagesTest, EachWindowPrintsAloneAsItStandsOnTheScreen) {
     const QString firstPdf =
         PrintToPdf("first.pdf", [&first] { return TriggerContextItem(first, ID_CURVE_PRINT); });
     const QImage page = PdfPicture(firstPdf);
-    ASSERT_FALSE(page.isNull());
-    const QRect paperPlot = AreaOfColour(page, ToQColor(kPlotBack).rgb());
-    ASSERT_FALSE(paperPlot.isEmpty()) << "the plot on the page";
-    const std::map<std::string, QRect> printed = PrintedBoxes(page, given);
-    for (const auto& [name, frame] : frames) {
-        ASSERT_EQ(printed.count(name), 1u) << "the " << name << " whole on the page";
-        const QPointF screen = InPlot(frame, plot), paper = InPlot(printed.at(name), paperPlot);
-        EXPECT_NEAR(paper.x(), screen.x(), 0.03) << "the " << name << " across the plot";
-        EXPECT_NEAR(paper.y(), screen.y(), 0.03) << "the " << name << " down the plot";
-    }
-    EXPECT_EQ(BoxesOfFill(page, kCursorFill, 400).size() + BoxesOfFill(page, kInfoFill, 400).size(), 3u)
-        << "the boxes of one window";
-
+    const std::map<std::string, QRect> printed = ExpectBoxesAsOnScreen(page, frames, plot, given, "dragged");
     // 打印预览 of the 文件 menu: the page that prints.
     const QImage preview = PreviewOfFileMenu(page.width() * 3);
     ASSERT_FALSE(preview.isNull());
@@ -288,6 +266,69 @@ TEST_F(FramePrintedPagesTest, EachWindowPrintsAloneAsItStandsOnTheScreen) {
     ASSERT_FALSE(historyPreview.isNull());
     EXPECT_LT(InkDifference(PdfPicture(historyPdf, 300, true), historyPreview), 0.05)
         << "the history preview's picture is its page";
+}
+
+// Boxes the window placed or moved by itself print where the screen shows
+// them, each at its share of the plot: boxes never dragged (the peak list
+// at the foot of the plot, the others at the top) in main windows of
+// 1024x768 and 1280x800, a read-out dropped low at 9 pt whose fonts then
+// grew to 24 pt (the window moves it where it fits), the boxes the window
+// packs in a main window of 800x600, and a read-out dragged across the peak
+// list (the list gives way).
+TEST_F(FramePrintedPagesTest, BoxesTheWindowPlacedPrintWhereTheScreenShowsThem) {
+    enum Move { kNone, kDropLowThenGrow, kAcrossThePeakList };
+    const struct {
+        const char* what;
+        QSize frame;
+        const char* size;
+        Move move;
+    } cases[] = {
+        {"never dragged at 1024x768", {1024, 768}, "9", kNone},
+        {"never dragged at 1280x800, 24 pt", {1280, 800}, "24", kNone},
+        {"dropped low at 9 pt, then 24 pt", {1024, 768}, "9", kDropLowThenGrow},
+        {"in a main window of 800x600", {800, 600}, "9", kNone},
+        {"a read-out dragged across the peak list", {1024, 768}, "9", kAcrossThePeakList},
+    };
+    for (const auto& c : cases) {
+        m_frame->resize(c.frame);
+        ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+        CCurveViewWidget& view = *CCurveViewWidget::CurveViews().back();
+        const char* size = c.size;
+        view.runPropertySheet = [&size](CPropRealTimeViewSheet& sheet) {
+            return ChooseEveryBox(sheet, size);
+        };
+        ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES)) << c.what;
+        ASSERT_TRUE(TriggerContextItem(view, ID_DOUBLE_CURSOR)) << c.what;
+        ASSERT_TRUE(TriggerContextItem(view, ID_PEAK_LIST)) << c.what;
+        CCurveViewModel& m = view.Model();
+        m.m_Options.m_clrDataLineBack = kPlotBack;
+        Activate(view);
+        m.m_Cursor0 = 3;
+        m.m_Cursor1 = 8;
+        const PlotRect& p = m.GetPlotRect();
+        const QRect plot(QPoint(p.left, p.top), QPoint(p.right, p.bottom));
+        std::map<std::string, QRect> frames = ReadEveryBox(view, c.what);
+        ASSERT_EQ(frames.size(), 3u) << c.what;
+        if (c.move == kDropLowThenGrow) {
+            const QRect from = frames["read-out"];
+            const QPoint grip = from.center();
+            Drag(view, grip, grip + QPoint(0, plot.top() + int(plot.height() * 0.62) - from.top()));
+            size = "24";
+            ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES)) << c.what;
+            m.m_Options.m_clrDataLineBack = kPlotBack;
+        } else if (c.move == kAcrossThePeakList) {
+            const QRect from = frames["read-out"], list = frames["peak list"];
+            const QPoint grip = from.center();
+            Drag(view, grip, grip + (list.topLeft() - from.topLeft()));
+        }
+        frames = ReadEveryBox(view, c.what);
+        ASSERT_EQ(frames.size(), 3u) << c.what;
+        const QString pdf =
+            PrintToPdf("placed.pdf", [&view] { return TriggerContextItem(view, ID_CURVE_PRINT); });
+        ExpectBoxesAsOnScreen(PdfPicture(pdf), frames, plot, GivenBoxes(view), c.what);
+        m_frame->CloseAllChildWindows();
+        ASSERT_TRUE(ProcessEventsUntil([] { return CCurveViewWidget::CurveViews().empty(); }));
+    }
 }
 
 } // namespace

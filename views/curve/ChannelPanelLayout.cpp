@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -15,6 +18,8 @@ namespace {
 constexpr double kMinLabelScale = 0.7;
 // The smallest a label is drawn when no form of it fits its margin.
 constexpr double kLeastLabelScale = 0.3;
+// The smallest the two end labels are drawn when not even that fits.
+constexpr double kSmallestEndScale = 0.1;
 
 // The share of its font's size a text of that height is drawn at to fit a
 // margin of the room's height: whole, never larger than the font.
@@ -34,66 +39,134 @@ std::string ChannelLabelText(const ChannelPanelFields& f, const CurveWorld& worl
     return CurveChannelLabel(f.nLabelChannel, world, false);
 }
 
-// The labels of every Y tick at one format, so that they read alike.
-std::vector<std::string> YLabelTexts(const CGraphDisplayOptions& o,
-                                     const std::function<std::string(double)>& format) {
-    std::vector<std::string> texts;
-    const int n = o.m_nYGridCount;
-    for (int i = 0; i <= n; ++i) {
-        double value = o.m_fYmax - i * (double(o.m_fYmax) - o.m_fYmin) / n;
-        if (std::fabs(value) <= 0.000001)
-            value = 0.0;
-        texts.push_back(format(value));
-    }
-    return texts;
+// One way of writing a Y label: fixed decimals, or the exponent form with
+// that many digits after the point.
+struct LabelForm {
+    bool exponent;
+    int digits;
+};
+
+std::string FormatLabel(LabelForm form, double value) {
+    return form.exponent ? platform::Format("%.*e", form.digits, value) : Decimal(form.digits, value);
 }
 
-// Y labels with their widths at full size: each label is measured once.
+// The forms in the order they are preferred: the view's decimals, then
+// fewer, then the exponent form with more and more digits.
+std::vector<LabelForm> LabelForms(int precision) {
+    std::vector<LabelForm> forms;
+    for (int p = std::clamp(precision, 0, 7); p >= 0; --p)
+        forms.push_back({false, p});
+    for (int digits = 0; digits <= 6; ++digits)
+        forms.push_back({true, digits});
+    return forms;
+}
+
+// The value of grid line i from the top; within a millionth of 0 it is 0.
+double YGridValue(const CGraphDisplayOptions& o, int i) {
+    const double value = o.m_fYmax - i * (double(o.m_fYmax) - o.m_fYmin) / o.m_nYGridCount;
+    return std::fabs(value) <= 0.000001 ? 0.0 : value;
+}
+
+// Y labels of one form with their widths at full size, every grid line's
+// text kept so that the label of line i is texts[i]; only the lines of the
+// stride are measured and drawn.
 struct YLabels {
     std::vector<std::string> texts;
     std::vector<int> widths;
+    int stride = 1;
     double scale = 1.0; // of the font's size
     int Widest() const { return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end()); }
 };
 
-YLabels MeasuredYLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m,
-                        const std::function<std::string(double)>& format) {
+YLabels LabelsOf(const CGraphDisplayOptions& o, const IPanelMetrics& m, LabelForm form, int stride) {
     YLabels labels;
-    labels.texts = YLabelTexts(o, format);
-    for (const std::string& text : labels.texts)
-        labels.widths.push_back(m.TextWidth(kFontYScale, text));
+    labels.stride = stride;
+    for (int i = 0; i <= o.m_nYGridCount; ++i) {
+        labels.texts.push_back(FormatLabel(form, YGridValue(o, i)));
+        if (i % stride == 0)
+            labels.widths.push_back(m.TextWidth(kFontYScale, labels.texts.back()));
+    }
     return labels;
 }
 
-// The Y labels at the view's precision, or, when the widest of them would not
-// fit between the unit column and the plot, with fewer decimals and at last in
-// exponent form: a label cut at the window's edge loses its sign and leading
-// digits and reads as another number.
-YLabels FittedYLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int room) {
-    const int precision = std::clamp(o.m_nYPrecision, 0, 7);
-    for (int p = precision; p >= 0; --p) {
-        YLabels labels = MeasuredYLabels(o, m, [p](double v) { return Decimal(p, v); });
-        if (labels.Widest() <= room)
-            return labels;
+// The labels of the stride's lines in the form, or nothing when two of them
+// would read the same value or one would misstate its line: a label names
+// its own line, one shared by two lines names neither, and a shorter form
+// ("2e+04" for 16000) must read what the plain number reads at the fewest
+// decimals that tell the lines apart (the reference; below 0: none).
+std::optional<YLabels> DistinctLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, LabelForm form,
+                                      int stride, int reference = -1) {
+    YLabels labels = LabelsOf(o, m, form, stride);
+    std::vector<double> read;
+    for (std::size_t i = 0; i < labels.texts.size(); i += std::size_t(stride)) {
+        const double value = std::strtod(labels.texts[i].c_str(), nullptr);
+        if (std::find(read.begin(), read.end(), value) != read.end())
+            return std::nullopt;
+        if (reference >= 0 &&
+            value != std::strtod(Decimal(reference, YGridValue(o, int(i))).c_str(), nullptr))
+            return std::nullopt;
+        read.push_back(value);
     }
-    // Whole numbers a little too wide keep all their digits in a smaller font.
-    YLabels whole = MeasuredYLabels(o, m, [](double v) { return Decimal(0, v); });
-    if (whole.Widest() * kMinLabelScale <= room) {
-        whole.scale = double(std::max(room, 1)) / whole.Widest();
-        return whole;
-    }
-    YLabels labels;
-    for (int p = 2; p >= 0; --p) {
-        labels = MeasuredYLabels(o, m, [p](double v) { return platform::Format("%.*e", p, v); });
-        if (labels.Widest() <= room)
-            return labels;
-    }
-    // A large font in a narrow margin: the shorter form, made small enough
-    // to stay out of the plot.
-    if (whole.Widest() < labels.Widest())
-        labels = std::move(whole);
-    labels.scale = std::max(double(std::max(room, 1)) / std::max(labels.Widest(), 1), kLeastLabelScale);
     return labels;
+}
+
+// The Y labels of the stride's lines as they fit between the unit column
+// and the plot: at the view's precision, or with fewer decimals, at full
+// size; else the fewest decimals that keep every label its own, a little
+// smaller; else the exponent form at full size; else the narrowest form that
+// keeps them apart, smaller down to the least size. A label cut at the
+// window's edge loses its sign and leading digits and reads as another
+// number. Nothing when no form fits: fewer lines then carry labels.
+std::optional<YLabels> FittedYLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int room,
+                                     int stride) {
+    std::vector<YLabels> forms, decimals;
+    int reference = -1;
+    for (const LabelForm form : LabelForms(o.m_nYPrecision))
+        if (std::optional<YLabels> labels =
+                DistinctLabels(o, m, form, stride, form.exponent ? reference : -1)) {
+            if (!form.exponent && labels->Widest() <= room)
+                return labels;
+            if (!form.exponent)
+                reference = form.digits; // the fewest decimals so far that tell the lines apart
+            (form.exponent ? forms : decimals).push_back(std::move(*labels));
+        }
+    const auto scaled = [room](YLabels labels) {
+        labels.scale = std::min(double(std::max(room, 1)) / std::max(labels.Widest(), 1), 1.0);
+        return labels;
+    };
+    if (!decimals.empty() && decimals.back().Widest() * kMinLabelScale <= room)
+        return scaled(decimals.back());
+    for (const YLabels& labels : forms)
+        if (labels.Widest() <= room)
+            return labels;
+    forms.insert(forms.begin(), decimals.begin(), decimals.end());
+    const auto narrowest =
+        std::min_element(forms.begin(), forms.end(),
+                         [](const YLabels& a, const YLabels& b) { return a.Widest() < b.Widest(); });
+    if (narrowest == forms.end() || narrowest->Widest() * kLeastLabelScale > room)
+        return std::nullopt;
+    return scaled(*narrowest);
+}
+
+// When no stride lets a form fit: the two ends in the narrowest form that
+// tells them apart (the longest exponent form when none does), at the least
+// size or smaller, so that they stay out of the plot.
+YLabels EndLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int room) {
+    const int n = o.m_nYGridCount;
+    std::optional<YLabels> best;
+    int reference = -1;
+    for (const LabelForm form : LabelForms(o.m_nYPrecision))
+        if (std::optional<YLabels> labels = DistinctLabels(o, m, form, n, form.exponent ? reference : -1)) {
+            if (!form.exponent)
+                reference = form.digits;
+            if (!best || labels->Widest() < best->Widest())
+                best = std::move(labels);
+        }
+    YLabels ends = best ? std::move(*best) : LabelsOf(o, m, {true, 6}, n);
+    // Smaller than the least size where even that would reach into the plot.
+    ends.scale = std::clamp(double(std::max(room, 1)) / std::max(ends.Widest(), 1), kSmallestEndScale,
+                            kLeastLabelScale);
+    return ends;
 }
 
 // The right edge of the column the vertical Y unit text takes, or the
@@ -121,15 +194,19 @@ struct LabelPlan {
 // lines take smaller labels, down to the smallest readable size; only then
 // is every stride-th line labelled, the stride dividing the grid count so
 // that the labelled lines stay evenly spaced and both ends keep theirs.
-template <class Fits> LabelPlan PlanLabels(int count, double largest, Fits fits) {
+// largestAt(stride) is the largest share of the font's size the labels of
+// that stride may take, below 0 where they cannot be written at all.
+template <class Largest, class Fits> LabelPlan PlanLabels(int count, Largest largestAt, Fits fits) {
     for (int stride = 1; stride <= count; ++stride) {
-        if (count % stride != 0)
+        const double largest = count % stride == 0 ? largestAt(stride) : -1.0;
+        if (largest <= 0.0)
             continue;
         for (double scale = largest; scale > std::min(largest, kMinLabelScale) - 1e-9; scale -= 0.05)
             if (fits(scale, stride))
                 return {scale, stride};
     }
-    return {std::min(largest, kMinLabelScale), count};
+    const double ends = largestAt(count);
+    return {ends > 0.0 ? std::min(ends, kMinLabelScale) : kLeastLabelScale, count};
 }
 
 void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
@@ -141,31 +218,43 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     const int h = m.TextHeight(kFontYScale);
     const int avg = m.AverageCharWidth(kFontYScale);
     const int leftmost = UnitColumnRight(f, m) + 2;
-    const YLabels labels = FittedYLabels(o, m, p.left - avg - leftmost);
+    // The labels each stride would draw: fewer labelled lines need fewer
+    // digits to tell them apart.
+    std::map<int, YLabels> byStride;
+    const auto largestAt = [&](int stride) {
+        std::optional<YLabels> labels = FittedYLabels(o, m, p.left - avg - leftmost, stride);
+        if (!labels)
+            return -1.0;
+        return byStride.insert_or_assign(stride, std::move(*labels)).first->second.scale;
+    };
     // Each label is centred on its line, kept inside the client.
     const auto top = [&](int i, int height) {
         const int y = GridLinePixel(p.top, p.bottom, i, n) - height / 2;
         return std::clamp(y, f.rcClient.top, std::max(f.rcClient.top, f.rcClient.bottom - height));
     };
     const auto scaledHeight = [h](double scale) { return std::max(int(h * scale), 1); };
-    const LabelPlan plan = PlanLabels(n, labels.scale, [&](double scale, int stride) {
+    const LabelPlan plan = PlanLabels(n, largestAt, [&](double scale, int stride) {
         const int height = scaledHeight(scale);
         for (int i = stride; i <= n; i += stride)
             if (top(i, height) < top(i - stride, height) + height)
                 return false;
         return true;
     });
-    const int height = scaledHeight(plan.scale);
-    for (int i = 0; i <= n; i += plan.stride) {
+    const auto chosen = byStride.find(plan.stride);
+    const YLabels labels =
+        chosen != byStride.end() ? chosen->second : EndLabels(o, m, p.left - avg - leftmost);
+    const double scale = std::min(plan.scale, labels.scale);
+    const int height = scaledHeight(scale);
+    for (int i = 0; i <= n; i += labels.stride) {
         const std::string& text = labels.texts[std::size_t(i)];
         const int lineY = GridLinePixel(p.top, p.bottom, i, n);
         // (length + 1) average widths left of the plot, never into it when the
         // digits are wider than the average, and never over the unit column.
-        const int width = int(labels.widths[std::size_t(i)] * plan.scale);
+        const int width = int(labels.widths[std::size_t(i / labels.stride)] * scale);
         const int x = std::max(
-            p.left - std::max(int((platform::Utf8ToGbk(text).size() + 1) * avg * plan.scale), width + avg),
+            p.left - std::max(int((platform::Utf8ToGbk(text).size() + 1) * avg * scale), width + avg),
             leftmost);
-        d.texts.push_back({kFontYScale, o.m_clrYScale, x, top(i, height), text, plan.scale});
+        d.texts.push_back({kFontYScale, o.m_clrYScale, x, top(i, height), text, scale});
         d.ticks.push_back({{p.left - 3, lineY, p.left + 1, lineY + 1}, false});
     }
 }
@@ -232,13 +321,16 @@ void LayoutXScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     };
     // A font taller than the margin below the plot is drawn smaller, whole.
     const double tallest = HeightScale(f.rcClient.bottom - (p.bottom + 3), m.TextHeight(kFontXScale));
-    const LabelPlan plan = PlanLabels(n, tallest, [&](double scale, int stride) {
-        const int gap = std::max(int(blank * scale), 1);
-        for (int i = stride; i <= n; i += stride)
-            if (left(i, scale) < left(i - stride, scale) + int(widths[std::size_t(i - stride)] * scale) + gap)
-                return false;
-        return true;
-    });
+    const LabelPlan plan = PlanLabels(
+        n, [tallest](int) { return tallest; },
+        [&](double scale, int stride) {
+            const int gap = std::max(int(blank * scale), 1);
+            for (int i = stride; i <= n; i += stride)
+                if (left(i, scale) <
+                    left(i - stride, scale) + int(widths[std::size_t(i - stride)] * scale) + gap)
+                    return false;
+            return true;
+        });
     for (int i = 0; i <= n; i += plan.stride) {
         const int anchor = GridLinePixel(p.left, p.right, i, n);
         d.texts.push_back({kFontXScale, o.m_clrXScale, left(i, plan.scale), p.bottom + 3,
@@ -248,35 +340,42 @@ void LayoutXScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
 }
 
 // The X unit goes centred under the X labels when the margin below the plot
-// holds both lines; otherwise beside the last label in the right margin; and
-// when that is too narrow, centred on the label line in place of the labels it
-// would cover. It is never written over a label.
+// holds both lines; otherwise at the axis's end, beside the last label in
+// the right margin, drawn smaller where that margin needs it; and when even
+// the least size does not fit there, centred on the label line in place of
+// the labels it would cover. It is never written over a label nor cut at
+// the window's bottom.
 void PlaceXUnit(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
                 std::size_t firstLabel, ChannelPanelDrawing& d) {
     const PlotRect& p = f.rcPlot;
     const int w = m.TextWidth(kFontUnitX, f.strUnitX);
+    const int h = m.TextHeight(kFontUnitX);
     const int labelTop = p.bottom + 3;
-    const int below = labelTop + m.TextHeight(kFontXScale) + 1;
-    if (below + m.TextHeight(kFontUnitX) <= f.rcClient.bottom) {
+    const double labelScale = firstLabel < d.texts.size() ? d.texts[firstLabel].scale : 1.0;
+    const int below = labelTop + int(m.TextHeight(kFontXScale) * labelScale) + 1;
+    if (below + h <= f.rcClient.bottom) {
         d.texts.push_back({kFontUnitX, o.m_clrXScale, (p.left + p.right - w) / 2, below, f.strUnitX});
         return;
     }
-    if (p.right + 2 + w <= f.rcClient.right) {
-        d.texts.push_back({kFontUnitX, o.m_clrXScale, p.right + 2, labelTop, f.strUnitX});
+    const double tallest = HeightScale(f.rcClient.bottom - labelTop, h);
+    const double beside = std::min(tallest, double(f.rcClient.right - (p.right + 2)) / std::max(w, 1));
+    if (beside >= kLeastLabelScale) {
+        d.texts.push_back({kFontUnitX, o.m_clrXScale, p.right + 2, labelTop, f.strUnitX, beside});
         return;
     }
-    const int x = (p.left + p.right - w) / 2;
+    const int scaledW = int(w * tallest);
+    const int x = (p.left + p.right - scaledW) / 2;
     const int gap = m.AverageCharWidth(kFontXScale);
     std::vector<std::size_t> covered;
     for (std::size_t i = firstLabel; i < d.texts.size(); ++i) {
         const PanelText& label = d.texts[i];
         const int right = label.x + int(m.TextWidth(label.font, label.text) * label.scale);
-        if (right + gap > x && label.x < x + w + gap)
+        if (right + gap > x && label.x < x + scaledW + gap)
             covered.push_back(i);
     }
     for (auto it = covered.rbegin(); it != covered.rend(); ++it)
         d.texts.erase(d.texts.begin() + std::ptrdiff_t(*it));
-    d.texts.push_back({kFontUnitX, o.m_clrXScale, x, labelTop, f.strUnitX});
+    d.texts.push_back({kFontUnitX, o.m_clrXScale, x, labelTop, f.strUnitX, tallest});
 }
 
 } // namespace

@@ -3,6 +3,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The blank between the header's separator line (and the footer) and the picture.
+constexpr double kPictureClearanceMm = 2.0;
+
+} // namespace
+
 CurvePrintGeometry ComputeCurvePrintGeometry(const PageSetupValues& s, const PrintRectF& page,
                                              double pxPerMmX, double pxPerMmY, double sourceWidth,
                                              double sourceHeight) {
@@ -16,7 +23,11 @@ CurvePrintGeometry ComputeCurvePrintGeometry(const PageSetupValues& s, const Pri
     g.header = {left, top, right, std::min(top + cmY(s.fHeaderHeight), bottom)};
     g.footer = {left, std::max(bottom - cmY(s.fFooterHeight), g.header.bottom), right, bottom};
     g.separatorY = g.header.bottom;
-    g.body = {left, g.header.bottom + 1.0, right, std::max(g.footer.top - 1.0, g.header.bottom + 2.0)};
+    // The picture keeps clear of the separator and of the footer, so that a
+    // text at its top edge (the first band's channel) never sits on the line.
+    const double clear = std::max(kPictureClearanceMm * pxPerMmY, 1.0);
+    g.body = {left, g.header.bottom + clear, right,
+              std::max(g.footer.top - clear, g.header.bottom + clear + 1.0)};
     // An empty source would divide by zero: it prints at the screen's size.
     g.scaleX = sourceWidth > 0 ? g.body.Width() / sourceWidth : 1.0;
     g.scaleY = sourceHeight > 0 ? g.body.Height() / sourceHeight : 1.0;

@@ -76,7 +76,7 @@ std::vector<std::string> CCurveViewModel::BuildCursorReadouts(double xStep) {
             std::snprintf(label, sizeof label, "Y2%d:", i + 1);
             lines.push_back(ValueText(label, yp, value(i, c1)));
         }
-        lines.push_back(Fixed("dx:", xp, double(c1 - c0) * k));
+        lines.push_back(Fixed("dx:", xPrecision, double(c1 - c0) * k));
         for (int i = 0; i < n; ++i) {
             std::snprintf(label, sizeof label, "dy%d:", i + 1);
             const float a = value(i, c0), b = value(i, c1);

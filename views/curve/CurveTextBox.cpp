@@ -288,6 +288,12 @@ std::vector<FittedTextBox> LayOutTextBoxes(const std::vector<TextBoxRequest>& re
     return boxes;
 }
 
+FittedTextBox CarriedTextBox(const FittedTextBox& shown, const std::vector<std::string>& lines, QPoint at,
+                             const QRect& bounds, const QPaintDevice* device) {
+    // A box that showed only some of its lines shows the same ones.
+    return FitTextBox(shown.hidden > 0 ? shown.lines : lines, at, false, bounds, shown.font, device);
+}
+
 QRect TextBoxFrame(const FittedTextBox& fitted) {
     return fitted.box.adjusted(0, 0, 1, 1);
 }

@@ -66,6 +66,11 @@ struct TextBoxRequest {
 // picture) are kept clear as the boxes are.
 std::vector<FittedTextBox> LayOutTextBoxes(const std::vector<TextBoxRequest>& requests, const QRect& bounds,
                                            const QPaintDevice* device, const std::vector<QRect>& taken = {});
+// A box of the screen's picture drawn on another device at the point (its
+// top-left corner): the lines and the font the screen gave it, measured on
+// that device and kept inside the bounds, wherever other boxes stand.
+FittedTextBox CarriedTextBox(const FittedTextBox& shown, const std::vector<std::string>& lines, QPoint at,
+                             const QRect& bounds, const QPaintDevice* device);
 // The rectangle a fitted box covers on the screen: the box with its frame.
 QRect TextBoxFrame(const FittedTextBox& fitted);
 // The fitted box drawn; the painter's font and brush are as they were afterwards.

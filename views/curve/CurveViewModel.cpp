@@ -920,8 +920,6 @@ void CCurveViewModel::ApplySignalChoice(const CurveSignalChoice& choice, const C
         m_dXMax = m_fltOldCoordXMax = kDefaultRange;
         m_dXMin = m_fltOldCoordXMin = -kDefaultRange;
     }
-    if (m_Options.m_nXShowType == 0 && m_nShowGraphType == 1)
-        m_Options.m_nXPrecision = 0;
 }
 
 void CCurveViewModel::ApplyGraphAttributes(const CGraphDisplayOptions& options, const RealViewOption& option,
@@ -954,8 +952,6 @@ void CCurveViewModel::ApplyGraphAttributes(const CGraphDisplayOptions& options, 
     m_nXGridCount = m_Options.m_nXGridCount;
     m_nYGridCount = m_Options.m_nYGridCount;
     m_nPeakListCount = taken.nPeakListCount;
-    if (m_Options.m_nXShowType == 0 && m_nShowGraphType == 1)
-        m_Options.m_nXPrecision = 0;
 }
 
 // ------------------------------------------------------------ layout file

@@ -26,18 +26,32 @@ std::array<int, 2>& CCurveViewWidget::TrackerPlace(int kind) {
 }
 
 QPoint CCurveViewWidget::TrackerCorner(const std::array<int, 2>& place) const {
-    if (!m_bPrinting)
-        return QPoint(place[0], place[1]);
-    // On paper a box stands where it stands in the screen's plot: its corner
-    // keeps its share of the plot's width and height.
+    const QPoint at(place[0], place[1]);
+    return m_bPrinting ? OnPaper(at) : at;
+}
+
+QPoint CCurveViewWidget::OnPaper(QPoint at) const {
     const PlotRect& paper = m_model.GetPlotRect();
     const PlotRect& screen = m_screenPlot;
     const auto carry = [](int at, int from, int to, int paperFrom, int paperTo) {
         const double span = std::max(to - from, 1);
         return paperFrom + int(std::lround((at - from) * double(paperTo - paperFrom) / span));
     };
-    return QPoint(carry(place[0], screen.left, screen.right, paper.left, paper.right),
-                  carry(place[1], screen.top, screen.bottom, paper.top, paper.bottom));
+    return QPoint(carry(at.x(), screen.left, screen.right, paper.left, paper.right),
+                  carry(at.y(), screen.top, screen.bottom, paper.top, paper.bottom));
+}
+
+void CCurveViewWidget::PutBoxesAsOnScreen(const std::vector<TextBoxRequest>& requests,
+                                          const std::vector<int>& kinds, std::vector<FittedTextBox>& laid,
+                                          const QPaintDevice* device) const {
+    for (std::size_t i = 0; i < requests.size() && i < laid.size(); ++i) {
+        const auto shown = std::find(m_paintedBoxKinds.begin(), m_paintedBoxKinds.end(), kinds[i]);
+        if (shown == m_paintedBoxKinds.end())
+            continue; // not on the screen yet: laid out for the page
+        const FittedTextBox& screen = m_paintedBoxes[std::size_t(shown - m_paintedBoxKinds.begin())];
+        laid[i] =
+            CarriedTextBox(screen, requests[i].lines, OnPaper(screen.box.topLeft()), TextBoxBounds(), device);
+    }
 }
 
 std::vector<TextBoxRequest> CCurveViewWidget::TextBoxRequests(std::vector<int>& kinds) {
@@ -80,22 +94,11 @@ void CCurveViewWidget::PaintTextBoxes(QPainter& painter, std::vector<FittedTextB
     boxes.clear();
     kinds.clear();
     std::vector<int> requested;
-    std::vector<TextBoxRequest> requests = TextBoxRequests(requested);
-    // On paper a box keeps the font the screen gave it (smaller where the
-    // window had too little room), so the page is the screen's picture.
-    if (m_bPrinting)
-        for (std::size_t i = 0; i < requests.size(); ++i) {
-            const auto shown = std::find(m_paintedBoxKinds.begin(), m_paintedBoxKinds.end(), requested[i]);
-            if (shown == m_paintedBoxKinds.end())
-                continue;
-            const int pixels =
-                m_paintedBoxes[std::size_t(shown - m_paintedBoxKinds.begin())].font.pixelSize();
-            QFont& font = requests[i].style.font;
-            if (pixels > 0 && pixels < font.pixelSize())
-                font.setPixelSize(pixels);
-        }
+    const std::vector<TextBoxRequest> requests = TextBoxRequests(requested);
     std::vector<FittedTextBox> laid =
         LayOutTextBoxes(requests, TextBoxBounds(), painter.device(), m_noteRects);
+    if (m_bPrinting)
+        PutBoxesAsOnScreen(requests, requested, laid, painter.device());
     for (std::size_t i = 0; i < laid.size(); ++i) {
         if (laid[i].lines.empty())
             continue;

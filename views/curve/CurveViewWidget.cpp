@@ -337,6 +337,10 @@ bool CCurveViewWidget::IsCommandEnabled(int id) const {
         return m.m_nShowGraphType != 2;
     case ID_CURSOR_SYNC:
         return g_bSampling.load() == 0 && m.m_nCursorType != 3 && m.m_nShowGraphType != 3;
+    case ID_CURVE_PRINT:
+    case ID_CURVE_PRINT_PREVIEW:
+        // The rule of the 文件 menu's items: not while a run samples.
+        return g_bSampling.load() == 0;
     case ID_SELECT_SIGNALS:
         return m_world.nCaseCount >= 1;
     case ID_DRAW_MODE_NORMAL:
@@ -346,8 +350,6 @@ bool CCurveViewWidget::IsCommandEnabled(int id) const {
     case ID_AUTO_SCALE:
     case ID_SINGLE_CURSOR:
     case ID_PEAK_CURSOR:
-    case ID_CURVE_PRINT:
-    case ID_CURVE_PRINT_PREVIEW:
     case ID_COPY_BITMAP:
     case ID_SAVE_AS_BITMAP:
         return true;

@@ -386,6 +386,14 @@ private:
     // Where a moved tracker's box stands in the picture: its stored place on
     // the screen, carried into the printed plot while printing.
     QPoint TrackerCorner(const std::array<int, 2>& place) const;
+    // A point of the screen's picture carried into the printed plot: it keeps
+    // its share of the plot's width and height.
+    QPoint OnPaper(QPoint screen) const;
+    // On paper every box the screen shows stands where the screen shows it,
+    // as a share of the plot, in the screen's font, however it came there
+    // (dragged, placed by the view or pushed by another box).
+    void PutBoxesAsOnScreen(const std::vector<TextBoxRequest>& requests, const std::vector<int>& kinds,
+                            std::vector<FittedTextBox>& laid, const QPaintDevice* device) const;
     // The tracker whose box of the last screen picture holds the point, -1 for none.
     int TrackerAt(QPoint point) const;
     // The dragged tracker's box put with its corner at the point, inside the plot.

@@ -197,6 +197,8 @@ void CHistoryViewWidget::UseMeasChannelList() {
     RefreshWorld();
     m_model.UseMeasChannelList(m_world);
     Relayout();
+    // The column names the bands' new channels at once, not at the next set.
+    SendInfoRows();
 }
 
 void CHistoryViewWidget::ReloadChannels() {

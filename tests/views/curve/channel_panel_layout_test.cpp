@@ -9,6 +9,8 @@
 
 #include "model/CaseSampleBlock.h"
 
+#include "ScaleLabelReading.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,19 @@ public:
     int TextWidth(int, const std::string& text) const override { return 6 * int(text.size()); }
     int TextHeight(int) const override { return 12; }
     int AverageCharWidth(int) const override { return 6; }
+};
+
+// A font of the size in pixels: figures half as wide as the font is high,
+// lines a little higher than the font.
+class SizedMetrics : public IPanelMetrics {
+public:
+    explicit SizedMetrics(int pixels) : m_pixels(pixels) {}
+    int TextWidth(int, const std::string& text) const override { return m_pixels * int(text.size()) / 2; }
+    int TextHeight(int) const override { return m_pixels * 115 / 100; }
+    int AverageCharWidth(int) const override { return m_pixels / 2; }
+
+private:
+    int m_pixels;
 };
 
 class PanelLayoutTest : public ::testing::Test {
@@ -491,6 +506,84 @@ TEST(CurveEnvelope, AWalkOverAStretchGivesTheSegmentsTouchingIt) {
                 expected.push_back(s);
         EXPECT_EQ(walk(from, to), expected) << from << ".." << to;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Fonts of 9 to 24 pt (at 96 dots per inch) on the scales of a curve window
+// in frames of 1024x768, 1280x800 and 800x600 and of history bands of four
+// and eight to a window, over the ranges users meet: every drawn Y label
+// names its own grid line within its own precision, no two read the same
+// value, each stands whole between the unit column and the plot, and the
+// ends of the axis keep theirs. The X unit is drawn whole at the axis's end
+// or under it, never on the label line in mid-axis.
+TEST_F(PanelLayoutTest, ScaleLabelsNameTheirOwnLinesInEveryFontAndWindow) {
+    struct Window {
+        const char* what;
+        PlotRect client, plot;
+    } windows[] = {
+        {"curve window at 1024x768", {0, 0, 1000, 560}, {90, 30, 970, 530}},
+        {"curve window at 1280x800", {0, 0, 1256, 590}, {90, 30, 1226, 560}},
+        {"curve window at 800x600", {0, 0, 620, 330}, {90, 30, 590, 300}},
+        {"history band of four at 1024x768", {0, 0, 780, 150}, {80, 15, 755, 120}},
+        {"history band of eight at 1280x800", {0, 0, 1000, 80}, {80, 15, 975, 50}},
+    };
+    struct Range {
+        float top, bottom;
+        int precision;
+    } ranges[] = {{20000.0f, -20000.0f, 2},     {25000.0f, -25000.0f, 2}, {3500000.0f, -3500000.0f, 2},
+                  {3333334.0f, -3333334.0f, 0}, {1.0f, 0.0f, 2},          {1.0f, 0.0f, 0},
+                  {0.001f, -0.001f, 1}};
+    fields.bUnitYShown = fields.bUnitXShown = true;
+    fields.strUnitY = "με";
+    fields.strUnitX = "次";
+    options.m_nYGridCount = options.m_nXGridCount = 10;
+    options.m_fXmin = 0.0f;
+    options.m_fXmax = 256.0f;
+    options.m_nXShowType = 0;
+    for (const Window& w : windows)
+        for (const int points : {9, 10, 11, 12, 14, 16, 18, 20, 22, 24})
+            for (const Range& r : ranges) {
+                const int pixels = points * 96 / 72;
+                const SizedMetrics metrics(pixels);
+                fields.rcClient = w.client;
+                fields.rcPlot = w.plot;
+                options.m_fYmax = r.top;
+                options.m_fYmin = r.bottom;
+                options.m_nYPrecision = r.precision;
+                const std::string what = std::string(w.what) + ", " + std::to_string(points) + " pt, " +
+                                         std::to_string(r.top) + " to " + std::to_string(r.bottom);
+                const ChannelPanelDrawing d = LayoutChannelPanel(fields, options, metrics, world);
+                const int height = w.plot.bottom - w.plot.top;
+                std::vector<std::pair<std::string, double>> labels;
+                for (const PanelText& t : d.texts) {
+                    if (t.font == kFontUnitX) {
+                        EXPECT_LE(t.y + int(metrics.TextHeight(kFontUnitX) * t.scale), w.client.bottom)
+                            << what;
+                        EXPECT_LE(t.x + int(metrics.TextWidth(kFontUnitX, t.text) * t.scale), w.client.right)
+                            << what;
+                        const bool onLabelLine = t.y < w.plot.bottom + metrics.TextHeight(kFontXScale);
+                        EXPECT_TRUE(!onLabelLine || t.x >= w.plot.right) << what << ": the unit in mid-axis";
+                    }
+                    if (t.font != kFontYScale)
+                        continue;
+                    // The line whose pixel is nearest the label's middle.
+                    const double middle = t.y + metrics.TextHeight(kFontYScale) * t.scale / 2.0;
+                    const int line =
+                        std::clamp(int(std::lround((middle - w.plot.top) * 10.0 / height)), 0, 10);
+                    labels.push_back({t.text, r.top - line * (double(r.top) - r.bottom) / 10.0});
+                    EXPECT_GT(t.x, w.client.left + 2 + metrics.TextHeight(kFontUnitY))
+                        << what << ": " << t.text;
+                    EXPECT_LE(t.x + int(metrics.TextWidth(kFontYScale, t.text) * t.scale), w.plot.left)
+                        << what << ": " << t.text;
+                }
+                ASSERT_GE(labels.size(), 2u) << what;
+                EXPECT_EQ(LabelFaults(labels), std::vector<std::string>{}) << what;
+                EXPECT_NEAR(labels.front().second, r.top, 1e-3) << what << ": the top keeps its label";
+                EXPECT_NEAR(labels.back().second, r.bottom, 1e-3) << what << ": the bottom keeps its label";
+            }
 }
 
 } // namespace

@@ -450,19 +450,19 @@ TEST_F(CurveReadoutTest, ReadoutsFollowTheCursorTypeAndClampTheCursors) {
     const Case cases[] = {
         {1, 9, 0, true, {"X1:3", "Y11:2.00", "Y12:40.00"}},
         {3, 1, 0, true, {"X1:1", "Y11:4.00", "Y12:20.00"}},
-        // Swapped cursors: dx and dy are negative.
+        // Swapped cursors: dx and dy are negative; dx counts samples, whole.
         {2,
          3,
          1,
          true,
-         {"X1:3", "Y11:2.00", "Y12:40.00", "X2:1", "Y21:4.00", "Y22:20.00", "dx:-2.0", "dy1:2.00",
+         {"X1:3", "Y11:2.00", "Y12:40.00", "X2:1", "Y21:4.00", "Y22:20.00", "dx:-2", "dy1:2.00",
           "dy2:-20.00"}},
         // A marker reads out as its text and has no difference.
         {2,
          2,
          0,
          true,
-         {"X1:2", "Y11:" + marker, "Y12:30.00", "X2:0", "Y21:1.00", "Y22:10.00", "dx:-2.0",
+         {"X1:2", "Y11:" + marker, "Y12:30.00", "X2:0", "Y21:1.00", "Y22:10.00", "dx:-2",
           "dy1:", "dy2:-20.00"}},
         // Neither stored data nor a run: every value is 0.
         {1, 1, 0, false, {"X1:1", "Y11:0.00", "Y12:0.00"}},

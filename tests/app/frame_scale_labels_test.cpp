@@ -1,0 +1,317 @@
+// The scale labels of the curve and history windows as a user sees them
+// with every font of 图形属性 set from 9 to 24 pt, in main windows of
+// 1024x768, 1280x800 and 800x600: on the screen and on the printed page each
+// label names its own grid line, within the digits it shows, and no two
+// labels of a plot read the same value; the X unit stands whole at the
+// axis's end, and the first history band stays clear of the page's header.
+#include "FrameCommandIds.h"
+#include "FrameRunFixture.h"
+#include "GraphSheetChoices.h"
+#include "PrintDialogToPdf.h"
+#include "PrintedPageReading.h"
+#include "ScaleLabelReading.h"
+
+#include "views/curve/ChannelPanelLayout.h"
+#include "views/curve/CurveViewWidget.h"
+#include "views/curve/GraphSheetRules.h"
+#include "views/history/HistoryViewWidget.h"
+#include "views/history/PropHistoryViewSheet.h"
+#include "views/shared/GraphPaintTools.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The plots' background in the test's windows, seen nowhere else on a page.
+constexpr COLORREF kPlotBack = 0xD8E8F8;
+
+struct Range {
+    float top, bottom;
+};
+// The ranges users meet: strain of tens of thousands, 7-digit sine values
+// and a band of fractions.
+constexpr Range kRanges[] = {
+    {20000.0f, -20000.0f}, {25000.0f, -25000.0f}, {3500000.0f, -3500000.0f}, {1.0f, 0.0f}};
+
+std::string Described(const Range& r) {
+    return std::to_string(r.top) + " to " + std::to_string(r.bottom);
+}
+
+// Every font slot of the sheet at the size in points; OK.
+int ChooseEveryFont(CPropRealTimeViewSheet& sheet, const char* size) {
+    for (int slot = 0; slot < kFontSlots; ++slot)
+        PickFontSize(sheet, slot, size);
+    sheet.Ok();
+    return sheet.result();
+}
+
+// The value of grid line i of n from the top of a range.
+double LineValue(const Range& r, int i, int n) {
+    return r.top - i * (double(r.top) - r.bottom) / n;
+}
+
+// Labels of one plot, top down, each with the value of the line it names:
+// the first and the last name the ends, the others every stride-th line
+// between (the stride dividing the grid count); a count that no stride
+// gives names no line (NaN), which the check reports.
+std::vector<std::pair<std::string, double>> OnTheirLines(std::vector<std::pair<double, std::string>> topDown,
+                                                         const Range& r, int n) {
+    std::sort(topDown.begin(), topDown.end());
+    const int gaps = int(topDown.size()) - 1;
+    std::vector<std::pair<std::string, double>> labels;
+    for (int k = 0; k <= gaps; ++k)
+        labels.push_back({topDown[std::size_t(k)].second,
+                          gaps > 0 && n % gaps == 0 ? LineValue(r, k * (n / gaps), n) : std::nan("")});
+    return labels;
+}
+
+// The painted Y labels of the plot within its window or band.
+std::vector<std::pair<std::string, double>> PaintedPlotLabels(const std::vector<PanelText>& texts,
+                                                              const PlotRect& client, const Range& r, int n) {
+    std::vector<std::pair<double, std::string>> topDown;
+    for (const PanelText& t : texts)
+        if (t.font == kFontYScale && t.y >= client.top && t.y < client.bottom)
+            topDown.push_back({double(t.y), t.text});
+    return OnTheirLines(topDown, r, n);
+}
+
+// The X unit painted under a plot (in its window or band): whole above the
+// bottom, and at the axis's end or under the labels, never on the label
+// line in mid-axis, where it reads as a label.
+void ExpectXUnitAtTheAxisEnd(const std::vector<PanelText>& texts, const LOGFONT& unitFont,
+                             const PlotRect& plot, const PlotRect& client, const std::string& what) {
+    for (const PanelText& t : texts) {
+        if (t.font != kFontUnitX || t.y < plot.bottom || t.y >= client.bottom)
+            continue;
+        QFont font = FontFromLogFont(unitFont);
+        if (t.scale < 1.0)
+            font.setPixelSize(std::max(int(font.pixelSize() * t.scale), 1));
+        EXPECT_LE(t.y + QFontMetrics(font).height(), client.bottom + 2)
+            << what << ": \"" << t.text << "\" cut";
+        if (t.y <= plot.bottom + 4)
+            EXPECT_GE(t.x, plot.right) << what << ": \"" << t.text << "\" in mid-axis";
+    }
+}
+
+// The plots of a page, top down: the runs of rows where the column through
+// the middle of the plots' colour shows it, grid lines and curves crossing
+// it bridged.
+std::vector<QRect> PlotsOnPage(const QImage& page) {
+    const QRgb back = ToQColor(kPlotBack).rgb();
+    QRect all;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) == back)
+                all = all.united(QRect(x, y, 1, 1));
+    std::vector<QRect> plots;
+    if (all.isEmpty())
+        return plots;
+    const int column = all.left() + all.width() / 3;
+    int last = -100;
+    for (int y = all.top(); y <= all.bottom(); ++y) {
+        if (page.pixel(column, y) != back)
+            continue;
+        if (y - last > 4)
+            plots.push_back(QRect(all.left(), y, all.width(), 1));
+        else
+            plots.back().setBottom(y);
+        last = y;
+    }
+    return plots;
+}
+
+// The numbers printed left of a plot, between the middles of the gaps to
+// the plots above and below it (40 points without one).
+std::vector<std::pair<std::string, double>> PrintedPlotLabels(const std::vector<PdfWord>& words,
+                                                              const std::vector<QRect>& plots, std::size_t b,
+                                                              const Range& r, int n) {
+    const QRect& plot = plots[b];
+    const double top = b > 0 ? (plots[b - 1].bottom() + plot.top()) / 2.0 : plot.top() - 40.0;
+    const double bottom =
+        b + 1 < plots.size() ? (plot.bottom() + plots[b + 1].top()) / 2.0 : plot.bottom() + 40.0;
+    std::vector<std::pair<double, std::string>> topDown;
+    for (const PdfWord& w : words) {
+        const double middle = w.box.center().y();
+        if (w.box.right() <= plot.left() + 1 && middle > top && middle < bottom &&
+            ReadScaleLabel(w.text.toStdString()))
+            topDown.push_back({middle, w.text.toStdString()});
+    }
+    return OnTheirLines(topDown, r, n);
+}
+
+// The first band's channel label on the page stands below the header's
+// separator line, clear of it: the topmost
+// dark row that runs across most of the page is the line.
+void ExpectClearOfTheHeaderLine(const std::vector<PdfWord>& words, const QImage& page, const QRect& firstPlot,
+                                const std::string& what) {
+    int line = -1;
+    for (int y = 0; y < firstPlot.top() && line < 0; ++y) {
+        int dark = 0;
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 96 ? 1 : 0;
+        if (dark > page.width() / 2)
+            line = y;
+    }
+    ASSERT_GE(line, 0) << what << ": the header's line";
+    bool found = false;
+    for (const PdfWord& w : words)
+        if (w.box.bottom() <= firstPlot.top() + 1 && w.box.top() > line - 20 &&
+            QRegularExpression(R"(^\d\d-\d\d-\d\d)").match(w.text).hasMatch()) {
+            found = true;
+            EXPECT_GT(w.box.top(), line + 1.0)
+                << what << ": \"" << w.text.toStdString() << "\" on the header's line";
+        }
+    EXPECT_TRUE(found) << what << ": the first band's channel on the page";
+}
+
+class FrameScaleLabelsTest : public FrameRunTest {
+protected:
+    void SetUp() override {
+        FrameRunTest::SetUp();
+        FindCasesAndPrepareProject();
+        StoreTimedRun(12);
+    }
+
+    // A curve window and a history window with every font at the size.
+    void OpenWindows(const char* size) {
+        ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+        ASSERT_NO_FATAL_FAILURE(TakeEveryFont(*CCurveViewWidget::CurveViews().back(), size));
+        ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
+        ASSERT_NO_FATAL_FAILURE(TakeEveryFont(*CHistoryViewWidget::HistoryViews().back(), size));
+    }
+    // 图形属性 of the window with every font at the size; its plots on the
+    // test's background.
+    template <class View> static void TakeEveryFont(View& view, const char* size) {
+        view.runPropertySheet = [size](auto& sheet) { return ChooseEveryFont(sheet, size); };
+        ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+        view.Model().m_Options.m_clrDataLineBack = kPlotBack;
+    }
+
+    void CloseWindows() {
+        m_frame->CloseAllChildWindows();
+        ASSERT_TRUE(ProcessEventsUntil([] {
+            return CCurveViewWidget::CurveViews().empty() && CHistoryViewWidget::HistoryViews().empty();
+        }));
+    }
+
+    // The window's tab clicked: its window in front.
+    void Activate(QWidget& view) {
+        QMdiArea* area = m_frame->GetMdiArea();
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isAncestorOf(&view))
+                area->setActiveSubWindow(sub);
+        QApplication::processEvents();
+    }
+
+    // The window's range: the curve window's fixed range, the history
+    // window's zoom range for every band; its picture painted anew.
+    template <class View> static void ShowRange(View& view, const Range& r) {
+        auto& m = view.Model();
+        m.m_Options.m_nScareType = std::is_same_v<View, CHistoryViewWidget> ? 2 : 0;
+        m.m_fltOldCoordYMax = r.top;
+        m.m_fltOldCoordYMin = r.bottom;
+        view.Invalidate();
+        view.grab();
+    }
+
+    // The window's page printed by its context menu, read back.
+    template <class View>
+    std::pair<std::vector<PdfWord>, QImage> Printed(View& view, const std::string& name) {
+        const QString pdf = QString::fromStdString(m_scratch.File(name + ".pdf"));
+        AnswerPrintDialogWithPdf(m_frame, pdf);
+        EXPECT_TRUE(TriggerContextItem(view, ID_CURVE_PRINT));
+        return {PdfWords(pdf), PdfPicture(pdf, 72)};
+    }
+};
+
+// On the screen: fonts of 9 to 24 pt in three main window sizes, the curve
+// window's plot and every history band, over each range.
+TEST_F(FrameScaleLabelsTest, EveryLabelOnTheScreenNamesItsOwnLine) {
+    for (const QSize frame : {QSize(1024, 768), QSize(1280, 800), QSize(800, 600)})
+        for (const char* size : {"9", "12", "16", "18", "20", "24"}) {
+            m_frame->resize(frame);
+            ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+            CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+            CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+            const std::string at =
+                std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", " + size + " pt, ";
+            for (const Range& r : kRanges) {
+                Activate(curve);
+                ShowRange(curve, r);
+                const CGraphDisplayOptions& co = curve.Model().m_Options;
+                const auto curveLabels = PaintedPlotLabels(
+                    curve.PaintedTexts(), {0, 0, curve.width(), curve.height()}, r, co.m_nYGridCount);
+                const std::string what = at + Described(r);
+                EXPECT_GE(curveLabels.size(), 2u) << "curve window, " << what;
+                EXPECT_EQ(Joined(LabelFaults(curveLabels)), "") << "curve window, " << what;
+                ExpectXUnitAtTheAxisEnd(curve.PaintedTexts(), co.m_lftUnitX, curve.Model().GetPlotRect(),
+                                        {0, 0, curve.width(), curve.height()}, "curve window, " + what);
+
+                Activate(history);
+                ShowRange(history, r);
+                const CHistoryViewModel& hm = history.Model();
+                for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
+                    const auto bandLabels =
+                        PaintedPlotLabels(history.PaintedTexts(), hm.m_Bands[std::size_t(b)].rcBand, r,
+                                          hm.m_Options.m_nYGridCount);
+                    EXPECT_GE(bandLabels.size(), 2u) << "history band " << b << ", " << what;
+                    EXPECT_EQ(Joined(LabelFaults(bandLabels)), "") << "history band " << b << ", " << what;
+                    ExpectXUnitAtTheAxisEnd(history.PaintedTexts(), hm.m_Options.m_lftUnitX,
+                                            hm.m_Bands[std::size_t(b)].series.m_rcPlot,
+                                            hm.m_Bands[std::size_t(b)].rcBand,
+                                            "history band " + std::to_string(b) + ", " + what);
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(CloseWindows());
+        }
+}
+
+// On paper: the pages of both windows at 16 and 24 pt from a 1024x768 main
+// window, each plot's labels read off the page by their places.
+TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
+    m_frame->resize(1024, 768);
+    for (const char* size : {"16", "24"}) {
+        ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+        CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+        CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+        for (const Range& r : kRanges) {
+            const std::string what = std::string(size) + " pt, " + Described(r);
+            Activate(curve);
+            ShowRange(curve, r);
+            const auto [curveWords, curvePage] = Printed(curve, "curve");
+            const std::vector<QRect> curvePlots = PlotsOnPage(curvePage);
+            ASSERT_EQ(curvePlots.size(), 1u) << "the curve window's plot on the page, " << what;
+            const auto printed = PrintedPlotLabels(curveWords, curvePlots, 0, r, 10);
+            EXPECT_GE(printed.size(), 2u) << "printed curve window, " << what;
+            EXPECT_EQ(Joined(LabelFaults(printed)), "") << "printed curve window, " << what;
+
+            Activate(history);
+            ShowRange(history, r);
+            const auto [bandWords, bandPage] = Printed(history, "history");
+            const std::vector<QRect> bands = PlotsOnPage(bandPage);
+            ASSERT_EQ(int(bands.size()), history.Model().m_nBandsPerPage)
+                << "the bands on the page, " << what;
+            ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), what);
+            for (std::size_t b = 0; b < bands.size(); ++b) {
+                const auto band = PrintedPlotLabels(bandWords, bands, b, r, 10);
+                EXPECT_GE(band.size(), 2u) << "printed history band " << b << ", " << what;
+                EXPECT_EQ(Joined(LabelFaults(band)), "") << "printed history band " << b << ", " << what;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    }
+}
+
+} // namespace
