@@ -17,7 +17,7 @@ namespace {
 struct CutState {
     std::mutex mutex; // guards the members below
     CutProfileValueGathering* gathering = nullptr;
-    std::set<std::tuple<std::string, std::string, std::string, std::string>> named;
+    std::set<std::tuple<std::string, std::string, std::string, std::string, std::size_t>> named;
 };
 
 CutState& State() {
@@ -31,7 +31,8 @@ void NoteCutProfileValue(const CutProfileValue& cut) {
     CutState& state = State();
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (!state.named.emplace(cut.path, ProfileLower(cut.section), ProfileLower(cut.key), cut.value)
+        if (!state.named
+                 .emplace(cut.path, ProfileLower(cut.section), ProfileLower(cut.key), cut.value, cut.size)
                  .second)
             return;
         if (state.gathering != nullptr) {

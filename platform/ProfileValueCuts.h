@@ -20,8 +20,9 @@ struct CutProfileValue {
 };
 
 // Notes a cut value. The first time since the last gathering began that a
-// value is noted, it is gathered, or named in a posted box when no gathering
-// is on (the reader may hold locks that a box would wait for).
+// value is noted for a field of its size, it is gathered, or named in a
+// posted box when no gathering is on (the reader may hold locks that a box
+// would wait for).
 void NoteCutProfileValue(const CutProfileValue& cut);
 
 // While an object lives, cut values are gathered for it (the latest object,

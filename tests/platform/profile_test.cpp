@@ -203,7 +203,7 @@ TEST_F(ProfileTest, Listings) {
 }
 
 TEST_F(ProfileTest, WriteKeepsEveryOtherLine) {
-    // LF-only input is read; the rewrite ends every line with CRLF.
+    // LF-only input is read, and the rewrite keeps its LF line ends.
     WriteBytes(m_path, "; settings\n"
                        "[A]\n"
                        "x = 1\n"
@@ -215,16 +215,16 @@ TEST_F(ProfileTest, WriteKeepsEveryOtherLine) {
     ASSERT_TRUE(WritePrivateProfileString("A", "z", " 3 ", m_path)); // after the last line of A
     ASSERT_TRUE(WritePrivateProfileString("C", "w", "4", m_path));   // new section at the end
     ASSERT_TRUE(WritePrivateProfileString("B", "y", "2", m_path));   // unchanged value
-    EXPECT_EQ(ReadBytes(m_path), "; settings\r\n"
-                                 "[A]\r\n"
-                                 "x=10\r\n"
-                                 "unknown line\r\n"
-                                 "z= 3 \r\n"
-                                 "\r\n"
-                                 "[B]\r\n"
-                                 "y=2\r\n"
-                                 "[C]\r\n"
-                                 "w=4\r\n");
+    EXPECT_EQ(ReadBytes(m_path), "; settings\n"
+                                 "[A]\n"
+                                 "x=10\n"
+                                 "unknown line\n"
+                                 "z= 3 \n"
+                                 "\n"
+                                 "[B]\n"
+                                 "y=2\n"
+                                 "[C]\n"
+                                 "w=4\n");
     EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, m_path), 10);
     EXPECT_EQ(GetPrivateProfileString("A", "z", "", m_path), "3");
     ASSERT_TRUE(WritePrivateProfileString("A", "x", " 11 ", m_path));
