@@ -6,6 +6,7 @@
 // every value. What the start finds wrong is named in one box at its start.
 #include "EditorEncodings.h"
 #include "KelvaneFrameFixture.h"
+#include "calibrator/DlgCalibrationParam.h"
 #include "calibrator/KelvaneView.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -144,9 +145,9 @@ TEST_F(KelvaneFrameTest, TheStartNamesAnUnreadableSettingsFileAndTheValuesItCuts
         const auto records = m_boxes.Records();
         ASSERT_FALSE(records.empty());
         const std::string& told = records.front().text;
-        for (const std::string& part :
-             {path + ".bad1", "无法识别", "[DataFileOption]FileName=" + name, "读作“桥梁校准结果七”",
-              "[DetectParam]DetectedName=" + device, "最多63字节"})
+        for (const std::string& part : std::vector<std::string>{
+                 path + ".bad1", "无法识别", "[DataFileOption]FileName=" + name, "读作“桥梁校准结果七”",
+                 "[DetectParam]DetectedName=" + device, "最多63字节"})
             EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
         EXPECT_EQ(frame.FileOption().FileName, "桥梁校准结果七");
         EXPECT_EQ(frame.View()->GetDetectParam().DetectedName, Repeated("静态应变仪", 6) + "一");
