@@ -36,11 +36,10 @@ int ReadList(const std::string& file, const ListKeys& keys, bool typeSection, in
         return count;
     list.clear();
     for (int i = 0; i < count; ++i) {
-        char buffer[kItemBufferSize];
-        platform::GetPrivateProfileString(section, platform::Format(keys.itemFormat, i), "", buffer,
-                                          sizeof buffer, file);
+        const std::string item = platform::GetPrivateProfileString(
+            section, platform::Format(keys.itemFormat, i), "", kItemBufferSize, file);
         CoefficientEntry entry;
-        if (ParseCoefficientItem(buffer, keys.requireEquals, entry))
+        if (ParseCoefficientItem(item, keys.requireEquals, entry))
             list.push_back(entry);
     }
     return count;

@@ -22,9 +22,7 @@ constexpr std::size_t kValueLength = 128;
 
 std::string Setting(const char* section, const std::string& key, const char* fallback,
                     const std::string& path) {
-    char value[kValueLength];
-    platform::GetPrivateProfileString(section, key, fallback, value, sizeof value, path);
-    return value;
+    return platform::GetPrivateProfileString(section, key, fallback, kValueLength, path);
 }
 
 // A fixed text field of a record, up to its terminator or its end.

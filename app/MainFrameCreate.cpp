@@ -57,6 +57,9 @@
 
 namespace {
 
+// The window title's field in GBK bytes, its terminator included.
+constexpr std::size_t kWinTitleSize = 128;
+
 // One box listing the settings found out of range (none when there are none).
 void TellValuesOutOfRange(const std::string& lead, const std::vector<std::string>& values) {
     if (values.empty())
@@ -135,7 +138,7 @@ bool CMainFrame::OnCreate() {
     // The link and hardware settings dialogs.
     InstallLinkDialogs(*this);
     m_pSettingsDialogs = InstallSettingsDialogs(*this);
-    setWindowTitle(QString::fromUtf8(g_strAppTitle));
+    // The title stays the one CreateInterface took from the instrument file.
     m_tStartTime = static_cast<std::int64_t>(std::time(nullptr));
     return true;
 }
@@ -451,10 +454,8 @@ bool CMainFrame::CreateInterface(int modelType, int /*interfaceType*/) {
     m_pComm = std::make_shared<CNetComm>(m_pCaseHost.get());
     m_pComm->CreateProtocol(modelType, m_pCaseHost.get());
     m_pComm->SetOwner(GetSafeHwnd());
-    char title[128] = {};
-    platform::GetPrivateProfileString("SystemParam", "WinTitle", g_strAppTitle, title, sizeof(title),
-                                      m_strInstrumentFile);
-    setWindowTitle(QString::fromUtf8(title));
+    setWindowTitle(QString::fromStdString(platform::GetPrivateProfileString(
+        "SystemParam", "WinTitle", g_strAppTitle, kWinTitleSize, m_strInstrumentFile)));
     return true;
 }
 

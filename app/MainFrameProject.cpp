@@ -154,7 +154,7 @@ void CMainFrame::OnExportProject() {
     std::string folder;
     std::string name;
     if (!m_projectDialog.SelectProjectFile(false, m_project.m_strProjectRoot, m_strProgramFolder, folder,
-                                           name))
+                                           name, "导出项目"))
         return;
     // Nothing on the screen changes: the status line says where it went.
     const std::string base = platform::JoinPath(folder, name);

@@ -24,15 +24,15 @@ std::string CProjectFileDialog::Choose(bool open, const std::string& title, cons
 
 bool CProjectFileDialog::SelectProjectFile(bool open, const std::string& projectRoot,
                                            const std::string& programFolder, std::string& folder,
-                                           std::string& name) {
+                                           std::string& name, const std::string& title) {
     std::string root = projectRoot;
     if (root.empty() || !platform::FolderExists(root)) {
         root = root.empty() ? platform::JoinPath(programFolder, "Projects") : root;
     }
     platform::CreateFolder(root);
-    const std::string title = open ? "打开项目" : "新建项目";
+    const std::string caption = !title.empty() ? title : open ? "打开项目" : "新建项目";
     for (;;) {
-        const std::string chosen = Choose(open, title, root);
+        const std::string chosen = Choose(open, caption, root);
         if (chosen.empty()) {
             return false;
         }

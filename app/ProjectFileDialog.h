@@ -20,8 +20,9 @@ public:
 
     // Starts in the project root (program folder "/Projects" when empty),
     // creating it; gives the project folder and name. False when cancelled.
+    // The dialog is titled "打开项目" or "新建项目" unless told otherwise.
     bool SelectProjectFile(bool open, const std::string& projectRoot, const std::string& programFolder,
-                           std::string& folder, std::string& name);
+                           std::string& folder, std::string& name, const std::string& title = {});
 
 private:
     std::string Choose(bool open, const std::string& title, const std::string& folder) const;

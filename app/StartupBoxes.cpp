@@ -22,6 +22,9 @@ int CStartupBoxes::Show(const std::string& text, const std::string& caption, pla
 }
 
 void CStartupBoxes::TellKeptNotices() {
+    const std::string cut = platform::CutProfileValuesText(m_cutValues.Take());
+    if (!cut.empty())
+        m_notices.push_back({cut, "提示", platform::MB_OK | platform::MB_ICONEXCLAMATION});
     if (m_notices.empty())
         return;
     // One notice keeps its own caption and icon; several are one list.

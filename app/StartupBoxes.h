@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/MessageBox.h"
+#include "platform/ProfileValueCuts.h"
 
 #include <functional>
 #include <string>
@@ -22,7 +23,7 @@ public:
     // A notice (an OK box) is kept for the one box; a question is asked at once.
     int Show(const std::string& text, const std::string& caption, platform::UINT flags) override;
     // Shows the notices kept so far in one box, through the handler that
-    // was in place before.
+    // was in place before, with the settings values the start had to cut.
     void TellKeptNotices();
 
 private:
@@ -36,4 +37,5 @@ private:
     std::function<void()> m_hideSplash;
     platform::MessageBoxHandler* m_previous;
     std::vector<Notice> m_notices;
+    platform::CutProfileValueGathering m_cutValues;
 };

@@ -143,12 +143,8 @@ void SaveCalibrateParam(const std::string& path, const CalibrateChannelParam& bl
 
 void LoadDataFileOption(const std::string& path, DataFileOption& option) {
     const char* s = "DataFileOption";
-    char name[16];
-    GetPrivateProfileString(s, "FileName", "", name, sizeof name, path);
-    option.FileName = name;
-    char folder[260];
-    GetPrivateProfileString(s, "FilePath", "", folder, sizeof folder, path);
-    option.FilePath = folder;
+    option.FileName = GetPrivateProfileString(s, "FileName", "", kResultNameSize, path);
+    option.FilePath = GetPrivateProfileString(s, "FilePath", "", kResultFolderSize, path);
     option.SaveMode = GetPrivateProfileInt(s, "SaveMode", 0, path);
     option.SaveType = GetPrivateProfileInt(s, "SaveType", 0, path);
     option.Multifile = GetPrivateProfileInt(s, "Multifile", 0, path) != 0;
@@ -217,11 +213,8 @@ void SavePointTables(const std::string& path, const CalibrateData& data) {
 }
 
 void LoadDetectParam(const std::string& path, DetectParam& detect) {
-    for (const DetectKey& entry : kDetectKeys) {
-        char text[64];
-        GetPrivateProfileString("DetectParam", entry.key, "", text, sizeof text, path);
-        detect.*entry.field = text;
-    }
+    for (const DetectKey& entry : kDetectKeys)
+        detect.*entry.field = GetPrivateProfileString("DetectParam", entry.key, "", kDetectTextSize, path);
 }
 
 void SaveDetectParam(const std::string& path, const DetectParam& detect) {

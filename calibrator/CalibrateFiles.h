@@ -8,6 +8,7 @@
 #include "calibrator/CalibrateTypes.h"
 #include "platform/Time.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@
 constexpr const char* kCalibrateParamFile = "CalibrateParam.ini";
 constexpr const char* kCorrectFile = "correct.txt";
 constexpr const char* kInstrumentSettingsFile = "QV7416.INI";
+
+// The text fields of CalibrateParam.ini in the program's own encoding (GBK,
+// two bytes a Chinese character), their terminator included: the result
+// file's name and folder and each text of the test description. The edits
+// accept what the fields hold.
+constexpr std::size_t kResultNameSize = 16;
+constexpr std::size_t kResultFolderSize = 260;
+constexpr std::size_t kDetectTextSize = 64;
 
 // ---- CalibrateParam.ini -------------------------------------------------
 void LoadCalibrateParam(const std::string& path, CalibrateChannelParam& block);

@@ -1,11 +1,13 @@
 #include "calibrator/DlgCalibrationParam.h"
 
+#include "calibrator/CalibrateFiles.h"
 #include "calibrator/KelvaneFrame.h"
 #include "calibrator/KelvaneView.h"
 #include "calibrator/NamedWidget.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "widgets/FolderBrowser.h"
+#include "widgets/GbkLengthValidator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -53,7 +55,7 @@ CDlgCalibrationParam::CDlgCalibrationParam(CKelvaneFrame& frame, QWidget* parent
     m_pStandardLeadR = Named(new QLineEdit(this), "1059");
     m_pStandardLeadR->setReadOnly(true);
     m_pFileName = Named(new QLineEdit(this), "1010");
-    m_pFileName->setMaxLength(15);
+    LimitToGbkLength(*m_pFileName, kResultNameSize - 1);
     m_pSaveMode = Named(new QComboBox(this), "1011");
     m_pSaveMode->addItems({"自动", "手动"});
     m_pSaveType = Named(new QComboBox(this), "1012");
@@ -62,6 +64,7 @@ CDlgCalibrationParam::CDlgCalibrationParam(CKelvaneFrame& frame, QWidget* parent
     m_pSetName = Named(new QPushButton("设定", this), "1014");
     m_pBrowse = Named(new QPushButton("...", this), "1015");
     m_pFilePath = Named(new QLineEdit(this), "1016");
+    LimitToGbkLength(*m_pFilePath, kResultFolderSize - 1);
     m_pStart = Named(new QPushButton("开始标定", this), "1018");
     m_pStop = Named(new QPushButton("停止标定", this), "1019");
     m_pSave = Named(new QPushButton("保存", this), "1020");

@@ -9,6 +9,7 @@
 #include "libs/serial/StrainSignalControl.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/ProfileFileCache.h"
 #include "platform/SerialPort.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
@@ -22,6 +23,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <utility>
 
 #ifdef KELVANE_WITH_DIALOGS
 #include "calibrator/KelvaneDialogHooks.h"
@@ -47,6 +50,11 @@ CKelvaneFrame::CKelvaneFrame(const std::string& programFolder, QWidget* parent)
     m_fullValues = ReadFullValues(instrument);
     m_bridgeVoltages = ReadBridgeVoltages(instrument);
     const std::string settings = SettingsPath();
+    // Kept aside now, so that the start names it: written anew only on
+    // closing, it would be named as the program ends, unseen.
+    const std::string kept = platform::ProfileFileCache::Instance().KeepUnreadFileAside(settings);
+    if (!kept.empty())
+        m_startNotices.push_back(platform::UnreadFileKeptText(settings, kept));
     LoadCalibrateParam(settings, m_block);
     m_block.StandardLeadR = m_settings.StandardLeadR;
     LoadDataFileOption(settings, m_fileOption);
@@ -171,6 +179,7 @@ void CKelvaneFrame::UpdateActions() {
 }
 
 void CKelvaneFrame::Create() {
+    TellStartNotices();
     ConnectToMainProgram();
     m_pGenerator = std::make_unique<CStrainSignalControl>();
     m_pReconnectTimer->start();
@@ -185,6 +194,21 @@ void CKelvaneFrame::Create() {
 #endif
     PlaceBatteryWindow();
     UpdateActions();
+}
+
+void CKelvaneFrame::TellStartNotices() {
+    std::vector<std::string> notices = std::exchange(m_startNotices, {});
+    if (m_pStartCuts) {
+        const std::string cut = platform::CutProfileValuesText(m_pStartCuts->Take());
+        m_pStartCuts.reset();
+        if (!cut.empty())
+            notices.push_back(cut);
+    }
+    std::string text;
+    for (const std::string& notice : notices)
+        text += (text.empty() ? "" : "\n\n") + notice;
+    if (!text.empty())
+        platform::MessageBox(text, "提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CKelvaneFrame::OpenGeneratorPort() {

@@ -11,6 +11,7 @@
 #include "calibrator/GeneratorSearch.h"
 #include "calibrator/KelvaneDialogHost.h"
 #include "platform/Message.h"
+#include "platform/ProfileValueCuts.h"
 
 #include <QMainWindow>
 
@@ -63,9 +64,10 @@ class CKelvaneFrame : public QMainWindow,
 public:
     static constexpr const char* kNotifyMessageName = "95C1BBB1-B11B-4E56-AC44-D5305CB41E19";
 
-    // Builds the frame on the program folder's settings files; Create
-    // connects, opens the generator port, starts looking for the generator
-    // and shows the windows.
+    // Builds the frame on the program folder's settings files; Create names
+    // what the start found in them (a file kept aside, values cut to their
+    // fields) in one box, connects, opens the generator port, starts looking
+    // for the generator and shows the windows.
     explicit CKelvaneFrame(const std::string& programFolder, QWidget* parent = nullptr);
     ~CKelvaneFrame() override;
 
@@ -162,8 +164,13 @@ private:
     void StopBattery(std::uint32_t milliseconds);
     void JoinWorker(std::thread& thread);
     void SetStatusText(const QString& text);
+    void TellStartNotices();
 
     std::string m_strProgramFolder;
+    // What the start found in the settings files, until Create names it.
+    std::unique_ptr<platform::CutProfileValueGathering> m_pStartCuts =
+        std::make_unique<platform::CutProfileValueGathering>();
+    std::vector<std::string> m_startNotices;
     platform::UINT m_nNotifyMessage;
     std::unique_ptr<CCalibrateLink> m_pLink;
     std::unique_ptr<CStrainSignalControl> m_pGenerator;

@@ -1,6 +1,7 @@
 #include "calibrator/KelvaneView.h"
 
 #include "calibrator/CalibrateFiles.h"
+#include "widgets/GbkLengthValidator.h"
 #include "widgets/MSFlexGrid.h"
 
 #include <QGridLayout>
@@ -67,7 +68,7 @@ CKelvaneView::CKelvaneView(CalibrateData& data, const std::string& settingsPath,
     for (int i = 0; i < 8; ++i) {
         fields->addWidget(new QLabel(kDetectLabels[i], this), i / 4, (i % 4) * 2);
         m_detectFields[static_cast<std::size_t>(i)] = new QLineEdit(this);
-        m_detectFields[static_cast<std::size_t>(i)]->setMaxLength(63);
+        LimitToGbkLength(*m_detectFields[static_cast<std::size_t>(i)], kDetectTextSize - 1);
         fields->addWidget(m_detectFields[static_cast<std::size_t>(i)], i / 4, (i % 4) * 2 + 1);
     }
     FitDateField(*m_detectFields[kDateField]);

@@ -46,6 +46,8 @@ public:
     void EndPointEdit(int col, const std::string& text);
     QLineEdit* PointEditor() const { return m_pPointEditor; }
     QLineEdit* DateField() const { return m_detectFields[7]; }
+    // The test description's fields in the order of DetectParam (0-7).
+    QLineEdit* DetectField(std::size_t index) const { return m_detectFields.at(index); }
 
 private:
     void LayoutGrid();

@@ -29,9 +29,7 @@ int ReadInt(const std::string& section, const char* key, const std::string& path
 
 float ReadFloat(const std::string& section, const char* key, const char* fallback, std::size_t size,
                 const std::string& path) {
-    std::string text(size, '\0');
-    platform::GetPrivateProfileString(section, key, fallback, text.data(), size, path);
-    return float(std::atof(text.c_str()));
+    return float(std::atof(platform::GetPrivateProfileString(section, key, fallback, size, path).c_str()));
 }
 
 void WriteText(const std::string& section, const char* key, const std::string& value,

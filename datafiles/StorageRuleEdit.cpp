@@ -82,7 +82,7 @@ bool CStorageRuleEdit::IsNamePartOn(StorageNamePart part) const {
 std::string CStorageRuleEdit::SetPrefixText(const std::string& text) {
     if (text.empty())
         return text;
-    const std::string cut = text.substr(0, Utf8Prefix(text, STORAGE_RULE_PREFIX_LENGTH));
+    const std::string cut = platform::CutToGbkLength(text, STORAGE_RULE_PREFIX_LENGTH);
     CopyToField(m_rule.szProjectName, STORAGE_NAME_SIZE, cut);
     return cut == text ? text : StorageProjectName(m_rule);
 }

@@ -115,10 +115,9 @@ std::vector<SettingOutOfRange> FindSystemSettingsOutOfRange(const std::string& p
 
 void ReadSlaveCaseSettings(const std::string& path) {
     for (int n = 0; n < MAX_CASE_COUNT; ++n) {
-        char text[128] = {};
-        platform::GetPrivateProfileString(SYSTEM_SECTION, platform::Format("SlaveCase%d", n), "0", text,
-                                          sizeof(text), path);
-        g_SlaveCaseTable[n] = static_cast<std::int32_t>(std::atoi(text));
+        const std::string text = platform::GetPrivateProfileString(
+            SYSTEM_SECTION, platform::Format("SlaveCase%d", n), "0", 128, path);
+        g_SlaveCaseTable[n] = static_cast<std::int32_t>(std::atoi(text.c_str()));
     }
 }
 

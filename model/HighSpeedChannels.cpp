@@ -19,11 +19,10 @@ std::vector<int> LoadHighSpeedChannels(const std::string& path) {
     const int count = std::clamp(platform::GetPrivateProfileInt("HighSpeed", "ChannelCount", 0, path), 0,
                                  MAX_HIGH_SPEED_CHANNEL_COUNT);
     for (int i = 0; i < count; ++i) {
-        char buffer[129] = {};
-        platform::GetPrivateProfileString("HighSpeed", platform::Format("Channel%d", i), "", buffer,
-                                          sizeof(buffer), path);
-        if (buffer[0] != '\0') {
-            channels.push_back(std::atoi(buffer));
+        const std::string text =
+            platform::GetPrivateProfileString("HighSpeed", platform::Format("Channel%d", i), "", 129, path);
+        if (!text.empty()) {
+            channels.push_back(std::atoi(text.c_str()));
         }
     }
     return channels;

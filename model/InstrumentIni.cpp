@@ -26,9 +26,7 @@ std::string TypeSection(int type) {
 }
 
 std::string ReadItem(const std::string& section, const std::string& key, const std::string& file) {
-    char buffer[ITEM_BUFFER_SIZE];
-    platform::GetPrivateProfileString(section, key, "", buffer, sizeof(buffer), file);
-    return buffer;
+    return platform::GetPrivateProfileString(section, key, "", ITEM_BUFFER_SIZE, file);
 }
 
 double ReadItemNumber(const std::string& section, const std::string& key, const std::string& file) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/GbkTextCut.h"
+#include "platform/ProfileValueCuts.h"
 #include "platform/RegistryProfile.h"
 #include "platform/Text.h"
 
@@ -13,18 +15,33 @@ namespace {
 constexpr const char* SECTION = "StorageRule";
 
 std::string FieldText(const char* field, std::size_t size) {
-    return std::string(field, strnlen(field, size));
+    return platform::GbkToUtf8(std::string_view(field, strnlen(field, size)));
+}
+
+// The key's text into its field; a text the field cannot hold whole is
+// named to the user.
+void LoadField(const platform::CRegistryProfile& profile, const std::string& key, const std::string& text,
+               char* field, std::size_t size) {
+    if (!CopyToField(field, size, text))
+        platform::NoteCutProfileValue({profile.GetPath(), SECTION, key, text, FieldText(field, size), size});
+}
+
+// Writes the field's text, unless the key holds a longer text that the field
+// holds cut: the program goes on with the cut text, the file keeps the
+// user's whole.
+void SaveField(platform::CRegistryProfile& profile, const std::string& key, const std::string& text,
+               std::size_t size) {
+    const std::string stored = profile.GetProfileString(SECTION, key, "");
+    if (stored.size() > text.size() && platform::CutToGbkLength(stored, size - 1) == text)
+        return;
+    profile.WriteProfileString(SECTION, key, text);
 }
 
 } // namespace
 
-void CopyToField(char* field, std::size_t size, const std::string& text) {
-    std::size_t length = std::min(text.size(), size - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), length);
+bool CopyToField(char* field, std::size_t size, const std::string& text) {
+    StoreGbkField(field, size, text);
+    return FieldText(field, size) == text;
 }
 
 std::string StoragePath(const StorageRuleSettings& rule, int index) {
@@ -54,9 +71,10 @@ int LoadStorageRule(const platform::CRegistryProfile& profile, StorageRuleSettin
         ++heldPaths;
     loaded.nFilePathCount = std::clamp(readInt("FilePathCount", heldPaths), 0, MAX_STORAGE_PATH_COUNT);
     for (int i = 0; i < loaded.nFilePathCount; ++i)
-        CopyToField(loaded.szSavePath[i], STORAGE_PATH_SIZE, path(i));
+        LoadField(profile, platform::Format("SavePath%d", i), path(i), loaded.szSavePath[i],
+                  STORAGE_PATH_SIZE);
     const std::string name = profile.GetProfileString(SECTION, "ProjectName", "");
-    CopyToField(loaded.szProjectName, STORAGE_NAME_SIZE, name);
+    LoadField(profile, "ProjectName", name, loaded.szProjectName, STORAGE_NAME_SIZE);
     loaded.bDataStoring = readBool("bDataStoring");
     loaded.iDataIndex = readInt("iDataIndex", 0);
     loaded.bTimeStoring = readBool("bTimeStoring");
@@ -82,9 +100,9 @@ void SaveStorageRule(platform::CRegistryProfile& profile, const StorageRuleSetti
     const int pathCount = std::clamp<int>(rule.nFilePathCount, 0, MAX_STORAGE_PATH_COUNT);
     writeInt("FilePathCount", pathCount);
     for (int i = 0; i < pathCount; ++i) {
-        profile.WriteProfileString(SECTION, platform::Format("SavePath%d", i), StoragePath(rule, i));
+        SaveField(profile, platform::Format("SavePath%d", i), StoragePath(rule, i), STORAGE_PATH_SIZE);
     }
-    profile.WriteProfileString(SECTION, "ProjectName", StorageProjectName(rule));
+    SaveField(profile, "ProjectName", StorageProjectName(rule), STORAGE_NAME_SIZE);
     writeInt("bDataStoring", rule.bDataStoring);
     writeInt("iDataIndex", rule.iDataIndex);
     writeInt("bTimeStoring", rule.bTimeStoring);

@@ -28,7 +28,9 @@ constexpr std::int32_t STORAGE_RULE_LAST_START_NUMBER = 999999999;
 constexpr std::int32_t STORAGE_RULE_MAX_NUMBER_WIDTH = 10;
 
 // One block, as the rule dialog copies it in and out. The defaults are those
-// of a fresh profile; reading a stored rule replaces every field.
+// of a fresh profile; reading a stored rule replaces every field. Its texts
+// are held in GBK, whose bytes their sizes count: CopyToField puts them in,
+// StoragePath and StorageProjectName give them back as UTF-8.
 struct StorageRuleSettings {
     std::int32_t nFilePathCount = 0;
     char szSavePath[MAX_STORAGE_PATH_COUNT][STORAGE_PATH_SIZE] = {};
@@ -62,8 +64,9 @@ static_assert(offsetof(StorageRuleSettings, StoreValue) == 5252);
 static_assert(offsetof(StorageRuleSettings, fTrigValue) == 5268);
 
 // Reads every key into rule; 1 when both ProjectName and fTrigValue hold
-// text, else 0. The path count is bounded to 20 and every text to its field;
-// without a count, the paths the profile holds count.
+// text, else 0. The path count is bounded to 20 and every text to its field
+// (a text cut to fit is named to the user); without a count, the paths the
+// profile holds count.
 int LoadStorageRule(const platform::CRegistryProfile& profile, StorageRuleSettings& rule);
 void SaveStorageRule(platform::CRegistryProfile& profile, const StorageRuleSettings& rule);
 // What the frame does when no rule was stored: one path, its data folder.
@@ -71,5 +74,7 @@ void SetDefaultStoragePath(StorageRuleSettings& rule, const std::string& folder)
 
 std::string StoragePath(const StorageRuleSettings& rule, int index);
 std::string StorageProjectName(const StorageRuleSettings& rule);
-// Copies text into a fixed field, cut at a character boundary.
-void CopyToField(char* field, std::size_t size, const std::string& text);
+// Copies text into a fixed field of `size` bytes, its terminator included,
+// in the program's own encoding (GBK, two bytes a Chinese character) and cut
+// at a character boundary; false when the field does not hold it whole.
+bool CopyToField(char* field, std::size_t size, const std::string& text);

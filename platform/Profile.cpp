@@ -2,6 +2,7 @@
 #include "platform/Profile.h"
 
 #include "platform/ProfileFileCache.h"
+#include "platform/ProfileValueCuts.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -110,16 +111,24 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return value ? Unquote(*value) : strDefault;
 }
 
-std::size_t GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& strDefault, char* buffer, std::size_t size,
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& strDefault, std::size_t size,
                                     const std::string& path) {
-    if (buffer == nullptr || size == 0)
-        return 0;
-    const std::string value = GetPrivateProfileString(section, key, strDefault, path);
-    const std::size_t length = CutToUtf8Length(value, size - 1).size();
-    std::memcpy(buffer, value.data(), length);
-    buffer[length] = '\0';
-    return length;
+    const auto document = ReadDocument(path);
+    const std::string* value = document ? document->FindValue(section, key) : nullptr;
+    if (value == nullptr)
+        return size == 0 ? std::string() : CutToGbkLength(strDefault, size - 1);
+    return FitProfileValue(Unquote(*value), size, section, key, path);
+}
+
+std::string FitProfileValue(const std::string& value, std::size_t size, const std::string& section,
+                            const std::string& key, const std::string& path) {
+    if (size == 0)
+        return {};
+    std::string kept = CutToGbkLength(value, size - 1);
+    if (kept.size() != value.size())
+        NoteCutProfileValue({path, section, key, value, kept, size});
+    return kept;
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,

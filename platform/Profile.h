@@ -1,7 +1,8 @@
 // INI profile functions with the rules of the Windows profile API, on GBK
-// files with CRLF lines. Reads are served from a per-process cache keyed by
-// path, size and modification time; writes go to a temporary file that is
-// renamed into place. Text in and out is UTF-8.
+// files with CRLF lines (or LF, where an editor saved a file so). Reads are
+// served from a per-process cache keyed by path, size and modification time;
+// writes go to a temporary file that is renamed into place. Text in and out
+// is UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +24,16 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& strDefault, const std::string& path);
 
-// Buffer form: copies at most size-1 bytes (UTF-8, never splitting a
-// character) and a terminating zero; returns the number of bytes copied.
-std::size_t GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& strDefault, char* buffer, std::size_t size,
-                                    const std::string& path);
+// The value as a text field of `size` bytes in the program's own encoding
+// (GBK, two bytes a Chinese character) holds it: at most size - 1 GBK bytes,
+// never ending inside a character. A value of the file that is longer is cut
+// so and named to the user (NoteCutProfileValue).
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& strDefault, std::size_t size, const std::string& path);
+// What a field of `size` GBK bytes holds of the text, noting the value read
+// from the file's key as cut when it does not hold it whole.
+std::string FitProfileValue(const std::string& value, std::size_t size, const std::string& section,
+                            const std::string& key, const std::string& path);
 
 // Writes key=value, creating the file and the section when missing. An empty
 // key deletes the whole section (Windows' NULL key); DeletePrivateProfileKey

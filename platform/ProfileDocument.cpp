@@ -95,8 +95,15 @@ std::vector<std::string> ProfileLines(std::string_view text) {
     return lines;
 }
 
+LineEnd LineEndOf(std::string_view text) {
+    const bool lf = text.find('\n') != std::string_view::npos;
+    return lf && text.find("\r\n") == std::string_view::npos ? LineEnd::Lf : LineEnd::CrLf;
+}
+
 ProfileDocument ProfileDocument::FromText(std::string_view text) {
-    return ProfileDocument(ProfileLines(text));
+    ProfileDocument document(ProfileLines(text));
+    document.m_lineEnd = LineEndOf(text);
+    return document;
 }
 
 ProfileDocument ProfileDocument::FromFileBytes(std::string_view bytes) {
@@ -112,13 +119,14 @@ std::string ProfileDocument::ToFileBytes() const {
 }
 
 std::string ProfileDocument::ToText() const {
+    const std::string_view end = m_lineEnd == LineEnd::Lf ? "\n" : "\r\n";
     std::size_t size = 0;
     for (const std::string& line : m_lines)
-        size += line.size() + 2;
+        size += line.size() + end.size();
     std::string text;
     text.reserve(size);
     for (const std::string& line : m_lines)
-        text.append(line).append("\r\n");
+        text.append(line).append(end);
     return text;
 }
 

@@ -14,23 +14,30 @@
 
 namespace platform {
 
+// How a file's lines end: the program's own files end them with CRLF, and a
+// file an editor saved with LF alone keeps LF.
+enum class LineEnd { CrLf, Lf };
+
 class ProfileDocument {
 public:
     ProfileDocument() = default;
     // Lines are UTF-8 text without their line ends.
     explicit ProfileDocument(std::vector<std::string> lines);
-    // Splits text at LF, dropping the CR of CRLF line ends.
+    // Splits text at LF, dropping the CR of CRLF line ends; the document
+    // keeps the line ends the text has (LineEndOf).
     static ProfileDocument FromText(std::string_view text);
     // The file's bytes as read from disk, in the encoding they tell
     // (DecodeFileText).
     static ProfileDocument FromFileBytes(std::string_view bytes);
-    // The lines joined with CRLF, the last one ended too.
+    // The lines, each ended with the document's line end.
     std::string ToText() const;
     // The text as the file holds it: in the encoding the file came in, so
     // that the editor that saved it still reads it.
     std::string ToFileBytes() const;
     FileEncoding Encoding() const { return m_encoding; }
     void SetEncoding(FileEncoding encoding) { m_encoding = encoding; }
+    LineEnd Ends() const { return m_lineEnd; }
+    void SetEnds(LineEnd lineEnd) { m_lineEnd = lineEnd; }
     // The file held bytes that decode in no encoding it could be in: what
     // reads of it is used, but its bytes must be kept before it is written.
     bool HoldsUnreadBytes() const { return m_bUnreadBytes; }
@@ -71,6 +78,7 @@ private:
     std::vector<Section> m_sections; // first occurrences, in file order
     std::unordered_map<std::string, std::size_t> m_sectionMap;
     FileEncoding m_encoding = FileEncoding::Gbk; // the one it is written back in
+    LineEnd m_lineEnd = LineEnd::CrLf;           // the one its lines are written back with
     bool m_bUnreadBytes = false;
 };
 
@@ -80,5 +88,8 @@ std::string ProfileLower(std::string_view text);
 std::string_view ProfileTrim(std::string_view text);
 // The text's lines, split at LF, without the CR of CRLF line ends.
 std::vector<std::string> ProfileLines(std::string_view text);
+// LF when the text's lines end with LF and none with CRLF; CRLF otherwise
+// (also for a text of one line without its end, as the program writes).
+LineEnd LineEndOf(std::string_view text);
 
 } // namespace platform

@@ -253,7 +253,16 @@ bool ProfileFileCache::Store(const std::string& path, ProfileDocument document) 
     return WriteFile(path, std::move(document));
 }
 
-bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument document) {
+std::string ProfileFileCache::KeepUnreadFileAside(const std::string& path) {
+    std::lock_guard<std::mutex> writers(m_writeMutex);
+    const Result loaded = Load(path);
+    if (loaded.status != Status::Ok || !loaded.document->HoldsUnreadBytes())
+        return {};
+    std::string aside;
+    return WriteFile(path, *loaded.document, &aside) ? aside : std::string();
+}
+
+bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument document, std::string* keptAs) {
     const std::string text = document.ToText();
     const std::string bytes = document.ToFileBytes();
     struct stat old {};
@@ -267,8 +276,11 @@ bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument docume
     // points, so the link stays.
     const std::string target = LinkTarget(path);
     if (replacing && document.HoldsUnreadBytes()) {
-        if (!KeepUnreadFile(path, target))
+        const std::string aside = KeepUnreadFile(path, target, keptAs == nullptr);
+        if (aside.empty())
             return false;
+        if (keptAs != nullptr)
+            *keptAs = aside;
         document.SetHoldsUnreadBytes(false);
     }
     const std::string temporary = TemporaryPath(target);
@@ -306,27 +318,34 @@ bool ProfileFileCache::WriteFile(const std::string& path, ProfileDocument docume
 }
 
 // Written back, a file that held bytes no encoding of it reads would lose
-// them: the user's file is first copied beside it and the copy named once.
-// Once kept, a write that failed does not keep it again.
-bool ProfileFileCache::KeepUnreadFile(const std::string& path, const std::string& target) {
+// them: the user's file is first copied beside it, beside any copy kept
+// before, and the copy named once (in a box when told to). Once kept, a
+// write that failed does not keep it again. The copy's name, "" when none
+// could be made.
+std::string ProfileFileCache::KeepUnreadFile(const std::string& path, const std::string& target, bool tell) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_keptAside.count(path) != 0)
-            return true;
+        const auto kept = m_keptAside.find(path);
+        if (kept != m_keptAside.end())
+            return kept->second;
     }
     const std::string aside = AsideName(target);
     if (aside.empty() || !CopyFile(target, aside, true))
-        return false;
+        return {};
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_keptAside.insert(path);
+        m_keptAside[path] = aside;
     }
     // Posted: the writer may hold locks that a box's event loop would need.
-    PostMessageBox(Format("文件%s中有无法识别的内容（不是GBK、UTF-8或UTF-16文本），原文件已另存为%s，"
-                          "该文件按能读出的设置重写。",
-                          path.c_str(), aside.c_str()),
-                   "提示", MB_OK | MB_ICONEXCLAMATION);
-    return true;
+    if (tell)
+        PostMessageBox(UnreadFileKeptText(path, aside), "提示", MB_OK | MB_ICONEXCLAMATION);
+    return aside;
+}
+
+std::string UnreadFileKeptText(const std::string& path, const std::string& aside) {
+    return Format("文件%s中有无法识别的内容（不是GBK、UTF-8或UTF-16文本），原文件已另存为%s，"
+                  "该文件按能读出的设置重写。",
+                  path.c_str(), aside.c_str());
 }
 
 } // namespace platform

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace platform {
 
@@ -28,7 +27,7 @@ public:
     // The current parsed form of the file; Missing when the file or its
     // folder does not exist, Error when it exists but cannot be read.
     Result Load(const std::string& path);
-    // Writes the document in its encoding with CRLF lines through a
+    // Writes the document in its encoding and line ends through a
     // temporary file in the same folder, keeps the mode of a file it
     // replaces and caches the result. A file that held bytes no encoding of
     // it reads is first copied beside it (".bad") and the copy named in a
@@ -37,6 +36,12 @@ public:
     // the pending document) and the file is written when deferral ends.
     bool Store(const std::string& path, ProfileDocument document);
     void Flush();
+    // For a program's start, which names what it finds in its own box: a
+    // file that holds bytes no encoding of it reads is copied beside it now
+    // (".bad", or ".bad1", ... beside earlier copies) and written anew from
+    // what reads of it. The copy's name; "" when the file reads whole or is
+    // missing, or could not be kept (it is then left as it was).
+    std::string KeepUnreadFileAside(const std::string& path);
 
     // While writes are deferred and the file already has a pending document
     // that nobody else holds, applies the edit to it in place (no copy of
@@ -74,14 +79,20 @@ private:
     void Forget(const std::string& path);
     Result ReadAndParse(const std::string& path);
     std::shared_ptr<const ProfileDocument> Pending(const std::string& path);
-    bool WriteFile(const std::string& path, ProfileDocument document);
-    bool KeepUnreadFile(const std::string& path, const std::string& target);
+    // keptAs, when given, gets the name of a copy kept of an unread file,
+    // which is then not named in a box.
+    bool WriteFile(const std::string& path, ProfileDocument document, std::string* keptAs = nullptr);
+    std::string KeepUnreadFile(const std::string& path, const std::string& target, bool tell);
 
     std::mutex m_mutex; // guards m_entries, m_deferDepth and m_keptAside
     std::unordered_map<std::string, Entry> m_entries;
     int m_deferDepth = 0;
-    std::unordered_set<std::string> m_keptAside; // unread files copied aside, not yet replaced
-    std::mutex m_writeMutex;                     // serialises the load-edit-store cycles of all writers
+    std::unordered_map<std::string, std::string>
+        m_keptAside;         // unread files copied aside, not yet replaced: their copies
+    std::mutex m_writeMutex; // serialises the load-edit-store cycles of all writers
 };
+
+// The text naming an unread file and the copy kept of it.
+std::string UnreadFileKeptText(const std::string& path, const std::string& aside);
 
 } // namespace platform

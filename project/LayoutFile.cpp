@@ -52,9 +52,7 @@ void WriteWindowLayout(const std::string& path, const WindowLayout& layout) {
 WindowLayout ReadWindowLayout(const std::string& path) {
     const std::string s = WINDOW_LAYOUT_SECTION;
     WindowLayout layout;
-    char order[MAX_LAYOUT_WINDOWS + 1] = {};
-    platform::GetPrivateProfileString(s, "WndOrd", "", order, sizeof(order), path);
-    layout.m_strWndOrd = order;
+    layout.m_strWndOrd = platform::GetPrivateProfileString(s, "WndOrd", "", MAX_LAYOUT_WINDOWS + 1, path);
     layout.m_nWndCount = ReadInt(s, "WndCount", 0, path);
     layout.m_Bars.m_bShowSampleParamBar = ReadInt(s, "m_bShowSampleParamBar", 1, path);
     layout.m_Bars.m_bShowGraphAtribBar = ReadInt(s, "m_bShowGraphAtribBar", 1, path);

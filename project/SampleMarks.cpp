@@ -42,10 +42,10 @@ std::vector<int> ReadSampleMarkIndexes(const std::string& markPath, int count) {
 }
 
 std::string ReadSampleMarkText(const std::string& markPath, int sampleIndex) {
-    char buffer[MARK_TEXT_READ_SIZE] = {};
-    platform::GetPrivateProfileString(INFO_SECTION, platform::Format("SampleMarkInfo%d", sampleIndex), "",
-                                      buffer, sizeof(buffer), markPath);
-    return ReplaceAll(buffer, "||", "\r\n");
+    return ReplaceAll(platform::GetPrivateProfileString(INFO_SECTION,
+                                                        platform::Format("SampleMarkInfo%d", sampleIndex), "",
+                                                        MARK_TEXT_READ_SIZE, markPath),
+                      "||", "\r\n");
 }
 
 void SaveSampleMarks(const std::string& markPath, int count, int sampleIndex, const std::string* text) {
@@ -64,7 +64,7 @@ CSampleMarkList LoadSampleMarks(const std::string& markPath) {
     for (const int index : ReadSampleMarkIndexes(markPath, GetSampleMarkCount(markPath))) {
         SampleMark mark;
         mark.nValue = index;
-        mark.strText = platform::CutToUtf8Length(ReadSampleMarkText(markPath, index), SAMPLE_MARK_TEXT_SIZE);
+        mark.strText = platform::CutToGbkLength(ReadSampleMarkText(markPath, index), SAMPLE_MARK_TEXT_SIZE);
         marks.Add(mark);
     }
     return marks;

@@ -51,8 +51,8 @@ struct MarkRect {
 struct SampleMark {
     std::int32_t nValue = 0; // the marked sample
     MarkRect rcTracker;
-    // At most SAMPLE_MARK_TEXT_SIZE bytes of the mark's text, never ending
-    // inside a character.
+    // At most SAMPLE_MARK_TEXT_SIZE bytes of the mark's text in GBK (two a
+    // Chinese character), never ending inside a character.
     std::string strText;
 };
 

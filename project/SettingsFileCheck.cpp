@@ -121,6 +121,7 @@ platform::ProfileDocument SoundLines(const SettingsText& file) {
     }
     platform::ProfileDocument document(std::move(lines));
     document.SetEncoding(file.encoding);
+    document.SetEnds(platform::LineEndOf(file.text));
     return document;
 }
 
@@ -257,6 +258,7 @@ platform::ProfileDocument WholeSettings(const SettingsText& file, const std::str
     platform::ProfileDocument repaired = HoldsReadableSection(file.text) ? SoundLines(file) : defaults;
     // Written back as the editor that saved it reads it.
     repaired.SetEncoding(file.encoding);
+    repaired.SetEnds(platform::LineEndOf(file.text));
     for (const std::string& section : defaults.SectionNames()) {
         for (const std::string& key : defaults.KeyNames(section)) {
             const std::string& shippedValue = *defaults.FindValue(section, key);

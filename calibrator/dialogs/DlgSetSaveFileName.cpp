@@ -6,6 +6,7 @@
 #include "calibrator/NamedWidget.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
+#include "widgets/GbkLengthValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,15 +18,11 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int kMaxNameLength = 15;
-}
-
 CDlgSetSaveFileName::CDlgSetSaveFileName(DataFileOption& option, QWidget* parent)
     : QDialog(parent), m_option(option) {
     setWindowTitle("文件名设置");
     m_pName = Named(new QLineEdit(QString::fromStdString(option.FileName), this), "1037");
-    m_pName->setMaxLength(kMaxNameLength);
+    LimitToGbkLength(*m_pName, kResultNameSize - 1);
     m_pDate = Named(new QCheckBox("日期存储", this), "1038");
     m_pTime = Named(new QCheckBox("时间存储", this), "1039");
     m_pNumber = Named(new QCheckBox("序号存储", this), "1040");

@@ -45,11 +45,7 @@ void WriteFloat(const std::string& strSection, const std::string& strKey, float 
 
 std::string ReadText(const std::string& strSection, const std::string& strKey, std::size_t nBufferSize,
                      const std::string& strFile) {
-    std::string buffer(nBufferSize, '\0');
-    std::size_t n =
-        platform::GetPrivateProfileString(strSection, strKey, "1", buffer.data(), buffer.size(), strFile);
-    buffer.resize(n);
-    return buffer;
+    return platform::GetPrivateProfileString(strSection, strKey, "1", nBufferSize, strFile);
 }
 
 // A number from a file as a float; beyond the float range it saturates

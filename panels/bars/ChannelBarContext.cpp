@@ -26,10 +26,8 @@ std::vector<std::string> LoadEngineeringUnits(const std::string& path) {
     std::vector<std::string> units;
     const int total = platform::GetPrivateProfileInt("Engineer Units", "UnitsTotal", 0, path);
     for (int n = 1; n <= total; ++n) {
-        char buffer[129] = {};
-        platform::GetPrivateProfileString(platform::Format("UNIT%d", n), "EU", "", buffer, sizeof(buffer),
-                                          path);
-        units.emplace_back(buffer);
+        units.push_back(
+            platform::GetPrivateProfileString(platform::Format("UNIT%d", n), "EU", "", 129, path));
     }
     return units;
 }

@@ -4,6 +4,7 @@
 #include "model/AppSettings.h"
 #include "model/ChannelNaming.h"
 #include "platform/MessageBox.h"
+#include "widgets/GbkLengthValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +75,7 @@ void CDlgStorageRule::BuildControls() {
     auto* naming = new QGroupBox(QString::fromUtf8("命名规则"), this);
     auto* grid = new QGridLayout(naming);
     m_pPrefix = Edit("prefix", naming);
-    m_pPrefix->setMaxLength(STORAGE_RULE_PREFIX_LENGTH + 1);
+    LimitToGbkLength(*m_pPrefix, STORAGE_RULE_PREFIX_LENGTH);
     m_pDate = Check("日期存储", "dateOn", naming);
     m_pDateFormat = Combo(
         "dateFormat", {"yyyy_mm_dd", "yyyymmdd", "mm_dd_yyyy", "mmddyyyy", "dd_mm_yyyy", "ddmmyyyy"}, naming);

@@ -204,9 +204,7 @@ void CDlgSampleEvent::ShowOptions() {
 void CDlgSampleEvent::ReadOpcSettings() {
     const std::string file = platform::JoinPath(m_strProgramFolder, "OPCSetting.ini");
     const auto read = [&file](const char* key) {
-        char buffer[260];
-        platform::GetPrivateProfileString("OPCSetting", key, "", buffer, sizeof buffer, file);
-        return std::string(buffer);
+        return platform::GetPrivateProfileString("OPCSetting", key, "", 260, file);
     };
     m_strProgID = read("ProgID");
     m_strRemoteMachine = read("RetoteMachine");

@@ -55,8 +55,7 @@ TEST(CoefficientItem, ShippedItemsAgreeWithTheCodeReader) {
         const int count = platform::GetPrivateProfileInt(list.section, list.countKey, 0, file);
         for (int i = 0; i < count; ++i, ++items) {
             const std::string key = platform::Format(list.itemFormat, i);
-            char value[128];
-            platform::GetPrivateProfileString(list.section, key, "", value, sizeof value, file);
+            const std::string value = platform::GetPrivateProfileString(list.section, key, "", 128, file);
             CoefficientEntry entry;
             ASSERT_TRUE(ParseCoefficientItem(value, true, entry)) << list.section << " " << key;
             EXPECT_EQ(entry.nCode, CInstrumentIni::ReadValueCode(list.section, key, file))

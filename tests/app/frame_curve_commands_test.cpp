@@ -434,10 +434,9 @@ TEST_F(FrameCurveCommandsTest, ZeroTimeConfirmationRecordsTheMatchedSensorsValue
     g_SensorMapId = saved;
     ASSERT_TRUE(triggered);
     EXPECT_FLOAT_EQ(ZeroTimeValues().values[2], value);
-    char text[64] = {};
-    platform::GetPrivateProfileString("T0", "T0_3", "", text, sizeof text,
-                                      m_frame->GetProjectState().m_strProjectFolder + "/rezu.ini");
-    EXPECT_EQ(std::string(text), platform::Format("%f", double(value)));
+    EXPECT_EQ(platform::GetPrivateProfileString("T0", "T0_3", "",
+                                                m_frame->GetProjectState().m_strProjectFolder + "/rezu.ini"),
+              platform::Format("%f", double(value)));
 }
 
 TEST_F(FrameCurveCommandsTest, DistributionBatchesAreChosenFromTheRunsStoredSamples) {

@@ -77,10 +77,9 @@ TEST_F(FrameTestDialogsTest, AMarkAddedDuringARunIsWrittenToTheProjectMarkFile) 
     EXPECT_GE(marked, takenBefore);
     EXPECT_LE(marked, takenAfter);
     EXPECT_EQ(ReadSampleMarkText(marks, marked), "A\r\nB");
-    char stored[64] = {};
-    platform::GetPrivateProfileString("SampleMarkInfo", "SampleMarkInfo" + std::to_string(marked), "", stored,
-                                      sizeof stored, marks);
-    EXPECT_STREQ(stored, "A||B");
+    EXPECT_EQ(platform::GetPrivateProfileString("SampleMarkInfo", "SampleMarkInfo" + std::to_string(marked),
+                                                "", marks),
+              "A||B");
     EXPECT_FALSE(m_frame->QueryCommandState(ID_ADD_SAMPLE_MARK).m_bEnabled);
 }
 

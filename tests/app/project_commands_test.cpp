@@ -111,7 +111,9 @@ TEST_F(ProjectCommandsTest, ExportThenImportNeedConfirmedCases) {
     }
     EXPECT_EQ(m_frame->GetStatusText().toStdString(), "已导出项目: " + folder + "/E1.dap");
     EXPECT_TRUE(m_frame->RunCommand(ID_IMPORT_PROJECT));
-    EXPECT_EQ(m_titles[2], "打开项目");
+    // Each command's dialog says what it is for.
+    EXPECT_EQ(std::vector<std::string>(m_titles.begin(), m_titles.begin() + 3),
+              (std::vector<std::string>{"导出项目", "导出项目", "打开项目"}));
     EXPECT_TRUE(m_frame->RunCommand(ID_IMPORT_PROJECT));
     EXPECT_EQ(m_boxes.Records().back().text, "未查找到采样参数文件，导入失败。");
     m_frame->GetProjectState().m_nProjectState = PROJECT_OPENED;

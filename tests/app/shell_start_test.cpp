@@ -646,8 +646,16 @@ constexpr const char* kProfile = "(the application profile)";
 // file holds in the start's one box, which opens once the program listens,
 // and repaired so that a second start tells nothing and sets nothing more aside.
 TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProgramListens) {
+    // The instrument's own title, as long as its field holds in GBK (127
+    // bytes: seven ASCII characters and 60 Chinese ones).
+    std::string title = "QV7416-";
+    for (int i = 0; i < 7; ++i)
+        title += "桥梁健康监测系统";
+    title += "一号二号";
     const std::string shipped =
-        Replaced(ShippedInstrumentSettings(), "OutControlEnable=0", "OutControlEnable=1");
+        Replaced(Replaced(ShippedInstrumentSettings(), "OutControlEnable=0", "OutControlEnable=1"),
+                 platform::Utf8ToGbk("WinTitle=QV7416准静态应变测试采集系统"),
+                 platform::Utf8ToGbk("WinTitle=" + title));
     struct Case {
         const char* name;
         const char* file;
@@ -660,10 +668,17 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
         // saved in: the file keeps the encoding and every line of the text.
         std::string written = {};
         std::function<std::string(const std::string&)> encoding = nullptr;
+        bool namedAtEveryStart = false; // what the file still holds is named again
     };
     using editor_encodings::AsUtf16;
     using editor_encodings::Utf16Order;
     const auto utf8 = [](const std::string& text) { return text; };
+    const auto gbk = [](const std::string& text) { return platform::Utf8ToGbk(text); };
+    // The text with LF line ends, as Linux editors save it.
+    const auto lf = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    };
     const auto utf16 = [](const std::string& text) { return AsUtf16(text, Utf16Order::Little); };
     const auto utf16BigEndian = [](const std::string& text) { return AsUtf16(text, Utf16Order::Big); };
     const auto frequency6 = [](const ShellScratch& scratch) {
@@ -727,19 +742,18 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
     platform::CreateFolder(storeFolder);
     const std::string rule =
         "[StorageRule]\r\nFilePathCount=1\r\nSavePath0=" + storeFolder +
-        "\r\nProjectName=桥梁试验\r\n"
+        "\r\nProjectName=桥梁静载试验\r\n"
         "bDataStoring=0\r\niDataIndex=0\r\nbTimeStoring=0\r\niTimeIndex=0\r\nbNumStoring=1\r\n"
         "iStartNum=7\r\niNumDefaultLength=3\r\nbAutoName=1\r\nbSetSave=0\r\nStoreValue=30\r\n"
         "StoreType=2\r\nbTrigSave=0\r\nnTrigChan=-1\r\nfTrigValue=0.000\r\n";
     const auto ruleKept = [storeFolder](CMainFrame& frame) {
         const StorageRuleSettings& rule = frame.GetStorageRule();
-        EXPECT_EQ(StorageProjectName(rule), "桥梁试验");
+        EXPECT_EQ(StorageProjectName(rule), "桥梁静载试验");
         EXPECT_EQ(StoragePath(rule, 0), storeFolder);
         EXPECT_EQ(rule.iStartNum, 7);
         EXPECT_EQ(rule.StoreValue, 30);
     };
     // The instrument's title and its bridge modes read whole.
-    const std::string title = "QV7416准静态应变测试采集系统";
     const auto titleWhole = [title](CMainFrame& frame) {
         EXPECT_EQ(frame.windowTitle().toStdString(), title);
     };
@@ -775,6 +789,76 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
          rule,
          utf8},
         {"a profile saved as UTF-16", kProfile, utf16(rule), {}, nullptr, nullptr, ruleKept, rule, utf16},
+        {"a profile saved as big-endian UTF-16",
+         kProfile,
+         utf16BigEndian(rule),
+         {},
+         nullptr,
+         nullptr,
+         ruleKept,
+         rule,
+         utf16BigEndian},
+        {"a profile saved as GBK", kProfile, gbk(rule), {}, nullptr, nullptr, ruleKept, rule, gbk},
+        {"a profile saved as UTF-8 with its mark, LF",
+         kProfile,
+         marked(lf(rule)),
+         {},
+         nullptr,
+         nullptr,
+         ruleKept,
+         lf(rule),
+         marked},
+        {"a profile saved as UTF-8 without a mark, LF",
+         kProfile,
+         lf(rule),
+         {},
+         nullptr,
+         nullptr,
+         ruleKept,
+         lf(rule),
+         utf8},
+        {"a profile saved as UTF-16, LF",
+         kProfile,
+         utf16(lf(rule)),
+         {},
+         nullptr,
+         nullptr,
+         ruleKept,
+         lf(rule),
+         utf16},
+        {"a profile saved as big-endian UTF-16, LF",
+         kProfile,
+         utf16BigEndian(lf(rule)),
+         {},
+         nullptr,
+         nullptr,
+         ruleKept,
+         lf(rule),
+         utf16BigEndian},
+        {"a profile saved as GBK, LF",
+         kProfile,
+         gbk(lf(rule)),
+         {},
+         nullptr,
+         nullptr,
+         ruleKept,
+         lf(rule),
+         gbk},
+        // A name longer than its field (eight Chinese characters, 16 GBK
+        // bytes for 15) is named at every start; the file keeps it whole.
+        {"a project name longer than its field",
+         kProfile,
+         Replaced(rule, "桥梁静载试验", "桥梁静载试验一号"),
+         {"[StorageRule]ProjectName=桥梁静载试验一号", "最多15字节", "读作“桥梁静载试验一”"},
+         nullptr,
+         [](const ShellScratch&) {
+             EXPECT_EQ(AppRegistryProfile().GetProfileString("StorageRule", "ProjectName", ""),
+                       "桥梁静载试验一号");
+         },
+         [](CMainFrame& frame) { EXPECT_EQ(StorageProjectName(frame.GetStorageRule()), "桥梁静载试验一"); },
+         {},
+         nullptr,
+         true},
         {"instrument settings saved as UTF-8 with the mark",
          "QV7416.INI",
          marked(instrument),
@@ -834,11 +918,41 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
          continuous100Hz,
          sampling,
          utf16},
+        {"sampling settings saved as GBK, LF",
+         "QV7416.dap",
+         gbk(lf(sampling)),
+         {},
+         nullptr,
+         nullptr,
+         continuous100Hz,
+         lf(sampling),
+         gbk},
+        {"sampling settings saved as UTF-8 with its mark, LF",
+         "QV7416.dap",
+         marked(lf(sampling)),
+         {},
+         nullptr,
+         nullptr,
+         continuous100Hz,
+         lf(sampling),
+         marked},
+        {"sampling settings saved as UTF-16, LF",
+         "QV7416.dap",
+         utf16(lf(sampling)),
+         {},
+         nullptr,
+         nullptr,
+         continuous100Hz,
+         lf(sampling),
+         utf16},
         {"instrument settings as an editor saves them, LF",
          "QV7416.INI",
          AsEditorSaves(shipped),
          {},
-         "QV7416.INI"},
+         "QV7416.INI",
+         nullptr,
+         titleWhole},
+        {"instrument settings as GBK", "QV7416.INI", shipped, {}, "QV7416.INI", inputModeWhole, titleWhole},
         {"instrument settings, CRLF without the last line end",
          "QV7416.INI",
          shipped.substr(0, shipped.size() - 2),
@@ -926,7 +1040,7 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
                 EXPECT_TRUE(app.GetMainFrame()->close());
                 app.ExitInstance();
             }
-            if (first && !c.named.empty()) {
+            if ((first || c.namedAtEveryStart) && !c.named.empty()) {
                 EXPECT_EQ(boxes.Records().size(), 1u) << "the start's one box";
                 for (const std::string& text : c.named)
                     EXPECT_TRUE(SomeBoxSays(boxes, path, text)) << text;
@@ -943,11 +1057,16 @@ TEST_F(ShellStartTest, HandEditedDamagedOrHostileSettingsAreToldOnceAfterTheProg
                 const std::string encodingMark = c.encoding("");
                 EXPECT_EQ(bytes.substr(0, encodingMark.size()), encodingMark)
                     << "the file keeps its encoding";
+                const bool lfEnds = platform::LineEndOf(c.written) == platform::LineEnd::Lf;
                 for (const std::string& line : platform::ProfileLines(c.written)) {
-                    EXPECT_NE(bytes.find(c.encoding(line + "\r\n").substr(encodingMark.size())),
-                              std::string::npos)
+                    EXPECT_NE(
+                        bytes.find(c.encoding(line + (lfEnds ? "\n" : "\r\n")).substr(encodingMark.size())),
+                        std::string::npos)
                         << "the file lost " << line;
                 }
+                if (lfEnds)
+                    EXPECT_EQ(bytes.find(c.encoding("\r").substr(encodingMark.size())), std::string::npos)
+                        << "the file keeps its LF line ends";
             }
             if (c.check)
                 c.check(scratch);

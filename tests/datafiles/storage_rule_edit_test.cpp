@@ -77,6 +77,10 @@ TEST(StorageRuleEditTest, PrefixNumberAndExample) {
     EXPECT_EQ(edit.Example(t), "Test_007");
     EXPECT_EQ(edit.SetPrefixText(""), "") << "an empty text keeps the stored prefix";
     EXPECT_EQ(StorageProjectName(edit.Rule()), "Test");
+    // The prefix holds 15 bytes in GBK: seven Chinese characters.
+    EXPECT_EQ(edit.SetPrefixText("桥梁静载试验一"), "桥梁静载试验一");
+    EXPECT_EQ(StorageProjectName(edit.Rule()), "桥梁静载试验一");
+    EXPECT_EQ(edit.SetPrefixText("桥梁静载试验一号"), "桥梁静载试验一");
     EXPECT_EQ(edit.SetPrefixText("ABCDEFGHIJKLMNOPQR"), "ABCDEFGHIJKLMNO");
     EXPECT_EQ(StorageProjectName(edit.Rule()), "ABCDEFGHIJKLMNO");
     edit.ClickNamePart(kNameDate, true);

@@ -4,20 +4,39 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
+#include "EditorEncodings.h"
 #include "StagingLeftover.h"
 #include "model/AutoProjectName.h"
 #include "model/HighSpeedChannels.h"
 #include "model/StorageRule.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/ProfileValueCuts.h"
 #include "platform/RegistryProfile.h"
+#include "platform/Text.h"
 #include "project/ChannelParamFile.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectTestSupport.h"
 #include "project/StorageSplit.h"
 
 namespace {
+
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 class StorageRuleTest : public ::testing::Test {
 protected:
@@ -72,19 +91,111 @@ TEST_F(StorageRuleTest, RuleRoundTripsThroughTheRegistryProfile) {
     EXPECT_EQ(std::memcmp(&loaded, &rule, sizeof(rule)), 0);
 }
 
-TEST_F(StorageRuleTest, CountsAndNamesFromTheProfileAreBounded) {
+TEST_F(StorageRuleTest, CountsFromTheProfileAreBounded) {
     m_profile.WriteProfileInt("StorageRule", "FilePathCount", 25);
     for (int i = 0; i < 25; ++i) {
         m_profile.WriteProfileString("StorageRule", "SavePath" + std::to_string(i), "/p" + std::to_string(i));
     }
-    m_profile.WriteProfileString("StorageRule", "ProjectName", "一个很长很长的项目名称");
-    m_profile.WriteProfileString("StorageRule", "SavePath3", std::string(400, 'x'));
     StorageRuleSettings rule;
     LoadStorageRule(m_profile, rule);
     EXPECT_EQ(rule.nFilePathCount, 20);
     EXPECT_EQ(StoragePath(rule, 19), "/p19");
-    EXPECT_EQ(StoragePath(rule, 3).size(), 259u);
-    EXPECT_EQ(StorageProjectName(rule), "一个很长很"); // 15 bytes at most, whole characters
+}
+
+// The rule's texts count their fields' bytes in GBK, two a Chinese character,
+// whatever encoding the profile is in: a text the field holds reads whole and
+// makes whole project names; a longer one is cut on a character and named
+// once, and writing the rule back keeps the user's whole text in the file.
+TEST_F(StorageRuleTest, TextsCountGbkBytesInEveryEncodingAndALongerOneIsNamedNotLost) {
+    using editor_encodings::AsUtf16;
+    using editor_encodings::Utf16Order;
+    const std::string store = m_folder.File("store");
+    // 259 GBK bytes: as long as a path's field holds (Chinese folder names
+    // of 60 characters, 180 bytes each in UTF-8).
+    std::string fullPath = store;
+    while (platform::GbkLength(fullPath) + 121 <= 259)
+        fullPath += "/" + Repeated("数", 60);
+    while (platform::GbkLength(fullPath) + 2 <= 259)
+        fullPath += "数";
+    fullPath += std::string(259 - platform::GbkLength(fullPath), 'a');
+    ASSERT_EQ(platform::GbkLength(fullPath), 259u);
+    struct Field {
+        const char* key;
+        std::string value;
+        std::string kept;
+    };
+    const Field fields[] = {
+        {"ProjectName", "桥梁静载试验", "桥梁静载试验"},
+        {"ProjectName", "桥梁静载试验一A", "桥梁静载试验一A"},
+        {"ProjectName", "桥梁静载试验一号", "桥梁静载试验一"},
+        {"ProjectName", "一个很长很长的项目名称", "一个很长很长的"},
+        {"SavePath0", store + "/桥梁试验数据", store + "/桥梁试验数据"},
+        {"SavePath0", fullPath, fullPath},
+        {"SavePath0", fullPath + "数", fullPath},
+        {"SavePath0", std::string(400, 'x'), std::string(259, 'x')},
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> encoding;
+    } encodings[] = {
+        {"GBK", [](const std::string& text) { return platform::Utf8ToGbk(text); }},
+        {"UTF-8", [](const std::string& text) { return text; }},
+        {"UTF-8 with its mark", [&](const std::string& text) { return mark + text; }},
+        {"UTF-16", [](const std::string& text) { return AsUtf16(text, Utf16Order::Little); }},
+        {"big-endian UTF-16", [](const std::string& text) { return AsUtf16(text, Utf16Order::Big); }},
+    };
+    const std::string path = m_profile.GetPath();
+    for (const auto& encoding : encodings) {
+        for (const Field& field : fields) {
+            SCOPED_TRACE(std::string(encoding.name) + " " + field.key + "=" + field.value);
+            const std::string name = std::string(field.key) == "ProjectName" ? field.value : "Run";
+            const std::string savePath = std::string(field.key) == "SavePath0" ? field.value : store;
+            const std::string text = "[StorageRule]\r\nFilePathCount=1\r\nSavePath0=" + savePath +
+                                     "\r\nProjectName=" + name +
+                                     "\r\nbNumStoring=1\r\niStartNum=1\r\niNumDefaultLength=4\r\n"
+                                     "bAutoName=1\r\nfTrigValue=0.000\r\n";
+            platform::CreateFolder(platform::FolderOf(path));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << encoding.encoding(text);
+            platform::FlushProfileCache();
+            StorageRuleSettings rule;
+            std::vector<platform::CutProfileValue> cut;
+            {
+                platform::CutProfileValueGathering start;
+                ASSERT_EQ(LoadStorageRule(m_profile, rule), 1);
+                cut = start.Take();
+            }
+            const std::string& read =
+                std::string(field.key) == "ProjectName" ? StorageProjectName(rule) : StoragePath(rule, 0);
+            EXPECT_EQ(read, field.kept);
+            if (field.kept == field.value) {
+                EXPECT_TRUE(cut.empty()) << cut.front().value;
+            } else {
+                ASSERT_EQ(cut.size(), 1u);
+                EXPECT_EQ(cut[0].key, field.key);
+                EXPECT_EQ(cut[0].value, field.value);
+                EXPECT_EQ(cut[0].kept, field.kept);
+                EXPECT_EQ(cut[0].path, path);
+            }
+            if (std::string(field.key) == "ProjectName") {
+                // An automatic name writes the rule back, its number moved on.
+                AutoNameContext context{&m_clock, &m_profile, false, 0};
+                std::string folder;
+                std::string made;
+                ASSERT_EQ(MakeAutoProjectName(rule, context, folder, made), 1);
+                EXPECT_EQ(made, field.kept + "_0001");
+                EXPECT_EQ(folder, store + "/" + field.kept + "_0001");
+                EXPECT_EQ(m_profile.GetProfileInt("StorageRule", "iStartNum", 0), 2);
+            } else {
+                SaveStorageRule(m_profile, rule);
+            }
+            platform::FlushProfileCache();
+            EXPECT_EQ(m_profile.GetProfileString("StorageRule", field.key, ""), field.value)
+                << "the file keeps the user's text";
+            const std::string bytes = FileBytes(path);
+            EXPECT_EQ(bytes.substr(0, encoding.encoding("").size()), encoding.encoding(""));
+        }
+    }
 }
 
 TEST_F(StorageRuleTest, HighSpeedChannelList) {

@@ -4,6 +4,7 @@
 #include "platform/Message.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/ProfileValueCuts.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -120,28 +121,76 @@ TEST_F(ProfileTest, LookupRules) {
     EXPECT_EQ(GetPrivateProfileString("System", "Name", "default", m_folder), "default");
 }
 
-TEST_F(ProfileTest, BufferFormTruncates) {
-    WriteBytes(m_path, "[S]\r\nascii=abcdef\r\n");
-    ASSERT_TRUE(WritePrivateProfileString("S", "cjk", "中文", m_path));
+// A fixed-size field counts the program's own GBK bytes, two a Chinese
+// character, whatever encoding the file is in; a value of the file that it
+// cannot hold whole is cut on a character and named once (outside a start,
+// in a box of its own). A default is the program's and is not named.
+TEST_F(ProfileTest, FieldFormCountsGbkBytesAndNamesWhatItCuts) {
+    using editor_encodings::AsUtf16;
+    using editor_encodings::Utf16Order;
+    SetMessageDispatcher(nullptr);
+    MessageBoxRecorder boxes;
+    const std::string text = "[S]\r\nascii=abcdef\r\ncjk=桥梁静载试验\r\n";
     const struct {
         const char* key;
         std::size_t size;
         const char* expected;
+        bool named;
     } cases[] = {
-        {"ascii", 1, ""},         {"ascii", 4, "abc"},  {"ascii", 7, "abcdef"},
-        {"ascii", 100, "abcdef"}, {"missing", 3, "de"}, {"cjk", 3, ""},
-        {"cjk", 4, "中"},         {"cjk", 6, "中"},     {"cjk", 7, "中文"},
+        {"ascii", 1, "", true},
+        {"ascii", 4, "abc", true},
+        {"ascii", 7, "abcdef", false},
+        {"ascii", 100, "abcdef", false},
+        {"missing", 3, "de", false},
+        {"cjk", 2, "", true},
+        {"cjk", 4, "桥", true},
+        {"cjk", 12, "桥梁静载试", true},
+        {"cjk", 13, "桥梁静载试验", false},
+        {"cjk", 16, "桥梁静载试验", false},
     };
-    for (const auto& c : cases) {
-        char buffer[128];
-        std::memset(buffer, 'X', sizeof buffer);
-        const std::size_t copied = GetPrivateProfileString("S", c.key, "def", buffer, c.size, m_path);
-        EXPECT_STREQ(buffer, c.expected) << c.key << " " << c.size;
-        EXPECT_EQ(copied, std::strlen(c.expected)) << c.key << " " << c.size;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"GBK", Utf8ToGbk(text)},
+        {"UTF-8", text},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + text},
+        {"UTF-16", AsUtf16(text, Utf16Order::Little)},
+        {"big-endian UTF-16", AsUtf16(text, Utf16Order::Big)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        CutProfileValueGathering newStart; // names again what was named before
+        WriteBytes(m_path, file.bytes);
+        FlushProfileCache();
+        std::vector<std::string> cut;
+        for (const auto& c : cases) {
+            EXPECT_EQ(GetPrivateProfileString("S", c.key, "def", c.size, m_path), c.expected)
+                << c.key << " " << c.size;
+            if (c.named)
+                cut.push_back(std::string(c.key) + " " + std::to_string(c.size - 1) + " " + c.expected);
+        }
+        EXPECT_EQ(GetPrivateProfileString("S", "cjk", "", 12, m_path), "桥梁静载试") << "read again";
+        EXPECT_EQ(GetPrivateProfileString("S", "ascii", "", 0, m_path), "");
+        std::vector<std::string> gathered;
+        for (const CutProfileValue& value : newStart.Take())
+            gathered.push_back(value.key + " " + std::to_string(value.size - 1) + " " + value.kept);
+        EXPECT_EQ(gathered, cut) << "each cut value once";
+        EXPECT_EQ(ReadBytes(m_path), file.bytes) << "reading never writes";
     }
-    char untouched = 'X';
-    EXPECT_EQ(GetPrivateProfileString("S", "ascii", "", &untouched, 0, m_path), 0u);
-    EXPECT_EQ(untouched, 'X');
+    // Outside a start a cut value is named at once, once.
+    WriteBytes(m_path, Utf8ToGbk(text));
+    FlushProfileCache();
+    { CutProfileValueGathering newStart; }
+    EXPECT_EQ(GetPrivateProfileString("S", "cjk", "", 12, m_path), "桥梁静载试");
+    EXPECT_EQ(GetPrivateProfileString("S", "cjk", "", 12, m_path), "桥梁静载试");
+    PumpMessagesFor(5000, [&] { return !boxes.Records().empty(); });
+    PumpMessagesFor(100);
+    const auto records = boxes.Records();
+    ASSERT_EQ(records.size(), 1u);
+    for (const std::string& part : {m_path, std::string("[S]cjk=桥梁静载试验"), std::string("最多11字节"),
+                                    std::string("读作“桥梁静载试”")})
+        EXPECT_NE(records[0].text.find(part), std::string::npos) << part << " in " << records[0].text;
 }
 
 TEST_F(ProfileTest, Listings) {
@@ -154,7 +203,7 @@ TEST_F(ProfileTest, Listings) {
 }
 
 TEST_F(ProfileTest, WriteKeepsEveryOtherLine) {
-    // LF-only input is read; the rewrite ends every line with CRLF.
+    // LF-only input is read, and the rewrite keeps its LF line ends.
     WriteBytes(m_path, "; settings\n"
                        "[A]\n"
                        "x = 1\n"
@@ -166,16 +215,16 @@ TEST_F(ProfileTest, WriteKeepsEveryOtherLine) {
     ASSERT_TRUE(WritePrivateProfileString("A", "z", " 3 ", m_path)); // after the last line of A
     ASSERT_TRUE(WritePrivateProfileString("C", "w", "4", m_path));   // new section at the end
     ASSERT_TRUE(WritePrivateProfileString("B", "y", "2", m_path));   // unchanged value
-    EXPECT_EQ(ReadBytes(m_path), "; settings\r\n"
-                                 "[A]\r\n"
-                                 "x=10\r\n"
-                                 "unknown line\r\n"
-                                 "z= 3 \r\n"
-                                 "\r\n"
-                                 "[B]\r\n"
-                                 "y=2\r\n"
-                                 "[C]\r\n"
-                                 "w=4\r\n");
+    EXPECT_EQ(ReadBytes(m_path), "; settings\n"
+                                 "[A]\n"
+                                 "x=10\n"
+                                 "unknown line\n"
+                                 "z= 3 \n"
+                                 "\n"
+                                 "[B]\n"
+                                 "y=2\n"
+                                 "[C]\n"
+                                 "w=4\n");
     EXPECT_EQ(GetPrivateProfileInt("A", "x", 0, m_path), 10);
     EXPECT_EQ(GetPrivateProfileString("A", "z", "", m_path), "3");
     ASSERT_TRUE(WritePrivateProfileString("A", "x", " 11 ", m_path));
@@ -279,12 +328,27 @@ TEST_F(ProfileTest, EachEditorsEncodingReadsWholeAndIsWrittenBackInIt) {
         std::string bytes;
         std::string after; // the file after the key was added
     };
+    // An editor that ends lines with LF alone gets its file back so.
+    const auto lf = [](std::string crlf) {
+        for (std::size_t at = crlf.find("\r\n"); at != std::string::npos; at = crlf.find("\r\n", at))
+            crlf.erase(at, 1);
+        return crlf;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
     const Case cases[] = {
         {"UTF-8 without a mark", text, text + added},
+        {"UTF-8 with its mark", mark + text, mark + text + added},
         {"UTF-16, little-endian", AsUtf16(text, Utf16Order::Little),
          AsUtf16(text + added, Utf16Order::Little)},
         {"UTF-16, big-endian", AsUtf16(text, Utf16Order::Big), AsUtf16(text + added, Utf16Order::Big)},
         {"GBK", Utf8ToGbk(text), Utf8ToGbk(text) + gbkAdded},
+        {"UTF-8 without a mark, LF", lf(text), lf(text + added)},
+        {"UTF-8 with its mark, LF", mark + lf(text), mark + lf(text + added)},
+        {"UTF-16, little-endian, LF", AsUtf16(lf(text), Utf16Order::Little),
+         AsUtf16(lf(text + added), Utf16Order::Little)},
+        {"UTF-16, big-endian, LF", AsUtf16(lf(text), Utf16Order::Big),
+         AsUtf16(lf(text + added), Utf16Order::Big)},
+        {"GBK, LF", Utf8ToGbk(lf(text)), Utf8ToGbk(lf(text)) + lf(gbkAdded)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +404,27 @@ TEST_F(ProfileTest, AFileOfNoEncodingIsKeptBesideItAndNamedOnceBeforeItIsWritten
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].text.find(m_path + ".bad"), std::string::npos) << records[0].text;
     EXPECT_NE(records[0].text.find("无法识别"), std::string::npos) << records[0].text;
+}
+
+// The user breaks the file a second time: the second version is kept beside
+// the first, never over it, and each box names its own copy.
+TEST_F(ProfileTest, TwoUnreadableVersionsOfOneFileAreBothKept) {
+    SetMessageDispatcher(nullptr);
+    MessageBoxRecorder boxes;
+    const std::string first = "[Test]\r\nName=\xFF\xFE\x80one\r\nCount=3\r\n";
+    const std::string second = "[Test]\r\nName=\x80\xFFtwo\r\nCount=7\r\n";
+    for (const std::string& bytes : {first, second}) {
+        WriteBytes(m_path, bytes);
+        FlushProfileCache();
+        ASSERT_TRUE(WritePrivateProfileString("Test", "Count", "9", m_path));
+        PumpMessagesFor(5000, [&] { return boxes.Records().size() == (bytes == first ? 1u : 2u); });
+    }
+    EXPECT_EQ(ReadBytes(m_path + ".bad"), first);
+    EXPECT_EQ(ReadBytes(m_path + ".bad1"), second);
+    const auto records = boxes.Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(records[0].text.find(m_path + ".bad，"), std::string::npos) << records[0].text;
+    EXPECT_NE(records[1].text.find(m_path + ".bad1"), std::string::npos) << records[1].text;
 }
 
 TEST_F(ProfileTest, CacheSeesExternalRewrites) {

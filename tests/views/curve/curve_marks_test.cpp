@@ -88,13 +88,9 @@ TEST(CurveMarks, ZeroTimeTakesNonNegativeValuesOfMatchedChannels) {
     EXPECT_EQ(ConfirmZeroTimeValues(table, {5, 9, 4, 3}, {1.5f, -2.0f, 7.0f, 0.0f}, path), 2);
     EXPECT_FLOAT_EQ(table.values[0], 1.5f);
     EXPECT_FLOAT_EQ(table.values[1], 0.0f);
-    char text[64] = {};
-    platform::GetPrivateProfileString("T0", "T0_1", "", text, sizeof text, path);
-    EXPECT_STREQ(text, "1.500000");
-    platform::GetPrivateProfileString("T0", "T0_8", "", text, sizeof text, path);
-    EXPECT_STREQ(text, "0.000000");
-    platform::GetPrivateProfileString("T0", "T0_2", "none", text, sizeof text, path);
-    EXPECT_STREQ(text, "none");
+    EXPECT_EQ(platform::GetPrivateProfileString("T0", "T0_1", "", path), "1.500000");
+    EXPECT_EQ(platform::GetPrivateProfileString("T0", "T0_8", "", path), "0.000000");
+    EXPECT_EQ(platform::GetPrivateProfileString("T0", "T0_2", "none", path), "none");
 }
 
 class CurveScaleTest : public ::testing::Test {

@@ -1,0 +1,23 @@
+// An edit of a text field that the program keeps in its own encoding (GBK,
+// two bytes a Chinese character) accepts only what the field holds, so that
+// what the user typed is what is kept and read back.
+#pragma once
+
+#include <QValidator>
+
+#include <cstddef>
+
+class QLineEdit;
+
+class CGbkLengthValidator : public QValidator {
+public:
+    CGbkLengthValidator(std::size_t bytes, QObject* parent);
+    State validate(QString& input, int& pos) const override;
+
+private:
+    std::size_t m_nBytes;
+};
+
+// The edit accepts at most `bytes` GBK bytes (a field of bytes + 1 with its
+// terminator).
+void LimitToGbkLength(QLineEdit& edit, std::size_t bytes);
