@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   fonts-wqy-microhei fonts-wqy-zenhei
+  # The font check's test builds the common desktop font sets from these.
+  fonts-droid-fallback fonts-noto-cjk python3-fonttools
   libmatio-dev
   libhdf5-dev
   libfftw3-dev

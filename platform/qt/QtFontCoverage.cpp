@@ -1,5 +1,8 @@
 // Fonts that draw every character the programs' texts use: a font is
 // judged by the ink it puts on a picture, not by what it claims to hold.
+// A substitute is judged by its own glyphs alone: in the place of another
+// family the characters it lacks go to that family's fallback fonts, which
+// may draw them blank, not to the fonts it falls back on by its own name.
 #include "platform/qt/QtFontCoverage.h"
 
 #include <QApplication>
@@ -8,6 +11,9 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -44,11 +50,48 @@ bool LeavesBlank(QFont font, const QStringList& texts) {
     return false;
 }
 
-// An installed family that draws every text, a Chinese one first.
+bool GlyphHasInk(const QRawFont& font, quint32 glyph) {
+    const QImage coverage =
+        font.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing).convertToFormat(QImage::Format_Alpha8);
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* line = coverage.constScanLine(y);
+        if (std::any_of(line, line + coverage.width(), [](uchar alpha) { return alpha > 95; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The family's own font, with no fallback, holds every character of the
+// texts and puts ink on each.
+bool DrawsAllAlone(const QString& family, const QStringList& texts) {
+    QFont font(family);
+    font.setPixelSize(kProbeSize);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) {
+        return false;
+    }
+    for (const QString& text : texts) {
+        for (const char32_t character : text.toUcs4()) {
+            if (!raw.supportsCharacter(character)) {
+                return false;
+            }
+        }
+        for (const quint32 glyph : raw.glyphIndexesForString(text)) {
+            if (!GlyphHasInk(raw, glyph)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// An installed family that draws every text by itself, a Chinese one first.
 QString FamilyDrawingAll(const QStringList& texts) {
     for (const auto system : {QFontDatabase::SimplifiedChinese, QFontDatabase::Any}) {
         for (const QString& family : QFontDatabase::families(system)) {
-            if (!LeavesBlank(QFont(family), texts)) {
+            if (DrawsAllAlone(family, texts)) {
                 return family;
             }
         }

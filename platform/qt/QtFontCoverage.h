@@ -17,8 +17,9 @@ QStringList ProgramSymbolTexts();
 bool FontLeavesTextBlank(const QString& family, const QStringList& texts);
 
 // For each family that leaves one of the texts blank, puts first among its
-// substitutes an installed family (Chinese-capable where one fits) that
-// draws them all; the application's font likewise. Returns the families
+// substitutes an installed family (Chinese-capable where one fits) whose own
+// font draws them all, with no help from fallback fonts; the application's
+// font likewise. Returns the families
 // mended. Called once the application object exists.
 QStringList UseFontsThatDrawEveryText(const QStringList& families, const QStringList& texts);
 
