@@ -42,11 +42,7 @@ int CSamplingControl::StartAcquisition(int mode) {
     static_assert(sizeof words == sizeof(SampleSettings));
     std::memcpy(words, &project.m_SampleSettings, sizeof words);
     comm->SetSampleParams(words);
-    // Without a project (a calibrator's zero run after a search closed the
-    // last one) the cases get no folder: their logs go into no closed project.
-    const bool inProject = project.m_nProjectState != PROJECT_NONE;
-    comm->SetCaseDataFile(inProject ? project.m_strProjectFolder : std::string(),
-                          inProject ? project.m_strProjectName : std::string());
+    PointCaseLogsAtProject();
     comm->SetCaseDataSaving(m_bSaveRealtimeData);
     const bool frameStores = project.m_SampleSettings.nSampleMode == SAMPLE_MODE_CONTINUOUS && m_bTriggerMode;
     comm->SetCaseOption(frameStores ? 0 : 1, project.m_bAppendData ? 1 : 0);
@@ -61,6 +57,18 @@ int CSamplingControl::StartAcquisition(int mode) {
     g_bLinkBusy = result;
     SendText("采集开始");
     return result;
+}
+
+void CSamplingControl::PointCaseLogsAtProject() {
+    CCommBase* comm = m_pHost->GetComm();
+    if (!comm)
+        return;
+    // Without a project (a calibrator's zero run or a client's start after a
+    // search closed the last one) the cases get no folder.
+    const CProjectState& project = m_pHost->GetProject();
+    const bool inProject = project.m_nProjectState != PROJECT_NONE;
+    comm->SetCaseDataFile(inProject ? project.m_strProjectFolder : std::string(),
+                          inProject ? project.m_strProjectName : std::string());
 }
 
 CSamplingControl::RunStart CSamplingControl::StartRunAcquisition(int mode) {

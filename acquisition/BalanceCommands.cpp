@@ -26,11 +26,7 @@ bool CSamplingControl::CanBalance(int onlineCaseCount) const {
 }
 
 bool CSamplingControl::CanBalanceRemotely(int onlineCaseCount) const {
-    const CProjectState& project = m_pHost->GetProject();
-    const bool userProjectOpen =
-        (project.m_nProjectState == PROJECT_OPENED || project.m_nProjectState == PROJECT_CONFIRMED) &&
-        project.m_strProjectFolder != RemoteProjectFolder();
-    return CanBalance(onlineCaseCount) && !userProjectOpen;
+    return CanBalance(onlineCaseCount) && !m_pHost->GetProject().IsUsersProjectOpen();
 }
 
 bool CSamplingControl::OnBalance() {
@@ -67,6 +63,7 @@ bool CSamplingControl::DoBalance(const std::vector<int>& list) {
                              platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2) !=
             platform::IDYES)
         return false;
+    m_bClearProjectAfterBalance = false;
     if (project.m_nProjectState == PROJECT_OPENED || project.m_nProjectState == PROJECT_CONFIRMED) {
         const bool clear =
             m_bRemoteRequest ||
@@ -74,10 +71,9 @@ bool CSamplingControl::DoBalance(const std::vector<int>& list) {
                 " \n当前工程中已采集的数据与平衡结果相关,\n\n平衡后,是否清空当前工程文件中已采集的数据 ? ",
                 g_strAppTitle,
                 platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) == platform::IDYES;
-        if (clear) {
-            m_pHost->PrepareProject(project.m_strProjectFile);
-            m_pHost->ShowDataCount(0, 0, false);
-        }
+        // The stored sets go once the new zeros are there: a balance that
+        // gets no readings leaves the project as it was.
+        m_bClearProjectAfterBalance = clear;
     }
     std::fill(std::begin(m_BalanceSelect), std::end(m_BalanceSelect), 0);
     for (const int id : list) {
@@ -85,5 +81,16 @@ bool CSamplingControl::DoBalance(const std::vector<int>& list) {
             m_BalanceSelect[id] = 1;
     }
     m_pHost->SetStatusText(0, "正在进行平衡... ...");
-    return StartThread(m_bBalanceRunning, &CSamplingControl::BalanceAcquisitionThread);
+    if (StartThread(m_bBalanceRunning, &CSamplingControl::BalanceAcquisitionThread))
+        return true;
+    m_bClearProjectAfterBalance = false;
+    return false;
+}
+
+void CSamplingControl::ClearProjectAfterBalance() {
+    if (!m_bClearProjectAfterBalance)
+        return;
+    m_bClearProjectAfterBalance = false;
+    m_pHost->PrepareProject(m_pHost->GetProject().m_strProjectFile);
+    m_pHost->ShowDataCount(0, 0, false);
 }

@@ -114,6 +114,7 @@ void CSamplingControl::CompleteBalance() {
 }
 
 void CSamplingControl::OnBalanceFailed() {
+    m_bClearProjectAfterBalance = false;
     // A remote client that asked for the balance is told it failed.
     if (m_pHost->IsForwardingOn() && m_bRemoteRequest)
         m_pHost->BroadcastPacket(3, 0);

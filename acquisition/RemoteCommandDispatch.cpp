@@ -65,9 +65,9 @@ platform::LRESULT CRemoteCommandDispatch::OnRemoteCommand(platform::WPARAM code)
         RunFindCase();
         break;
     case kRemoteBalance:
-        // Refused as a start is refused when the user could not balance
-        // either; and never on a project the user has open, whose stored
-        // data a client's balance would clear.
+        // Refused when the user could not balance either; and never on a
+        // project of the user's, whose stored data a client's balance would
+        // clear (a search closes it first).
         if (m_host.IsRunActive() || !m_host.CanBalanceRemotely()) {
             Reply(kRemoteBalance, 0);
             break;
@@ -119,7 +119,7 @@ void CRemoteCommandDispatch::RunFindCase() {
 }
 
 void CRemoteCommandDispatch::RunStartSample() {
-    if (!m_host.CanStartSample()) {
+    if (!m_host.CanStartSampleRemotely()) {
         Reply(kRemoteStartSample, 0);
         return;
     }

@@ -16,10 +16,12 @@ public:
 
     // A run (or a balance acquisition) is active.
     virtual bool IsRunActive() = 0;
-    // The Start command may be used now.
-    virtual bool CanStartSample() = 0;
+    // A client's start may run now: the Start command may be used, and no
+    // project of the user's is open, which the start would take the
+    // window from.
+    virtual bool CanStartSampleRemotely() = 0;
     // A client's balance may run now: the Balance command may be used, and
-    // no project the user has open would lose its stored data to it.
+    // no project of the user's is open, which would lose its stored data.
     virtual bool CanBalanceRemotely() = 0;
     // The forwarding server exists and forwarding is on.
     virtual bool IsForwardingOn() = 0;

@@ -88,6 +88,9 @@ public:
     // The stop without the operator's rights code: for an end nobody attends.
     void StopRun();
     bool CanStartSample(int onlineCaseCount) const;
+    // A client's start: as the command, and only while no project of the
+    // user's is open, which the start would take the window from.
+    bool CanStartSampleRemotely(int onlineCaseCount) const;
     void OnSampleComplete();
     void OnSampleStatus(int kind, const SampleProgressRecord* record);
     // What the run could not show in a box, or why it stopped: kept beside
@@ -122,6 +125,9 @@ public:
 
     // ---- Acquisition start and the run's files ----
     int StartAcquisition(int mode);
+    // The case links log what they are sent into the folder of the project
+    // in the window, and into none without one (never into a closed one).
+    void PointCaseLogsAtProject();
     // The start of a run's loop: the acquisition is not started once the run
     // has been stopped, and is stopped again when the stop came while its
     // start went out.
@@ -191,8 +197,10 @@ public:
     bool CanBalance(int onlineCaseCount) const;
     // A client's balance: as the command, and only while no project of the
     // user's is open (an opened one, or one a run of the user's filled);
-    // the remote's own project it may begin anew.
+    // the project a client's run filled it may begin anew.
     bool CanBalanceRemotely(int onlineCaseCount) const;
+    // The stored sets of the project go once a balance has made new zeros.
+    void ClearProjectAfterBalance();
     // The folder of the project every remote start uses.
     std::string RemoteProjectFolder() const;
     // The update rule of the three zero-file commands.
@@ -354,7 +362,8 @@ public:
     std::atomic<std::uint8_t> m_bGndBalanceRequest{0};
     std::int32_t m_BalanceSelect[MAX_CHANNEL_COUNT] = {};
     std::string m_strBalanceTime;
-    std::uint8_t m_bRestoreParams = 0; // the parameters are sent again to undo a temporary mode
+    bool m_bClearProjectAfterBalance = false; // the balance under way was asked to clear the project
+    std::uint8_t m_bRestoreParams = 0;        // the parameters are sent again to undo a temporary mode
 
 private:
     // The cases' records of the current project, or more when the frame's

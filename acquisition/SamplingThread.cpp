@@ -98,6 +98,10 @@ bool CSamplingControl::CanStartSample(int onlineCaseCount) const {
            m_bCanStartSample.load() && onlineCaseCount > 0;
 }
 
+bool CSamplingControl::CanStartSampleRemotely(int onlineCaseCount) const {
+    return CanStartSample(onlineCaseCount) && !m_pHost->GetProject().IsUsersProjectOpen();
+}
+
 void CSamplingControl::OnStartSample() {
     if (g_bSampling.load() && !g_bSamplePaused.load())
         return;
@@ -125,6 +129,9 @@ void CSamplingControl::OnStartSample() {
         return;
     m_bSaveRealtimeDataAtStart = m_bSaveRealtimeData;
     Log("发停止采集命令");
+    // The stop goes into the logs of the project in the window, not into
+    // those of the last run's project, which may have closed since.
+    PointCaseLogsAtProject();
     if (!StopAcquisition() && !m_bRemoteRequest)
         platform::MessageBox("启动采样出现异常，请检查设备网络连接状态。", g_strAppTitle,
                              platform::MB_OK | platform::MB_ICONWARNING);
@@ -172,6 +179,7 @@ void CSamplingControl::OnStartSample() {
     g_bPerCaseFiles = 1;
 
     m_bRemoteRun = m_bRemoteRequest;
+    project.m_bFilledByClient = m_bRemoteRequest != 0;
     m_nProjectStateAtStart = project.m_nProjectState;
     m_pHost->SetProjectState(PROJECT_PREPARED);
     project.m_strProjectFile = project.GetFilePath(".dap");
@@ -554,6 +562,7 @@ bool CSamplingControl::HandleMessage(platform::UINT message, platform::WPARAM wP
         OnBalanceFailed();
         return true;
     case kBalanceFinished:
+        ClearProjectAfterBalance();
         m_pHost->ShowBalanceTableView();
         CompleteBalance();
         return true;

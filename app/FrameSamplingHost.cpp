@@ -252,8 +252,8 @@ bool CFrameSamplingHost::IsRunActive() {
     return ::IsRunActive();
 }
 
-bool CFrameSamplingHost::CanStartSample() {
-    return m_pSampling != nullptr && m_pSampling->CanStartSample(g_nCaseCount);
+bool CFrameSamplingHost::CanStartSampleRemotely() {
+    return m_pSampling != nullptr && m_pSampling->CanStartSampleRemotely(g_nCaseCount);
 }
 
 bool CFrameSamplingHost::CanBalanceRemotely() {

@@ -73,7 +73,7 @@ public:
     bool IsRemoteRequest() override;
     void SetRemoteRequest(bool remote) override;
     bool IsRunActive() override;
-    bool CanStartSample() override;
+    bool CanStartSampleRemotely() override;
     bool CanBalanceRemotely() override;
     void DetectCase() override;
     bool Balance() override;

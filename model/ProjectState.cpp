@@ -48,6 +48,10 @@ std::string CProjectState::GetModuleInfoPath() const {
     return HasProjectPath() ? platform::JoinPath(m_strProjectFolder, "Module.ifo") : std::string();
 }
 
+bool CProjectState::IsUsersProjectOpen() const {
+    return (m_nProjectState == PROJECT_OPENED || m_nProjectState == PROJECT_CONFIRMED) && !m_bFilledByClient;
+}
+
 void CProjectState::ClearProject() {
     m_nProjectState = PROJECT_NONE;
     // A closed project's folder is no longer the current one: whatever is
@@ -64,4 +68,5 @@ void CProjectState::ClearProject() {
     m_RosetteGroups.clear();
     m_ResidualGroups.clear();
     m_bAppendData = false;
+    m_bFilledByClient = false;
 }

@@ -54,6 +54,10 @@ public:
     std::vector<RosetteGroupRecord> m_RosetteGroups;
     std::vector<ResidualStressGroupRecord> m_ResidualGroups;
     bool m_bAppendData = false; // the run appends to the current project
+    // The project holds a client's run: a remote start's project, and the
+    // projects the storage rule split that run into. Whatever the user
+    // opened, made or ran in is the user's.
+    bool m_bFilledByClient = false;
     // What the start of a run reads to decide whether the views keep their data.
     bool m_bKeepViewData = false;
     bool m_bViewBuffersChanged = false;
@@ -77,6 +81,11 @@ public:
 
     void SetKeepViewData(bool keep) { m_bKeepViewData = keep; }
     void SetViewBuffersChanged(bool changed) { m_bViewBuffersChanged = changed; }
+
+    // The window holds a project of the user's: one opened (continued or
+    // not) or filled by a run of the user's. A client's balance or start
+    // would clear it or take the window from it.
+    bool IsUsersProjectOpen() const;
 
     // Back to the no-project state with nothing stored and no project path
     // (the project root stays).

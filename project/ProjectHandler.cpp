@@ -146,6 +146,7 @@ int CProjectHandler::PrepareProject(const std::string& projectFilePath, bool sho
         return 0;
     }
     m_state.SetProjectFile(projectFilePath);
+    m_state.m_bFilledByClient = false; // nobody has filled it yet
     SetProjectState(PROJECT_PREPARED);
     platform::CreateFolder(m_state.m_strProjectRoot);
     platform::CreateFolder(m_state.m_strProjectFolder);
@@ -223,6 +224,7 @@ int CProjectHandler::OpenProjectData(const std::string& projectFilePath) {
         return 0;
     }
     m_state.SetProjectFile(projectFilePath);
+    m_state.m_bFilledByClient = false; // the user chose it
     SetProjectState(PROJECT_OPENED);
     ReadProjectFile(m_state, projectFilePath);
     SetChannelsPerModule(g_nPriCaseVersion);

@@ -19,8 +19,9 @@
 #include <utility>
 #include <vector>
 
-// Automatic names "Run_NN" from Run_01 in storage, a split by kind and value.
-inline void SaveSplitStorageRule(const std::string& storage, int kind, int value) {
+// Automatic names "Run_NN" from Run_01 in storage, a split by kind and
+// value; the storage folder is made.
+inline StorageRuleSettings SplitStorageRule(const std::string& storage, int kind, int value) {
     StorageRuleSettings rule;
     rule.nFilePathCount = 1;
     CopyToField(rule.szSavePath[0], STORAGE_PATH_SIZE, storage);
@@ -32,8 +33,13 @@ inline void SaveSplitStorageRule(const std::string& storage, int kind, int value
     rule.bSetSave = 1;
     rule.StoreType = kind;
     rule.StoreValue = value;
-    SaveStorageRule(AppRegistryProfile(), rule);
     platform::CreateFolder(storage);
+    return rule;
+}
+
+// The rule above, where the program finds it at its start.
+inline void SaveSplitStorageRule(const std::string& storage, int kind, int value) {
+    SaveStorageRule(AppRegistryProfile(), SplitStorageRule(storage, kind, value));
 }
 
 // The project folders of a store (hidden folders left out), in name order:

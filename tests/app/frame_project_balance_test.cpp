@@ -1,9 +1,12 @@
 // A balance writes only into the project that is open: a project a search
 // closed keeps every byte through the balances and imported zero files that
 // follow, and is continued later with its own zeros; a client's balance never
-// clears a project of the user's, and empties only the remote's own.
+// clears a project of the user's, and empties only the one a client's run
+// filled; a client's start never takes the window from a project of the
+// user's.
 #include "FrameCommandIds.h"
 #include "FrameRemoteFixture.h"
+#include "SplitStore.h"
 
 #include "model/CaseTables.h"
 #include "platform/Files.h"
@@ -160,85 +163,154 @@ INSTANTIATE_TEST_SUITE_P(Roads, FrameClosedProjectTest,
                                            ClosingRoad{"AClientsCommands", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Where the project stands when a client asks for a balance.
+// Where the project stands when a client sends its commands.
 enum class ProjectAt {
-    OpenedBeforeAnySearch, // 打开项目 at the start: 平衡测点 is greyed
+    OpenedBeforeAnySearch, // 打开项目 at the start: 平衡测点 and 启动采样 are greyed
     OpenedAfterASearch,
     Continued,
     AfterTheUsersRun,
-    TheRemotesOwnAfterItsRun,
+    TheClientsAfterItsRun,
+    TheClientsAfterItsSplitRun, // the last project the storage rule split the run into
 };
 
-struct ClientBalanceRow {
+struct ClientCommandsRow {
     const char* name;
     ProjectAt at;
 };
 
-class FrameClientBalanceTest : public FrameProjectBalanceTest,
-                               public ::testing::WithParamInterface<ClientBalanceRow> {
+class FrameClientCommandsTest : public FrameProjectBalanceTest,
+                                public ::testing::WithParamInterface<ClientCommandsRow> {
 protected:
-    // The project the row is about, in the state it names.
-    void Reach(ProjectAt at) {
-        if (at == ProjectAt::TheRemotesOwnAfterItsRun) {
-            ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
-            UseVoltageConversion();
-            SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-            ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
-            ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
-            ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
-            ASSERT_TRUE(WaitRunCompleted());
-            return;
-        }
+    static bool IsClients(ProjectAt at) {
+        return at == ProjectAt::TheClientsAfterItsRun || at == ProjectAt::TheClientsAfterItsSplitRun;
+    }
+    std::string NetCtrl(const std::string& file = "") const {
+        return m_scratch.File("Projects/NetCtrl" + (file.empty() ? "" : "/" + file));
+    }
+    std::string Store() const { return m_scratch.File("Store"); }
+    // A client's continuous run until it has stored sets; with split, sets
+    // in a project the rule split it into.
+    void ClientsRun(bool split) {
+        UseVoltageConversion();
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        // The rule in force when the run starts splits it every second.
+        if (split)
+            m_frame->GetStorageRule() = SplitStorageRule(Store(), STORE_BY_SECONDS, 1);
+        ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+        const CProjectState& project = m_frame->GetProjectState();
+        const std::atomic<std::int32_t>& stored = m_frame->GetSampling().m_nRunStoredCount;
+        if (split)
+            ASSERT_TRUE(ProcessEventsUntil([&] { return project.m_strProjectFolder.starts_with(Store()); }));
+        const std::int32_t from = stored.load();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return stored.load() >= from + 3; }));
+        ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+        ASSERT_TRUE(WaitRunCompleted());
+        m_frame->GetStorageRule().bSetSave = 0;
+    }
+    // The user's project beam1 holds a run; the window is left in the state
+    // the row names. Returns beam1's files as the client finds them.
+    void Reach(ProjectAt at, std::map<std::string, std::string>& users) {
         ASSERT_NO_FATAL_FAILURE(StoreBalancedRun(10));
         if (at == ProjectAt::OpenedBeforeAnySearch) {
             EndProgram(false);
             ASSERT_NO_FATAL_FAILURE(StartProgram());
             ASSERT_TRUE(WaitCasesConnected());
-            ConnectClient();
+        }
+        ConnectClient();
+        if (IsClients(at)) {
+            // The client's search closes the user's project, and its run fills its own.
+            ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+            users = FolderBytes(Beam());
+            ASSERT_NO_FATAL_FAILURE(ClientsRun(at == ProjectAt::TheClientsAfterItsSplitRun));
+            return;
         }
         if (at != ProjectAt::AfterTheUsersRun)
             ASSERT_NO_FATAL_FAILURE(OpenBeam());
         if (at == ProjectAt::Continued)
             ASSERT_NO_FATAL_FAILURE(ContinueBeam());
+        users = FolderBytes(Beam());
     }
 };
 
-// A client's balance on a project of the user's is answered 0 and leaves
-// it whole, as a client's start is answered when the user could not start;
-// on the remote's own project after a remote run it balances and begins
-// that project anew, as a remote start would.
-TEST_P(FrameClientBalanceTest, AClientsBalanceNeverClearsTheUsersProject) {
+// A client's balance and start on a project of the user's are answered 0:
+// the window keeps the project and every byte of it stays. On the project a
+// client's run filled (split or not) the balance empties it and the start
+// begins NetCtrl anew; the user's project, which the client's search
+// closed, keeps every byte through both.
+TEST_P(FrameClientCommandsTest, AClientNeverTouchesTheUsersProject) {
     const ProjectAt at = GetParam().at;
-    if (at != ProjectAt::OpenedBeforeAnySearch)
-        ConnectClient();
-    ASSERT_NO_FATAL_FAILURE(Reach(at));
-    const bool remotesOwn = at == ProjectAt::TheRemotesOwnAfterItsRun;
-    const std::string folder = remotesOwn ? m_scratch.File("Projects/NetCtrl") : Beam();
-    const std::string project = folder + (remotesOwn ? "/NetCtrl.dap" : "/beam1.dap");
-    const int stored = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, project);
-    ASSERT_GE(stored, 3);
-    const std::map<std::string, std::string> before = FolderBytes(folder);
-    if (at == ProjectAt::OpenedBeforeAnySearch)
-        EXPECT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 0) << "the start is refused";
+    std::map<std::string, std::string> users;
+    ASSERT_NO_FATAL_FAILURE(Reach(at, users));
+    const CProjectState& project = m_frame->GetProjectState();
+    const std::string file = project.m_strProjectFile;
+    const int state = project.m_nProjectState;
+    const int stored = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, file);
+    ASSERT_GE(stored, 3) << file;
+    const bool clients = IsClients(at);
 
-    EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), remotesOwn ? 4 : 0);
+    EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), clients ? 4 : 0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
-    if (remotesOwn) {
-        EXPECT_EQ(platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, project), 0);
-        EXPECT_FALSE(std::filesystem::exists(folder + "/NetCtrl_3.dat"));
+    EXPECT_EQ(project.m_strProjectFile, file) << "the balance keeps the window's project";
+    EXPECT_EQ(platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, file),
+              clients ? 0 : stored);
+
+    EXPECT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), clients ? 1 : 0);
+    if (clients) {
+        EXPECT_EQ(project.m_strProjectFile, NetCtrl("NetCtrl.dap")) << "every client's run goes to NetCtrl";
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+        ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+        ASSERT_TRUE(WaitRunCompleted());
     } else {
-        ExpectSameFiles(before, FolderBytes(folder));
-        EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, stored);
+        EXPECT_FALSE(IsRunActive());
+        EXPECT_EQ(project.m_strProjectFile, file) << "the window keeps the user's project";
+        EXPECT_EQ(project.m_nProjectState, state);
+        EXPECT_EQ(project.m_nTotalDataCount, stored);
     }
+    ExpectSameFiles(users, FolderBytes(Beam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    States, FrameClientBalanceTest,
-    ::testing::Values(ClientBalanceRow{"OpenedBeforeAnySearch", ProjectAt::OpenedBeforeAnySearch},
-                      ClientBalanceRow{"OpenedAfterASearch", ProjectAt::OpenedAfterASearch},
-                      ClientBalanceRow{"Continued", ProjectAt::Continued},
-                      ClientBalanceRow{"AfterTheUsersRun", ProjectAt::AfterTheUsersRun},
-                      ClientBalanceRow{"TheRemotesOwnAfterItsRun", ProjectAt::TheRemotesOwnAfterItsRun}),
+    States, FrameClientCommandsTest,
+    ::testing::Values(ClientCommandsRow{"OpenedBeforeAnySearch", ProjectAt::OpenedBeforeAnySearch},
+                      ClientCommandsRow{"OpenedAfterASearch", ProjectAt::OpenedAfterASearch},
+                      ClientCommandsRow{"Continued", ProjectAt::Continued},
+                      ClientCommandsRow{"AfterTheUsersRun", ProjectAt::AfterTheUsersRun},
+                      ClientCommandsRow{"TheClientsAfterItsRun", ProjectAt::TheClientsAfterItsRun},
+                      ClientCommandsRow{"TheClientsAfterItsSplitRun", ProjectAt::TheClientsAfterItsSplitRun}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A client's balance after its run that gets no readings (a case fell
+// silent) is answered 0, and the run it would have emptied keeps every set.
+TEST_F(FrameProjectBalanceTest, AClientsFailedBalanceKeepsItsRun) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    UseVoltageConversion();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 5; }));
+    ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+    const std::string folder = m_scratch.File("Projects/NetCtrl");
+    const std::string file = folder + "/NetCtrl.dap";
+    const int stored = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, file);
+    ASSERT_GE(stored, 5);
+    // The case links log the balance's commands beside the run: the rest stays.
+    const auto runFiles = [&] {
+        std::map<std::string, std::string> files = FolderBytes(folder);
+        std::erase_if(files, [](const auto& entry) { return entry.first.ends_with(".log"); });
+        return files;
+    };
+    const std::map<std::string, std::string> run = runFiles();
+
+    const int delay = g_nDelayDataGet;
+    g_nDelayDataGet = 300;
+    m_simulators[0]->SetSilent(true);
+    EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
+    g_nDelayDataGet = delay;
+    ExpectSameFiles(run, runFiles());
+    EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, stored);
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectFile, file);
+}
 
 } // namespace

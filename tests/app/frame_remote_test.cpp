@@ -627,7 +627,8 @@ TEST_F(FrameRemoteTest, ARemoteRestartKeepsTheUsersWindows) {
 }
 
 // A run the user started and a client stops: the client's stop is answered
-// when the run has ended, and its start sent with it makes the next run.
+// when the run has ended; its start sent with it is refused, as the run
+// filled a project of the user's, until its search has closed that project.
 TEST_F(FrameRemoteTest, AClientStopsARunTheUserStartedAndIsAnswered) {
     ConnectClient();
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).payload.size(), 16u);
@@ -638,7 +639,10 @@ TEST_F(FrameRemoteTest, AClientStopsARunTheUserStartedAndIsAnswered) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
 
     EXPECT_EQ(SendTogether("QVDAS_STOPSAMPLEQVDAS_STARTSAMPLE", 2).first,
-              (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {1}}}));
+              (ReplyList{{kRemoteStopSample, {1}}, {kRemoteStartSample, {0}}}));
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "Run");
+    EXPECT_EQ(SendTogether("QVDAS_FINDCASEQVDAS_STARTSAMPLE", 2).first.back(),
+              (ReplyList::value_type{kRemoteStartSample, {1}}));
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
     EXPECT_EQ(m_frame->GetProjectState().m_strProjectName, "NetCtrl");
     EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);

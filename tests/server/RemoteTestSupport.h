@@ -121,7 +121,7 @@ struct FakeFrameHost : IRemoteCommandHost {
     bool IsRemoteRequest() override { return bRemote; }
     void SetRemoteRequest(bool remote) override { bRemote = remote; }
     bool IsRunActive() override { return bRunning; }
-    bool CanStartSample() override { return bCanStart; }
+    bool CanStartSampleRemotely() override { return bCanStart; }
     bool CanBalanceRemotely() override { return bCanBalance; }
     bool IsForwardingOn() override { return bForwarding; }
     void DetectCase() override {
