@@ -10,6 +10,8 @@
 #include "PrintedPageReading.h"
 #include "ScaleLabelReading.h"
 
+#include "views/curve/CurveViewWidget.h"
+
 #include <QImage>
 #include <QRect>
 
