@@ -1,13 +1,15 @@
 // Choices made on a curve window's 图形属性 sheet as a user makes them: a
 // colour swatch picked, a font slot's size set, the window's size in the
-// frame.
+// frame and brought to the front.
 #pragma once
 
 #include "views/curve/PropRealTimeViewSheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 // Colour swatches of the sheet, in record order.
@@ -33,6 +35,14 @@ inline void ResizeWindowOf(QWidget& view, int width, int height) {
     for (QWidget* w = &view; w != nullptr; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
             sub->resize(width, height);
+}
+
+// The view's window in front, as its tab clicked brings it.
+inline void BringWindowToFront(QMdiArea& area, QWidget& view) {
+    for (QMdiSubWindow* sub : area.subWindowList())
+        if (sub->isAncestorOf(&view))
+            area.setActiveSubWindow(sub);
+    QApplication::processEvents();
 }
 
 // Every box on, each on a fill of its own (the read-out on 0xC0FFC0, the

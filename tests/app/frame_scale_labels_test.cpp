@@ -9,6 +9,7 @@
 #include "GraphSheetChoices.h"
 #include "PrintDialogToPdf.h"
 #include "PrintedPageReading.h"
+#include "PrintedPlots.h"
 #include "ScaleLabelReading.h"
 
 #include "views/curve/ChannelPanelLayout.h"
@@ -40,10 +41,12 @@ constexpr COLORREF kPlotBack = 0xD8E8F8;
 struct Range {
     float top, bottom;
 };
-// The ranges users meet: strain of tens of thousands, 7-digit sine values
-// and a band of fractions.
-constexpr Range kRanges[] = {
-    {20000.0f, -20000.0f}, {25000.0f, -25000.0f}, {3500000.0f, -3500000.0f}, {1.0f, 0.0f}};
+// The ranges users meet: strain of tens of thousands, 7-digit sine values,
+// a band of fractions, and ranges that do not reach 0: compressive strain
+// wholly below it, and one above it.
+constexpr Range kRanges[] = {{20000.0f, -20000.0f}, {25000.0f, -25000.0f}, {3500000.0f, -3500000.0f},
+                             {1.0f, 0.0f},          {-1000.0f, -1001.0f},  {-20000.0f, -20001.0f},
+                             {-0.001f, -0.002f},    {20001.0f, 20000.0f}};
 
 std::string Described(const Range& r) {
     return std::to_string(r.top) + " to " + std::to_string(r.bottom);
@@ -105,50 +108,11 @@ void ExpectXUnitAtTheAxisEnd(const std::vector<PanelText>& texts, const LOGFONT&
     }
 }
 
-// The plots of a page, top down: the runs of rows where the column through
-// the middle of the plots' colour shows it, grid lines and curves crossing
-// it bridged.
-std::vector<QRect> PlotsOnPage(const QImage& page) {
-    const QRgb back = ToQColor(kPlotBack).rgb();
-    QRect all;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (page.pixel(x, y) == back)
-                all = all.united(QRect(x, y, 1, 1));
-    std::vector<QRect> plots;
-    if (all.isEmpty())
-        return plots;
-    const int column = all.left() + all.width() / 3;
-    int last = -100;
-    for (int y = all.top(); y <= all.bottom(); ++y) {
-        if (page.pixel(column, y) != back)
-            continue;
-        if (y - last > 4)
-            plots.push_back(QRect(all.left(), y, all.width(), 1));
-        else
-            plots.back().setBottom(y);
-        last = y;
-    }
-    return plots;
-}
-
-// The numbers printed left of a plot, between the middles of the gaps to
-// the plots above and below it (40 points without one).
+// The numbers printed left of a plot, each with the line it names.
 std::vector<std::pair<std::string, double>> PrintedPlotLabels(const std::vector<PdfWord>& words,
                                                               const std::vector<QRect>& plots, std::size_t b,
                                                               const Range& r, int n) {
-    const QRect& plot = plots[b];
-    const double top = b > 0 ? (plots[b - 1].bottom() + plot.top()) / 2.0 : plot.top() - 40.0;
-    const double bottom =
-        b + 1 < plots.size() ? (plot.bottom() + plots[b + 1].top()) / 2.0 : plot.bottom() + 40.0;
-    std::vector<std::pair<double, std::string>> topDown;
-    for (const PdfWord& w : words) {
-        const double middle = w.box.center().y();
-        if (w.box.right() <= plot.left() + 1 && middle > top && middle < bottom &&
-            ReadScaleLabel(w.text.toStdString()))
-            topDown.push_back({middle, w.text.toStdString()});
-    }
-    return OnTheirLines(topDown, r, n);
+    return OnTheirLines(PrintedLabelWords(words, plots, b), r, n);
 }
 
 // The first band's channel label on the page stands below the header's
@@ -207,13 +171,7 @@ protected:
     }
 
     // The window's tab clicked: its window in front.
-    void Activate(QWidget& view) {
-        QMdiArea* area = m_frame->GetMdiArea();
-        for (QMdiSubWindow* sub : area->subWindowList())
-            if (sub->isAncestorOf(&view))
-                area->setActiveSubWindow(sub);
-        QApplication::processEvents();
-    }
+    void Activate(QWidget& view) { BringWindowToFront(*m_frame->GetMdiArea(), view); }
 
     // The window's range: the curve window's fixed range, the history
     // window's zoom range for every band; its picture painted anew.
@@ -229,10 +187,7 @@ protected:
     // The window's page printed by its context menu, read back.
     template <class View>
     std::pair<std::vector<PdfWord>, QImage> Printed(View& view, const std::string& name) {
-        const QString pdf = QString::fromStdString(m_scratch.File(name + ".pdf"));
-        AnswerPrintDialogWithPdf(m_frame, pdf);
-        EXPECT_TRUE(TriggerContextItem(view, ID_CURVE_PRINT));
-        return {PdfWords(pdf), PdfPicture(pdf, 72)};
+        return PrintedByContextMenu(m_frame, view, m_scratch.File(name + ".pdf"));
     }
 };
 
@@ -291,7 +246,7 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
             Activate(curve);
             ShowRange(curve, r);
             const auto [curveWords, curvePage] = Printed(curve, "curve");
-            const std::vector<QRect> curvePlots = PlotsOnPage(curvePage);
+            const std::vector<QRect> curvePlots = PlotsOnPage(curvePage, ToQColor(kPlotBack).rgb());
             ASSERT_EQ(curvePlots.size(), 1u) << "the curve window's plot on the page, " << what;
             const auto printed = PrintedPlotLabels(curveWords, curvePlots, 0, r, 10);
             EXPECT_GE(printed.size(), 2u) << "printed curve window, " << what;
@@ -300,7 +255,7 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
             Activate(history);
             ShowRange(history, r);
             const auto [bandWords, bandPage] = Printed(history, "history");
-            const std::vector<QRect> bands = PlotsOnPage(bandPage);
+            const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
             ASSERT_EQ(int(bands.size()), history.Model().m_nBandsPerPage)
                 << "the bands on the page, " << what;
             ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), what);

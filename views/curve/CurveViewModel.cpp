@@ -577,6 +577,9 @@ void CCurveViewModel::ApplyFrameRanges() {
             o.m_fXmax = float(m_nPageLength - 1);
         }
     }
+    // The labels name the range the curves are drawn on: an empty or
+    // upside-down one typed on the sheet is widened for both alike.
+    FinishAutoRange();
 }
 
 void CCurveViewModel::ApplyCurveLimits() {

@@ -28,6 +28,13 @@ float Scaled(float value, float factor) {
     return std::fabs(result) < 0.000001f ? 1.0f : result;
 }
 
+// One above a value, or the next float where one is lost in its digits:
+// the top of an axis that would otherwise be empty.
+float WidenedAbove(float value) {
+    const float above = value + 1.0f;
+    return above > value ? above : std::nextafter(value, INFINITY);
+}
+
 } // namespace
 
 CHistoryViewModel::CHistoryViewModel() {
@@ -278,47 +285,21 @@ bool CHistoryViewModel::ValidExtremes(int band, float& high, float& low) const {
 }
 
 void CHistoryViewModel::AxisRange(int band, float& yMax, float& yMin) const {
-    switch (m_Options.m_nScareType) {
-    case 1: {
-        float high = 0.0f, low = 0.0f;
-        if (!ValidExtremes(band, high, low)) {
-            yMax = kDefaultRange;
-            yMin = -kDefaultRange;
-            return;
-        }
+    yMax = kDefaultRange;
+    yMin = -kDefaultRange;
+    float high = 0.0f, low = 0.0f;
+    if (m_Options.m_nScareType == 1 && ValidExtremes(band, high, low)) {
         yMax = float(RoundAxisLimit(high, true));
         yMin = float(RoundAxisLimit(low, false));
-        if (!(yMin < yMax))
-            yMax = yMin + 1.0f;
-        return;
-    }
-    case 2:
+    } else if (m_Options.m_nScareType == 2) {
         yMax = m_fltOldCoordYMax;
         yMin = m_fltOldCoordYMin;
-        return;
-    default:
-        yMax = kDefaultRange;
-        yMin = -kDefaultRange;
-        return;
     }
-}
-
-void CHistoryViewModel::CurveRange(int band, float& yMax, float& yMin) const {
-    if (m_Options.m_nScareType == 1) {
-        float high = 0.0f, low = 0.0f;
-        if (!ValidExtremes(band, high, low)) {
-            yMax = kDefaultRange;
-            yMin = -kDefaultRange;
-        } else {
-            yMax = high;
-            yMin = low;
-        }
-    } else {
-        AxisRange(band, yMax, yMin);
-    }
-    // A flat curve or an empty range would divide by zero in the pixel mapping.
-    if (!(yMax > yMin))
-        yMax = yMin + 1.0f;
+    // Limits that round to one value (a steady channel on a round number),
+    // or a fixed range given empty, make an axis from the lower one up by
+    // one: a steady value stands on the bottom line, labelled with it.
+    if (!(yMin < yMax))
+        yMax = WidenedAbove(yMin);
 }
 
 void CHistoryViewModel::TimeAxis(float& xMin, float& xMax) const {
@@ -341,7 +322,7 @@ void CHistoryViewModel::ApplyCurveLimits() {
     TimeAxis(xMin, xMax);
     for (int i = 0; i < kMaxBands; ++i) {
         float yMax = 0.0f, yMin = 0.0f;
-        CurveRange(i, yMax, yMin);
+        AxisRange(i, yMax, yMin);
         CCurveSeries& s = m_Bands[std::size_t(i)].series;
         s.SetLimit1(yMax);
         s.SetLimit2(yMin);

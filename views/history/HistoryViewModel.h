@@ -76,12 +76,13 @@ public:
     bool CurvesShown() const;
 
     // --- ranges ---
-    // The value axis of a band by its scale type, and the limits its curve is drawn between.
+    // The value axis of a band by its scale type: its labels name it and
+    // its curve is drawn on it, so that every value stands at the height
+    // its labels give. Never empty: yMax is above yMin.
     void AxisRange(int band, float& yMax, float& yMin) const;
-    void CurveRange(int band, float& yMax, float& yMin) const;
     // Sample numbers the time axis spans.
     void TimeAxis(float& xMin, float& xMax) const;
-    // Every band's series takes its curve limits.
+    // Every band's series takes its axis range.
     void ApplyCurveLimits();
     bool CanZoom() const { return m_Options.m_nScareType != 1; }
     void ZoomY(bool zoomIn);

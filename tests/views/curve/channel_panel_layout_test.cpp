@@ -514,7 +514,8 @@ namespace {
 
 // Fonts of 9 to 24 pt (at 96 dots per inch) on the scales of a curve window
 // in frames of 1024x768, 1280x800 and 800x600 and of history bands of four
-// and eight to a window, over the ranges users meet: every drawn Y label
+// and eight to a window, over the ranges users meet (also ranges that do
+// not reach 0 on either side): every drawn Y label
 // names its own grid line within its own precision, no two read the same
 // value, each stands whole between the unit column and the plot, and the
 // ends of the axis keep theirs. The X unit is drawn whole at the axis's end
@@ -533,9 +534,23 @@ TEST_F(PanelLayoutTest, ScaleLabelsNameTheirOwnLinesInEveryFontAndWindow) {
     struct Range {
         float top, bottom;
         int precision;
-    } ranges[] = {{20000.0f, -20000.0f, 2},     {25000.0f, -25000.0f, 2}, {3500000.0f, -3500000.0f, 2},
-                  {3333334.0f, -3333334.0f, 0}, {1.0f, 0.0f, 2},          {1.0f, 0.0f, 0},
-                  {0.001f, -0.001f, 1}};
+    } ranges[] = {{20000.0f, -20000.0f, 2},
+                  {25000.0f, -25000.0f, 2},
+                  {3500000.0f, -3500000.0f, 2},
+                  {3333334.0f, -3333334.0f, 0},
+                  {1.0f, 0.0f, 2},
+                  {1.0f, 0.0f, 0},
+                  {0.001f, -0.001f, 1},
+                  // Compressive strain: wholly below 0, and ranges off 0 above it.
+                  {-1000.0f, -1001.0f, 2},
+                  {-1000.0f, -1001.0f, 0},
+                  {-20000.0f, -20001.0f, 2},
+                  {-20000.0f, -20001.0f, 0},
+                  {-0.001f, -0.002f, 2},
+                  {-0.001f, -0.002f, 5},
+                  {20001.0f, 20000.0f, 2},
+                  {1001.0f, 1000.0f, 0},
+                  {0.002f, 0.001f, 5}};
     fields.bUnitYShown = fields.bUnitXShown = true;
     fields.strUnitY = "με";
     fields.strUnitX = "次";

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,6 +198,26 @@ TEST_F(CurveModelTest, AutomaticScaleOffReturnsToTheFixedRange) {
     model.ApplyFrameRanges();
     EXPECT_FLOAT_EQ(model.m_Options.m_fYmax, 80.0f);
     EXPECT_FLOAT_EQ(model.m_Options.m_fYmin, -8.0f);
+}
+
+// Whatever range the sheet was given, the curves are drawn on the one the
+// labels name: also an empty or upside-down one below 0.
+TEST_F(CurveModelTest, CurvesAreDrawnOnTheRangeTheLabelsName) {
+    Choose(1, {0});
+    for (const int type : {0, 2})
+        for (const auto& [top, bottom] :
+             {std::pair{-1000.0f, -1001.0f}, {-1000.0f, -1000.0f}, {-1001.0f, -1000.0f}}) {
+            model.m_Options.m_nScareType = type;
+            model.m_Options.m_fYmax = top;
+            model.m_Options.m_fYmin = bottom;
+            model.TakeOptionsScale();
+            model.ApplyFrameRanges();
+            model.ApplyCurveLimits();
+            const CGraphDisplayOptions& o = model.m_Options;
+            EXPECT_LT(o.m_fYmin, o.m_fYmax) << type << ": " << top << " to " << bottom;
+            EXPECT_EQ(model.m_Curves[0].m_fYMax, o.m_fYmax) << type << ": " << top << " to " << bottom;
+            EXPECT_EQ(model.m_Curves[0].m_fYMin, o.m_fYmin) << type << ": " << top << " to " << bottom;
+        }
 }
 
 // The frame's feed and the view's append together: a page of W samples fills

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -174,9 +176,7 @@ TEST(HistoryViewModel, AxesFollowTheScaleTypeAndLeaveMarkersOut) {
     m.m_Bands[1].series.m_Values = {3.7f, 8388609.0f, -2.0f, 0.0f};
     m.AxisRange(1, yMax, yMin);
     EXPECT_EQ(yMax, 5.0f);
-    m.CurveRange(1, yMax, yMin);
-    EXPECT_EQ(yMax, 3.7f);
-    EXPECT_EQ(yMin, -2.0f);
+    EXPECT_EQ(yMin, -5.0f);
     // No valid sample, the default and the fixed scale.
     m.m_nValidCount = 0;
     m.AxisRange(1, yMax, yMin);
@@ -184,7 +184,7 @@ TEST(HistoryViewModel, AxesFollowTheScaleTypeAndLeaveMarkersOut) {
     m.m_Options.m_nScareType = 2;
     m.m_fltOldCoordYMax = 7.0f;
     m.m_fltOldCoordYMin = 7.0f;
-    m.CurveRange(0, yMax, yMin);
+    m.AxisRange(0, yMax, yMin);
     EXPECT_EQ(yMax, 8.0f);
 
     // The time axis: the live span while sampling, the window on stored data.
@@ -199,6 +199,53 @@ TEST(HistoryViewModel, AxesFollowTheScaleTypeAndLeaveMarkersOut) {
     m.m_bStoredData = true;
     m.TimeAxis(xMin, xMax);
     EXPECT_EQ(xMax, 103.0f);
+}
+
+// Each band's curve is drawn on the range its labels name, and that range
+// holds every value: a steady channel, one steady for part of the window,
+// wholly negative ranges of compressive strain and ranges off 0.
+TEST(HistoryViewModel, TheCurveIsDrawnOnTheRangeItsLabelsName) {
+    struct Case {
+        int scaleType;
+        std::vector<float> values;
+        float oldMax = 0.0f, oldMin = 0.0f;
+    } cases[] = {
+        {1, {-100000.0f, -100000.0f, -100000.0f}},
+        {1, {-500000.0f, -500000.0f}},
+        {1, {0.0f, 0.0f}},
+        {1, {40.0f, 40.0f}},
+        {1, {-1000.5f, -1000.5f, -1000.5f, -1200.0f}},
+        {1, {-1000.0f, -1000.5f, -1001.0f}},
+        {1, {-20000.0f, -20001.0f}},
+        {1, {-0.001f, -0.0015f, -0.002f}},
+        {1, {20000.0f, 20001.0f, 20001.0f}},
+        {2, {-1000.5f}, -1000.0f, -1001.0f},
+        {2, {7.0f}, 7.0f, 7.0f},
+    };
+    for (const Case& c : cases) {
+        CHistoryViewModel m;
+        m.SetChannelList(Ids(4));
+        m.m_nWindowCount = int(c.values.size());
+        m.AllocBuffers();
+        m.m_nValidCount = m.m_nWindowCount;
+        m.m_Options.m_nScareType = c.scaleType;
+        m.m_fltOldCoordYMax = c.oldMax;
+        m.m_fltOldCoordYMin = c.oldMin;
+        m.m_Bands[0].series.m_Values = c.values;
+        m.ApplyCurveLimits();
+        float yMax = 0, yMin = 0;
+        m.AxisRange(0, yMax, yMin);
+        const CCurveSeries& s = m.m_Bands[0].series;
+        const std::string what = std::to_string(c.values.front()) + " .. " + std::to_string(c.values.back());
+        EXPECT_EQ(s.m_fYMax, yMax) << what;
+        EXPECT_EQ(s.m_fYMin, yMin) << what;
+        ASSERT_LT(yMin, yMax) << what;
+        for (const float v : c.values)
+            if (c.scaleType == 1 || (v >= c.oldMin && v <= c.oldMax)) {
+                EXPECT_GE(v, yMin) << what;
+                EXPECT_LE(v, yMax) << what;
+            }
+    }
 }
 
 TEST(HistoryViewModel, LiveDataReachEveryBandAtItsChannelsPlace) {
