@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -49,8 +50,9 @@ std::string Described(const Range& r) {
     return std::to_string(r.top) + " to " + std::to_string(r.bottom);
 }
 
-// Every font slot of the sheet at the size in points; OK.
+// Every font slot of the sheet at the size in points, one the sheet offers; OK.
 int ChooseEveryFont(CPropRealTimeViewSheet& sheet, const char* size) {
+    EXPECT_GE(sheet.FontSize()->findText(size), 0) << size << " pt among the sheet's sizes";
     for (int slot = 0; slot < kFontSlots; ++slot)
         PickFontSize(sheet, slot, size);
     sheet.Ok();
@@ -134,20 +136,28 @@ std::vector<QRect> PlotsOnPage(const QImage& page) {
 
 // The numbers printed left of a plot, between the middles of the gaps to
 // the plots above and below it (40 points without one).
-std::vector<std::pair<std::string, double>> PrintedPlotLabels(const std::vector<PdfWord>& words,
-                                                              const std::vector<QRect>& plots, std::size_t b,
-                                                              const Range& r, int n) {
+std::vector<PdfWord> PrintedLabelWords(const std::vector<PdfWord>& words, const std::vector<QRect>& plots,
+                                       std::size_t b) {
     const QRect& plot = plots[b];
     const double top = b > 0 ? (plots[b - 1].bottom() + plot.top()) / 2.0 : plot.top() - 40.0;
     const double bottom =
         b + 1 < plots.size() ? (plot.bottom() + plots[b + 1].top()) / 2.0 : plot.bottom() + 40.0;
-    std::vector<std::pair<double, std::string>> topDown;
+    std::vector<PdfWord> labels;
     for (const PdfWord& w : words) {
         const double middle = w.box.center().y();
         if (w.box.right() <= plot.left() + 1 && middle > top && middle < bottom &&
             ReadScaleLabel(w.text.toStdString()))
-            topDown.push_back({middle, w.text.toStdString()});
+            labels.push_back(w);
     }
+    return labels;
+}
+
+std::vector<std::pair<std::string, double>> PrintedPlotLabels(const std::vector<PdfWord>& words,
+                                                              const std::vector<QRect>& plots, std::size_t b,
+                                                              const Range& r, int n) {
+    std::vector<std::pair<double, std::string>> topDown;
+    for (const PdfWord& w : PrintedLabelWords(words, plots, b))
+        topDown.push_back({w.box.center().y(), w.text.toStdString()});
     return OnTheirLines(topDown, r, n);
 }
 
@@ -175,6 +185,55 @@ void ExpectClearOfTheHeaderLine(const std::vector<PdfWord>& words, const QImage&
         }
     EXPECT_TRUE(found) << what << ": the first band's channel on the page";
 }
+
+// The Y labels of one plot as they are drawn: how many, and the height of
+// the smallest (pixels on the screen, points on the page).
+struct LabelColumn {
+    int count = 0;
+    double least = 0.0;
+    void Take(double height) { least = count++ == 0 ? height : std::min(least, height); }
+};
+
+LabelColumn PaintedColumn(const std::vector<PanelText>& texts, const LOGFONT& font, const PlotRect& client) {
+    const int pixels = FontFromLogFont(font).pixelSize();
+    LabelColumn column;
+    for (const PanelText& t : texts)
+        if (t.font == kFontYScale && t.y >= client.top && t.y < client.bottom)
+            column.Take(t.scale < 1.0 ? std::max(int(pixels * t.scale), 1) : pixels);
+    return column;
+}
+
+LabelColumn PrintedColumn(const std::vector<PdfWord>& words, const std::vector<QRect>& plots, std::size_t b) {
+    LabelColumn column;
+    for (const PdfWord& w : PrintedLabelWords(words, plots, b))
+        column.Take(w.box.height());
+    return column;
+}
+
+// The fonts a user grows the scales to, from the reference of 11 pt to the
+// largest the sheet offers.
+constexpr const char* kGrownSizes[] = {"11", "18", "24", "48"};
+
+// A column of labels against the same plot's at 11 pt: none smaller, and
+// at least the lines given of the 11 grid lines labelled.
+class ReadableColumns {
+public:
+    void Expect(const std::string& size, const std::string& plot, const LabelColumn& column, int lines,
+                const std::string& what) {
+        if (size == kGrownSizes[0])
+            m_at11[plot] = column;
+        EXPECT_GE(column.count, lines) << what << ", " << plot << ": labelled grid lines of 11";
+        EXPECT_GE(column.least, m_at11[plot].least * 0.95)
+            << what << ", " << plot << ": the smallest label against 11 pt's " << m_at11[plot].least;
+    }
+
+private:
+    std::map<std::string, LabelColumn> m_at11;
+};
+
+// Every other grid line of a curve window; both ends of a history band,
+// whose plot is lower than six labels.
+constexpr int kCurveLines = 6, kBandLines = 2;
 
 class FrameScaleLabelsTest : public FrameRunTest {
 protected:
@@ -312,6 +371,87 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
         }
         ASSERT_NO_FATAL_FAILURE(CloseWindows());
     }
+}
+
+// Every font from 11 pt to the largest the sheet offers in main windows of
+// 800x600, 1024x768 and 1280x800: the Y labels of the curve window and of
+// each history band are drawn no smaller than at 11 pt, the curve window's
+// on at least every other grid line.
+TEST_F(FrameScaleLabelsTest, GrownFontsKeepTheLabelsOnTheScreenReadable) {
+    const Range& r = kRanges[2];
+    for (const QSize frame : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800)}) {
+        m_frame->resize(frame);
+        ReadableColumns columns;
+        for (const char* size : kGrownSizes) {
+            ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+            CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+            CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+            const std::string what =
+                std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", " + size + " pt";
+            Activate(curve);
+            ShowRange(curve, r);
+            columns.Expect(size, "curve window",
+                           PaintedColumn(curve.PaintedTexts(), curve.Model().m_Options.m_lftYScale,
+                                         {0, 0, curve.width(), curve.height()}),
+                           kCurveLines, what);
+            Activate(history);
+            ShowRange(history, r);
+            const CHistoryViewModel& hm = history.Model();
+            for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
+                const std::string band = "history band " + std::to_string(b);
+                const PlotRect& client = hm.m_Bands[std::size_t(b)].rcBand;
+                columns.Expect(size, band,
+                               PaintedColumn(history.PaintedTexts(), hm.m_Options.m_lftYScale, client),
+                               kBandLines, what);
+            }
+            ASSERT_NO_FATAL_FAILURE(CloseWindows());
+        }
+    }
+}
+
+// The same on paper: each window printed by its context menu at every
+// grown font, the labels of each plot read off the page with their heights.
+class FrameScaleLabelsOnPaperTest : public FrameScaleLabelsTest {
+protected:
+    void ExpectReadableOnPaper(QSize frame) {
+        m_frame->resize(frame);
+        const Range& r = kRanges[2];
+        ReadableColumns columns;
+        for (const char* size : kGrownSizes) {
+            ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+            CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+            CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+            const std::string what = "printed at " + std::to_string(frame.width()) + "x" +
+                                     std::to_string(frame.height()) + ", " + size + " pt";
+            Activate(curve);
+            ShowRange(curve, r);
+            const auto [curveWords, curvePage] = Printed(curve, "curve");
+            const std::vector<QRect> curvePlots = PlotsOnPage(curvePage);
+            ASSERT_EQ(curvePlots.size(), 1u) << what;
+            columns.Expect(size, "curve window", PrintedColumn(curveWords, curvePlots, 0), kCurveLines, what);
+            Activate(history);
+            ShowRange(history, r);
+            const auto [bandWords, bandPage] = Printed(history, "history");
+            const std::vector<QRect> bands = PlotsOnPage(bandPage);
+            ASSERT_EQ(int(bands.size()), history.Model().m_nBandsPerPage) << what;
+            for (std::size_t b = 0; b < bands.size(); ++b)
+                columns.Expect(size, "history band " + std::to_string(b), PrintedColumn(bandWords, bands, b),
+                               kBandLines, what);
+            ASSERT_NO_FATAL_FAILURE(CloseWindows());
+        }
+    }
+};
+
+TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom800x600) {
+    ExpectReadableOnPaper({800, 600});
+}
+
+TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom1024x768) {
+    ExpectReadableOnPaper({1024, 768});
+}
+
+TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom1280x800) {
+    ExpectReadableOnPaper({1280, 800});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "model/NumberTexts.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "views/curve/ChannelPanelLayout.h"
 #include "views/curve/CurveWorld.h"
 
 #include <algorithm>
@@ -58,8 +59,9 @@ void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, do
         const int bandTop = int(std::lround(top + i * m_fBandHeight));
         const int bandBottom = int(std::lround(top + (i + 1) * m_fBandHeight));
         band.rcBand = {left, bandTop, left + std::max(width, 0), bandBottom};
-        PlotRect plot{band.rcBand.left + m_nMarginLeft, bandTop + m_nMarginTop,
-                      band.rcBand.right - m_nMarginRight, bandBottom - m_nMarginBottom};
+        PlotRect plot{band.rcBand.left + PlotLeftMargin(m_nMarginLeft, m_nScaleMargin, width),
+                      bandTop + m_nMarginTop, band.rcBand.right - m_nMarginRight,
+                      bandBottom - m_nMarginBottom};
         const int plotHeight = plot.bottom - plot.top;
         const int plotWidth = plot.right - plot.left;
         band.bPlotIsBand = false;
