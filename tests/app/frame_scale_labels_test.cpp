@@ -231,6 +231,13 @@ private:
     std::map<std::string, LabelColumn> m_at11;
 };
 
+// Texts of the font painted within the client.
+int PaintedIn(const std::vector<PanelText>& texts, int font, const PlotRect& client) {
+    return int(std::count_if(texts.begin(), texts.end(), [&](const PanelText& t) {
+        return t.font == font && !t.text.empty() && t.y >= client.top && t.y < client.bottom;
+    }));
+}
+
 // Every other grid line of a curve window; both ends of a history band,
 // whose plot is lower than six labels.
 constexpr int kCurveLines = 6, kBandLines = 2;
@@ -376,7 +383,8 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
 // Every font from 11 pt to the largest the sheet offers in main windows of
 // 800x600, 1024x768 and 1280x800: the Y labels of the curve window and of
 // each history band are drawn no smaller than at 11 pt, the curve window's
-// on at least every other grid line.
+// on at least every other grid line; and at 11 and 18 pt every band keeps
+// its channel, unit and time labels.
 TEST_F(FrameScaleLabelsTest, GrownFontsKeepTheLabelsOnTheScreenReadable) {
     const Range& r = kRanges[2];
     for (const QSize frame : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800)}) {
@@ -400,9 +408,15 @@ TEST_F(FrameScaleLabelsTest, GrownFontsKeepTheLabelsOnTheScreenReadable) {
             for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
                 const std::string band = "history band " + std::to_string(b);
                 const PlotRect& client = hm.m_Bands[std::size_t(b)].rcBand;
-                columns.Expect(size, band,
-                               PaintedColumn(history.PaintedTexts(), hm.m_Options.m_lftYScale, client),
-                               kBandLines, what);
+                const std::vector<PanelText>& texts = history.PaintedTexts();
+                columns.Expect(size, band, PaintedColumn(texts, hm.m_Options.m_lftYScale, client), kBandLines,
+                               what);
+                if (std::string(size) != "11" && std::string(size) != "18")
+                    continue;
+                EXPECT_EQ(PaintedIn(texts, kFontChannelId, client), 1) << what << ", " << band << ": channel";
+                EXPECT_EQ(PaintedIn(texts, kFontUnitY, client), 1) << what << ", " << band << ": unit";
+                EXPECT_GE(PaintedIn(texts, kFontXScale, client), 2)
+                    << what << ", " << band << ": time labels";
             }
             ASSERT_NO_FATAL_FAILURE(CloseWindows());
         }
