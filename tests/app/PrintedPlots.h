@@ -56,21 +56,29 @@ inline std::vector<QRect> PlotsOnPage(const QImage& page, QRgb back) {
     return plots;
 }
 
-// The numbers printed left of plot b, each with the row of its middle,
-// between the middles of the gaps to the plots above and below it (40
-// points without one).
-inline std::vector<std::pair<double, std::string>>
-PrintedLabelWords(const std::vector<PdfWord>& words, const std::vector<QRect>& plots, std::size_t b) {
+// The numbers printed left of plot b, as printed, between the middles of
+// the gaps to the plots above and below it (40 points without one).
+inline std::vector<PdfWord> PrintedLabelBoxes(const std::vector<PdfWord>& words,
+                                              const std::vector<QRect>& plots, std::size_t b) {
     const QRect& plot = plots[b];
     const double top = b > 0 ? (plots[b - 1].bottom() + plot.top()) / 2.0 : plot.top() - 40.0;
     const double bottom =
         b + 1 < plots.size() ? (plot.bottom() + plots[b + 1].top()) / 2.0 : plot.bottom() + 40.0;
-    std::vector<std::pair<double, std::string>> labels;
+    std::vector<PdfWord> labels;
     for (const PdfWord& w : words) {
         const double middle = w.box.center().y();
         if (w.box.right() <= plot.left() + 1 && middle > top && middle < bottom &&
             ReadScaleLabel(w.text.toStdString()))
-            labels.push_back({middle, w.text.toStdString()});
+            labels.push_back(w);
     }
+    return labels;
+}
+
+// The same numbers, each with the row of its middle.
+inline std::vector<std::pair<double, std::string>>
+PrintedLabelWords(const std::vector<PdfWord>& words, const std::vector<QRect>& plots, std::size_t b) {
+    std::vector<std::pair<double, std::string>> labels;
+    for (const PdfWord& w : PrintedLabelBoxes(words, plots, b))
+        labels.push_back({w.box.center().y(), w.text.toStdString()});
     return labels;
 }

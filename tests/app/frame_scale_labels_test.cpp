@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -52,8 +53,9 @@ std::string Described(const Range& r) {
     return std::to_string(r.top) + " to " + std::to_string(r.bottom);
 }
 
-// Every font slot of the sheet at the size in points; OK.
+// Every font slot of the sheet at the size in points, one the sheet offers; OK.
 int ChooseEveryFont(CPropRealTimeViewSheet& sheet, const char* size) {
+    EXPECT_GE(sheet.FontSize()->findText(size), 0) << size << " pt among the sheet's sizes";
     for (int slot = 0; slot < kFontSlots; ++slot)
         PickFontSize(sheet, slot, size);
     sheet.Ok();
@@ -139,6 +141,62 @@ void ExpectClearOfTheHeaderLine(const std::vector<PdfWord>& words, const QImage&
         }
     EXPECT_TRUE(found) << what << ": the first band's channel on the page";
 }
+
+// The Y labels of one plot as they are drawn: how many, and the height of
+// the smallest (pixels on the screen, points on the page).
+struct LabelColumn {
+    int count = 0;
+    double least = 0.0;
+    void Take(double height) { least = count++ == 0 ? height : std::min(least, height); }
+};
+
+LabelColumn PaintedColumn(const std::vector<PanelText>& texts, const LOGFONT& font, const PlotRect& client) {
+    const int pixels = FontFromLogFont(font).pixelSize();
+    LabelColumn column;
+    for (const PanelText& t : texts)
+        if (t.font == kFontYScale && t.y >= client.top && t.y < client.bottom)
+            column.Take(t.scale < 1.0 ? std::max(int(pixels * t.scale), 1) : pixels);
+    return column;
+}
+
+LabelColumn PrintedColumn(const std::vector<PdfWord>& words, const std::vector<QRect>& plots, std::size_t b) {
+    LabelColumn column;
+    for (const PdfWord& w : PrintedLabelBoxes(words, plots, b))
+        column.Take(w.box.height());
+    return column;
+}
+
+// The fonts a user grows the scales to, from the reference of 11 pt to the
+// largest the sheet offers.
+constexpr const char* kGrownSizes[] = {"11", "18", "24", "48"};
+
+// A column of labels against the same plot's at 11 pt: none smaller, and
+// at least the lines given of the 11 grid lines labelled.
+class ReadableColumns {
+public:
+    void Expect(const std::string& size, const std::string& plot, const LabelColumn& column, int lines,
+                const std::string& what) {
+        if (size == kGrownSizes[0])
+            m_at11[plot] = column;
+        EXPECT_GE(column.count, lines) << what << ", " << plot << ": labelled grid lines of 11";
+        EXPECT_GE(column.least, m_at11[plot].least * 0.95)
+            << what << ", " << plot << ": the smallest label against 11 pt's " << m_at11[plot].least;
+    }
+
+private:
+    std::map<std::string, LabelColumn> m_at11;
+};
+
+// Texts of the font painted within the client.
+int PaintedIn(const std::vector<PanelText>& texts, int font, const PlotRect& client) {
+    return int(std::count_if(texts.begin(), texts.end(), [&](const PanelText& t) {
+        return t.font == font && !t.text.empty() && t.y >= client.top && t.y < client.bottom;
+    }));
+}
+
+// Every other grid line of a curve window; both ends of a history band,
+// whose plot is lower than six labels.
+constexpr int kCurveLines = 6, kBandLines = 2;
 
 class FrameScaleLabelsTest : public FrameRunTest {
 protected:
@@ -267,6 +325,94 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
         }
         ASSERT_NO_FATAL_FAILURE(CloseWindows());
     }
+}
+
+// Every font from 11 pt to the largest the sheet offers in main windows of
+// 800x600, 1024x768 and 1280x800: the Y labels of the curve window and of
+// each history band are drawn no smaller than at 11 pt, the curve window's
+// on at least every other grid line; and at 11 and 18 pt every band keeps
+// its channel, unit and time labels.
+TEST_F(FrameScaleLabelsTest, GrownFontsKeepTheLabelsOnTheScreenReadable) {
+    const Range& r = kRanges[2];
+    for (const QSize frame : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800)}) {
+        m_frame->resize(frame);
+        ReadableColumns columns;
+        for (const char* size : kGrownSizes) {
+            ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+            CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+            CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+            const std::string what =
+                std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", " + size + " pt";
+            Activate(curve);
+            ShowRange(curve, r);
+            columns.Expect(size, "curve window",
+                           PaintedColumn(curve.PaintedTexts(), curve.Model().m_Options.m_lftYScale,
+                                         {0, 0, curve.width(), curve.height()}),
+                           kCurveLines, what);
+            Activate(history);
+            ShowRange(history, r);
+            const CHistoryViewModel& hm = history.Model();
+            for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
+                const std::string band = "history band " + std::to_string(b);
+                const PlotRect& client = hm.m_Bands[std::size_t(b)].rcBand;
+                const std::vector<PanelText>& texts = history.PaintedTexts();
+                columns.Expect(size, band, PaintedColumn(texts, hm.m_Options.m_lftYScale, client), kBandLines,
+                               what);
+                if (std::string(size) != "11" && std::string(size) != "18")
+                    continue;
+                EXPECT_EQ(PaintedIn(texts, kFontChannelId, client), 1) << what << ", " << band << ": channel";
+                EXPECT_EQ(PaintedIn(texts, kFontUnitY, client), 1) << what << ", " << band << ": unit";
+                EXPECT_GE(PaintedIn(texts, kFontXScale, client), 2)
+                    << what << ", " << band << ": time labels";
+            }
+            ASSERT_NO_FATAL_FAILURE(CloseWindows());
+        }
+    }
+}
+
+// The same on paper: each window printed by its context menu at every
+// grown font, the labels of each plot read off the page with their heights.
+class FrameScaleLabelsOnPaperTest : public FrameScaleLabelsTest {
+protected:
+    void ExpectReadableOnPaper(QSize frame) {
+        m_frame->resize(frame);
+        const Range& r = kRanges[2];
+        ReadableColumns columns;
+        for (const char* size : kGrownSizes) {
+            ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+            CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+            CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+            const std::string what = "printed at " + std::to_string(frame.width()) + "x" +
+                                     std::to_string(frame.height()) + ", " + size + " pt";
+            Activate(curve);
+            ShowRange(curve, r);
+            const auto [curveWords, curvePage] = Printed(curve, "curve");
+            const std::vector<QRect> curvePlots = PlotsOnPage(curvePage, ToQColor(kPlotBack).rgb());
+            ASSERT_EQ(curvePlots.size(), 1u) << what;
+            columns.Expect(size, "curve window", PrintedColumn(curveWords, curvePlots, 0), kCurveLines, what);
+            Activate(history);
+            ShowRange(history, r);
+            const auto [bandWords, bandPage] = Printed(history, "history");
+            const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
+            ASSERT_EQ(int(bands.size()), history.Model().m_nBandsPerPage) << what;
+            for (std::size_t b = 0; b < bands.size(); ++b)
+                columns.Expect(size, "history band " + std::to_string(b), PrintedColumn(bandWords, bands, b),
+                               kBandLines, what);
+            ASSERT_NO_FATAL_FAILURE(CloseWindows());
+        }
+    }
+};
+
+TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom800x600) {
+    ExpectReadableOnPaper({800, 600});
+}
+
+TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom1024x768) {
+    ExpectReadableOnPaper({1024, 768});
+}
+
+TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom1280x800) {
+    ExpectReadableOnPaper({1280, 800});
 }
 
 } // namespace

@@ -14,12 +14,25 @@
 
 namespace {
 
-// The smallest share of its font's size a scale label is drawn at.
+// The smallest share of its font's size every grid line's label is drawn
+// at; below it every other line is labelled instead.
 constexpr double kMinLabelScale = 0.7;
 // The smallest a label is drawn when no form of it fits its margin.
 constexpr double kLeastLabelScale = 0.3;
 // The smallest the two end labels are drawn when not even that fits.
 constexpr double kSmallestEndScale = 0.1;
+// The widest label the Y scale's margin is made for: seven figures and a
+// sign, as a strain gauge's or a bridge's counts give them.
+constexpr const char* kWidestCommonLabel = "-8888888";
+
+// The smallest share of its size a scale font is drawn at: a font larger
+// than 11 pt never below the font of 11 pt, so that a user who chose a
+// larger font never gets smaller numbers; a smaller font down to the share
+// every line's label may take.
+double ReadableScale(const IPanelMetrics& m, int font) {
+    const double readable = double(m.ReadableTextHeight(font)) / std::max(m.TextHeight(font), 1);
+    return readable < 1.0 ? readable : kMinLabelScale;
+}
 
 // The share of its font's size a text of that height is drawn at to fit a
 // margin of the room's height: whole, never larger than the font.
@@ -119,6 +132,7 @@ std::optional<YLabels> DistinctLabels(const CGraphDisplayOptions& o, const IPane
 // number. Nothing when no form fits: fewer lines then carry labels.
 std::optional<YLabels> FittedYLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int room,
                                      int stride) {
+    const double least = ReadableScale(m, kFontYScale);
     std::vector<YLabels> forms, decimals;
     int reference = -1;
     for (const LabelForm form : LabelForms(o.m_nYPrecision))
@@ -134,7 +148,7 @@ std::optional<YLabels> FittedYLabels(const CGraphDisplayOptions& o, const IPanel
         labels.scale = std::min(double(std::max(room, 1)) / std::max(labels.Widest(), 1), 1.0);
         return labels;
     };
-    if (!decimals.empty() && decimals.back().Widest() * kMinLabelScale <= room)
+    if (!decimals.empty() && decimals.back().Widest() * std::max(kMinLabelScale, least) <= room)
         return scaled(decimals.back());
     for (const YLabels& labels : forms)
         if (labels.Widest() <= room)
@@ -169,11 +183,20 @@ YLabels EndLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int roo
     return ends;
 }
 
+// The share of its size the vertical Y unit is drawn at: whole, unless the
+// plot's margin is narrower than the scale asks (a large font in a small
+// window), where the unit gives way to the labels, down to the size of 11 pt.
+double YUnitScale(const ChannelPanelFields& f, const IPanelMetrics& m) {
+    if (f.rcPlot.left - f.rcClient.left >= YScaleMargin(m, true))
+        return 1.0;
+    return std::min(1.0, double(m.ReadableTextHeight(kFontUnitY)) / std::max(m.TextHeight(kFontUnitY), 1));
+}
+
 // The right edge of the column the vertical Y unit text takes, or the
 // client's left edge when no unit is drawn.
 int UnitColumnRight(const ChannelPanelFields& f, const IPanelMetrics& m) {
     if (f.bUnitYShown && !f.strUnitY.empty())
-        return f.rcClient.left + 2 + m.TextHeight(kFontUnitY);
+        return f.rcClient.left + 2 + int(m.TextHeight(kFontUnitY) * YUnitScale(f, m));
     return f.rcClient.left;
 }
 
@@ -191,22 +214,27 @@ struct LabelPlan {
 };
 
 // Every grid line carries its label at full size when they fit; closer
-// lines take smaller labels, down to the smallest readable size; only then
-// is every stride-th line labelled, the stride dividing the grid count so
-// that the labelled lines stay evenly spaced and both ends keep theirs.
-// largestAt(stride) is the largest share of the font's size the labels of
-// that stride may take, below 0 where they cannot be written at all.
-template <class Largest, class Fits> LabelPlan PlanLabels(int count, Largest largestAt, Fits fits) {
+// lines take smaller labels, down to a share of the font that still reads
+// as that font; only then is every stride-th line labelled, its labels
+// smaller down to the readable share (least), the stride dividing the grid
+// count so that the labelled lines stay evenly spaced and both ends keep
+// theirs. largestAt(stride) is the largest share of the font's size the
+// labels of that stride may take, below 0 where they cannot be written.
+template <class Largest, class Fits>
+LabelPlan PlanLabels(int count, double least, Largest largestAt, Fits fits) {
     for (int stride = 1; stride <= count; ++stride) {
         const double largest = count % stride == 0 ? largestAt(stride) : -1.0;
         if (largest <= 0.0)
             continue;
-        for (double scale = largest; scale > std::min(largest, kMinLabelScale) - 1e-9; scale -= 0.05)
+        const double lowest = std::min(largest, stride == 1 ? std::max(least, kMinLabelScale) : least);
+        for (double scale = largest; scale > lowest; scale -= 0.05)
             if (fits(scale, stride))
                 return {scale, stride};
+        if (fits(lowest, stride))
+            return {lowest, stride};
     }
     const double ends = largestAt(count);
-    return {ends > 0.0 ? std::min(ends, kMinLabelScale) : kLeastLabelScale, count};
+    return {ends > 0.0 ? std::min(ends, least) : least, count};
 }
 
 void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
@@ -233,13 +261,14 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
         return std::clamp(y, f.rcClient.top, std::max(f.rcClient.top, f.rcClient.bottom - height));
     };
     const auto scaledHeight = [h](double scale) { return std::max(int(h * scale), 1); };
-    const LabelPlan plan = PlanLabels(n, largestAt, [&](double scale, int stride) {
-        const int height = scaledHeight(scale);
-        for (int i = stride; i <= n; i += stride)
-            if (top(i, height) < top(i - stride, height) + height)
-                return false;
-        return true;
-    });
+    const LabelPlan plan =
+        PlanLabels(n, ReadableScale(m, kFontYScale), largestAt, [&](double scale, int stride) {
+            const int height = scaledHeight(scale);
+            for (int i = stride; i <= n; i += stride)
+                if (top(i, height) < top(i - stride, height) + height)
+                    return false;
+            return true;
+        });
     const auto chosen = byStride.find(plan.stride);
     const YLabels labels =
         chosen != byStride.end() ? chosen->second : EndLabels(o, m, p.left - avg - leftmost);
@@ -322,7 +351,7 @@ void LayoutXScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     // A font taller than the margin below the plot is drawn smaller, whole.
     const double tallest = HeightScale(f.rcClient.bottom - (p.bottom + 3), m.TextHeight(kFontXScale));
     const LabelPlan plan = PlanLabels(
-        n, [tallest](int) { return tallest; },
+        n, ReadableScale(m, kFontXScale), [tallest](int) { return tallest; },
         [&](double scale, int stride) {
             const int gap = std::max(int(blank * scale), 1);
             for (int i = stride; i <= n; i += stride)
@@ -379,6 +408,17 @@ void PlaceXUnit(const ChannelPanelFields& f, const CGraphDisplayOptions& o, cons
 }
 
 } // namespace
+
+int YScaleMargin(const IPanelMetrics& m, bool unitShown) {
+    const int unitColumn = unitShown ? 2 + m.TextHeight(kFontUnitY) : 0;
+    // As LayoutYScale leaves room: the unit column, a gap, the label and an
+    // average character's width before the tick.
+    return unitColumn + 2 + m.TextWidth(kFontYScale, kWidestCommonLabel) + m.AverageCharWidth(kFontYScale);
+}
+
+int PlotLeftMargin(int ownMargin, int scaleMargin, int clientWidth) {
+    return std::max(ownMargin, std::min(scaleMargin, clientWidth / 3));
+}
 
 std::string CurveChannelLabel(int id, const CurveWorld& world, bool shortForm) {
     if (id >= 0 && id < kFirstVirtualChannel)
@@ -462,8 +502,8 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
     }
     if (f.bUnitYShown && !f.strUnitY.empty() && f.rcClient.left < p.left) {
         // Vertical text: x is the left edge of its column, y the middle of the plot.
-        d.texts.push_back(
-            {kFontUnitY, o.m_clrYScale, f.rcClient.left + 2, (p.top + p.bottom) / 2, f.strUnitY});
+        d.texts.push_back({kFontUnitY, o.m_clrYScale, f.rcClient.left + 2, (p.top + p.bottom) / 2, f.strUnitY,
+                           YUnitScale(f, m)});
     }
     return d;
 }

@@ -20,6 +20,9 @@ public:
     virtual int TextWidth(int font, const std::string& text) const = 0;
     virtual int TextHeight(int font) const = 0;
     virtual int AverageCharWidth(int font) const = 0;
+    // The height of the font at the smallest size a scale label is drawn
+    // at (that of 11 pt), or its own height when the font is smaller.
+    virtual int ReadableTextHeight(int font) const = 0;
 };
 
 // What the owner view fills before every paint.
@@ -70,6 +73,13 @@ struct ChannelPanelDrawing {
 std::string CurveChannelLabel(int id, const CurveWorld& world, bool shortForm);
 // The unit text of a channel by its class; empty for an unknown id.
 std::string CurveChannelUnit(int id, const CurveWorld& world);
+
+// The left margin a plot needs for its Y scale: the unit column and a label
+// of seven figures with its sign, whole at the font's size beside the tick.
+int YScaleMargin(const IPanelMetrics& metrics, bool unitShown);
+// The plot's left margin in a client of the width: the Y scale's (above)
+// where it is wider than the view's own, the plot keeping two thirds.
+int PlotLeftMargin(int ownMargin, int scaleMargin, int clientWidth);
 
 ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& fields, const CGraphDisplayOptions& options,
                                        const IPanelMetrics& metrics, const CurveWorld& world);

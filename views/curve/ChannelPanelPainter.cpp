@@ -4,11 +4,22 @@
 #include "views/shared/GraphPaintTools.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// 11 pt in the screen's pixels, as the graph sheet turns points into a
+// font's height.
+int ReadablePixels() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+    return int(std::lround(11.0 * std::max(dpi, 1.0) / 72.0));
+}
 
 // Widths are kept from one paint to the next: a live window repaints its
 // bands several times a second with mostly the same scale labels, and
@@ -32,6 +43,12 @@ public:
     int TextHeight(int font) const override { return QFontMetrics(m_fonts[std::size_t(font)]).height(); }
     int AverageCharWidth(int font) const override {
         return QFontMetrics(m_fonts[std::size_t(font)]).averageCharWidth();
+    }
+    int ReadableTextHeight(int font) const override {
+        QFont readable = m_fonts[std::size_t(font)];
+        if (readable.pixelSize() > ReadablePixels())
+            readable.setPixelSize(ReadablePixels());
+        return QFontMetrics(readable).height();
     }
 
 private:
@@ -83,6 +100,10 @@ void CChannelPanelPainter::TakeOptions(const CGraphDisplayOptions& o) {
     m_GridPenV = m_GridPenH = PenFromStyle(o.m_PenStyle_Grid, o.m_PenWidth_Grid, o.m_Grid);
     m_XScalePen = PenFromStyle(o.m_PenStyle_Grid, o.m_PenWidth_Grid, o.m_clrXScale);
     m_YScalePen = PenFromStyle(o.m_PenStyle_Grid, o.m_PenWidth_Grid, o.m_clrYScale);
+}
+
+int CChannelPanelPainter::YScaleMargin(bool unitShown) const {
+    return ::YScaleMargin(QtPanelMetrics(m_Fonts, m_TextWidths), unitShown);
 }
 
 void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o,

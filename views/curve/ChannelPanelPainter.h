@@ -23,6 +23,8 @@ public:
     // Fonts and pens from the options (the owner calls it after every change).
     void TakeOptions(const CGraphDisplayOptions& options);
     void Draw(QPainter& painter, const CGraphDisplayOptions& options, const CurveWorld& world) const;
+    // The left margin the Y scale needs in the fonts taken.
+    int YScaleMargin(bool unitShown) const;
     // The texts Draw painted since the owner began its picture (a picture
     // may hold several panels): labels, units and scale labels as shown.
     void BeginPicture() const { m_Painted.clear(); }

@@ -6,6 +6,7 @@
 #include "model/CaseSampleBlock.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "views/curve/ChannelPanelLayout.h"
 #include "views/curve/CurveResults.h"
 #include "views/curve/CurveWorld.h"
 
@@ -767,7 +768,8 @@ void CCurveViewModel::ToggleAutoScale() {
 
 void CCurveViewModel::LayoutPlot(int clientWidth, int clientHeight) {
     m_rcClient = {0, 0, std::max(clientWidth, 0), std::max(clientHeight, 0)};
-    m_rcPlot = {m_nMarginLeft, m_nMarginTop, clientWidth - m_nMarginRight, clientHeight - m_nMarginBottom};
+    m_rcPlot = {PlotLeftMargin(m_nMarginLeft, m_nScaleMargin, clientWidth), m_nMarginTop,
+                clientWidth - m_nMarginRight, clientHeight - m_nMarginBottom};
     // A window smaller than its margins still has a plot of two pixels.
     m_rcPlot.right = std::max(m_rcPlot.right, m_rcPlot.left + 2);
     m_rcPlot.bottom = std::max(m_rcPlot.bottom, m_rcPlot.top + 2);

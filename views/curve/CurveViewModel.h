@@ -191,6 +191,8 @@ public:
     CGraphDisplayOptions m_Options;
     std::vector<CCurveSeries> m_Curves;
     int m_nMarginLeft = 90, m_nMarginRight = 30, m_nMarginTop = 30, m_nMarginBottom = 30;
+    // The left margin the Y scale's fonts need (0: the view's own), set by the window.
+    int m_nScaleMargin = 0;
     int m_nCursorType = 0;
     int m_nActiveCursor = 0;
     bool m_bCursorSync = false;

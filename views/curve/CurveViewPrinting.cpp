@@ -126,12 +126,12 @@ PrintedPicture CurvePicture(CCurveViewWidget* view) {
 
 void CCurveViewWidget::ScaleForPrinting(bool toPrinter) {
     if (toPrinter && !m_bPrinting) {
-        m_model.LayoutPlot(width(), height());
+        LayoutPlot(width(), height());
         m_screenPlot = m_model.GetPlotRect();
     }
     m_bPrinting = toPrinter;
     const QSize area = toPrinter && !m_PrintArea.isEmpty() ? m_PrintArea : size();
-    m_model.LayoutPlot(area.width(), area.height());
+    LayoutPlot(area.width(), area.height());
     m_bEnvelopesDirty = true;
     if (!toPrinter)
         m_bCacheDirty = true;

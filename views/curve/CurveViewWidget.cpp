@@ -277,7 +277,7 @@ void CCurveViewWidget::RevalidateChannels() {
 void CCurveViewWidget::ScaleToChannelRange() {
     if (!m_model.ScaleToChannelRange(m_world))
         return;
-    m_model.LayoutPlot(width(), height());
+    LayoutPlot(width(), height());
     Invalidate();
 }
 
@@ -312,8 +312,8 @@ void CCurveViewWidget::AfterModelChange(bool reload) {
     RefreshRunFlags();
     if (reload && m_model.m_bStoredData && !m_model.m_bSampling)
         m_model.LoadCurveData(m_world);
-    m_model.LayoutPlot(width(), height());
     m_pPainter->TakeOptions(m_model.m_Options);
+    LayoutPlot(width(), height());
     m_bEnvelopesDirty = true;
     if (onBuffersChanged)
         onBuffersChanged();
@@ -718,9 +718,19 @@ void CCurveViewWidget::RebuildEnvelopes() {
     m_bEnvelopesDirty = false;
 }
 
+void CCurveViewWidget::LayoutPlot(int clientWidth, int clientHeight) {
+    const PlotRect before = m_model.GetPlotRect();
+    m_model.m_nScaleMargin = m_pPainter->YScaleMargin(true);
+    m_model.LayoutPlot(clientWidth, clientHeight);
+    const PlotRect& after = m_model.GetPlotRect();
+    if (after.left != before.left || after.top != before.top || after.right != before.right ||
+        after.bottom != before.bottom)
+        m_bEnvelopesDirty = true;
+}
+
 void CCurveViewWidget::RebuildCache() {
     RefreshRunFlags();
-    m_model.LayoutPlot(width(), height());
+    LayoutPlot(width(), height());
     if (m_cache.size() != size())
         m_cache = QPixmap(size());
     PrepareFrameStep();
@@ -951,7 +961,7 @@ QImage CCurveViewWidget::RenderImage() {
 
 void CCurveViewWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_model.LayoutPlot(width(), height());
+    LayoutPlot(width(), height());
     m_bEnvelopesDirty = true;
     m_bCacheDirty = true;
 }

@@ -317,6 +317,8 @@ private:
     void GoToSampleMark(int index);
     void RefreshRunFlags();
     void PrepareFrameStep();
+    // The plot in a client of the size, its left margin as the Y scale's fonts need it.
+    void LayoutPlot(int clientWidth, int clientHeight);
     void RebuildCache();
     void RebuildEnvelopes();
     void PaintCurves(QPainter& painter);

@@ -6,6 +6,7 @@
 #include "model/NumberTexts.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "views/curve/ChannelPanelLayout.h"
 #include "views/curve/CurveWorld.h"
 
 #include <algorithm>
@@ -65,13 +66,21 @@ void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, do
         const int bandTop = int(std::lround(top + i * m_fBandHeight));
         const int bandBottom = int(std::lround(top + (i + 1) * m_fBandHeight));
         band.rcBand = {left, bandTop, left + std::max(width, 0), bandBottom};
-        PlotRect plot{band.rcBand.left + m_nMarginLeft, bandTop + m_nMarginTop,
-                      band.rcBand.right - m_nMarginRight, bandBottom - m_nMarginBottom};
+        PlotRect plot{band.rcBand.left + PlotLeftMargin(m_nMarginLeft, m_nScaleMargin, width),
+                      bandTop + m_nMarginTop, band.rcBand.right - m_nMarginRight,
+                      bandBottom - m_nMarginBottom};
         const int plotHeight = plot.bottom - plot.top;
         const int plotWidth = plot.right - plot.left;
         band.bPlotIsBand = false;
+        // A low band keeps a third of its height for its curve: its channel,
+        // unit and time labels take smaller margins, drawn smaller in them.
+        const int bandHeight = bandBottom - bandTop;
+        if (plotHeight < bandHeight / 3) {
+            plot.top = bandTop + std::min(m_nMarginTop, bandHeight / 5);
+            plot.bottom = bandBottom - std::min(m_nMarginBottom, bandHeight * 3 / 10);
+        }
         // Small bands keep their curve: the margins go first.
-        if (plotHeight <= 20.0 * o.m_nYGridCount * sy && plotHeight / sy <= 20.0) {
+        if (plot.bottom - plot.top <= 20.0 * o.m_nYGridCount * sy && (plot.bottom - plot.top) / sy <= 10.0) {
             plot.top = bandTop;
             plot.bottom = bandBottom;
             band.bPlotIsBand = true;

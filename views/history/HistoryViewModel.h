@@ -145,6 +145,8 @@ public:
     float m_fltOldCoordYMax = kDefaultRange;
     float m_fltOldCoordYMin = -kDefaultRange;
     int m_nMarginLeft = 80, m_nMarginTop = 15, m_nMarginRight = 25, m_nMarginBottom = 30;
+    // The left margin the Y scale's fonts need (0: the view's own), set by the window.
+    int m_nScaleMargin = 0;
 
 private:
     std::vector<int> m_ChannelList;

@@ -593,6 +593,7 @@ void CHistoryViewWidget::Relayout() {
     const QRect area = BandArea();
     m_model.ClampPageOff();
     m_model.AssignChannels();
+    m_model.m_nScaleMargin = m_pPainter->YScaleMargin(true);
     m_model.LayoutBands(area.left(), area.top(), area.width(), area.height());
     UpdateScrollBar();
     m_bEnvelopesDirty = m_bBandsChanged = true;

@@ -27,6 +27,7 @@ public:
     int TextWidth(int, const std::string& text) const override { return 6 * int(text.size()); }
     int TextHeight(int) const override { return 12; }
     int AverageCharWidth(int) const override { return 6; }
+    int ReadableTextHeight(int) const override { return 12; }
 };
 
 // A font of the size in pixels: figures half as wide as the font is high,
@@ -37,6 +38,8 @@ public:
     int TextWidth(int, const std::string& text) const override { return m_pixels * int(text.size()) / 2; }
     int TextHeight(int) const override { return m_pixels * 115 / 100; }
     int AverageCharWidth(int) const override { return m_pixels / 2; }
+    // 11 pt at 96 dots an inch.
+    int ReadableTextHeight(int) const override { return std::min(m_pixels, 14) * 115 / 100; }
 
 private:
     int m_pixels;
@@ -572,6 +575,11 @@ TEST_F(PanelLayoutTest, ScaleLabelsNameTheirOwnLinesInEveryFontAndWindow) {
                                          std::to_string(r.top) + " to " + std::to_string(r.bottom);
                 const ChannelPanelDrawing d = LayoutChannelPanel(fields, options, metrics, world);
                 const int height = w.plot.bottom - w.plot.top;
+                // The unit column as drawn: a narrow margin draws the unit smaller.
+                const auto unit = std::find_if(d.texts.begin(), d.texts.end(),
+                                               [](const PanelText& t) { return t.font == kFontUnitY; });
+                ASSERT_NE(unit, d.texts.end()) << what;
+                const int unitRight = w.client.left + 2 + int(metrics.TextHeight(kFontUnitY) * unit->scale);
                 std::vector<std::pair<std::string, double>> labels;
                 for (const PanelText& t : d.texts) {
                     if (t.font == kFontUnitX) {
@@ -589,8 +597,7 @@ TEST_F(PanelLayoutTest, ScaleLabelsNameTheirOwnLinesInEveryFontAndWindow) {
                     const int line =
                         std::clamp(int(std::lround((middle - w.plot.top) * 10.0 / height)), 0, 10);
                     labels.push_back({t.text, r.top - line * (double(r.top) - r.bottom) / 10.0});
-                    EXPECT_GT(t.x, w.client.left + 2 + metrics.TextHeight(kFontUnitY))
-                        << what << ": " << t.text;
+                    EXPECT_GT(t.x, unitRight) << what << ": " << t.text;
                     EXPECT_LE(t.x + int(metrics.TextWidth(kFontYScale, t.text) * t.scale), w.plot.left)
                         << what << ": " << t.text;
                 }
@@ -599,6 +606,42 @@ TEST_F(PanelLayoutTest, ScaleLabelsNameTheirOwnLinesInEveryFontAndWindow) {
                 EXPECT_NEAR(labels.front().second, r.top, 1e-3) << what << ": the top keeps its label";
                 EXPECT_NEAR(labels.back().second, r.bottom, 1e-3) << what << ": the bottom keeps its label";
             }
+}
+
+// Fonts from 11 pt to the largest a user picks, in a curve window and in a
+// history band: with the left margin the Y scale asks for, the 7-figure
+// labels stand whole on at least every other line, none drawn smaller than
+// the font of 11 pt (14 pixels).
+TEST_F(PanelLayoutTest, GrownFontsKeepReadableLabelsOnEveryOtherLine) {
+    fields.bUnitYShown = true;
+    fields.strUnitY = "με";
+    options.m_nYGridCount = 10;
+    options.m_fYmax = 3500000.0f;
+    options.m_fYmin = -3500000.0f;
+    options.m_nYPrecision = 2;
+    for (const int height : {250, 105})
+        for (const int points : {11, 18, 24, 36, 48}) {
+            const int pixels = points * 96 / 72;
+            const SizedMetrics metrics(pixels);
+            const int margin = YScaleMargin(metrics, true);
+            fields.rcClient = {0, 0, 1000, height + 45};
+            fields.rcPlot = {margin, 15, 975, 15 + height};
+            const std::string what =
+                std::to_string(points) + " pt, a plot " + std::to_string(height) + " high";
+            std::vector<std::pair<std::string, double>> labels;
+            for (const PanelText& t : LayoutChannelPanel(fields, options, metrics, world).texts) {
+                if (t.font != kFontYScale)
+                    continue;
+                const int line = int(std::lround(
+                    (t.y + metrics.TextHeight(kFontYScale) * t.scale / 2.0 - 15) * 10.0 / height));
+                labels.push_back({t.text, 3500000.0 - line * 700000.0});
+                EXPECT_GE(pixels * t.scale, 14.0 - 0.5) << what << ": " << t.text;
+                EXPECT_LE(t.x + int(metrics.TextWidth(kFontYScale, t.text) * t.scale), margin)
+                    << what << ": " << t.text;
+            }
+            EXPECT_GE(labels.size(), 6u) << what;
+            EXPECT_EQ(LabelFaults(labels), std::vector<std::string>{}) << what;
+        }
 }
 
 } // namespace

@@ -39,10 +39,20 @@ TEST(HistoryViewModel, BandsSplitTheHeightAndSmallBandsLoseTheirMargins) {
     EXPECT_EQ(plot.bottom, 201 - 30);
     EXPECT_FALSE(m.m_Bands[1].bPlotIsBand);
 
-    // Eight bands in 480 pixels: 60 high, the plot would be 15; a narrow
-    // window: the plot would be 95 wide. Both rules take the margins away.
+    // Four bands in 200 pixels (a main window of 800x600): 50 high, the
+    // plot would be 5; the margins shrink to keep its labels beside a
+    // plot of 25.
+    m.m_nBandsPerPage = 4;
+    m.LayoutBands(0, 0, 600, 200);
+    const HistoryBand& low = m.m_Bands[1];
+    EXPECT_FALSE(low.bPlotIsBand);
+    EXPECT_EQ(low.series.m_rcPlot.top, 50 + 10);
+    EXPECT_EQ(low.series.m_rcPlot.bottom, 100 - 15);
+
+    // Eight bands in 160 pixels: 20 high, the plot would be 10 even so; a
+    // narrow window: the plot would be 95 wide. Both rules take the margins away.
     m.m_nBandsPerPage = 8;
-    m.LayoutBands(0, 0, 200, 480);
+    m.LayoutBands(0, 0, 200, 160);
     const HistoryBand& small = m.m_Bands[2];
     EXPECT_TRUE(small.bPlotIsBand);
     EXPECT_EQ(small.series.m_rcPlot.top, small.rcBand.top);
