@@ -8,15 +8,18 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameCaseSearch.h"
 #include "app/StartProgress.h"
+#include "model/AppSettings.h"
 #include "model/CaseTables.h"
 #include "model/GlobalDataLock.h"
 #include "model/InstrumentIni.h"
 #include "model/RunFlags.h"
 #include "panels/bars/ChannelParamBar.h"
 #include "panels/bars/SampleParamBar.h"
+#include "platform/MessageBox.h"
 #include "project/ChannelParamFile.h"
 #include "project/OpenViewCounters.h"
 #include "project/ProjectFile.h"
+#include "project/StorageSizeRule.h"
 #include "views/bar/BarViewWidget.h"
 #include "views/curve/CurveViewWidget.h"
 #include "views/history/HistoryViewWidget.h"
@@ -51,6 +54,23 @@ CTableView* TableViewOf(CChildFrame* child) {
 void Activate(CMainFrame& frame, CChildFrame* child) {
     frame.GetMdiArea()->setActiveSubWindow(child);
     child->raise();
+}
+
+constexpr const char* kFullProjectNotice =
+    "当前项目的数据文件已达到存储规则设定的大小，追加的数据将从第一组起存入下一个项目。\n\n  "
+    "是:  启动采样，存入下一个项目\n\n  否:  不启动采样";
+
+// A run appended to a project the storage rule finds full is stored in the
+// next project from its first set on: the user who chose to append hears
+// so first and may give up the start (nothing is appended then).
+bool ConfirmAppendToFullProject(CProjectState& project, const StorageRuleSettings& rule) {
+    if (!project.m_bAppendData || !IsProjectFull(project, rule))
+        return true;
+    if (platform::MessageBox(kFullProjectNotice, g_strAppTitle,
+                             platform::MB_YESNO | platform::MB_ICONEXCLAMATION) == platform::IDYES)
+        return true;
+    project.m_bAppendData = false;
+    return false;
 }
 
 } // namespace
@@ -94,7 +114,8 @@ void CFrameSamplingHost::SendChannelParams() {
 }
 
 bool CFrameSamplingHost::ConfirmProjectForSampling() {
-    return m_frame.GetProjectHandler().ConfirmProjectForSampling() != 0;
+    return m_frame.GetProjectHandler().ConfirmProjectForSampling() != 0 &&
+           ConfirmAppendToFullProject(m_frame.GetProjectState(), m_frame.GetStorageRule());
 }
 
 bool CFrameSamplingHost::PrepareProject(const std::string& projectFilePath) {

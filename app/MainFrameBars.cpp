@@ -1,6 +1,7 @@
 // The main frame's two docked bars: what they are told at creation, the
 // channel bar's refresh, and the frame's answers to the messages they send.
 #include "app/MainFrame.h"
+#include "project/ProjectShown.h"
 
 #include "acquisition/NetComm.h"
 #include "app/ChildFrame.h"
@@ -26,10 +27,6 @@ std::vector<std::string> ControllerAddresses(const std::vector<ControllerRecord>
         addresses.emplace_back(controller.szAddress,
                                strnlen(controller.szAddress, sizeof(controller.szAddress)));
     return addresses;
-}
-
-bool IsProjectOpen(int state) {
-    return state == PROJECT_PREPARED || state == PROJECT_OPENED || state == PROJECT_CONFIRMED;
 }
 
 } // namespace
@@ -64,6 +61,11 @@ void CMainFrame::SetupChannelParamBar() {
     bar.SetHardwareCorrector(m_pHardwareCorrector.get());
     bar.SetOperatorRights(&m_OperatorRights);
     bar.SetUnitFile(platform::JoinPath(m_strProgramFolder, kUnitFileName));
+    // An edit belongs to the project the window shows now, whatever its
+    // state: new, run, stopped, continued, opened or moved on by a split.
+    bar.SetChannelFiles(m_strChannelParamFile, [this] {
+        return IsProjectShown(m_project) ? m_project.GetFilePath(".chn") : std::string();
+    });
     // Views holding data re-read it; live views only repaint.
     bar.SetViewRefresh([this] {
         // The curve and history views draw the channels as they are now.
@@ -94,9 +96,6 @@ void CMainFrame::RefreshChannelParamBar() {
     }
     bar.SetControllers(ControllerTable());
     bar.SetProjectState(m_project.m_nProjectState);
-    bar.SetChannelFiles(m_strChannelParamFile, IsProjectOpen(m_project.m_nProjectState)
-                                                   ? m_project.GetFilePath(".chn")
-                                                   : std::string());
     bar.BeginRefresh();
     bar.InitTypeTabs();
     bar.FillCaseTabs();

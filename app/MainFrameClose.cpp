@@ -1,6 +1,7 @@
 // Closing the main frame: refused while a run is active; otherwise the
 // layout, the project and the settings are saved before the window goes.
 #include "app/MainFrame.h"
+#include "project/ProjectShown.h"
 
 #include "acquisition/DataForwardServer.h"
 #include "acquisition/LeadWireSelfTest.h"
@@ -54,7 +55,7 @@ bool CMainFrame::OnClose() {
         m_project.m_SampleSettings = settings;
         WriteProjectFile(m_project, "");
     }
-    if (m_project.m_nProjectState == PROJECT_OPENED || m_project.m_nProjectState == PROJECT_CONFIRMED) {
+    if (IsProjectShown(m_project)) {
         m_pProjectHandler->CloseProject();
     }
     SaveRegistrySettings();

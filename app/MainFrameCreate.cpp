@@ -25,6 +25,7 @@
 #include "panels/bars/SampleParamBar.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxCaption.h"
 #include "platform/Profile.h"
 #include "platform/RegistryProfile.h"
 #include "platform/Time.h"
@@ -454,8 +455,11 @@ bool CMainFrame::CreateInterface(int modelType, int /*interfaceType*/) {
     m_pComm = std::make_shared<CNetComm>(m_pCaseHost.get());
     m_pComm->CreateProtocol(modelType, m_pCaseHost.get());
     m_pComm->SetOwner(GetSafeHwnd());
-    setWindowTitle(QString::fromStdString(platform::GetPrivateProfileString(
-        "SystemParam", "WinTitle", g_strAppTitle, kWinTitleSize, m_strInstrumentFile)));
+    const std::string title = platform::GetPrivateProfileString("SystemParam", "WinTitle", g_strAppTitle,
+                                                                kWinTitleSize, m_strInstrumentFile);
+    setWindowTitle(QString::fromStdString(title));
+    // The program's boxes carry the title the window shows.
+    platform::SetProgramCaption(g_strAppTitle, title);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/RegistryProfile.h"
+#include "project/ProjectShown.h"
 #include "project/SettingsFileCheck.h"
 #include "project/ShippedSettings.h"
 #include "views/shared/AlarmSoundPlayer.h"
@@ -221,8 +222,10 @@ void CQV7411N_NewFrameApp::OnFileNewProject() {
         return;
     }
     CProjectState& project = frame.GetProjectState();
-    if (project.m_nProjectState == PROJECT_OPENED || project.m_nProjectState == PROJECT_CONFIRMED) {
-        frame.GetProjectHandler().CloseProject();
+    // The project shown keeps what the bars hold for it. One not opened from
+    // disk leaves the windows the user set up for the next run.
+    if (IsProjectShown(project)) {
+        frame.GetProjectHandler().CloseProject(project.m_nProjectState == PROJECT_PREPARED);
     }
     if (!frame.CheckNetworkModule())
         return;
@@ -240,8 +243,8 @@ void CQV7411N_NewFrameApp::OnFileNewProject() {
 bool CQV7411N_NewFrameApp::OpenProject(const std::string& projectFile) {
     CMainFrame& frame = *m_pMainFrame;
     CProjectHandler& handler = frame.GetProjectHandler();
-    const int state = frame.GetProjectState().m_nProjectState;
-    if (state == PROJECT_OPENED || state == PROJECT_CONFIRMED) {
+    // The project shown keeps what the bars hold for it, in every state.
+    if (IsProjectShown(frame.GetProjectState())) {
         handler.CloseProject();
     }
     frame.CloseAllChildWindows();

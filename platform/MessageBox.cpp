@@ -1,5 +1,6 @@
 // The process-wide message box, its default answers and the test recorder.
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxCaption.h"
 #include "platform/MessageBoxCount.h"
 
 #include <atomic>
@@ -116,7 +117,8 @@ std::size_t MessageBoxesShown() {
     return g_shown.load();
 }
 
-int MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+int MessageBox(const std::string& text, const std::string& askedCaption, UINT flags) {
+    const std::string caption = ShownCaption(askedCaption);
     if (IsUiThread()) {
         return ShowHere(text, caption, flags);
     }
@@ -126,7 +128,7 @@ int MessageBox(const std::string& text, const std::string& caption, UINT flags) 
 }
 
 void PostMessageBox(const std::string& text, const std::string& caption, UINT flags) {
-    Relay().Post(PostedBox{text, caption, flags});
+    Relay().Post(PostedBox{text, ShownCaption(caption), flags});
 }
 
 MessageBoxRecorder::MessageBoxRecorder() : m_previous(GetMessageBoxHandler()) {

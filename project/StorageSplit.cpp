@@ -1,5 +1,6 @@
 // Deciding and carrying out the split of a long run.
 #include "project/StorageSplit.h"
+#include "project/StorageSizeRule.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,24 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectFolderPlacement.h"
 #include "project/ProjectHandler.h"
+
+bool IsSizeLimitReached(const CProjectState& state, const StorageRuleSettings& rule) {
+    const std::int64_t limit = std::int64_t(rule.StoreValue) << 20;
+    auto reached = [&](const std::string& path) {
+        const std::int64_t size = platform::FileSize(path);
+        return size >= 0 && size >= limit;
+    };
+    for (int slot = 0; slot < std::min<int>(g_nCaseCount, MAX_CASE_COUNT); ++slot) {
+        if (reached(state.GetCaseFilePath(g_CaseList[slot], ".dat"))) {
+            return true;
+        }
+    }
+    return reached(state.GetFilePath(".dat"));
+}
+
+bool IsProjectFull(const CProjectState& state, const StorageRuleSettings& rule) {
+    return rule.bAutoName != 0 && rule.StoreType == STORE_BY_SIZE_MB && IsSizeLimitReached(state, rule);
+}
 
 namespace {
 std::int32_t ClampedCount(std::int64_t sets) {
@@ -32,17 +51,7 @@ void CStorageSplitter::StartStoragePeriod() {
 }
 
 bool CStorageSplitter::IsSizeLimitReached() const {
-    const std::int64_t limit = std::int64_t(m_rule.StoreValue) << 20;
-    auto reached = [&](const std::string& path) {
-        const std::int64_t size = platform::FileSize(path);
-        return size >= 0 && size >= limit;
-    };
-    for (int slot = 0; slot < std::min<int>(g_nCaseCount, MAX_CASE_COUNT); ++slot) {
-        if (reached(m_state.GetCaseFilePath(g_CaseList[slot], ".dat"))) {
-            return true;
-        }
-    }
-    return reached(m_state.GetFilePath(".dat"));
+    return ::IsSizeLimitReached(m_state, m_rule);
 }
 
 int CStorageSplitter::IsStorageSplitDue() const {

@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "model/ChannelNaming.h"
 #include "model/OperatorRights.h"
 #include "model/RunFlags.h"
@@ -127,9 +129,10 @@ void CChannelParamBar::SetUnitFile(const std::string& path) {
     m_ctx.units = LoadEngineeringUnits(path);
 }
 
-void CChannelParamBar::SetChannelFiles(const std::string& programFile, const std::string& projectFile) {
+void CChannelParamBar::SetChannelFiles(const std::string& programFile,
+                                       std::function<std::string()> projectFile) {
     m_strProgramChannelFile = programFile;
-    m_strProjectChannelFile = projectFile;
+    m_projectChannelFile = std::move(projectFile);
 }
 
 int CChannelParamBar::InitTypeTabs() {
@@ -363,7 +366,8 @@ void CChannelParamBar::AfterTableChange() {
 }
 
 void CChannelParamBar::SaveChannelTables() {
-    ::SaveChannelTables(m_strProgramChannelFile, m_strProjectChannelFile, m_ctx.nProjectState);
+    ::SaveChannelTables(m_strProgramChannelFile,
+                        m_projectChannelFile ? m_projectChannelFile() : std::string(), m_ctx.nProjectState);
 }
 
 void CChannelParamBar::HighlightRow(int row, bool on) {

@@ -43,8 +43,9 @@ public:
     void SetControllers(const std::vector<ControllerRecord>& controllers) { m_ctx.controllers = controllers; }
     void SetProjectState(int state) { m_ctx.nProjectState = state; }
     void SetUnitFile(const std::string& path);
-    // The program's channel-parameter file and the open project's (empty when none).
-    void SetChannelFiles(const std::string& programFile, const std::string& projectFile);
+    // The program's channel-parameter file, and where the project the window
+    // shows keeps its own (asked at every save: empty when none is shown).
+    void SetChannelFiles(const std::string& programFile, std::function<std::string()> projectFile);
     // Redraws the views after a change of the channel tables.
     void SetViewRefresh(std::function<void()> refresh) { m_refreshViews = std::move(refresh); }
 
@@ -105,7 +106,7 @@ private:
     std::string m_strDescriptionFile;
     std::string m_strUnitFile;
     std::string m_strProgramChannelFile;
-    std::string m_strProjectChannelFile;
+    std::function<std::string()> m_projectChannelFile;
     std::function<void()> m_refreshViews;
     const COperatorRights* m_pRights = nullptr;
     platform::HWND m_hOwner = 0;

@@ -40,7 +40,7 @@ protected:
         bar.SetInstrumentModel(3, folder.File("QV7416.INI"));
         bar.SetUnitFile(folder.File("QV7411N.nut"));
         bar.SetControllers(ctx.controllers);
-        bar.SetChannelFiles(folder.File("QV7416.chn"), "");
+        bar.SetChannelFiles(folder.File("QV7416.chn"), nullptr);
         bar.SetOwner(frame.GetSafeHwnd());
         bar.SetViewRefresh([this] { ++viewRefreshes; });
         Refresh();
