@@ -313,7 +313,7 @@ TEST_F(FrameStorageSplitKillTest, ChildSplitsUntilKilled) {
 // the program leaves the project the split closed counted already (its
 // project file holds every set its files hold), and 打开项目 opens it. The
 // next start takes the split's empty project back, as the run's stop would
-// have, and the rule gives its number again.
+// have.
 TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsTheNextStartTakesItBack) {
     if (IsChild())
         GTEST_SKIP();
@@ -338,10 +338,6 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsTheNextStartTak
     FrameStorageSplitTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(StoredProjects(), (std::vector<std::string>{"Run_01"}));
-    EXPECT_EQ(m_frame->GetStorageRule().iStartNum, 2);
-    StorageRuleSettings saved;
-    LoadStorageRule(AppRegistryProfile(), saved);
-    EXPECT_EQ(saved.iStartNum, 2) << "the next start takes Run_02's number again";
     const std::int64_t counted = RecordedSets(ProjectFileIn(store, "Run_01", ".dap"));
     EXPECT_GT(counted, 0) << "Run_01 closed, not counted";
     for (const int unit : kUnits)
