@@ -393,13 +393,13 @@ void CSamplingControl::OnSampleComplete() {
     CloseDigitalDataFile();
     CloseVirtualChannels();
     m_alarms.CloseLog();
+    // A stop that came before the first set of a split's project leaves
+    // the run's sets in the projects before it, and no empty project: the
+    // run ends in the project before, whose units are brought to its end.
+    m_pHost->TakeBackEmptySplit();
     EnsureSampleDataFiles();
     PadPerUnitFiles();
     CompleteVirtualChannelFiles();
-    // A stop that came before the first set of a split's project leaves
-    // the run's sets in the projects before it, and no empty project.
-    if (project.m_nTotalDataCount == 0)
-        m_pHost->TakeBackEmptySplit();
     m_pHost->WriteProjectFile();
 
     m_nShownDataCount = project.m_nTotalDataCount;

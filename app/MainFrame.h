@@ -160,7 +160,13 @@ public:
     // Hands the rule's trigger to the sampling side.
     void ApplyStorageRule();
     void StartStoragePeriod();
-    void TakeBackEmptySplit() { m_pStorageSplitter->TakeBackEmptySplit(); }
+    // What a program killed in a split left in the storage paths: the
+    // staging folders, and a split's project no set reached, which goes
+    // with its number as the run's stop would have taken it back.
+    void ClearKilledSplits();
+    // The run has ended: an empty project its last split made goes, and the
+    // views name the project the run ends in.
+    void TakeBackEmptySplit();
     // After each stored block: the run goes on in the next project when the rule says so.
     void SplitStorageIfDue();
     // A split that found no name: the message once a run (in the status bar

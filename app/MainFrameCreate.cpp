@@ -32,7 +32,6 @@
 #include "project/ChannelParamFile.h"
 #include "project/FrequencyLevelCheck.h"
 #include "project/ProjectFile.h"
-#include "project/ProjectFolderPlacement.h"
 #include "project/SampleSettingsCheck.h"
 #include "project/SettingsFileCheck.h"
 #include "project/ShippedSettings.h"
@@ -258,11 +257,7 @@ void CMainFrame::ReadStartupSettings() {
     }
     ApplyStorageRule();
     CheckGraphDefaults();
-    // A program killed while a split placed its new project left its
-    // staging folder: nothing was stored in it.
-    for (int path = 0; path < std::clamp<int>(m_StorageRule.nFilePathCount, 0, MAX_STORAGE_PATH_COUNT);
-         ++path)
-        RemoveStagingFolders(StoragePath(m_StorageRule, path));
+    ClearKilledSplits();
     const platform::CRegistryProfile& profile = AppRegistryProfile();
     m_nEventMode = profile.GetProfileInt("OPC_SERVER", "EventMode", 0);
     m_nOpcLoopMode = profile.GetProfileInt("OPC_SERVER", "OpcLoopMode", 0);

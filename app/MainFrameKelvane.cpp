@@ -100,6 +100,9 @@ public:
         platform::CreateFolder(folder);
         m_frame.GetProjectHandler().PrepareProject(folder + "/" + name + "/" + name + ".dap", false);
         g_bPerCaseFiles = 1;
+        // A calibration run stores as a continuous run does, and the
+        // storage rule splits it alike, counting from its own start.
+        m_frame.StartStoragePeriod();
         return m_frame.GetSampling().StartLinkSampling();
     }
     bool StartZeroRun() override { return m_frame.GetSampling().StartLinkZeroAcquisition(); }

@@ -7,6 +7,7 @@
 
 #include "acquisition/CaseSearch.h"
 #include "acquisition/RunWriteError.h"
+#include "app/ChildFrame.h"
 #include "app/FrameSamplingHost.h"
 #include "app/MainFrameCaseSearch.h"
 #include "model/AppSettings.h"
@@ -20,8 +21,13 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "project/ControllerTableFile.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFolderPlacement.h"
+#include "project/SplitProjectMark.h"
 
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 // The history, curve and table views' data buffers.
@@ -72,6 +78,31 @@ void CMainFrame::ApplyStorageRule() {
 void CMainFrame::StartStoragePeriod() {
     m_bNameFailureTold = false;
     m_pStorageSplitter->StartStoragePeriod();
+}
+
+void CMainFrame::ClearKilledSplits() {
+    bool numberBack = false;
+    for (int path = 0; path < std::clamp<int>(m_StorageRule.nFilePathCount, 0, MAX_STORAGE_PATH_COUNT);
+         ++path) {
+        const std::string folder = StoragePath(m_StorageRule, path);
+        RemoveStagingFolders(folder);
+        for (const std::int32_t number : TakeBackEmptySplitProjects(folder)) {
+            // No project was made since: the next one takes the number again.
+            if (m_StorageRule.iStartNum == number + 1) {
+                m_StorageRule.iStartNum = number;
+                numberBack = true;
+            }
+        }
+    }
+    if (numberBack)
+        SaveStorageRule(AppRegistryProfile(), m_StorageRule);
+}
+
+void CMainFrame::TakeBackEmptySplit() {
+    if (!m_pStorageSplitter->TakeBackEmptySplit())
+        return;
+    for (CChildFrame* child : GetChildFramesFrontFirst())
+        child->GetDocument()->UpdateTitle();
 }
 
 void CMainFrame::SplitStorageIfDue() {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -59,11 +61,29 @@ void ClearSampleSet(CaseSampleBlock* blocks) {
     }
 }
 
-void WriteTimerDebugLog(const std::string& projectFolder, const std::string& text) {
-    const std::string path = platform::JoinPath(projectFolder, "TimerDebug.txt");
+namespace {
+constexpr char kTimerDebugFile[] = "TimerDebug.txt";
+
+// Appends the bytes to the file (created when missing); false when it
+// could not be written whole.
+bool AppendBytes(const std::string& path, const std::string& bytes) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "ab"), &std::fclose);
-    if (!file)
+    return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+} // namespace
+
+void WriteTimerDebugLog(const std::string& projectFolder, const std::string& text) {
+    AppendBytes(platform::JoinPath(projectFolder, kTimerDebugFile), platform::Utf8ToGbk(text) + "\r\n");
+}
+
+void MoveTimerDebugLog(const std::string& fromFolder, const std::string& toFolder) {
+    const std::string from = platform::JoinPath(fromFolder, kTimerDebugFile);
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
         return;
-    const std::string line = platform::Utf8ToGbk(text) + "\r\n";
-    std::fwrite(line.data(), 1, line.size(), file.get());
+    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // A trace that could not be kept stays where it is.
+    if (AppendBytes(platform::JoinPath(toFolder, kTimerDebugFile), lines))
+        platform::DeleteFile(from);
 }

@@ -3,8 +3,6 @@
 #include "project/StorageSizeRule.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "model/CaseTables.h"
 #include "model/ProjectClock.h"
@@ -15,6 +13,7 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectFolderPlacement.h"
 #include "project/ProjectHandler.h"
+#include "project/SplitProjectMark.h"
 
 bool IsSizeLimitReached(const CProjectState& state, const StorageRuleSettings& rule) {
     const std::int64_t limit = std::int64_t(rule.StoreValue) << 20;
@@ -75,7 +74,15 @@ int CStorageSplitter::IsStorageSplitDue() const {
                                                                                                           : 0;
 }
 
+void CStorageSplitter::UnmarkOnceStored() {
+    if (m_lastSplit && m_lastSplit->marked && m_files.RunFileRecords() > 0) {
+        RemoveSplitProjectMark(m_state.m_strProjectFolder);
+        m_lastSplit->marked = false;
+    }
+}
+
 SplitResult CStorageSplitter::SplitStorageIfDue() {
+    UnmarkOnceStored();
     // The files only grow until the hold: a project that holds a set now
     // closes with it.
     if (!m_rule.bAutoName || !IsStorageSplitDue() || m_files.RunFileRecords() <= 0) {
@@ -103,8 +110,10 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
     // still from the count on until they move on to the new project.
     bool held = false;
     std::int64_t kept = 0;
+    const SplitProjectMark mark{number, name, m_state.GetFilePath(".dap")};
     const bool placed = PlaceProjectFolder(folder, [&](const std::string& staging) {
         WriteNewProjectFiles(staging, name);
+        WriteSplitProjectMark(staging, mark);
         held = true;
         kept = m_files.HoldRunFiles();
         CountEndingProject(kept);
@@ -119,7 +128,7 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
         PutOffSplit();
         return SplitResult::NameFailed;
     }
-    LastSplit split{m_state.GetFilePath(".dap"), ClampedCount(kept), m_state.m_bAppendData, number};
+    LastSplit split{mark, ClampedCount(kept), m_state.m_bAppendData};
     m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
     StartStoragePeriod();
     m_lastSplit = std::move(split);
@@ -140,17 +149,17 @@ void CStorageSplitter::CountEndingProject(std::int64_t kept) const {
 }
 
 bool CStorageSplitter::TakeBackEmptySplit() {
-    if (!m_lastSplit || m_state.m_nTotalDataCount > 0) {
-        m_lastSplit.reset();
+    if (!m_lastSplit)
         return false;
-    }
     const LastSplit split = *m_lastSplit;
     m_lastSplit.reset();
-    DeleteProjectOwnFiles(m_state.m_strProjectFolder, m_state.m_strProjectName);
-    std::error_code ignored; // a folder that holds anything else stays
-    std::filesystem::remove(m_state.m_strProjectFolder, ignored);
-    GiveBackNumber(split.number);
-    m_state.SetProjectFile(split.closedProjectFile);
+    if (m_state.m_nTotalDataCount > 0) {
+        RemoveSplitProjectMark(m_state.m_strProjectFolder);
+        return false;
+    }
+    RemoveSplitProject(m_state.m_strProjectFolder, split.mark);
+    GiveBackNumber(split.mark.number);
+    m_state.SetProjectFile(split.mark.closedProjectFile);
     m_state.m_nTotalDataCount = split.closedCount;
     m_state.m_bAppendData = split.closedAppended;
     return true;

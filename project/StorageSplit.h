@@ -11,6 +11,7 @@
 #include "model/AutoProjectName.h"
 #include "model/ProjectState.h"
 #include "model/StorageRule.h"
+#include "project/SplitProjectMark.h"
 
 class IProjectClock;
 
@@ -71,16 +72,18 @@ public:
     SplitResult SplitStorageIfDue();
     // The run has ended. When it ended in the project its last split made
     // before a set reached it, that project goes with its number (its
-    // folder too, unless something else is left in it), and the project the
-    // split closed, as the split counted it, is the run's last again: the
-    // user keeps no empty project, and every set where it was stored.
-    // Whether it went.
+    // folder too, unless something else is left in it; its timer trace goes
+    // to the project before), and the project the split closed, as the
+    // split counted it, is the run's last again: the user keeps no empty
+    // project, and every set where it was stored. Whether it went.
     bool TakeBackEmptySplit();
     // After NameFailed: the message that says why, with the storage paths.
     const std::string& GetNameFailure() const { return m_strNameFailure; }
 
 private:
     bool IsSizeLimitReached() const;
+    // The split's project loses its mark once its files hold a set.
+    void UnmarkOnceStored();
     // The current project goes on: a time split is tried again one period
     // later, a size split not again in this project.
     void PutOffSplit();
@@ -102,10 +105,10 @@ private:
     std::string m_strNameFailure;
     // The run's last split, while the project it made is the current one.
     struct LastSplit {
-        std::string closedProjectFile;
+        SplitProjectMark mark; // the number it took and the project it closed
         std::int32_t closedCount = 0;
         bool closedAppended = false;
-        std::int32_t number = 0; // the sequence number the new project took
+        bool marked = true; // the project still holds the mark of one without sets
     };
     std::optional<LastSplit> m_lastSplit;
 };

@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -374,6 +375,51 @@ TEST_F(FrameKelvaneTest, TheCalibratorsZeroRunWritesNothingIntoTheProjectTheSear
     ASSERT_TRUE(ProcessEventsUntil([&] { return !sampling.IsLinkRunRunning(); }));
     client.Close();
     EXPECT_EQ(logs(), before);
+}
+
+// A calibration run is the calibrator's continuous run: a storage rule that
+// splits runs splits it alike, once its own period from its start is due,
+// into the rule's next project after "Calibrate", every set counted.
+class FrameKelvaneSplitTest : public FrameKelvaneTest {
+protected:
+    static constexpr int kSplitSeconds = 3;
+    std::string Store() const { return m_scratch.File("Store"); }
+    void PrepareProgram() override { SaveSplitStorageRule(Store(), STORE_BY_SECONDS, kSplitSeconds); }
+    // Every unit of the project holds the sets its project file counts.
+    static void ExpectUnitsHoldTheCount(const std::string& folder, const std::string& name) {
+        const std::int64_t recorded = RecordedSets(folder + "/" + name + "/" + name + ".dap");
+        EXPECT_GT(recorded, 0) << name;
+        for (const int unit : kUnits)
+            EXPECT_EQ(
+                platform::FileSize(folder + "/" + name + "/" + name + "_" + std::to_string(unit) + ".dat"),
+                recorded * 68)
+                << name << " unit " << unit;
+    }
+};
+
+TEST_F(FrameKelvaneSplitTest, ACalibrationRunSplitsByTheRuleFromItsOwnStart) {
+    Search();
+    PacketSink sink;
+    CProgrammedClient client;
+    Link(client, sink);
+    const std::string& name = m_frame->GetProjectState().m_strProjectName;
+    const auto started = std::chrono::steady_clock::now();
+    Send(client, 1); // start sampling
+    ASSERT_TRUE(ProcessEventsUntil([&] { return name == "Run_01"; }, 30000)) << name;
+    // The rule's seconds are counted whole: a second less at the least.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(kSplitSeconds - 1))
+        << "the split came before the calibration run's period";
+    const std::string run01 = UnitFileIn(Store(), "Run_01", 0, ".dat");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return platform::FileSize(run01) > 0; }, 30000));
+    Send(client, 2); // stop the run
+    ASSERT_TRUE(WaitRunCompleted());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsLinkSamplingRunning(); }));
+    client.Close();
+
+    ExpectUnitsHoldTheCount(m_frame->GetProjectState().m_strProgramFolder + "/Projects", "Calibrate");
+    EXPECT_EQ(ProjectsIn(Store()).front(), "Run_01");
+    for (const std::string& project : ProjectsIn(Store()))
+        ExpectUnitsHoldTheCount(Store(), project);
 }
 
 TEST_F(FrameKelvaneTest, TheKelvaneCommandReportsAMissingOrUnstartableProgram) {

@@ -158,13 +158,20 @@ protected:
     }
 
     // A child's run: a new project by the rule and a continuous run, until
-    // the parent kills it.
-    void RunUntilKilled() {
+    // the parent kills it. Frozen: every case freezes once the project's
+    // files hold sets, so that no set reaches the project the split makes.
+    void RunUntilKilled(bool frozen = false) {
         m_frame->SetDeviceConnected(1);
         RefuseFileDialog();
         ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
         SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        if (frozen) {
+            const std::string file = m_frame->GetProjectState().GetCaseFilePath(0, ".dat");
+            ASSERT_TRUE(ProcessEventsUntil([&] { return platform::FileSize(file) >= 20 * 68; }, 30000));
+            for (const auto& simulator : m_simulators)
+                simulator->Stall(120.0);
+        }
         // Killed long before; the bound only keeps an orphan from running on.
         ProcessEventsUntil([] { return false; }, 90000);
     }
@@ -283,7 +290,7 @@ constexpr const char* kKilledSplitStore = "QV_KILLED_SPLIT_STORE";
 class FrameStorageSplitKillTest : public FrameStorageSplitTest {
 protected:
     static bool IsChild() { return std::getenv(kKilledSplitStore) != nullptr; }
-    int SplitValue() const override { return 1; }
+    int SplitValue() const override { return 3; }
     std::string StorageFolder() const override {
         return IsChild() ? std::getenv(kKilledSplitStore) : FrameStorageSplitTest::StorageFolder();
     }
@@ -293,18 +300,21 @@ protected:
     }
 };
 
-// The child: a continuous run with automatic names, until it is killed.
+// The child: a continuous run with automatic names whose cases freeze
+// before its first split, until it is killed.
 TEST_F(FrameStorageSplitKillTest, ChildSplitsUntilKilled) {
     if (!IsChild())
         GTEST_SKIP() << "run by the kill test in a child process";
     Search();
-    RunUntilKilled();
+    RunUntilKilled(true);
 }
 
-// Killed the moment the split's project appears, the program leaves every
-// project in storage one that 打开项目 opens, the one the split closed
-// counted already: its project file holds every set its files hold.
-TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpens) {
+// Killed the moment the split's project appears, before a set reaches it,
+// the program leaves the project the split closed counted already (its
+// project file holds every set its files hold), and 打开项目 opens it. The
+// next start takes the split's empty project back, as the run's stop would
+// have.
+TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsTheNextStartTakesItBack) {
     if (IsChild())
         GTEST_SKIP();
     const std::string store = StorageFolder();
@@ -323,19 +333,19 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsEveryProjectOpe
         child.Kill();
     }
 
+    ASSERT_TRUE(platform::FileExists(ProjectFileIn(store, "Run_02", ".dap"))) << "the kill left Run_02";
+
     FrameStorageSplitTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(StoredProjects(), (std::vector<std::string>{"Run_01", "Run_02"}));
+    EXPECT_EQ(StoredProjects(), (std::vector<std::string>{"Run_01"}));
     const std::int64_t counted = RecordedSets(ProjectFileIn(store, "Run_01", ".dap"));
     EXPECT_GT(counted, 0) << "Run_01 closed, not counted";
     for (const int unit : kUnits)
         EXPECT_LE(platform::FileSize(UnitFileIn(store, "Run_01", unit, ".dat")) / 68, counted)
             << "unit " << unit << " holds sets Run_01 does not count";
-    for (const std::string& project : StoredProjects()) {
-        const std::size_t boxes = m_boxes.Records().size();
-        EXPECT_TRUE(OpenFromMenu(store + "/" + project + "/" + project + ".dap"))
-            << project << ": " << (m_boxes.Records().size() > boxes ? m_boxes.Records().back().text : "");
-    }
+    const std::size_t boxes = m_boxes.Records().size();
+    EXPECT_TRUE(OpenFromMenu(ProjectFileIn(store, "Run_01", ".dap")))
+        << (m_boxes.Records().size() > boxes ? m_boxes.Records().back().text : "");
 }
 
 // ---- Hidden folders of the user's beside the projects ----
