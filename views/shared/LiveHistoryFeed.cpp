@@ -14,6 +14,37 @@ namespace {
 // the order they came, the lowest and the highest, in that order; gaps
 // where none holds a value. The two may be the first two of the four.
 void MergeSlots(const float* four, float* two) {
+    // The common cases in a few comparisons: a slot no value reached (a
+    // gap in both its points) beside one of ordinary readings, or two of them.
+    const auto ordinary = [](float v) { return v >= -kOverflowLimit && v <= kOverflowLimit; };
+    const bool gapA = four[0] == kNoValue && four[1] == kNoValue;
+    const bool gapB = four[2] == kNoValue && four[3] == kNoValue;
+    if (gapA || gapB) {
+        const float* kept = gapA ? four + 2 : four;
+        if (gapA && gapB) {
+            two[0] = two[1] = kNoValue;
+            return;
+        }
+        if (ordinary(kept[0]) && ordinary(kept[1])) {
+            const float first = kept[0], second = kept[1];
+            two[0] = first;
+            two[1] = second;
+            return;
+        }
+    }
+    if (ordinary(four[0]) && ordinary(four[1]) && ordinary(four[2]) && ordinary(four[3])) {
+        const float a = four[0], b = four[1], c = four[2], d = four[3];
+        const float lowAB = b < a ? b : a, highAB = b > a ? b : a;
+        const float lowCD = d < c ? d : c, highCD = d > c ? d : c;
+        const int lowAt = (b < a ? 1 : 0), highAt = (b > a ? 1 : 0);
+        const int lowAtCD = (d < c ? 3 : 2), highAtCD = (d > c ? 3 : 2);
+        const bool lowLater = lowCD<lowAB, highLater = highCD> highAB;
+        const float low = lowLater ? lowCD : lowAB, high = highLater ? highCD : highAB;
+        const bool lowFirst = (lowLater ? lowAtCD : lowAt) <= (highLater ? highAtCD : highAt);
+        two[0] = lowFirst ? low : high;
+        two[1] = lowFirst ? high : low;
+        return;
+    }
     float low = 0.0f, high = 0.0f;
     int lowAt = -1, highAt = -1;
     for (int i = 0; i < 4; ++i) {
