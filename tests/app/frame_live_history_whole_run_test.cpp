@@ -140,11 +140,12 @@ protected:
                     FirstColumnUnlikeTheSentValues(picture.image, band.series, colour, picture.set, over), "")
                     << where;
                 const float newest = sent[std::size_t(picture.set - 1)];
-                if (!std::isnan(newest))
+                if (!std::isnan(newest)) {
                     EXPECT_TRUE(CurvePixelNear(picture.image,
                                                band.series.XValueToPixel(float(picture.set - 1)),
                                                band.series.YValueToPixel(newest), colour))
                         << where << ": the newest set's " << newest << " not painted at its moment";
+                }
             }
         }
     }
