@@ -130,6 +130,18 @@ std::int32_t CCaseSimulator::SineChannelValue(const SineWave& sine, int channel,
     return channel == sine.brokenChannel ? kFullScale : SineValue(sine, n);
 }
 
+std::int32_t CCaseSimulator::WaveValue(const SineWave& wave, int caseNo, int slot, int channel,
+                                       std::int64_t n) {
+    const std::int32_t value =
+        wave.period > 0 ? SineChannelValue(wave, channel, n) : Value(caseNo, slot, channel, n);
+    if (wave.spikeEvery <= 0 || channel < wave.firstSpikeChannel || n < 0)
+        return value;
+    const std::int64_t stretch = n / wave.spikeEvery;
+    if (n % wave.spikeEvery != (stretch * 389 + 17) % wave.spikeEvery)
+        return value;
+    return stretch % 2 == 0 ? value + wave.spikeHeight : value - wave.spikeHeight;
+}
+
 double CCaseSimulator::CommandedRate(const std::vector<std::uint8_t>& startPayload) {
     if (startPayload.size() < 9 || startPayload[7] == 0)
         return 0.0;
@@ -191,9 +203,7 @@ void CCaseSimulator::AppendUnit(std::vector<std::uint8_t>& out, int caseNo, int 
     Put24(out, version >= 2 ? static_cast<std::int32_t>(n & 0x7FFFFF) : 0);
     out.push_back(static_cast<std::uint8_t>(slot));
     for (int ch = 0; ch < 16; ++ch)
-        Put24(out, values != nullptr ? (*values)[std::size_t(ch)]
-                   : sine.period > 0 ? SineChannelValue(sine, ch, n)
-                                     : Value(caseNo, slot, ch, n));
+        Put24(out, values != nullptr ? (*values)[std::size_t(ch)] : WaveValue(sine, caseNo, slot, ch, n));
 }
 
 void CCaseSimulator::AppendDataFrame(std::vector<std::uint8_t>& out, int caseNo, int modules,

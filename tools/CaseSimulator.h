@@ -24,6 +24,15 @@ struct SineWave {
     std::int32_t amplitude = 100000;
     std::int32_t offset = 0; // the level the wave swings about: a bridge out of balance
     int brokenChannel = -1;  // a channel of every module that reads full scale: an open gauge
+    // One-sample spikes over the sine or the value rule: in each stretch of
+    // spikeEvery samples, at one sample whose place moves from stretch to
+    // stretch, every channel of a module from firstSpikeChannel on reads
+    // spikeHeight more, or less in every other stretch; none while
+    // spikeEvery is 0. The channels below keep their values (channel 0
+    // carries the sample's moment in the value rule).
+    int spikeEvery = 0;
+    int firstSpikeChannel = 1;
+    std::int32_t spikeHeight = 2000000;
 };
 
 // The edges a real network brings to a run, each once a run, timed on the
@@ -117,6 +126,9 @@ public:
     // The raw value of a channel in sample n, as streamed (24-bit signed).
     static std::int32_t Value(int caseNo, int slot, int channel, std::int64_t n);
     static std::int32_t SineValue(const SineWave& sine, std::int64_t n);
+    // What a module's channel streams in sample n: the sine or the value
+    // rule, with the wave's spikes.
+    static std::int32_t WaveValue(const SineWave& wave, int caseNo, int slot, int channel, std::int64_t n);
     // What a channel streams on the wave: its value, or full scale on the broken channel.
     static std::int32_t SineChannelValue(const SineWave& sine, int channel, std::int64_t n);
     static constexpr std::int32_t kFullScale = 0x7FFFFF;

@@ -1,11 +1,14 @@
-// A history window open through a continuous run of more than 20,000 sets
-// at 1 kHz against the simulated cases, whose values carry their moment (a
-// ramp over 1,024 sets, falling back at its end), scrolled mid-run to
-// channels never shown before: in the middle of the run and at its end,
-// every band paints, pixel column by pixel column from the run's first set
-// to the newest one handed to the window, what the cases sent over that
-// column's stretch of the run (read back from the stored run): the run's
-// whole shape, not a line across its older part.
+// History windows through continuous runs of thousands of sets at 1 kHz
+// against the simulated cases, whose values carry their moment (a ramp over
+// 1,024 sets, falling back at its end) with a one-sample spike, up or down,
+// every 512 sets: pictures taken as a spike comes, after each of several
+// doublings of the stretch the history's slots cover, show pixel column by
+// pixel column from the run's first set to the spike just handed to the
+// window what the cases sent over that column's stretch of the run (read
+// back from the stored run), every spike at full height at its moment: the
+// run's whole shape, not a line across its older part, with nothing left
+// out where slots merged, at the newest sets, or before a window opened
+// mid-run.
 #include "FrameHistoryWindow.h"
 #include "FrameRunFixture.h"
 #include "PaintedHistoryBands.h"
@@ -28,6 +31,61 @@ namespace {
 class FrameLiveHistoryWholeRunTest : public FrameRunTest {
 protected:
     double StreamRate() const override { return 1000.0; }
+    SineWave Waveform() const override {
+        SineWave wave;
+        wave.spikeEvery = 512;
+        return wave;
+    }
+
+    // A window's picture taken as a spike came.
+    struct Picture {
+        std::int32_t set = 0; // the newest set handed to the window: the spike's
+        QImage image;
+        std::array<HistoryBand, CHistoryViewModel::kMaxBands> bands;
+        int bandsPerPage = 0;
+    };
+    struct Pictures {
+        CHistoryViewWidget* history = nullptr;
+        std::vector<std::int32_t> wanted; // a picture at the first spike from each of these sets on
+        std::vector<Picture> taken;
+        std::map<int, float> last; // each band channel's value at the set before
+    };
+
+    // Pictures of the window pictures->history at the first spike of a
+    // band's channel from each wanted set on, taken as soon as the window
+    // has taken the spike's set.
+    void TakePicturesAtSpikes(const std::shared_ptr<Pictures>& pictures) {
+        CSamplingControl& sampling = m_frame->GetSampling();
+        m_frame->OnMessage(sampling_msg::kContinuousSample, [pictures, &sampling](platform::WPARAM wParam,
+                                                                                  platform::LPARAM) {
+            Pictures& p = *pictures;
+            if (p.history == nullptr || p.taken.size() >= p.wanted.size())
+                return platform::LRESULT(0);
+            const std::int32_t set = reinterpret_cast<const std::int32_t*>(wParam)[2];
+            const CHistoryViewModel& m = p.history->Model();
+            const std::vector<int>& position = p.history->World().setPosition;
+            bool spike = false;
+            for (int b = 0; b < m.m_nBandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
+                const int channel = m.m_Bands[std::size_t(b)].nChannel;
+                if (channel < 0 || channel >= int(position.size()))
+                    continue;
+                const float value = sampling.GetValueBuffer()[position[std::size_t(channel)]];
+                const auto before = p.last.find(channel);
+                // A ramp's step is half a unit, its fall about 524: a spike moves 1,000.
+                spike = spike || (before != p.last.end() && std::fabs(value - before->second) > 700.0f);
+                p.last[channel] = value;
+            }
+            if (!spike || set < p.wanted[p.taken.size()])
+                return platform::LRESULT(0);
+            Picture picture;
+            picture.set = set;
+            picture.image = p.history->grab().toImage();
+            picture.bands = m.m_Bands;
+            picture.bandsPerPage = m.m_nBandsPerPage;
+            p.taken.push_back(std::move(picture));
+            return platform::LRESULT(0);
+        });
+    }
 
     // The values the cases sent for a channel, by set from 1 (index set -
     // 1): not a number for a set that holds nothing of its unit.
@@ -43,90 +101,113 @@ protected:
                 continue;
             }
             const std::int64_t n = SimulatedSampleIndex(block, unit, kZero, kScale);
-            const std::int32_t raw = CCaseSimulator::Value(unit / 8, unit % 8, channel % 16, n);
+            const std::int32_t raw =
+                CCaseSimulator::WaveValue(Waveform(), unit / 8, unit % 8, channel % 16, n);
             values.push_back((float(raw) - float(kZero)) * kScale * 0.001f);
         }
         return values;
     }
+
+    // Every band of every picture paints, column by column from the run's
+    // first set to the picture's, what the cases sent over the column's
+    // stretch, and the newest set at its own moment.
+    void ExpectPicturesShowTheSentValues(const CHistoryViewWidget& history,
+                                         const std::vector<Picture>& pictures) {
+        const QRgb colour = ToQColor(history.Model().m_Options.m_Line[0]).rgb();
+        for (const Picture& picture : pictures) {
+            for (int b = 0; b < picture.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
+                const HistoryBand& band = picture.bands[std::size_t(b)];
+                ASSERT_GE(band.nChannel, 0);
+                const std::vector<float>& sent = Sent(band.nChannel);
+                ASSERT_GE(std::int64_t(sent.size()), std::int64_t(picture.set)) << "the stored run";
+                // The time axis counts the run's samples from 0.
+                ASSERT_EQ(band.series.m_fXMin, 0.0f);
+                ASSERT_GE(band.series.m_fXMax, float(picture.set - 1));
+                const auto over = [&sent](std::int64_t from, std::int64_t to) {
+                    SentRange range;
+                    for (std::int64_t s = from; s <= to; ++s) {
+                        const float v = sent[std::size_t(s - 1)];
+                        if (!std::isnan(v))
+                            range.Add({v, v, true});
+                    }
+                    return range;
+                };
+                const std::string where = "channel " + std::to_string(band.nChannel) + " at set " +
+                                          std::to_string(picture.set) + ", plot " +
+                                          std::to_string(band.series.m_rcPlot.left) + " .. " +
+                                          std::to_string(band.series.m_rcPlot.right);
+                EXPECT_EQ(
+                    FirstColumnUnlikeTheSentValues(picture.image, band.series, colour, picture.set, over), "")
+                    << where;
+                const float newest = sent[std::size_t(picture.set - 1)];
+                if (!std::isnan(newest)) {
+                    EXPECT_TRUE(CurvePixelNear(picture.image,
+                                               band.series.XValueToPixel(float(picture.set - 1)),
+                                               band.series.YValueToPixel(newest), colour))
+                        << where << ": the newest set's " << newest << " not painted at its moment";
+                }
+            }
+        }
+    }
+
     std::map<int, std::vector<float>> m_sent;
 };
 
+// A window open from the run's start, scrolled mid-run to channels never
+// shown before: pictures with the slots covering 2, 4, 8 and 16 sets.
 TEST_F(FrameLiveHistoryWholeRunTest, EveryBandShowsTheWholeRunAsTheCasesSentIt) {
-    constexpr std::int32_t kMiddle = 10000, kEnd = 20000;
     FindCasesAndPrepareProject();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, float(StreamRate()));
     CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
     ASSERT_NE(opened, nullptr);
     CHistoryViewWidget& history = *opened;
-
-    // The pictures taken once the window had taken the sets up to the middle and the end.
-    struct Picture {
-        std::int32_t set = 0; // the newest set handed to the window
-        QImage image;
-        std::array<HistoryBand, CHistoryViewModel::kMaxBands> bands;
-        int bandsPerPage = 0;
-    };
-    struct Seen {
-        std::int32_t set = 0;
-        std::vector<std::int32_t> wanted;
-        std::vector<Picture> pictures;
-    };
-    auto seen = std::make_shared<Seen>();
-    seen->wanted = {kMiddle, kEnd};
-    m_frame->OnMessage(sampling_msg::kContinuousSample, [seen](platform::WPARAM wParam, platform::LPARAM) {
-        seen->set = reinterpret_cast<const std::int32_t*>(wParam)[2];
-        return platform::LRESULT(0);
-    });
-    m_frame->OnMessage(sampling_msg::kBatchDone, [seen, &history](platform::WPARAM, platform::LPARAM) {
-        Seen& s = *seen;
-        if (s.pictures.size() >= s.wanted.size() || s.set < s.wanted[s.pictures.size()])
-            return platform::LRESULT(0);
-        Picture picture;
-        picture.set = s.set;
-        picture.image = history.grab().toImage();
-        picture.bands = history.Model().m_Bands;
-        picture.bandsPerPage = history.Model().m_nBandsPerPage;
-        s.pictures.push_back(std::move(picture));
-        return platform::LRESULT(0);
-    });
+    auto pictures = std::make_shared<Pictures>();
+    pictures->history = &history;
+    pictures->wanted = {3000, 6000, 12000, 20000};
+    TakePicturesAtSpikes(pictures);
 
     ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return seen->pictures.size() >= 1; }, 180000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pictures->taken.size() >= 2; }, 180000));
     // Mid-run to the last page: unit 8's channels, never shown before.
     auto* scroll = history.findChild<QScrollBar*>();
     ASSERT_NE(scroll, nullptr);
     scroll->setValue(scroll->maximum());
     ASSERT_GE(history.Model().m_Bands[0].nChannel, 128);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return seen->pictures.size() >= 2; }, 180000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return pictures->taken.size() >= pictures->wanted.size(); }, 180000));
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
 
-    const QRgb colour = ToQColor(history.Model().m_Options.m_Line[0]).rgb();
-    for (const Picture& picture : seen->pictures) {
-        for (int b = 0; b < picture.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
-            const HistoryBand& band = picture.bands[std::size_t(b)];
-            ASSERT_GE(band.nChannel, 0);
-            const std::vector<float>& sent = Sent(band.nChannel);
-            ASSERT_GE(std::int64_t(sent.size()), std::int64_t(picture.set)) << "the stored run";
-            // The time axis counts the run's samples from 0.
-            ASSERT_EQ(band.series.m_fXMin, 0.0f);
-            ASSERT_GE(band.series.m_fXMax, float(picture.set - 1));
-            const auto over = [&sent](std::int64_t from, std::int64_t to) {
-                SentRange range;
-                for (std::int64_t s = from; s <= to; ++s) {
-                    const float v = sent[std::size_t(s - 1)];
-                    if (!std::isnan(v))
-                        range.Add({v, v, true});
-                }
-                return range;
-            };
-            EXPECT_EQ(FirstColumnUnlikeTheSentValues(picture.image, band.series, colour, picture.set, over),
-                      "")
-                << "channel " << band.nChannel << " at set " << picture.set << ", plot "
-                << band.series.m_rcPlot.left << " .. " << band.series.m_rcPlot.right;
-        }
-    }
-    EXPECT_GE(seen->pictures.back().bands[0].nChannel, 128) << "the bands scrolled into view mid-run";
+    ExpectPicturesShowTheSentValues(history, pictures->taken);
+    EXPECT_GE(pictures->taken.back().bands[0].nChannel, 128) << "the bands scrolled into view mid-run";
+}
+
+// A window opened by its menu item well into the run: its first picture
+// and one after the next doublings show the run from its first set, the
+// sets just before the opening too.
+TEST_F(FrameLiveHistoryWholeRunTest, AWindowOpenedMidRunShowsTheWholeRunSoFar) {
+    FindCasesAndPrepareProject();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, float(StreamRate()));
+    std::int32_t handed = 0;
+    m_frame->OnMessage(sampling_msg::kContinuousSample, [&handed](platform::WPARAM wParam, platform::LPARAM) {
+        handed = reinterpret_cast<const std::int32_t*>(wParam)[2];
+        return platform::LRESULT(0);
+    });
+    auto pictures = std::make_shared<Pictures>();
+    TakePicturesAtSpikes(pictures);
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return handed >= 6000; }, 180000));
+    CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
+    ASSERT_NE(opened, nullptr);
+    pictures->wanted = {handed + 1, 9000};
+    pictures->history = opened;
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return pictures->taken.size() >= pictures->wanted.size(); }, 180000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    ExpectPicturesShowTheSentValues(*opened, pictures->taken);
 }
 
 } // namespace

@@ -4,10 +4,71 @@
 #include "datafiles/SampleFileFormat.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstddef>
 #include <numeric>
+
+namespace {
+
+// Two neighbouring slots' four points as one slot's two: of the four, in
+// the order they came, the lowest and the highest, in that order; gaps
+// where none holds a value. The two may be the first two of the four.
+void MergeSlots(const float* four, float* two) {
+    // The common cases in a few comparisons: a slot no value reached (a
+    // gap in both its points) beside one of ordinary readings, or two of them.
+    const auto ordinary = [](float v) { return v >= -kOverflowLimit && v <= kOverflowLimit; };
+    const bool gapA = four[0] == kNoValue && four[1] == kNoValue;
+    const bool gapB = four[2] == kNoValue && four[3] == kNoValue;
+    if (gapA || gapB) {
+        const float* kept = gapA ? four + 2 : four;
+        if (gapA && gapB) {
+            two[0] = two[1] = kNoValue;
+            return;
+        }
+        if (ordinary(kept[0]) && ordinary(kept[1])) {
+            const float first = kept[0], second = kept[1];
+            two[0] = first;
+            two[1] = second;
+            return;
+        }
+    }
+    if (ordinary(four[0]) && ordinary(four[1]) && ordinary(four[2]) && ordinary(four[3])) {
+        const float a = four[0], b = four[1], c = four[2], d = four[3];
+        const float lowAB = b < a ? b : a, highAB = b > a ? b : a;
+        const float lowCD = d < c ? d : c, highCD = d > c ? d : c;
+        const int lowAt = (b < a ? 1 : 0), highAt = (b > a ? 1 : 0);
+        const int lowAtCD = (d < c ? 3 : 2), highAtCD = (d > c ? 3 : 2);
+        const bool lowLater = lowCD<lowAB, highLater = highCD> highAB;
+        const float low = lowLater ? lowCD : lowAB, high = highLater ? highCD : highAB;
+        const bool lowFirst = (lowLater ? lowAtCD : lowAt) <= (highLater ? highAtCD : highAt);
+        two[0] = lowFirst ? low : high;
+        two[1] = lowFirst ? high : low;
+        return;
+    }
+    float low = 0.0f, high = 0.0f;
+    int lowAt = -1, highAt = -1;
+    for (int i = 0; i < 4; ++i) {
+        const float value = four[i];
+        if (IsNotAValue(value))
+            continue;
+        if (lowAt < 0 || value < low) {
+            low = value;
+            lowAt = i;
+        }
+        if (highAt < 0 || value > high) {
+            high = value;
+            highAt = i;
+        }
+    }
+    if (lowAt < 0) {
+        two[0] = two[1] = kNoValue;
+        return;
+    }
+    two[0] = lowAt <= highAt ? low : high;
+    two[1] = lowAt <= highAt ? high : low;
+}
+
+} // namespace
 
 bool CLiveHistoryFeed::CanKeepEveryChannel(double setsPerSecond, int channelCount) {
     return setsPerSecond * std::max(channelCount, 0) <= kEveryChannelValuesPerSecond;
@@ -44,6 +105,7 @@ void CLiveHistoryFeed::Reset(int blockSize, int channelCount, const std::vector<
     m_nClosed = 0;
     m_nOpen = -1;
     m_nOpenSets = 0;
+    m_bRecordedInOpen = false;
     m_nLastSlot = -1;
     m_nLastSet = 0;
     const std::size_t channels = static_cast<std::size_t>(std::max(channelCount, 0));
@@ -106,9 +168,9 @@ void CLiveHistoryFeed::WriteSlot(std::size_t channel, int slot, bool closed) {
 void CLiveHistoryFeed::CloseOpen() {
     if (m_nOpen < 0)
         return;
-    for (std::size_t c = 0; c < m_Points.size(); ++c)
-        if (HoldsSlot(c))
-            WriteSlot(c, m_nOpen, true);
+    for (const int c : m_Kept)
+        WriteSlot(std::size_t(c), m_nOpen, true);
+    WriteRecordedSlot(true);
     WriteSlotSets(m_nOpen, true);
     m_nOpen = -1;
     ++m_nClosed;
@@ -124,35 +186,25 @@ void CLiveHistoryFeed::CloseEmpty(int to) {
 }
 
 void CLiveHistoryFeed::BeginSlot(int slot) {
-    std::fill(m_Extremes.begin(), m_Extremes.end(), Extremes{});
+    // The channels not kept hold nothing in a slot no whole set reached.
+    if (m_bRecordedInOpen)
+        std::fill(m_Extremes.begin(), m_Extremes.end(), Extremes{});
+    else
+        for (const int c : m_Kept)
+            m_Extremes[std::size_t(c)] = Extremes{};
+    m_bRecordedInOpen = false;
     m_nOpen = slot;
     m_nOpenSets = 0;
 }
 
 void CLiveHistoryFeed::Merge() {
-    // Slot j takes slots 2j and 2j + 1: of their points, in the order they
-    // came, the lowest and the highest, in that order.
+    // Slot j takes slots 2j and 2j + 1.
     const int half = m_nSlots / 2;
     if (m_nSpan > 1) {
         for (std::vector<float>& points : m_Points) {
-            for (int j = 0; j < half; ++j) {
-                const float* four = points.data() + std::size_t(4 * j);
-                int low = -1, high = -1;
-                for (int i = 0; i < 4; ++i) {
-                    if (IsNotAValue(four[i]))
-                        continue;
-                    if (low < 0 || four[i] < four[low])
-                        low = i;
-                    if (high < 0 || four[i] > four[high])
-                        high = i;
-                }
-                const std::array<float, 2> merged = low < 0 ? std::array<float, 2>{kNoValue, kNoValue}
-                                                    : low <= high
-                                                        ? std::array<float, 2>{four[low], four[high]}
-                                                        : std::array<float, 2>{four[high], four[low]};
-                points[std::size_t(2 * j)] = merged[0];
-                points[std::size_t(2 * j + 1)] = merged[1];
-            }
+            float* data = points.data();
+            for (int j = 0; j < half; ++j)
+                MergeSlots(data + std::size_t(4 * j), data + std::size_t(2 * j));
             std::fill(points.begin() + std::ptrdiff_t(m_nSlots), points.end(), kNoValue);
         }
     }
@@ -203,12 +255,15 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(std::int64_t s, const float* lates
         m_nLastSet = s;
         m_nLastSlot = int(slot);
         ++m_nOpenSets;
-        for (const int c : m_Kept)
-            m_Extremes[std::size_t(c)].Add(latest[c]);
         // The slot closes once a set beyond it comes: till then it ends on the newest set.
-        for (std::size_t c = 0; c < m_Points.size(); ++c)
-            if (HoldsSlot(c))
-                WriteSlot(c, m_nOpen, false);
+        for (const int c : m_Kept) {
+            m_Extremes[std::size_t(c)].Add(latest[c]);
+            WriteSlot(std::size_t(c), m_nOpen, false);
+        }
+        // The channels not kept hold what the sets recorded: their points
+        // change only when the slot's second set makes them two.
+        if (m_nOpenSets == 2)
+            WriteRecordedSlot(false);
         WriteSlotSets(m_nOpen, false);
     }
     step.nPoints = PointCount();
@@ -222,12 +277,21 @@ CLiveHistoryFeed::Step CLiveHistoryFeed::Feed(std::int64_t s, const float* lates
     return step;
 }
 
+void CLiveHistoryFeed::WriteRecordedSlot(bool closed) {
+    if (!m_bRecordedInOpen)
+        return;
+    for (std::size_t c = 0; c < m_Points.size(); ++c)
+        if (m_KeptFlags[c] == 0 && m_Extremes[c].fLatest != kNoValue)
+            WriteSlot(c, m_nOpen, closed);
+}
+
 void CLiveHistoryFeed::Record(const float* latest) {
     if (m_nLastSlot < 0 || latest == nullptr)
         return;
     // The channels not kept take the set into the slot of the last one fed,
     // closed by it or still filling.
     const bool closed = m_nLastSlot < m_nClosed;
+    m_bRecordedInOpen = true;
     for (std::size_t c = 0; c < m_Points.size(); ++c) {
         if (m_KeptFlags[c] != 0)
             continue;

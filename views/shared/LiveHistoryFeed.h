@@ -94,23 +94,24 @@ private:
     // The filling slot holds all its sets, or the next set lies beyond it.
     void CloseOpen();
     void BeginSlot(int slot);
-    // Whether a channel has points to write in the slot filling: a channel
-    // neither kept nor recorded there holds no value where it was never written.
-    bool HoldsSlot(std::size_t channel) const {
-        return m_KeptFlags[channel] != 0 || m_Extremes[channel].fLatest != kNoValue;
-    }
     // A channel's points of the slot, closed or still filling.
     void WriteSlot(std::size_t channel, int slot, bool closed);
     void WriteSlotSets(int slot, bool closed);
+    // The filling slot's points, closed or still filling, of the channels
+    // not kept that a whole set recorded there reached.
+    void WriteRecordedSlot(bool closed);
     // Neighbouring slots merge pairwise; the stretch doubles.
     void Merge();
 
     int m_nBlock = 0;
     int m_nSlots = kSlots;
     std::int64_t m_nSpan = 1;
-    int m_nClosed = 0;    // slots 0 .. this - 1 are closed
-    int m_nOpen = -1;     // the slot filling (m_nClosed), -1 for none
-    int m_nOpenSets = 0;  // sets the filling slot has taken
+    int m_nClosed = 0;   // slots 0 .. this - 1 are closed
+    int m_nOpen = -1;    // the slot filling (m_nClosed), -1 for none
+    int m_nOpenSets = 0; // sets the filling slot has taken
+    // A whole set was recorded into the filling slot: only then do the
+    // channels not kept hold values there (their extremes are reset otherwise).
+    bool m_bRecordedInOpen = false;
     int m_nLastSlot = -1; // the slot of the last set fed
     std::int64_t m_nLastSet = 0;
     std::vector<std::vector<float>> m_Points; // every channel's points
