@@ -125,6 +125,28 @@ TEST_F(TableDataTest, MeasuredValuesShowMarkersAndStatesAsTexts) {
     EXPECT_EQ(table->m_strStatus, "采样时间: t    采样状态: label");
 }
 
+// A 铂电阻测温 channel at zero (and any value that shows zero at its
+// decimals) shows no sign; a value that shows a figure keeps it.
+TEST_F(TableDataTest, AValueThatShowsZeroShowsNoSign) {
+    world.bSampling = true;
+    for (int ch = 0; ch < 4; ++ch)
+        world.channels[std::size_t(ch)].nMeasureType = MEASURE_RTD;
+    auto table = Table(TABLE_MEASURED);
+    table->m_nDataPrecision = 0;
+    table->m_PrecisionByType[MEASURE_RTD] = 2;
+    const struct {
+        int channel;
+        float value;
+        const char* text;
+    } cases[] = {
+        {0, -0.0f, "0.00"}, {1, -0.004f, "0.00"}, {2, -0.006f, "-0.01"}, {3, 0.0f, "0.00"}, {16, -0.4f, "0"}};
+    for (const auto& c : cases)
+        values[std::size_t(c.channel)] = c.value;
+    Feed(*table);
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(*table, c.channel / 16 + 1, c.channel % 16 + 1), c.text) << c.channel;
+}
+
 TEST_F(TableDataTest, ValuesStayEmptyWithoutRunOrStoredData) {
     values[0] = 3.0f;
     auto table = Table(TABLE_MEASURED);
