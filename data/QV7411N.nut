@@ -1,4 +1,4 @@
-[Engineer Units]
+﻿[Engineer Units]
 UnitsTotal=13
 [UNIT1]
 EU=µε

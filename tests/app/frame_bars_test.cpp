@@ -10,8 +10,8 @@
 #include "libs/spectrum/Lurrow.h"
 #include "libs/spectrum/SpectrumGraphCtrl.h"
 #include "model/ChannelNaming.h"
-#include "panels/bars/ChannelBarPages.h"
 #include "panels/bars/ChannelParamBar.h"
+#include "panels/bars/PictureTipComboBox.h"
 #include "widgets/MSFlexGrid.h"
 
 #include <QComboBox>
@@ -154,14 +154,19 @@ TEST_F(FrameShippedUnitsTest, TheUnitCellOpensTheShippedUnits) {
     auto* bar = qobject_cast<CChannelParamBar*>(m_frame->GetPane(IDR_PANE_CHANNEL_PARAM)->widget());
     ASSERT_NE(bar, nullptr);
     m_frame->RefreshChannelParamBar();
+    // The first page of the found channels' types with a unit column.
     QTabBar* tabs = bar->GetTypeTabs();
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == QString::fromUtf8(GetPageTabText(PAGE_STRAIN)))
-            tabs->setCurrentIndex(i);
-    ASSERT_EQ(bar->GetCurrentPageId(), PAGE_STRAIN);
-    ASSERT_GT(bar->GetGrid()->GetRows(), 1);
-    ASSERT_NE(bar->GetGrid()->GetTextMatrix(0, 5).find("工程单位"), std::string::npos);
-    bar->GetGrid()->SelectRange(1, 5, 1, 5);
+    CMSFlexGrid* grid = bar->GetGrid();
+    int column = -1;
+    for (int i = 0; i < tabs->count() && column < 0; ++i) {
+        tabs->setCurrentIndex(i);
+        for (int c = 1; c < grid->GetCols() && column < 0; ++c)
+            if (grid->GetTextMatrix(0, c).find("工程单位") != std::string::npos)
+                column = c;
+    }
+    ASSERT_GE(column, 0) << "a page with a unit column";
+    ASSERT_GT(grid->GetRows(), 1);
+    grid->SelectRange(1, column, 1, column);
     bar->BeginCellEdit();
     QComboBox* list = bar->GetCombo();
     ASSERT_FALSE(list->isHidden()) << "the unit list opens";

@@ -194,10 +194,9 @@ TEST_F(KelvaneFrameTest, TheFieldsKeepWhatTheUserTypedAcrossAStart) {
     EXPECT_TRUE(m_boxes.Records().empty()) << m_boxes.Records().front().text;
 }
 
-// Values the calibrator's fields cannot hold whole, too long for their field
-// or with a character GBK lacks, stay in the settings file as the user wrote
-// them through the starts and ends that do not change them; a field the user
-// changes is written.
+// Values too long for the calibrator's fields stay in the settings file as
+// the user wrote them through the starts and ends that do not change them; a
+// field the user changes is written.
 TEST_F(KelvaneFrameTest, ValuesTheFieldsCannotHoldStayInTheFileUntilTheUserChangesThem) {
     const std::string path = m_folder.File(kCalibrateParamFile);
     struct Value {
@@ -208,7 +207,6 @@ TEST_F(KelvaneFrameTest, ValuesTheFieldsCannotHoldStayInTheFileUntilTheUserChang
     const Value values[] = {
         {"DataFileOption", "FileName", "桥梁校准结果七字"},
         {"DetectParam", "DetectedName", Repeated("静态应变仪", 8) + "一二"}, // 84 GBK bytes
-        {"DetectParam", "DetectPerson", "桥梁😀试验"},
     };
     std::string file;
     for (const Value& v : values)

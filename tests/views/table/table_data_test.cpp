@@ -5,6 +5,7 @@
 #include "datafiles/DataFileAccess.h"
 #include "datafiles/ResultFiles.h"
 #include "model/ChannelNaming.h"
+#include "model/ChannelRecords.h"
 #include "platform/Profile.h"
 
 #include <array>
@@ -129,7 +130,8 @@ TEST_F(TableDataTest, MeasuredValuesShowMarkersAndStatesAsTexts) {
 // decimals) shows no sign; a value that shows a figure keeps it.
 TEST_F(TableDataTest, AValueThatShowsZeroShowsNoSign) {
     world.bSampling = true;
-    for (int ch = 0; ch < 4; ++ch)
+    world.nRefChanOffset = 0; // channel 0 is the units' reference point
+    for (int ch = 1; ch <= 4; ++ch)
         world.channels[std::size_t(ch)].nMeasureType = MEASURE_RTD;
     auto table = Table(TABLE_MEASURED);
     table->m_nDataPrecision = 0;
@@ -139,7 +141,7 @@ TEST_F(TableDataTest, AValueThatShowsZeroShowsNoSign) {
         float value;
         const char* text;
     } cases[] = {
-        {0, -0.0f, "0.00"}, {1, -0.004f, "0.00"}, {2, -0.006f, "-0.01"}, {3, 0.0f, "0.00"}, {16, -0.4f, "0"}};
+        {1, -0.0f, "0.00"}, {2, -0.004f, "0.00"}, {3, -0.006f, "-0.01"}, {4, 0.0f, "0.00"}, {16, -0.4f, "0"}};
     for (const auto& c : cases)
         values[std::size_t(c.channel)] = c.value;
     Feed(*table);
