@@ -194,9 +194,10 @@ TEST_F(KelvaneFrameTest, TheFieldsKeepWhatTheUserTypedAcrossAStart) {
     EXPECT_TRUE(m_boxes.Records().empty()) << m_boxes.Records().front().text;
 }
 
-// Values too long for the calibrator's fields stay in the settings file as
-// the user wrote them through the starts and ends that do not change them; a
-// field the user changes is written.
+// Values the calibrator's fields cannot hold whole, too long for their field
+// or with a character GBK lacks, stay in the settings file as the user wrote
+// them through the starts and ends that do not change them; a field the user
+// changes is written.
 TEST_F(KelvaneFrameTest, ValuesTheFieldsCannotHoldStayInTheFileUntilTheUserChangesThem) {
     const std::string path = m_folder.File(kCalibrateParamFile);
     struct Value {
@@ -207,10 +208,14 @@ TEST_F(KelvaneFrameTest, ValuesTheFieldsCannotHoldStayInTheFileUntilTheUserChang
     const Value values[] = {
         {"DataFileOption", "FileName", "桥梁校准结果七字"},
         {"DetectParam", "DetectedName", Repeated("静态应变仪", 8) + "一二"}, // 84 GBK bytes
+        {"DetectParam", "DetectPerson", "桥梁😀试验"},                        // a character GBK lacks
     };
     std::string file;
-    for (const Value& v : values)
-        file += "[" + std::string(v.section) + "]\r\n" + v.key + "=" + v.text + "\r\n";
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        if (i == 0 || std::string(values[i].section) != values[i - 1].section)
+            file += "[" + std::string(values[i].section) + "]\r\n";
+        file += std::string(values[i].key) + "=" + values[i].text + "\r\n";
+    }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first start" : "second start");
