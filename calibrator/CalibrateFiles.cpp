@@ -21,6 +21,7 @@ constexpr int kMaxListEntries = 1024;
 using platform::Format;
 using platform::GetPrivateProfileInt;
 using platform::GetPrivateProfileString;
+using platform::WritePrivateProfileField;
 using platform::WritePrivateProfileString;
 
 std::string FormatInt(int value) {
@@ -158,8 +159,8 @@ void LoadDataFileOption(const std::string& path, DataFileOption& option) {
 
 void SaveDataFileOption(const std::string& path, const DataFileOption& option) {
     const char* s = "DataFileOption";
-    WritePrivateProfileString(s, "FileName", option.FileName, path);
-    WritePrivateProfileString(s, "FilePath", option.FilePath, path);
+    WritePrivateProfileField(s, "FileName", option.FileName, kResultNameSize, path);
+    WritePrivateProfileField(s, "FilePath", option.FilePath, kResultFolderSize, path);
     WritePrivateProfileString(s, "SaveMode", FormatInt(option.SaveMode), path);
     WritePrivateProfileString(s, "SaveType", FormatInt(option.SaveType), path);
     WritePrivateProfileString(s, "Multifile", FormatInt(option.Multifile), path);
@@ -220,7 +221,7 @@ void LoadDetectParam(const std::string& path, DetectParam& detect) {
 void SaveDetectParam(const std::string& path, const DetectParam& detect) {
     platform::ProfileWriteDeferral deferral;
     for (const DetectKey& entry : kDetectKeys)
-        WritePrivateProfileString("DetectParam", entry.key, detect.*entry.field, path);
+        WritePrivateProfileField("DetectParam", entry.key, detect.*entry.field, kDetectTextSize, path);
 }
 
 // ---- QV7416.INI -----------------------------------------------------------

@@ -89,11 +89,18 @@ void AppendCell(std::string& out, std::string_view text, int width) {
     out += '\t';
 }
 
+// A value that reads zero at the decimals shown (-0.0, -0.001 with two) is
+// written without its sign: a reader takes "-0.00" for a measured negative.
 void AppendFixed(std::string& out, double value, int decimals) {
     char text[400];
     const auto result =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::clamp(decimals, 0, 15));
-    out.append(text, result.ec == std::errc() ? result.ptr : text);
+    const char* end = result.ec == std::errc() ? result.ptr : text;
+    const char* start = text;
+    if (start != end && *start == '-' &&
+        std::all_of(start + 1, end, [](char c) { return c == '0' || c == '.'; }))
+        ++start;
+    out.append(start, end);
 }
 
 std::string FixedText(double value, int decimals) {

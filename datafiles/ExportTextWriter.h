@@ -42,7 +42,8 @@ bool IsAsciiText(std::string_view text);
 void AppendPadded(std::string& out, std::string_view text, int width);
 // The padded text and a tab.
 void AppendCell(std::string& out, std::string_view text, int width);
-// The value as "%.*f" with decimals clamped to 0..15.
+// The value as "%.*f" with decimals clamped to 0..15, never a signed zero
+// ("-0.00" reads "0.00").
 void AppendFixed(std::string& out, double value, int decimals);
 std::string FixedText(double value, int decimals);
 // A value cell of the exports: fixed text padded as a "%-15s\t" column

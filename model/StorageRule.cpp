@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/GbkTextCut.h"
+#include "platform/Profile.h"
 #include "platform/ProfileValueCuts.h"
 #include "platform/RegistryProfile.h"
 #include "platform/Text.h"
@@ -26,13 +27,12 @@ void LoadField(const platform::CRegistryProfile& profile, const std::string& key
         platform::NoteCutProfileValue({profile.GetPath(), SECTION, key, text, FieldText(field, size), size});
 }
 
-// Writes the field's text, unless the key holds a longer text that the field
-// holds cut: the program goes on with the cut text, the file keeps the
-// user's whole.
+// Writes the field's text, unless the key holds a text the field read as it
+// (cut, or with characters GBK lacks): the program goes on with the field's
+// text, the file keeps the user's whole.
 void SaveField(platform::CRegistryProfile& profile, const std::string& key, const std::string& text,
                std::size_t size) {
-    const std::string stored = profile.GetProfileString(SECTION, key, "");
-    if (stored.size() > text.size() && platform::CutToGbkLength(stored, size - 1) == text)
+    if (platform::FieldHoldsStoredText(profile.GetProfileString(SECTION, key, ""), text, size))
         return;
     profile.WriteProfileString(SECTION, key, text);
 }

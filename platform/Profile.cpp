@@ -121,6 +121,22 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return FitProfileValue(Unquote(*value), size, section, key, path);
 }
 
+bool FieldHoldsStoredText(const std::string& stored, const std::string& held, std::size_t size) {
+    if (size == 0 || stored == held)
+        return false;
+    const std::string kept = CutToGbkLength(stored, size - 1);
+    return kept == held || GbkToUtf8(Utf8ToGbk(kept)) == held;
+}
+
+bool WritePrivateProfileField(const std::string& section, const std::string& key, const std::string& value,
+                              std::size_t size, const std::string& path) {
+    const auto document = ReadDocument(path);
+    const std::string* stored = document ? document->FindValue(section, key) : nullptr;
+    if (stored != nullptr && FieldHoldsStoredText(Unquote(*stored), value, size))
+        return true;
+    return WritePrivateProfileString(section, key, value, path);
+}
+
 std::string FitProfileValue(const std::string& value, std::size_t size, const std::string& section,
                             const std::string& key, const std::string& path) {
     if (size == 0)

@@ -35,6 +35,17 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 std::string FitProfileValue(const std::string& value, std::size_t size, const std::string& section,
                             const std::string& key, const std::string& path);
 
+// Whether a text field of `size` GBK bytes that read `stored` holds `held`
+// as it read it: the stored text cut to the field, or with the characters
+// GBK lacks read as '?'. A field that holds what it read was not changed by
+// the user, and the stored text is the user's whole one.
+bool FieldHoldsStoredText(const std::string& stored, const std::string& held, std::size_t size);
+// Writes a text field's value, unless the key holds a longer or fuller text
+// the field read as that value (FieldHoldsStoredText): the file keeps what
+// the user wrote until the user changes the field.
+bool WritePrivateProfileField(const std::string& section, const std::string& key, const std::string& value,
+                              std::size_t size, const std::string& path);
+
 // Writes key=value, creating the file and the section when missing. An empty
 // key deletes the whole section (Windows' NULL key); DeletePrivateProfileKey
 // deletes one key. Returns true on success.

@@ -3,6 +3,7 @@
 // what the user typed is what is kept and read back.
 #pragma once
 
+#include <QString>
 #include <QValidator>
 
 #include <cstddef>
@@ -18,6 +19,8 @@ private:
     std::size_t m_nBytes;
 };
 
+// What an edit limited to `bytes` GBK bytes says when it refuses a key.
+QString GbkLengthLimitText(std::size_t bytes);
 // The edit accepts at most `bytes` GBK bytes (a field of bytes + 1 with its
-// terminator).
+// terminator); its tool tip, and a tip shown at a key it refuses, say so.
 void LimitToGbkLength(QLineEdit& edit, std::size_t bytes);

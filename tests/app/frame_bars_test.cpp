@@ -11,11 +11,15 @@
 #include "libs/spectrum/SpectrumGraphCtrl.h"
 #include "model/ChannelNaming.h"
 #include "panels/bars/ChannelParamBar.h"
+#include "panels/bars/PictureTipComboBox.h"
 #include "widgets/MSFlexGrid.h"
 
 #include <QComboBox>
 
 #include <QDockWidget>
+#include <QTabBar>
+
+#include <filesystem>
 
 #include <set>
 #include <string>
@@ -132,6 +136,44 @@ TEST_F(FrameBarsTest, NewSettingsAskWhereTheNextRunGoesAndReachTheSpectrumWindow
     ASSERT_FALSE(m_boxes.Records().empty());
     EXPECT_EQ(m_boxes.Records().back().text, "没有建立新项目，是否覆盖当前的测试项目？");
     EXPECT_EQ(platform::FileSize(project.GetCaseFilePath(0, ".dat")), 3 * 68);
+}
+
+// A program folder as the build leaves it holds the shipped unit list: the
+// channel bar's 工程单位 cell opens it with the usual engineering units.
+class FrameShippedUnitsTest : public FrameRunTest {
+protected:
+    void PrepareProgram() override {
+        const std::filesystem::path built = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        std::filesystem::copy_file(built / "QV7411N.nut", m_scratch.File("QV7411N.nut"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(FrameShippedUnitsTest, TheUnitCellOpensTheShippedUnits) {
+    FindCasesAndPrepareProject();
+    auto* bar = qobject_cast<CChannelParamBar*>(m_frame->GetPane(IDR_PANE_CHANNEL_PARAM)->widget());
+    ASSERT_NE(bar, nullptr);
+    m_frame->RefreshChannelParamBar();
+    // The first page of the found channels' types with a unit column.
+    QTabBar* tabs = bar->GetTypeTabs();
+    CMSFlexGrid* grid = bar->GetGrid();
+    int column = -1;
+    for (int i = 0; i < tabs->count() && column < 0; ++i) {
+        tabs->setCurrentIndex(i);
+        for (int c = 1; c < grid->GetCols() && column < 0; ++c)
+            if (grid->GetTextMatrix(0, c).find("工程单位") != std::string::npos)
+                column = c;
+    }
+    ASSERT_GE(column, 0) << "a page with a unit column";
+    ASSERT_GT(grid->GetRows(), 1);
+    grid->SelectRange(1, column, 1, column);
+    bar->BeginCellEdit();
+    QComboBox* list = bar->GetCombo();
+    ASSERT_FALSE(list->isHidden()) << "the unit list opens";
+    QStringList units;
+    for (int i = 0; i < list->count(); ++i)
+        units << list->itemText(i);
+    EXPECT_EQ(units.join(' '), QString::fromUtf8("µε με mV V mA ℃ N kN mm MPa kPa Hz Ω"));
 }
 
 } // namespace

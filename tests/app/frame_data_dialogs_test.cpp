@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include "FrameCommandIds.h"
 #include "ShellTestSupport.h"
@@ -122,6 +125,33 @@ TEST_F(FrameDataDialogsTest, StorageRuleOfAFreshProfileOpensWithTheRecordDefault
         dialog.findChild<QPushButton*>("cancel")->click();
     });
     action->trigger();
+}
+
+// The prefix takes seven Chinese characters; at the eighth it says why it
+// stops, beside the field and in its tool tip, and the rule keeps seven.
+TEST_F(FrameDataDialogsTest, ThePrefixSaysWhyItTakesNoEighthChineseCharacter) {
+    QAction* action = MenuAction(QString::fromUtf8("设置(&S)"), ID_STORAGE_RULE);
+    ASSERT_NE(action, nullptr);
+    const QString typed = QString::fromUtf8("桥梁静载试验一号");
+    WhenModal<CDlgStorageRule>(m_frame, [&typed](CDlgStorageRule& dialog) {
+        auto* prefix = dialog.findChild<QLineEdit*>("prefix");
+        prefix->setFocus();
+        prefix->selectAll();
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(prefix, &press);
+        }
+        EXPECT_EQ(prefix->text(), typed.left(7));
+        const QString reason = QString::fromUtf8("最多15字节（一个汉字占2字节，最多7个汉字），不能再输入。");
+        EXPECT_EQ(QToolTip::text(), reason) << "said beside the field at the refused key";
+        EXPECT_EQ(prefix->toolTip(), reason);
+        auto* editor = dialog.findChild<QLineEdit*>("pathEditor");
+        editor->setText("/srv/runs");
+        emit editor->textEdited("/srv/runs");
+        dialog.findChild<QPushButton*>("ok")->click();
+    });
+    action->trigger();
+    EXPECT_EQ(AppRegistryProfile().GetProfileString("StorageRule", "ProjectName", ""), "桥梁静载试验一");
 }
 
 // 计算通道设置 is offered with a case online and no run: a run computes

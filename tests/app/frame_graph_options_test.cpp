@@ -8,8 +8,10 @@
 #include "PaintedBoxTexts.h"
 #include "PaintedTexts.h"
 
+#include "model/ChannelNaming.h"
 #include "platform/Text.h"
 #include "views/curve/CurveViewWidget.h"
+#include "views/curve/DlgPlotSignalSelect.h"
 #include "views/curve/PropRealTimeViewSheet.h"
 #include "views/history/HistoryViewWidget.h"
 #include "views/history/PropHistoryViewSheet.h"
@@ -21,6 +23,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -434,6 +437,24 @@ TEST_F(FrameGraphOptionsTest, BoxesStayClearOfEachOtherAndOfTheFramesTexts) {
 
 namespace {
 
+// The decimals of the first peak's time in the painted peak list ("01\t2.46\t..."
+// under the name and the headings); -1 when the list or its time is missing.
+int PaintedPeakTimeDecimals(CCurveViewWidget& view) {
+    view.grab();
+    const auto kinds = view.PaintedBoxKinds();
+    const auto list = std::find(kinds.begin(), kinds.end(), int(CCurveViewWidget::kPeakListTracker));
+    if (list == kinds.end())
+        return -1;
+    const std::vector<std::string>& lines = view.PaintedBoxes()[std::size_t(list - kinds.begin())].lines;
+    if (lines.size() <= 2u)
+        return -1;
+    const std::string& entry = lines[2];
+    const std::size_t time = entry.find('\t') + 1;
+    const std::string cell = entry.substr(time, entry.find('\t', time) - time);
+    const std::size_t point = cell.find('.');
+    return point == std::string::npos ? -1 : int(cell.size() - point - 1);
+}
+
 // 确定 on 图形属性 after changing only fonts and the statistics keeps the X
 // precision the window had: a setting the user did not touch stays, and the
 // peak list's times keep their decimals.
@@ -449,18 +470,37 @@ TEST_F(FrameGraphOptionsTest, OkAfterFontsAndStatisticsKeepsTheXPrecision) {
     ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
     EXPECT_EQ(m.m_Options.m_nXPrecision, precision);
     ASSERT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
-    view.grab();
-    const auto kinds = view.PaintedBoxKinds();
-    const auto list = std::find(kinds.begin(), kinds.end(), int(CCurveViewWidget::kPeakListTracker));
-    ASSERT_NE(list, kinds.end()) << "the peak list";
-    const std::vector<std::string>& lines = view.PaintedBoxes()[std::size_t(list - kinds.begin())].lines;
-    ASSERT_GT(lines.size(), 2u);
-    // "01\t2.46\t..." under the name and the headings.
-    const std::string entry = lines[2];
-    const std::size_t time = entry.find('\t') + 1;
-    const std::string cell = entry.substr(time, entry.find('\t', time) - time);
-    ASSERT_NE(cell.find('.'), std::string::npos) << entry;
-    EXPECT_EQ(cell.size() - cell.find('.') - 1, std::size_t(precision)) << entry;
+    EXPECT_EQ(PaintedPeakTimeDecimals(view), precision);
+}
+
+// The X precision chosen on 图形属性 outlives the signal choice, which does
+// not show it: the peak list's times keep the chosen decimals.
+TEST_F(FrameGraphOptionsTest, TheSignalChoiceKeepsTheXPrecisionChosenOnTheSheet) {
+    FindCasesAndPrepareProject();
+    StoreTimedRun(12);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    CCurveViewWidget& view = *CCurveViewWidget::CurveViews().back();
+    view.runPropertySheet = [](CPropRealTimeViewSheet& sheet) {
+        sheet.XPrecision()->setCurrentIndex(3);
+        return ChooseEveryBox(sheet, "12");
+    };
+    ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+    ASSERT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
+    ASSERT_EQ(PaintedPeakTimeDecimals(view), 3) << "the sheet's choice";
+    const QString first = QString::fromStdString(FormatChannelName(g_ChannelList[1]) + "[");
+    view.runSignalDialog = [&first](CDlgPlotSignalSelect& dialog) {
+        dialog.RemoveAll();
+        for (int row = 0; row < dialog.Available()->count(); ++row)
+            dialog.Available()->item(row)->setSelected(
+                dialog.Available()->item(row)->text().startsWith(first));
+        dialog.AddSelected();
+        dialog.TryAccept();
+        return dialog.result();
+    };
+    ASSERT_TRUE(TriggerContextItem(view, ID_SELECT_SIGNALS));
+    ASSERT_EQ(view.Model().GetChannelIDs(), std::vector<int>{g_ChannelList[1]}) << "the choice taken";
+    EXPECT_EQ(view.Model().m_Options.m_nXPrecision, 3);
+    EXPECT_EQ(PaintedPeakTimeDecimals(view), 3) << "the peak list's times after the signal choice";
 }
 
 } // namespace

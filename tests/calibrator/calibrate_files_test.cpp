@@ -5,6 +5,7 @@
 #include "calibrator/CalibrateFiles.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "platform/ProfileValueCuts.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -287,4 +288,84 @@ TEST(CalibrateFilesTest, InstrumentListsAndRunSettings) {
     EXPECT_EQ(defaults.Standing, -1);
     EXPECT_FLOAT_EQ(defaults.ErrorPercent, 0.05f);
     EXPECT_EQ(defaults.CalibrateType, 1);
+}
+
+namespace {
+
+// Chinese characters up to `bytes` GBK bytes, a digit for an odd one left.
+std::string FillingGbkBytes(std::size_t bytes) {
+    std::string text;
+    for (std::size_t i = 0; i + 2 <= bytes; i += 2)
+        text += "桥";
+    return bytes % 2 != 0 ? text + "1" : text;
+}
+
+} // namespace
+
+// Every text field of CalibrateParam.ini counts its bytes in GBK: a value
+// that fills the field in GBK, and would not in UTF-8, reads whole. A longer
+// value, or one with a character GBK lacks, reads as the field holds it and
+// stays in the file as the user wrote it through a save, until the field is
+// changed.
+TEST(CalibrateFilesTest, TextFieldsCountGbkBytesAndKeepTheUsersTextUntilChanged) {
+    struct Field {
+        const char* section;
+        const char* key;
+        std::size_t size;
+        std::string DataFileOption::*option;
+        std::string DetectParam::*detect;
+    };
+    const Field fields[] = {
+        {"DataFileOption", "FileName", kResultNameSize, &DataFileOption::FileName, nullptr},
+        {"DataFileOption", "FilePath", kResultFolderSize, &DataFileOption::FilePath, nullptr},
+        {"DetectParam", "DetectedName", kDetectTextSize, nullptr, &DetectParam::DetectedName},
+        {"DetectParam", "DetectedNumber", kDetectTextSize, nullptr, &DetectParam::DetectedNumber},
+        {"DetectParam", "DetectName", kDetectTextSize, nullptr, &DetectParam::DetectName},
+        {"DetectParam", "DetectNumber", kDetectTextSize, nullptr, &DetectParam::DetectNumber},
+        {"DetectParam", "DetectPerson", kDetectTextSize, nullptr, &DetectParam::DetectPerson},
+        {"DetectParam", "Corrector", kDetectTextSize, nullptr, &DetectParam::Corrector},
+        {"DetectParam", "Assessor", kDetectTextSize, nullptr, &DetectParam::Assessor},
+        {"DetectParam", "Date", kDetectTextSize, nullptr, &DetectParam::Date},
+    };
+    ScratchFolder folder;
+    const std::string path = folder.File(kCalibrateParamFile);
+    for (const Field& field : fields) {
+        const std::string full = FillingGbkBytes(field.size - 1);
+        ASSERT_GT(full.size(), field.size - 1) << "UTF-8 bytes would not hold it";
+        struct Case {
+            std::string written, read;
+        };
+        const Case cases[] = {{full, full}, {full + "桥", full}, {"桥梁😀试验", "桥梁😀试验"}};
+        for (const bool gbk : {true, false}) {
+            for (const Case& c : cases) {
+                if (gbk && platform::GbkToUtf8(platform::Utf8ToGbk(c.written)) != c.written)
+                    continue; // a GBK file cannot hold it
+                SCOPED_TRACE(std::string(gbk ? "GBK " : "UTF-8 ") + field.key + "=" + c.written);
+                const std::string text =
+                    "[" + std::string(field.section) + "]\r\n" + field.key + "=" + c.written + "\r\n";
+                WriteAll(path, gbk ? platform::Utf8ToGbk(text) : text);
+                platform::FlushProfileCache();
+                DataFileOption option;
+                DetectParam detect;
+                {
+                    platform::CutProfileValueGathering start;
+                    LoadDataFileOption(path, option);
+                    LoadDetectParam(path, detect);
+                }
+                std::string& shown = field.option ? option.*field.option : detect.*field.detect;
+                EXPECT_EQ(shown, c.read);
+                SaveDataFileOption(path, option);
+                SaveDetectParam(path, detect);
+                platform::FlushProfileCache();
+                EXPECT_EQ(platform::GetPrivateProfileString(field.section, field.key, "", path), c.written)
+                    << "the file keeps the user's text";
+                // A field the user changes is written.
+                shown = "改";
+                SaveDataFileOption(path, option);
+                SaveDetectParam(path, detect);
+                platform::FlushProfileCache();
+                EXPECT_EQ(platform::GetPrivateProfileString(field.section, field.key, "", path), "改");
+            }
+        }
+    }
 }

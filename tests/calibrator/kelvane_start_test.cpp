@@ -57,7 +57,13 @@ void Type(QLineEdit& edit, const QString& text) {
 TEST_F(KelvaneFrameTest, SettingsInEachEditorsEncodingReadWholeAtEveryStartAndKeepTheirEncoding) {
     using editor_encodings::AsUtf16;
     using editor_encodings::Utf16Order;
-    const std::string folder = m_folder.File("标定结果");
+    // A result folder ten folders deep: it fits the folder's 259 GBK bytes,
+    // not as many UTF-8 bytes.
+    std::string folder = m_folder.File("标定结果");
+    for (int i = 0; i < 10; ++i)
+        folder += "/桥梁静载试验结果";
+    ASSERT_LE(platform::GbkLength(folder), kResultFolderSize - 1);
+    ASSERT_GT(folder.size(), kResultFolderSize - 1);
     ASSERT_TRUE(platform::CreateFolder(folder));
     // The longest texts the fields hold: 15 GBK bytes of the file's name
     // (seven Chinese characters), 63 of each description (31 and a digit).
@@ -186,4 +192,53 @@ TEST_F(KelvaneFrameTest, TheFieldsKeepWhatTheUserTypedAcrossAStart) {
     EXPECT_EQ(frame.FileOption().FileName, fileName);
     EXPECT_EQ(frame.Form()->FileName()->text().toStdString(), fileName);
     EXPECT_TRUE(m_boxes.Records().empty()) << m_boxes.Records().front().text;
+}
+
+// Values the calibrator's fields cannot hold whole, too long for their field
+// or with a character GBK lacks, stay in the settings file as the user wrote
+// them through the starts and ends that do not change them; a field the user
+// changes is written.
+TEST_F(KelvaneFrameTest, ValuesTheFieldsCannotHoldStayInTheFileUntilTheUserChangesThem) {
+    const std::string path = m_folder.File(kCalibrateParamFile);
+    struct Value {
+        const char* section;
+        const char* key;
+        std::string text;
+    };
+    const Value values[] = {
+        {"DataFileOption", "FileName", "桥梁校准结果七字"},
+        {"DetectParam", "DetectedName", Repeated("静态应变仪", 8) + "一二"}, // 84 GBK bytes
+        {"DetectParam", "DetectPerson", "桥梁😀试验"},                        // a character GBK lacks
+    };
+    std::string file;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        if (i == 0 || std::string(values[i].section) != values[i - 1].section)
+            file += "[" + std::string(values[i].section) + "]\r\n";
+        file += std::string(values[i].key) + "=" + values[i].text + "\r\n";
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first start" : "second start");
+        platform::FlushProfileCache();
+        {
+            CKelvaneFrame frame(m_folder.ProgramFolder());
+            frame.show();
+            EXPECT_EQ(frame.FileOption().FileName, "桥梁校准结果七");
+            EXPECT_TRUE(frame.close());
+        }
+        platform::FlushProfileCache();
+        for (const Value& v : values)
+            EXPECT_EQ(platform::GetPrivateProfileString(v.section, v.key, "", path), v.text) << v.key;
+    }
+    {
+        CKelvaneFrame frame(m_folder.ProgramFolder());
+        frame.show();
+        QLineEdit& nameField = *frame.Form()->FileName();
+        nameField.clear();
+        Type(nameField, QString::fromUtf8("桥梁校准"));
+        EXPECT_TRUE(frame.close());
+    }
+    platform::FlushProfileCache();
+    EXPECT_EQ(platform::GetPrivateProfileString("DataFileOption", "FileName", "", path), "桥梁校准");
+    EXPECT_EQ(platform::GetPrivateProfileString("DetectParam", "DetectedName", "", path), values[1].text);
 }

@@ -104,8 +104,9 @@ TEST_F(StorageRuleTest, CountsFromTheProfileAreBounded) {
 
 // The rule's texts count their fields' bytes in GBK, two a Chinese character,
 // whatever encoding the profile is in: a text the field holds reads whole and
-// makes whole project names; a longer one is cut on a character and named
-// once, and writing the rule back keeps the user's whole text in the file.
+// makes whole project names; a longer one is cut on a character (a character
+// GBK lacks reads '?') and named once, and writing the rule back keeps the
+// user's whole text in the file.
 TEST_F(StorageRuleTest, TextsCountGbkBytesInEveryEncodingAndALongerOneIsNamedNotLost) {
     using editor_encodings::AsUtf16;
     using editor_encodings::Utf16Order;
@@ -129,6 +130,7 @@ TEST_F(StorageRuleTest, TextsCountGbkBytesInEveryEncodingAndALongerOneIsNamedNot
         {"ProjectName", "桥梁静载试验一A", "桥梁静载试验一A"},
         {"ProjectName", "桥梁静载试验一号", "桥梁静载试验一"},
         {"ProjectName", "一个很长很长的项目名称", "一个很长很长的"},
+        {"ProjectName", "桥梁😀试验", "桥梁?试验"}, // a character GBK lacks
         {"SavePath0", store + "/桥梁试验数据", store + "/桥梁试验数据"},
         {"SavePath0", fullPath, fullPath},
         {"SavePath0", fullPath + "数", fullPath},
@@ -148,6 +150,9 @@ TEST_F(StorageRuleTest, TextsCountGbkBytesInEveryEncodingAndALongerOneIsNamedNot
     const std::string path = m_profile.GetPath();
     for (const auto& encoding : encodings) {
         for (const Field& field : fields) {
+            if (platform::GbkToUtf8(encoding.encoding(field.value)) != field.value &&
+                std::string(encoding.name) == "GBK")
+                continue; // a GBK file cannot hold the value
             SCOPED_TRACE(std::string(encoding.name) + " " + field.key + "=" + field.value);
             const std::string name = std::string(field.key) == "ProjectName" ? field.value : "Run";
             const std::string savePath = std::string(field.key) == "SavePath0" ? field.value : store;

@@ -1,6 +1,7 @@
 // The bar view's bars, values, geometry and layout keys.
 #include "views/bar/BarViewModel.h"
 
+#include "datafiles/ExportTextWriter.h"
 #include "datafiles/SampleFileFormat.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -124,7 +125,7 @@ std::string CBarViewModel::CurrentText(int bar) const {
         return text;
     if (!m_HasValue[std::size_t(bar)])
         return std::string();
-    return platform::Format("%.2f", double(value));
+    return FixedText(double(value), 2);
 }
 
 // ---------------------------------------------------------------- geometry

@@ -5,6 +5,7 @@
 
 #include "views/bar/BarViewWidget.h"
 
+#include "datafiles/ExportTextWriter.h"
 #include "model/ChannelNaming.h"
 #include "views/bar/BarWorldFromApp.h"
 #include "views/bar/PropSheetBarGraph.h"
@@ -426,8 +427,8 @@ void CBarViewWidget::Paint(QPainter& painter, const BarLayout& layout, const QRe
             painter.drawPolygon(triangle, 3);
             painter.setBrush(Qt::NoBrush);
             painter.setPen(ToQColor(c.maxText));
-            DrawMaximumText(painter, font, QString::asprintf("%.2f", double(m_model.Maximum(i))), r, y,
-                            cellRight - 1);
+            DrawMaximumText(painter, font, QString::fromStdString(FixedText(double(m_model.Maximum(i)), 2)),
+                            r, y, cellRight - 1);
         }
         painter.setPen(ToQColor(c.nowText));
         DrawCellText(painter, font, QString::fromStdString(m_model.CurrentText(i)), r.left + 2,

@@ -1,6 +1,7 @@
 // Peak search and ordering.
 #include "views/curve/CurvePeaks.h"
 
+#include "datafiles/ExportTextWriter.h"
 #include "datafiles/SampleFileFormat.h"
 #include "platform/Text.h"
 
@@ -17,9 +18,7 @@ bool IsMarker(float value) {
 }
 
 std::string Fixed(int precision, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(precision, 0, 12), value);
-    return text;
+    return FixedText(value, std::clamp(precision, 0, 12));
 }
 
 std::string Column(const std::string& text) {
@@ -104,6 +103,8 @@ std::vector<std::string> PeakListBoxLines(const PeakList& list, int pointCount, 
         const std::string time = Fixed(xPrecision, storedData ? double(entry.fTime) : 0.0);
         if (time.size() >= 9 || int(i) >= pointCount)
             lines.push_back(std::string(number) + "\tNo Peak");
+        else if (int(i) >= list.found)
+            lines.push_back(number); // no peak was measured for it
         else
             lines.push_back(std::string(number) + "\t" + time + "\t" +
                             Fixed(yPrecision, double(entry.fValue)));
@@ -115,7 +116,7 @@ std::string PeakFileText(const PeakList& list, int xPrecision, int yPrecision) {
     // The columns are counted in the file's own (GBK) bytes.
     std::string text = Column(platform::Utf8ToGbk("序号")) + Column(platform::Utf8ToGbk("数据位置")) +
                        Column(platform::Utf8ToGbk("峰值数据")) + "\n";
-    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+    for (std::size_t i = 0; i < std::min(list.entries.size(), std::size_t(std::max(list.found, 0))); ++i) {
         const PeakRecord& entry = list.entries[i];
         text += Column(std::to_string(i)) + Column(Fixed(xPrecision, double(entry.fTime))) +
                 Column(Fixed(yPrecision, double(entry.fValue))) + "\n";

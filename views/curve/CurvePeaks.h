@@ -36,11 +36,12 @@ PeakList BuildPeakList(int K, int count, const double* times, const float* value
 // (the box's columns): "%02d" of its number, then its time and value in the
 // precisions given, or "No Peak" over both for an
 // entry past the window's point count or whose time text is 9 characters or
-// longer. Entries past the real peaks that the window holds show their zero
-// time and value. Without stored data the times read 0.
+// longer. An entry past the real peaks that the window holds shows its
+// number alone: it holds no measured time or value. Without stored data the
+// times read 0.
 std::vector<std::string> PeakListBoxLines(const PeakList& list, int pointCount, int xPrecision,
                                           int yPrecision, bool storedData);
 
 // The peak output file's text (GBK, "\n" line ends): a heading line and one
-// line per entry, numbered from 0, in columns of 20 bytes.
+// line per real peak, numbered from 0, in columns of 20 bytes.
 std::string PeakFileText(const PeakList& list, int xPrecision, int yPrecision);

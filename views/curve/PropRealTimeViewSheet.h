@@ -69,6 +69,7 @@ public:
     } // Ymax, Ymin, Xmax, Xmin
     QSpinBox* XGrid() const { return m_xGrid; }
     QSpinBox* YGrid() const { return m_yGrid; }
+    QComboBox* XPrecision() const { return m_xPrecision; }
     QRadioButton* ScaleButton(int type) const { return m_scaleButtons[std::size_t(type)]; }
     // Option page
     QCheckBox* OptionCheck(int field) const { return m_optionChecks[std::size_t(field)]; } // fields 0..7

@@ -1,6 +1,7 @@
 // The information view, its layout rules and the child window's splitter.
 #include "views/history/ShowInfoView.h"
 
+#include "datafiles/ExportTextWriter.h"
 #include "model/ChannelNaming.h"
 
 #include <QComboBox>
@@ -89,9 +90,7 @@ std::vector<std::string> CShowInfoView::RowTexts(int row, const QSize& area, int
         std::min(InfoLinesByWidth(area.width()),
                  InfoLinesByHeight(rects[std::size_t(row)].bottom - rects[std::size_t(row)].top, textHeight));
     texts.push_back(r.nChannel >= 0 ? FormatChannelName(r.nChannel) : std::string());
-    char value[64];
-    std::snprintf(value, sizeof value, "%.*f", m_nPrecision, double(r.fValue));
-    texts.push_back(value);
+    texts.push_back(FixedText(double(r.fValue), m_nPrecision));
     texts.push_back(channelUnit && r.nChannel >= 0 ? channelUnit(r.nChannel) : std::string());
     texts.push_back(channelDescription && r.nChannel >= 0 ? channelDescription(r.nChannel) : std::string());
     texts.resize(std::size_t(lines));

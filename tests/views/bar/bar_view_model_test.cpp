@@ -111,6 +111,13 @@ TEST(BarViewModel, ValuesComeFromTheUnitsSlotAndMarkersNeverLatch) {
     ASSERT_NE(FormatSpecialValue(0, 8388609.0f, marker), 0);
     EXPECT_EQ(m.CurrentText(1), marker);
     EXPECT_EQ(m.CurrentText(0), "10.00");
+    // A reading that shows zero at two decimals shows it without a sign.
+    for (const float zero : {-0.0f, -0.004f}) {
+        set[3] = zero;
+        m.ReceiveData(1, set.data(), 2);
+        m.RefreshValues(1, world);
+        EXPECT_EQ(m.CurrentText(0), "0.00") << zero;
+    }
     // A negative first value is a maximum too.
     m.RefreshValues(0, world);
     EXPECT_FALSE(m.HasMaximum(0));

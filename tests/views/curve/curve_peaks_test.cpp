@@ -81,19 +81,22 @@ TEST(CurvePeaks, FallbackMarkersAndShortLists) {
     }
 }
 
-TEST(CurvePeaks, BoxShowsZeroEntriesInsideTheWindowAndNoPeakPastItOrForLongTimes) {
+TEST(CurvePeaks, BoxShowsEmptyEntriesBlankInsideTheWindowAndNoPeakPastItOrForLongTimes) {
     PeakList list;
     list.entries = {{4, 2.5f, 7.25f}, {9, 12345.678f, 3.0f}, {}, {}};
     list.found = 2;
-    // Entry 3 is past the window's three points; entry 2 the zero entry inside it.
+    // Entry 4 is past the window's three points; entry 3 the empty entry inside it.
     EXPECT_EQ(PeakListBoxLines(list, 3, 3, 2, true),
-              (std::vector<std::string>{"01\t2.500\t7.25", "02\tNo Peak", "03\t0.000\t0.00", "04\tNo Peak"}));
+              (std::vector<std::string>{"01\t2.500\t7.25", "02\tNo Peak", "03", "04\tNo Peak"}));
     // Live: the times read 0, so a long time text hides no entry.
     EXPECT_EQ(PeakListBoxLines(list, 10, 1, 0, false),
-              (std::vector<std::string>{"01\t0.0\t7", "02\t0.0\t3", "03\t0.0\t0", "04\t0.0\t0"}));
+              (std::vector<std::string>{"01\t0.0\t7", "02\t0.0\t3", "03", "04"}));
+    // A peak at a value that reads zero shows it unsigned.
+    list.entries[0].fValue = -0.001f;
+    EXPECT_EQ(PeakListBoxLines(list, 3, 3, 2, true).front(), "01\t2.500\t0.00");
 }
 
-TEST(CurvePeaks, FileKeepsEveryEntryInTwentyByteColumns) {
+TEST(CurvePeaks, FileKeepsEveryRealPeakInTwentyByteColumns) {
     PeakList list;
     list.entries = {{4, 12345.678f, 2.5f}, {1, 0.5f, -1.25f}, {}};
     list.found = 2;
@@ -101,8 +104,7 @@ TEST(CurvePeaks, FileKeepsEveryEntryInTwentyByteColumns) {
     const std::string expected =
         column(platform::Utf8ToGbk("序号")) + column(platform::Utf8ToGbk("数据位置")) +
         column(platform::Utf8ToGbk("峰值数据")) + "\n" + column("0") + column("12345.678") + column("2.50") +
-        "\n" + column("1") + column("0.500") + column("-1.25") + "\n" + column("2") + column("0.000") +
-        column("0.00") + "\n";
+        "\n" + column("1") + column("0.500") + column("-1.25") + "\n";
     EXPECT_EQ(PeakFileText(list, 3, 2), expected);
 }
 

@@ -5,6 +5,7 @@
 #include "datafiles/DataFileAccess.h"
 #include "datafiles/ResultFiles.h"
 #include "model/ChannelNaming.h"
+#include "model/ChannelRecords.h"
 #include "platform/Profile.h"
 
 #include <array>
@@ -123,6 +124,29 @@ TEST_F(TableDataTest, MeasuredValuesShowMarkersAndStatesAsTexts) {
         EXPECT_EQ(Text(*table, e.channel / 16 + 1, e.channel % 16 + 1), e.text);
     }
     EXPECT_EQ(table->m_strStatus, "采样时间: t    采样状态: label");
+}
+
+// A 铂电阻测温 channel at zero (and any value that shows zero at its
+// decimals) shows no sign; a value that shows a figure keeps it.
+TEST_F(TableDataTest, AValueThatShowsZeroShowsNoSign) {
+    world.bSampling = true;
+    world.nRefChanOffset = 0; // channel 0 is the units' reference point
+    for (int ch = 1; ch <= 4; ++ch)
+        world.channels[std::size_t(ch)].nMeasureType = MEASURE_RTD;
+    auto table = Table(TABLE_MEASURED);
+    table->m_nDataPrecision = 0;
+    table->m_PrecisionByType[MEASURE_RTD] = 2;
+    const struct {
+        int channel;
+        float value;
+        const char* text;
+    } cases[] = {
+        {1, -0.0f, "0.00"}, {2, -0.004f, "0.00"}, {3, -0.006f, "-0.01"}, {4, 0.0f, "0.00"}, {16, -0.4f, "0"}};
+    for (const auto& c : cases)
+        values[std::size_t(c.channel)] = c.value;
+    Feed(*table);
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(*table, c.channel / 16 + 1, c.channel % 16 + 1), c.text) << c.channel;
 }
 
 TEST_F(TableDataTest, ValuesStayEmptyWithoutRunOrStoredData) {
