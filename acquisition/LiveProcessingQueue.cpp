@@ -12,14 +12,21 @@ std::vector<float> CLiveSetQueue::TakeSpareValues() {
     return values;
 }
 
+void CLiveSetQueue::DropOldestSet() {
+    LiveShownSet& oldest = m_sets.front();
+    m_nValues -= oldest.values.size();
+    if (m_spare.size() < kSpareLimit)
+        m_spare.push_back(std::move(oldest.values));
+    m_sets.pop_front();
+}
+
 void CLiveSetQueue::PushSets(std::vector<LiveShownSet>& sets) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (LiveShownSet& set : sets) {
-        if (m_sets.size() >= kShownLimit) {
-            m_spare.push_back(std::move(m_sets.front().values));
-            m_sets.pop_front();
-        }
+        m_nValues += set.values.size();
         m_sets.push_back(std::move(set));
+        while (m_sets.size() > 1 && (m_sets.size() > kShownLimit || m_nValues > kShownValueLimit))
+            DropOldestSet();
     }
     sets.clear();
 }
@@ -33,10 +40,11 @@ bool CLiveSetQueue::PopSet(LiveShownSet& out) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_sets.empty())
         return false;
-    if (!out.values.empty() && m_spare.size() < kShownLimit)
+    if (!out.values.empty() && m_spare.size() < kSpareLimit)
         m_spare.push_back(std::move(out.values));
     out = std::move(m_sets.front());
     m_sets.pop_front();
+    m_nValues -= out.values.size();
     return true;
 }
 
@@ -62,6 +70,7 @@ void CLiveSetQueue::BeginShow() {
 void CLiveSetQueue::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sets.clear();
+    m_nValues = 0;
     m_spectrum.clear();
     m_bShowPending = false;
 }

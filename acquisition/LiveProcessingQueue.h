@@ -1,7 +1,9 @@
 // The hand-over of a continuous run's processed sample sets from the thread
 // that processes them to the windows. The views may fall behind: of the sets
-// they have not drawn yet the newest are kept, up to a limit. The spectrum
-// blocks, which are saved when the run stores, are all kept.
+// they have not drawn yet the newest are kept, up to a limit of some seconds
+// at the highest rates, so that a window thread held up for a moment (a
+// window opening, a long paint) still shows every set of the run. The
+// spectrum blocks, which are saved when the run stores, are all kept.
 #pragma once
 
 #include "acquisition/LiveViewDemand.h"
@@ -36,8 +38,11 @@ struct LiveSpectrumBlock {
 
 class CLiveSetQueue {
 public:
-    // As many sets as a case link holds for the processing.
-    static constexpr std::size_t kShownLimit = 1000;
+    // Sets kept for the views: 5 s at 5,000 sets a second.
+    static constexpr std::size_t kShownLimit = 25000;
+    // Values kept for the views (32 MB): 8 s of every channel the live
+    // history can keep at each set.
+    static constexpr std::size_t kShownValueLimit = std::size_t{8} << 20;
 
     // Storage of a set the views have taken, to be filled again (empty when none).
     std::vector<float> TakeSpareValues();
@@ -56,7 +61,13 @@ public:
 
 private:
     std::mutex m_mutex; // guards every member below
+    // The storage kept for a set taken, for the next ones made.
+    static constexpr std::size_t kSpareLimit = 1000;
+
+    void DropOldestSet();
+
     std::deque<LiveShownSet> m_sets;
+    std::size_t m_nValues = 0; // values of the sets waiting
     std::deque<LiveSpectrumBlock> m_spectrum;
     std::vector<std::vector<float>> m_spare;
     bool m_bShowPending = false;

@@ -21,9 +21,11 @@
 #include <QScrollBar>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -185,7 +187,13 @@ TEST_F(FrameLiveHistoryWholeRunTest, EveryBandShowsTheWholeRunAsTheCasesSentIt) 
 // A window opened by its menu item well into the run: its first picture
 // and one after the next doublings show the run from its first set, the
 // sets just before the opening too.
-TEST_F(FrameLiveHistoryWholeRunTest, AWindowOpenedMidRunShowsTheWholeRunSoFar) {
+// With the window thread held for a while as the window opens (its first
+// paint of a large font, say), the sets that came meanwhile are shown too.
+class FrameLiveHistoryOpenedMidRunTest : public FrameLiveHistoryWholeRunTest,
+                                         public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameLiveHistoryOpenedMidRunTest, AWindowOpenedMidRunShowsTheWholeRunSoFar) {
+    const int heldMs = GetParam();
     FindCasesAndPrepareProject();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, float(StreamRate()));
     std::int32_t handed = 0;
@@ -200,7 +208,8 @@ TEST_F(FrameLiveHistoryWholeRunTest, AWindowOpenedMidRunShowsTheWholeRunSoFar) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return handed >= 6000; }, 180000));
     CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
     ASSERT_NE(opened, nullptr);
-    pictures->wanted = {handed + 1, 9000};
+    std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+    pictures->wanted = {handed + heldMs + 1, 9000};
     pictures->history = opened;
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return pictures->taken.size() >= pictures->wanted.size(); }, 180000));
@@ -209,5 +218,8 @@ TEST_F(FrameLiveHistoryWholeRunTest, AWindowOpenedMidRunShowsTheWholeRunSoFar) {
 
     ExpectPicturesShowTheSentValues(*opened, pictures->taken);
 }
+
+// Held for 0 and for 2.5 s, more sets than a second's.
+INSTANTIATE_TEST_SUITE_P(HeldWindowThread, FrameLiveHistoryOpenedMidRunTest, ::testing::Values(0, 2500));
 
 } // namespace

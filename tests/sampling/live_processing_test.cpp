@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -185,8 +186,10 @@ TEST_F(LiveProcessingTest, ABatchFromTheDriversThreadIsCheckedThereAndDrawnWhenT
     control->GetAlarms().BuildAlarmChannelList();
     control->GetAlarms().SetLogTarget(folder, "run", false, nullptr);
     platform::TakeOnSendingThread(frame.GetSafeHwnd(), {kSampleBatch});
-    // More sets than the views keep; every other one over the limit.
-    const int n = static_cast<int>(CLiveSetQueue::kShownLimit) + 6;
+    // More whole sets than the views keep; every other one over the alarm limit.
+    const int kept = static_cast<int>(std::min(CLiveSetQueue::kShownLimit,
+                                               CLiveSetQueue::kShownValueLimit / CSamplingControl::kValueWords));
+    const int n = kept + 6;
     std::vector<CaseSampleBlock> unit5(static_cast<std::size_t>(n)), unit2(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         unit5[static_cast<std::size_t>(i)].fValues[0] = i % 2 == 0 ? 20.0f : 5.0f;
@@ -217,7 +220,7 @@ TEST_F(LiveProcessingTest, ABatchFromTheDriversThreadIsCheckedThereAndDrawnWhenT
     EXPECT_EQ(frame.Count(kContinuousSample), 0) << "nothing is drawn before the windows pump";
 
     platform::PumpMessages();
-    EXPECT_EQ(frame.Count(kContinuousSample), static_cast<int>(CLiveSetQueue::kShownLimit))
+    EXPECT_EQ(frame.Count(kContinuousSample), kept)
         << "the views skip the oldest sets they fell behind with";
     EXPECT_EQ(Buffered(80), static_cast<float>(ConvertRawToValue(80, 5.0f))) << "the last set is shown";
 }
