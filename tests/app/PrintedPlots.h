@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,27 @@ inline std::vector<QRect> PlotsOnPage(const QImage& page, QRgb back) {
         last = y;
     }
     return plots;
+}
+
+// The horizontal grid lines drawn inside a plot (its edges left out), on
+// the screen or on a page: runs of rows most of whose pixels show the grid's
+// colour, or near it where the page smoothed the line.
+inline int GridLinesIn(const QImage& image, const QRect& plot, QRgb grid) {
+    const auto near = [grid](QRgb c) {
+        return std::abs(qRed(c) - qRed(grid)) <= 24 && std::abs(qGreen(c) - qGreen(grid)) <= 24 &&
+               std::abs(qBlue(c) - qBlue(grid)) <= 24;
+    };
+    int lines = 0;
+    bool inLine = false;
+    for (int y = plot.top() + 1; y < plot.bottom(); ++y) {
+        int shown = 0, pixels = 0;
+        for (int x = plot.left() + 2; x < plot.right() - 1; ++x, ++pixels)
+            shown += near(image.pixel(x, y)) ? 1 : 0;
+        const bool line = pixels > 0 && shown * 2 >= pixels;
+        lines += line && !inLine ? 1 : 0;
+        inLine = line;
+    }
+    return lines;
 }
 
 // The numbers printed left of plot b, as printed, between the middles of

@@ -171,14 +171,14 @@ LabelColumn PrintedColumn(const std::vector<PdfWord>& words, const std::vector<Q
 constexpr const char* kGrownSizes[] = {"11", "18", "24", "48"};
 
 // A column of labels against the same plot's at 11 pt: none smaller, and
-// at least the lines given of the 11 grid lines labelled.
+// at least as many as given.
 class ReadableColumns {
 public:
     void Expect(const std::string& size, const std::string& plot, const LabelColumn& column, int lines,
                 const std::string& what) {
         if (size == kGrownSizes[0])
             m_at11[plot] = column;
-        EXPECT_GE(column.count, lines) << what << ", " << plot << ": labelled grid lines of 11";
+        EXPECT_GE(column.count, lines) << what << ", " << plot << ": labels, every other grid line asks";
         EXPECT_GE(column.least, m_at11[plot].least * 0.95)
             << what << ", " << plot << ": the smallest label against 11 pt's " << m_at11[plot].least;
     }
@@ -194,9 +194,16 @@ int PaintedIn(const std::vector<PanelText>& texts, int font, const PlotRect& cli
     }));
 }
 
-// Every other grid line of a curve window; both ends of a history band,
-// whose plot is lower than six labels.
-constexpr int kCurveLines = 6, kBandLines = 2;
+// Every other grid line of a curve window.
+constexpr int kCurveLines = 6;
+
+// Every other one of the grid lines a plot shows, its two edges and the
+// lines drawn between (a history band too low for eleven lines labelled so
+// shows fewer of them).
+int EveryOtherLine(const QImage& picture, const QRect& plot, COLORREF grid) {
+    const int lines = 2 + GridLinesIn(picture, plot, ToQColor(grid).rgb());
+    return (lines + 1) / 2;
+}
 
 class FrameScaleLabelsTest : public FrameRunTest {
 protected:
@@ -329,9 +336,9 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
 
 // Every font from 11 pt to the largest the sheet offers in main windows of
 // 800x600, 1024x768 and 1280x800: the Y labels of the curve window and of
-// each history band are drawn no smaller than at 11 pt, the curve window's
-// on at least every other grid line; and at 11 and 18 pt every band keeps
-// its channel, unit and time labels.
+// each history band are drawn no smaller than at 11 pt, on at least every
+// other grid line the plot shows (the curve window's eleven); and at 11 and
+// 18 pt every band keeps its channel, unit and time labels.
 TEST_F(FrameScaleLabelsTest, GrownFontsKeepTheLabelsOnTheScreenReadable) {
     const Range& r = kRanges[2];
     for (const QSize frame : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800)}) {
@@ -352,11 +359,16 @@ TEST_F(FrameScaleLabelsTest, GrownFontsKeepTheLabelsOnTheScreenReadable) {
             Activate(history);
             ShowRange(history, r);
             const CHistoryViewModel& hm = history.Model();
+            const QImage picture = history.grab().toImage();
             for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
                 const std::string band = "history band " + std::to_string(b);
                 const PlotRect& client = hm.m_Bands[std::size_t(b)].rcBand;
+                const PlotRect& plot = hm.m_Bands[std::size_t(b)].series.m_rcPlot;
                 const std::vector<PanelText>& texts = history.PaintedTexts();
-                columns.Expect(size, band, PaintedColumn(texts, hm.m_Options.m_lftYScale, client), kBandLines,
+                columns.Expect(size, band, PaintedColumn(texts, hm.m_Options.m_lftYScale, client),
+                               EveryOtherLine(picture,
+                                              QRect(QPoint(plot.left, plot.top), QPoint(plot.right, plot.bottom)),
+                                              hm.m_Options.m_Grid),
                                what);
                 if (std::string(size) != "11" && std::string(size) != "18")
                     continue;
@@ -397,7 +409,7 @@ protected:
             ASSERT_EQ(int(bands.size()), history.Model().m_nBandsPerPage) << what;
             for (std::size_t b = 0; b < bands.size(); ++b)
                 columns.Expect(size, "history band " + std::to_string(b), PrintedColumn(bandWords, bands, b),
-                               kBandLines, what);
+                               EveryOtherLine(bandPage, bands[b], history.Model().m_Options.m_Grid), what);
             ASSERT_NO_FATAL_FAILURE(CloseWindows());
         }
     }

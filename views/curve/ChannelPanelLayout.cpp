@@ -206,6 +206,47 @@ int GridLinePixel(int from, int to, int i, int count) {
     return from + int(std::lround(double(i) * (to - from) / count));
 }
 
+// The top of a Y label of the height centred on grid line i of count, kept
+// inside the client.
+int YLabelTop(const ChannelPanelFields& f, int i, int count, int height) {
+    const int y = GridLinePixel(f.rcPlot.top, f.rcPlot.bottom, i, count) - height / 2;
+    return std::clamp(y, f.rcClient.top, std::max(f.rcClient.top, f.rcClient.bottom - height));
+}
+
+// Whether labels of the height on every stride-th of count grid lines keep
+// clear of each other, each nearer its own line than the next one, also
+// where the client's edge moved it off its line.
+bool YLabelsClear(const ChannelPanelFields& f, int count, int stride, int height) {
+    const double spacing = double(f.rcPlot.bottom - f.rcPlot.top) / count;
+    for (int i = 0; i <= count; i += stride) {
+        const int top = YLabelTop(f, i, count, height);
+        const int line = GridLinePixel(f.rcPlot.top, f.rcPlot.bottom, i, count);
+        if (std::fabs(top + height / 2.0 - line) * 2.0 >= spacing)
+            return false;
+        if (i > 0 && top < YLabelTop(f, i - stride, count, height) + height)
+            return false;
+    }
+    return true;
+}
+
+// The horizontal grid lines a plot shows: the view's count, or where the
+// plot is too low for a label of the readable size on every second line
+// (a history band in a small window or with a large font), every k-th of
+// them (k dividing the count, so that each line shown stands where the
+// view's grid puts it and names the same value), as many as keep a label
+// on at least every second line; at the least the two ends and the middle.
+int ShownYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m) {
+    const int n = o.m_nYGridCount;
+    if (n <= 2 || f.rcClient.left >= f.rcPlot.left)
+        return n;
+    const int height = std::max(m.ReadableTextHeight(kFontYScale), 1);
+    for (int count = n; count > 2; --count)
+        if (n % count == 0 && (YLabelsClear(f, count, 1, height) ||
+                               (count % 2 == 0 && YLabelsClear(f, count, 2, height))))
+            return count;
+    return n % 2 == 0 ? 2 : 1;
+}
+
 // How the scale labels of one axis are drawn: the share of the font's size
 // and the step between labelled grid lines.
 struct LabelPlan {
@@ -256,19 +297,11 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
         return byStride.insert_or_assign(stride, std::move(*labels)).first->second.scale;
     };
     // Each label is centred on its line, kept inside the client.
-    const auto top = [&](int i, int height) {
-        const int y = GridLinePixel(p.top, p.bottom, i, n) - height / 2;
-        return std::clamp(y, f.rcClient.top, std::max(f.rcClient.top, f.rcClient.bottom - height));
-    };
+    const auto top = [&](int i, int height) { return YLabelTop(f, i, n, height); };
     const auto scaledHeight = [h](double scale) { return std::max(int(h * scale), 1); };
     const LabelPlan plan =
-        PlanLabels(n, ReadableScale(m, kFontYScale), largestAt, [&](double scale, int stride) {
-            const int height = scaledHeight(scale);
-            for (int i = stride; i <= n; i += stride)
-                if (top(i, height) < top(i - stride, height) + height)
-                    return false;
-            return true;
-        });
+        PlanLabels(n, ReadableScale(m, kFontYScale), largestAt,
+                   [&](double scale, int stride) { return YLabelsClear(f, n, stride, scaledHeight(scale)); });
     const auto chosen = byStride.find(plan.stride);
     const YLabels labels =
         chosen != byStride.end() ? chosen->second : EndLabels(o, m, p.left - avg - leftmost);
@@ -468,9 +501,17 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
             d.grid.push_back({x, p.top, x, p.bottom, true});
         }
     }
-    if (f.bGridShown && o.m_nYGridCount > 0) {
-        for (int i = 1; i < o.m_nYGridCount; ++i) {
-            const int y = GridLinePixel(p.top, p.bottom, i, o.m_nYGridCount);
+    // The Y grid and its labels on the lines the plot's height shows.
+    const int yCount = ShownYGridCount(f, o, m);
+    std::optional<CGraphDisplayOptions> fewerLines;
+    if (yCount != o.m_nYGridCount) {
+        fewerLines.emplace(o);
+        fewerLines->m_nYGridCount = yCount;
+    }
+    const CGraphDisplayOptions& yOptions = fewerLines ? *fewerLines : o;
+    if (f.bGridShown && yCount > 0) {
+        for (int i = 1; i < yCount; ++i) {
+            const int y = GridLinePixel(p.top, p.bottom, i, yCount);
             d.grid.push_back({p.left, y, p.right, y, false});
         }
     }
@@ -493,7 +534,7 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
             d.texts.push_back({kFontChannelId, colour, p.left, y, text, scale});
         }
     }
-    LayoutYScale(f, o, m, d);
+    LayoutYScale(f, yOptions, m, d);
     if (p.bottom < f.rcClient.bottom) {
         const std::size_t firstXLabel = d.texts.size();
         LayoutXScale(f, o, m, d);

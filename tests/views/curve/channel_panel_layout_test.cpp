@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -608,10 +609,13 @@ TEST_F(PanelLayoutTest, ScaleLabelsNameTheirOwnLinesInEveryFontAndWindow) {
             }
 }
 
-// Fonts from 11 pt to the largest a user picks, in a curve window and in a
-// history band: with the left margin the Y scale asks for, the 7-figure
-// labels stand whole on at least every other line, none drawn smaller than
-// the font of 11 pt (14 pixels).
+// Fonts from 11 pt to the largest a user picks, in a curve window and in
+// history bands down to the lowest a small window gives them: with the left
+// margin the Y scale asks for, the 7-figure labels stand whole on at least
+// every other grid line drawn, each nearer its own line than any other, none
+// drawn smaller than the font of 11 pt (14 pixels) or than 11 pt's labels
+// of the same plot; a plot too low for that draws fewer of the grid's
+// lines, each where the whole grid has it.
 TEST_F(PanelLayoutTest, GrownFontsKeepReadableLabelsOnEveryOtherLine) {
     fields.bUnitYShown = true;
     fields.strUnitY = "με";
@@ -619,7 +623,8 @@ TEST_F(PanelLayoutTest, GrownFontsKeepReadableLabelsOnEveryOtherLine) {
     options.m_fYmax = 3500000.0f;
     options.m_fYmin = -3500000.0f;
     options.m_nYPrecision = 2;
-    for (const int height : {250, 105})
+    for (const int height : {250, 105, 57, 25}) {
+        double leastAt11 = 14.0;
         for (const int points : {11, 18, 24, 36, 48}) {
             const int pixels = points * 96 / 72;
             const SizedMetrics metrics(pixels);
@@ -628,20 +633,38 @@ TEST_F(PanelLayoutTest, GrownFontsKeepReadableLabelsOnEveryOtherLine) {
             fields.rcPlot = {margin, 15, 975, 15 + height};
             const std::string what =
                 std::to_string(points) + " pt, a plot " + std::to_string(height) + " high";
+            const ChannelPanelDrawing drawing = LayoutChannelPanel(fields, options, metrics, world);
+            // The lines drawn, by their place among the whole grid's 11.
+            std::map<int, int> lines = {{15, 0}, {15 + height, 10}};
+            for (const PanelLine& l : drawing.grid) {
+                if (l.vertical)
+                    continue;
+                const int line = int(std::lround((l.y1 - 15) * 10.0 / height));
+                EXPECT_EQ(l.y1, 15 + int(std::lround(line * height / 10.0))) << what << ": a line off the grid";
+                lines[l.y1] = line;
+            }
             std::vector<std::pair<std::string, double>> labels;
-            for (const PanelText& t : LayoutChannelPanel(fields, options, metrics, world).texts) {
+            double least = 1e9;
+            for (const PanelText& t : drawing.texts) {
                 if (t.font != kFontYScale)
                     continue;
-                const int line = int(std::lround(
-                    (t.y + metrics.TextHeight(kFontYScale) * t.scale / 2.0 - 15) * 10.0 / height));
-                labels.push_back({t.text, 3500000.0 - line * 700000.0});
-                EXPECT_GE(pixels * t.scale, 14.0 - 0.5) << what << ": " << t.text;
+                const double middle = t.y + metrics.TextHeight(kFontYScale) * t.scale / 2.0;
+                const auto nearest = std::min_element(lines.begin(), lines.end(), [middle](auto a, auto b) {
+                    return std::fabs(a.first - middle) < std::fabs(b.first - middle);
+                });
+                labels.push_back({t.text, 3500000.0 - nearest->second * 700000.0});
+                least = std::min(least, pixels * t.scale);
                 EXPECT_LE(t.x + int(metrics.TextWidth(kFontYScale, t.text) * t.scale), margin)
                     << what << ": " << t.text;
             }
-            EXPECT_GE(labels.size(), 6u) << what;
+            if (points == 11)
+                leastAt11 = least;
+            EXPECT_GE(least, std::min(14.0, leastAt11) - 0.5) << what << ": the smallest label";
+            EXPECT_GE(labels.size(), (lines.size() + 1) / 2) << what << ": labels on " << lines.size() << " lines";
+            EXPECT_GE(lines.size(), height >= 105 ? 11u : 3u) << what;
             EXPECT_EQ(LabelFaults(labels), std::vector<std::string>{}) << what;
         }
+    }
 }
 
 } // namespace
