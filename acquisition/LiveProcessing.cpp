@@ -574,12 +574,17 @@ void CSamplingControl::SelectCheckedPlaces(const CLiveViewDemand::Places& drawn,
         m_ConversionPlan.SelectPlaces(m_CheckedPlaces);
 }
 
-void CSamplingControl::ShowLiveSets() {
+void CSamplingControl::ShowLiveSets(bool inTurns) {
     m_liveSets.BeginShow();
     UpdateLiveViewDemand();
     LiveShownSet& set = m_ShowingSet;
     bool shown = false;
-    while (m_liveSets.PopSet(set)) {
+    const std::int64_t turnEnd = NowMs() + kShowTurnMs;
+    bool more = false;
+    for (;;) {
+        more = inTurns && NowMs() >= turnEnd;
+        if (more || !m_liveSets.PopSet(set))
+            break;
         // A set made for views that have changed since lacks places they
         // read now: it is passed over, as a set the views fell behind with.
         if (set.places != nullptr && set.places != m_ShowingPlaces)
@@ -616,6 +621,8 @@ void CSamplingControl::ShowLiveSets() {
     // Once for the batches taken here, however many the windows fell behind with.
     if (shown)
         platform::SendMessage(m_hFrame, kBatchDone, 0, 0);
+    if (more && m_liveSets.RequestShow())
+        platform::PostMessage(m_hFrame, kShowLiveSets, 0, 0);
 }
 
 void CSamplingControl::UpdateLiveViewDemand() {

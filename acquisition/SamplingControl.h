@@ -168,8 +168,10 @@ public:
     void AppendFftSamples();
     void FeedFftSpectrum();
     // The continuous run's processed sets the views have not taken yet, in
-    // their order, then the batches' end (user-interface thread).
-    void ShowLiveSets();
+    // their order, then the batches' end (user-interface thread). In turns:
+    // the sets that wait longer than a turn are handed over in the next
+    // one, after the window thread has taken its input and paints.
+    void ShowLiveSets(bool inTurns = false);
     // Asks the frame whether an open view draws every set of a continuous
     // run (user-interface thread); the sets' processing reads the answer.
     void UpdateLiveViewDemand();
@@ -353,6 +355,8 @@ public:
     // between two (a view paints ten times a second at most).
     std::int64_t m_nLastShowPosted = 0;
     static constexpr std::int64_t kShowSpacingMs = 40;
+    // The longest the window thread takes sets in one turn.
+    static constexpr std::int64_t kShowTurnMs = 100;
     // Clock ms of the last status of a continuous run: the status panes
     // change four times a second, as often as a changing count can be
     // read, not at the sampling rate (each change repaints the status bar).

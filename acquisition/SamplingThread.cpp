@@ -570,7 +570,7 @@ bool CSamplingControl::HandleMessage(platform::UINT message, platform::WPARAM wP
         OnBalanceRequest(static_cast<int>(wParam));
         return true;
     case kShowLiveSets:
-        ShowLiveSets();
+        ShowLiveSets(true);
         return true;
     case kAlarmCheck:
         result = m_alarms.OnAlarmCheck(reinterpret_cast<const float*>(lParam));

@@ -203,3 +203,33 @@ TEST(LiveHistoryFeed, AChannelTakenUpMidRunShowsItsRunSoFarFromTheRecordedSets) 
         }
     }
 }
+
+// A band takes up a channel between two sets (a scroll as the run goes):
+// the slot still filling shows the newest whole set recorded there at once,
+// also when the slot's sets since then made it two points.
+TEST(LiveHistoryFeed, AChannelTakenUpBetweenSetsEndsOnItsNewestRecordedSet) {
+    constexpr int kSlots = 4;
+    for (std::int64_t takenUp = 2; takenUp <= 40; ++takenUp) {
+        CLiveHistoryFeed feed(kSlots);
+        feed.Reset(8, kPlaces, {0});
+        CLiveHistoryFeed::Step step;
+        std::optional<std::int64_t> recorded; // in the slot still filling
+        for (std::int64_t s = 1; s <= takenUp; ++s) {
+            float latest[kPlaces];
+            for (int p = 0; p < kPlaces; ++p)
+                latest[p] = ValueAt(s, p);
+            step = feed.Feed(s, latest);
+            // Only a slot's first set comes whole.
+            const bool first = (s - 1) % feed.GetSpan() == 0;
+            if (first) {
+                feed.Record(latest);
+                recorded = s;
+            }
+        }
+        if (!recorded || (takenUp - 1) / feed.GetSpan() != (*recorded - 1) / feed.GetSpan())
+            continue;
+        feed.Keep(1);
+        ASSERT_EQ(feed.GetBuffer(1)[step.nPoints - 1], ValueAt(*recorded, 1))
+            << "taken up after set " << takenUp << ", slots of " << feed.GetSpan();
+    }
+}
