@@ -12,9 +12,19 @@ std::vector<float> CLiveSetQueue::TakeSpareValues() {
     return values;
 }
 
+namespace {
+
+// The room a set takes, in values: its own, and its virtual results, each
+// a tree node of about twelve values' size.
+std::size_t ValuesHeld(const LiveShownSet& set) {
+    return set.values.size() + 12 * set.virtualResults.size();
+}
+
+} // namespace
+
 void CLiveSetQueue::DropOldestSet() {
     LiveShownSet& oldest = m_sets.front();
-    m_nValues -= oldest.values.size();
+    m_nValues -= ValuesHeld(oldest);
     if (m_spare.size() < kSpareLimit)
         m_spare.push_back(std::move(oldest.values));
     m_sets.pop_front();
@@ -23,7 +33,7 @@ void CLiveSetQueue::DropOldestSet() {
 void CLiveSetQueue::PushSets(std::vector<LiveShownSet>& sets) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (LiveShownSet& set : sets) {
-        m_nValues += set.values.size();
+        m_nValues += ValuesHeld(set);
         m_sets.push_back(std::move(set));
         while (m_sets.size() > 1 && (m_sets.size() > kShownLimit || m_nValues > kShownValueLimit))
             DropOldestSet();
@@ -44,7 +54,7 @@ bool CLiveSetQueue::PopSet(LiveShownSet& out) {
         m_spare.push_back(std::move(out.values));
     out = std::move(m_sets.front());
     m_sets.pop_front();
-    m_nValues -= out.values.size();
+    m_nValues -= ValuesHeld(out);
     return true;
 }
 

@@ -40,8 +40,8 @@ class CLiveSetQueue {
 public:
     // Sets kept for the views: 5 s at 5,000 sets a second.
     static constexpr std::size_t kShownLimit = 25000;
-    // Values kept for the views (32 MB): 8 s of every channel the live
-    // history can keep at each set.
+    // Values kept for the views (32 MB), virtual results counted too: 8 s
+    // of every channel the live history can keep at each set.
     static constexpr std::size_t kShownValueLimit = std::size_t{8} << 20;
 
     // Storage of a set the views have taken, to be filled again (empty when none).
@@ -67,7 +67,7 @@ private:
     void DropOldestSet();
 
     std::deque<LiveShownSet> m_sets;
-    std::size_t m_nValues = 0; // values of the sets waiting
+    std::size_t m_nValues = 0; // room the sets waiting take, in values
     std::deque<LiveSpectrumBlock> m_spectrum;
     std::vector<std::vector<float>> m_spare;
     bool m_bShowPending = false;
