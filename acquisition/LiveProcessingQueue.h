@@ -60,12 +60,13 @@ public:
     void Clear();
 
 private:
-    std::mutex m_mutex; // guards every member below
     // The storage kept for a set taken, for the next ones made.
     static constexpr std::size_t kSpareLimit = 1000;
 
+    // Under the lock.
     void DropOldestSet();
 
+    std::mutex m_mutex; // guards every member below
     std::deque<LiveShownSet> m_sets;
     std::size_t m_nValues = 0; // room the sets waiting take, in values
     std::deque<LiveSpectrumBlock> m_spectrum;

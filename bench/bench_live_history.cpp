@@ -63,28 +63,20 @@ void BM_LiveHistoryRun(benchmark::State& state) {
 constexpr std::int64_t kMinute100Hz = 60 * 100;
 constexpr std::int64_t kMinute1kHz = 60 * 1000;
 
-// An hour at 100 Hz with 4,096 channels, every one kept at every set: 1, 10 and 60 minutes.
-BENCHMARK(BM_LiveHistoryRun)
-    ->Args({4096, 4096, kMinute100Hz, 0})
-    ->Args({4096, 4096, 10 * kMinute100Hz, 0})
-    ->Args({4096, 4096, 60 * kMinute100Hz, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-// Twenty minutes at 1 kHz with 1,000 channels, every one kept: 1, 5 and 20 minutes.
-BENCHMARK(BM_LiveHistoryRun)
-    ->Args({1000, 1000, kMinute1kHz, 0})
-    ->Args({1000, 1000, 5 * kMinute1kHz, 0})
-    ->Args({1000, 1000, 20 * kMinute1kHz, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-// The benchmark's run of every view open: 4,096 channels at 5,000 sets/s,
-// the history's 32 bands kept at every set, a whole set every 50 (a
-// batch's last); 10 s and 60 s of it.
-BENCHMARK(BM_LiveHistoryRun)
-    ->Args({4096, 32, 10 * 5000, 50})
-    ->Args({4096, 32, 60 * 5000, 50})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// The runs measured: an hour at 100 Hz with 4,096 channels, every one kept
+// at every set (1, 10 and 60 minutes); twenty minutes at 1 kHz with 1,000
+// channels, every one kept (1, 5 and 20 minutes); and the benchmark's run of
+// every view open: 4,096 channels at 5,000 sets/s, the history's 32 bands
+// kept at every set, a whole set every 50 (a batch's last), 10 s and 60 s.
+void MeasuredRuns(benchmark::internal::Benchmark* b) {
+    for (const std::int64_t minutes : {1, 10, 60})
+        b->Args({4096, 4096, minutes * kMinute100Hz, 0});
+    for (const std::int64_t minutes : {1, 5, 20})
+        b->Args({1000, 1000, minutes * kMinute1kHz, 0});
+    for (const std::int64_t seconds : {10, 60})
+        b->Args({4096, 32, seconds * 5000, 50});
+}
+BENCHMARK(BM_LiveHistoryRun)->Apply(MeasuredRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -234,7 +234,8 @@ bool YLabelsClear(const ChannelPanelFields& f, int count, int stride, int height
 // (a history band in a small window or with a large font), every k-th of
 // them (k dividing the count, so that each line shown stands where the
 // view's grid puts it and names the same value), as many as keep a label
-// on at least every second line; at the least the two ends and the middle.
+// on at least every second line; at the least the two ends (and the middle
+// where the count is even).
 int ShownYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m) {
     const int n = o.m_nYGridCount;
     if (n <= 2 || f.rcClient.left >= f.rcPlot.left)
