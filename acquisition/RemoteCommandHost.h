@@ -16,9 +16,10 @@ public:
 
     // A run (or a balance acquisition) is active.
     virtual bool IsRunActive() = 0;
-    // A client's start may run now: the Start command may be used, and no
-    // project of the user's is open, which the start would take the
-    // window from.
+    // A client's start may run now: the Start command may be used; a
+    // paused run is a client's, which the start resumes; no project of the
+    // user's is open, which the start would take the window from, and
+    // NetCtrl holds no sets of a user's run, which the start would delete.
     virtual bool CanStartSampleRemotely() = 0;
     // A client's balance may run now: the Balance command may be used, and
     // no project of the user's is open, which would lose its stored data.

@@ -88,8 +88,10 @@ public:
     // The stop without the operator's rights code: for an end nobody attends.
     void StopRun();
     bool CanStartSample(int onlineCaseCount) const;
-    // A client's start: as the command, and only while no project of the
-    // user's is open, which the start would take the window from.
+    // A client's start: as the command; a paused run only when a client
+    // started it; else only while no project of the user's is open, which
+    // the start would take the window from, and NetCtrl holds no sets of a
+    // run of the user's, which the start would delete.
     bool CanStartSampleRemotely(int onlineCaseCount) const;
     void OnSampleComplete();
     void OnSampleStatus(int kind, const SampleProgressRecord* record);

@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
+#include "project/UsersRunMark.h"
 
 #include <chrono>
 #include <cstring>
@@ -31,6 +32,9 @@ void ResetRunFlags() {
 }
 
 namespace {
+// The project every client's run goes to, in RemoteProjectFolder().
+constexpr char kRemoteProjectName[] = "NetCtrl";
+
 std::int64_t SteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -99,7 +103,16 @@ bool CSamplingControl::CanStartSample(int onlineCaseCount) const {
 }
 
 bool CSamplingControl::CanStartSampleRemotely(int onlineCaseCount) const {
-    return CanStartSample(onlineCaseCount) && !m_pHost->GetProject().IsUsersProjectOpen();
+    if (!CanStartSample(onlineCaseCount))
+        return false;
+    // A paused run belongs to whoever started it: a client's start resumes
+    // a client's run, never the user's.
+    if (g_bSamplePaused.load())
+        return m_bRemoteRun != 0;
+    // The start would take the window from a project of the user's, or
+    // begin NetCtrl anew over the sets a run of the user's stored there.
+    return !m_pHost->GetProject().IsUsersProjectOpen() &&
+           !HoldsUsersRun(RemoteProjectFolder(), kRemoteProjectName);
 }
 
 void CSamplingControl::OnStartSample() {
@@ -154,7 +167,8 @@ void CSamplingControl::OnStartSample() {
         m_pHost->PrepareViewsForSampling();
     } else {
         m_pHost->PrepareViewsForSampling();
-        project.SetProjectFolderAndName(RemoteProjectFolder(), "NetCtrl");
+        ForgetUsersRun(RemoteProjectFolder());
+        project.SetProjectFolderAndName(RemoteProjectFolder(), kRemoteProjectName);
         project.m_strProjectFile = project.GetFilePath(".dap");
         if (!m_pHost->PrepareProject(project.m_strProjectFile)) {
             // A run on a project that was not prepared would mix with what
@@ -180,6 +194,9 @@ void CSamplingControl::OnStartSample() {
 
     m_bRemoteRun = m_bRemoteRequest;
     project.m_bFilledByClient = m_bRemoteRequest != 0;
+    if (!m_bRemoteRequest && project.m_strProjectName == kRemoteProjectName &&
+        IsSameFolder(project.m_strProjectFolder, RemoteProjectFolder()))
+        MarkUsersRun(project.m_strProjectFolder);
     m_nProjectStateAtStart = project.m_nProjectState;
     m_pHost->SetProjectState(PROJECT_PREPARED);
     project.m_strProjectFile = project.GetFilePath(".dap");

@@ -114,6 +114,16 @@ bool IsProjectOwnFile(const std::string& projectName, const std::string& fileNam
            IsOwnSuffix(fileName.substr(projectName.size()));
 }
 
+bool ProjectHoldsSets(const std::string& folder, const std::string& name) {
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+        if (!entry.isFolder && platform::ExtensionOf(entry.name) == ".dat" &&
+            IsProjectOwnFile(name, entry.name) &&
+            platform::FileSize(platform::JoinPath(folder, entry.name)) > 0)
+            return true;
+    }
+    return false;
+}
+
 void DeleteProjectOwnFiles(const std::string& folder, const std::string& name) {
     for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
         if (!entry.isFolder && IsProjectOwnFile(name, entry.name)) {

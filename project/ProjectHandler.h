@@ -58,6 +58,8 @@ struct ProjectHooks {
 bool IsProjectOwnFile(const std::string& projectName, const std::string& fileName);
 // Deletes the project's own files in its folder; every other file stays.
 void DeleteProjectOwnFiles(const std::string& folder, const std::string& name);
+// Whether any data file of the project holds a byte.
+bool ProjectHoldsSets(const std::string& folder, const std::string& name);
 
 // A chosen path ending in ".dap" (any case) gives its folder and title; any
 // other path is a new project folder named after its last part. 0 for a

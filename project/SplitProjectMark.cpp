@@ -19,17 +19,6 @@ std::string MarkPath(const std::string& folder) {
     return platform::JoinPath(folder, kMarkFile);
 }
 
-// Whether any data file of the project holds a byte.
-bool HoldsSets(const std::string& folder, const std::string& name) {
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-        if (!entry.isFolder && platform::ExtensionOf(entry.name) == ".dat" &&
-            IsProjectOwnFile(name, entry.name) &&
-            platform::FileSize(platform::JoinPath(folder, entry.name)) > 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 void WriteSplitProjectMark(const std::string& folder, const SplitProjectMark& mark) {
@@ -78,7 +67,7 @@ std::vector<std::int32_t> TakeBackEmptySplitProjects(const std::string& storageP
             RemoveSplitProjectMark(folder); // a mark no longer readable names nothing
             continue;
         }
-        if (HoldsSets(folder, mark->name)) {
+        if (ProjectHoldsSets(folder, mark->name)) {
             RemoveSplitProjectMark(folder);
             continue;
         }
