@@ -91,6 +91,10 @@ void CSamplingControl::ClearProjectAfterBalance() {
     if (!m_bClearProjectAfterBalance)
         return;
     m_bClearProjectAfterBalance = false;
+    // Preparing the project makes it nobody's yet.
+    const bool clients = m_bUnattended.load() && m_pHost->GetProject().m_bFilledByClient;
     m_pHost->PrepareProject(m_pHost->GetProject().m_strProjectFile);
     m_pHost->ShowDataCount(0, 0, false);
+    if (clients)
+        m_pHost->TakeBackEmptiedSplit();
 }

@@ -55,6 +55,10 @@ public:
     // split made that holds no set goes, and the project that split closed
     // is the current one again.
     virtual void TakeBackEmptySplit() = 0;
+    // A client's balance has emptied the project its run ended in: a
+    // project the run's last split made goes with its number, and the
+    // window holds no project.
+    virtual void TakeBackEmptiedSplit() = 0;
     // Stop rights: false when the operator cancels the verification.
     virtual bool VerifyStopRights() = 0;
 

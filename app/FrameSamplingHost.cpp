@@ -158,6 +158,10 @@ void CFrameSamplingHost::TakeBackEmptySplit() {
     m_frame.TakeBackEmptySplit();
 }
 
+void CFrameSamplingHost::TakeBackEmptiedSplit() {
+    m_frame.TakeBackEmptiedSplit();
+}
+
 void CFrameSamplingHost::ResetAllViews() {
     m_frame.ResetAllViews();
 }

@@ -33,6 +33,7 @@ public:
     void ResetDataCounters() override;
     void StartStoragePeriod() override;
     void TakeBackEmptySplit() override;
+    void TakeBackEmptiedSplit() override;
     void ResetAllViews() override;
     void ReloadViewData(bool append) override;
     void RefreshTableViews() override;

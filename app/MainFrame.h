@@ -167,6 +167,7 @@ public:
     // The run has ended: an empty project its last split made goes, and the
     // views name the project the run ends in.
     void TakeBackEmptySplit();
+    void TakeBackEmptiedSplit();
     // After each stored block: the run goes on in the next project when the rule says so.
     void SplitStorageIfDue();
     // A split that found no name: the message once a run (in the status bar

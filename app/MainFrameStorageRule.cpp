@@ -105,6 +105,21 @@ void CMainFrame::TakeBackEmptySplit() {
         child->GetDocument()->UpdateTitle();
 }
 
+void CMainFrame::TakeBackEmptiedSplit() {
+    if (!m_pStorageSplitter->TakeBackEmptiedSplit())
+        return;
+    // Nothing of the project is left to write to: the window holds none,
+    // with the zeros the balance has just made.
+    const std::int32_t balanced = m_project.m_bBalanceStatus;
+    const std::string balanceTime = m_project.m_strBalanceTime;
+    m_project.ClearProject();
+    m_project.m_bBalanceStatus = balanced;
+    m_project.m_strBalanceTime = balanceTime;
+    GetProjectHandler().SetProjectState(PROJECT_NONE);
+    for (CChildFrame* child : GetChildFramesFrontFirst())
+        child->GetDocument()->UpdateTitle();
+}
+
 void CMainFrame::SplitStorageIfDue() {
     // A message box of the naming lets the window thread take further sets
     // meanwhile: they do not start a second split.

@@ -47,6 +47,7 @@ void CStorageSplitter::StartStoragePeriod() {
     m_state.m_tStoragePeriodStart = m_clock.NowTimeT();
     m_bSizeSplitFailed = false;
     m_lastSplit.reset();
+    m_endedIn.reset();
 }
 
 bool CStorageSplitter::IsSizeLimitReached() const {
@@ -129,6 +130,8 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
         return SplitResult::NameFailed;
     }
     LastSplit split{mark, ClampedCount(kept), m_state.m_bAppendData};
+    if (m_lastSplit)
+        split.closedMadeBy = SplitMade{m_lastSplit->mark, m_state.m_strProjectFolder};
     m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
     StartStoragePeriod();
     m_lastSplit = std::move(split);
@@ -155,13 +158,27 @@ bool CStorageSplitter::TakeBackEmptySplit() {
     m_lastSplit.reset();
     if (m_state.m_nTotalDataCount > 0) {
         RemoveSplitProjectMark(m_state.m_strProjectFolder);
+        m_endedIn = SplitMade{split.mark, m_state.m_strProjectFolder};
         return false;
     }
+    m_endedIn = split.closedMadeBy;
     RemoveSplitProject(m_state.m_strProjectFolder, split.mark);
     GiveBackNumber(split.mark.number);
     m_state.SetProjectFile(split.mark.closedProjectFile);
     m_state.m_nTotalDataCount = split.closedCount;
     m_state.m_bAppendData = split.closedAppended;
+    return true;
+}
+
+bool CStorageSplitter::TakeBackEmptiedSplit() {
+    if (!m_endedIn || m_endedIn->folder != m_state.m_strProjectFolder || m_state.m_nTotalDataCount > 0)
+        return false;
+    const SplitMade ended = *m_endedIn;
+    m_endedIn.reset();
+    RemoveSplitProject(ended.folder, ended.mark);
+    // Unless a project was made since, the next one takes the number again.
+    if (m_rule.iStartNum == ended.mark.number + 1)
+        GiveBackNumber(ended.mark.number);
     return true;
 }
 

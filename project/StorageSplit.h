@@ -77,6 +77,11 @@ public:
     // split counted it, is the run's last again: the user keeps no empty
     // project, and every set where it was stored. Whether it went.
     bool TakeBackEmptySplit();
+    // A client's balance has emptied the project the run ended in, which a
+    // split of the run made: that project goes with its number, as a stop
+    // before its first set would have taken it back. Whether it went; the
+    // state is left to the caller.
+    bool TakeBackEmptiedSplit();
     // After NameFailed: the message that says why, with the storage paths.
     const std::string& GetNameFailure() const { return m_strNameFailure; }
 
@@ -103,12 +108,20 @@ private:
     // the user has been told once.
     bool m_bSizeSplitFailed = false;
     std::string m_strNameFailure;
+    // A project a split of the run made: the split's mark and its folder.
+    struct SplitMade {
+        SplitProjectMark mark;
+        std::string folder;
+    };
     // The run's last split, while the project it made is the current one.
     struct LastSplit {
         SplitProjectMark mark; // the number it took and the project it closed
         std::int32_t closedCount = 0;
         bool closedAppended = false;
-        bool marked = true; // the project still holds the mark of one without sets
+        bool marked = true;                    // the project still holds the mark of one without sets
+        std::optional<SplitMade> closedMadeBy; // the project it closed, when a split made it
     };
     std::optional<LastSplit> m_lastSplit;
+    // The project the run ended in, holding sets, when a split made it.
+    std::optional<SplitMade> m_endedIn;
 };

@@ -59,6 +59,7 @@ struct FakeSamplingHost : SamplingHost {
     void ResetDataCounters() override {}
     void StartStoragePeriod() override {}
     void TakeBackEmptySplit() override {}
+    void TakeBackEmptiedSplit() override {}
     bool VerifyStopRights() override { return true; }
     void PrepareViewsForSampling() override {}
     void ResetAllViews() override {}

@@ -554,6 +554,45 @@ TEST_F(StorageSplitTest, ARunEndingInAnEmptySplitProjectLeavesItsSetsInTheOneBef
     EXPECT_EQ(m_state.m_strProjectName, "Run_02");
 }
 
+// A client's balance empties the project its run ended in: when a split
+// of the run made it, it goes with its number, whether the run ended in its
+// last split's project or a stop took that one back. A project no split
+// made stays.
+TEST_F(StorageSplitTest, AnEmptiedSplitProjectGoesWithItsNumber) {
+    m_rule.StoreType = STORE_BY_SECONDS;
+    m_rule.StoreValue = 1;
+    m_splitter.StartStoragePeriod();
+    m_state.m_nTotalDataCount = 0;
+    EXPECT_FALSE(m_splitter.TakeBackEmptySplit());
+    EXPECT_FALSE(m_splitter.TakeBackEmptiedSplit()) << "the run's own project";
+    for (const bool lastHeldSets : {true, false}) {
+        SCOPED_TRACE(lastHeldSets ? "ended in the last split's project" : "the stop took it back");
+        m_splitter.StartStoragePeriod();
+        for (const std::int64_t kept : {7, 9}) {
+            m_files.kept = kept;
+            m_clock.seconds += 1;
+            ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+        }
+        ASSERT_EQ(m_state.m_strProjectName, "Run_03");
+        m_state.m_nTotalDataCount = lastHeldSets ? 5 : 0;
+        EXPECT_EQ(m_splitter.TakeBackEmptySplit(), !lastHeldSets);
+        const std::string emptied = m_state.m_strProjectFolder;
+        EXPECT_EQ(m_state.m_strProjectName, lastHeldSets ? "Run_03" : "Run_02");
+        m_state.m_nTotalDataCount = 0; // the balance has emptied it
+        ASSERT_TRUE(m_splitter.TakeBackEmptiedSplit());
+        EXPECT_FALSE(platform::FolderExists(emptied));
+        const std::int32_t next = lastHeldSets ? 3 : 2;
+        EXPECT_EQ(m_rule.iStartNum, next) << "the number is free again";
+        EXPECT_EQ(m_profile.GetProfileInt("StorageRule", "iStartNum", 0), next);
+        EXPECT_FALSE(m_splitter.TakeBackEmptiedSplit()) << "once";
+        for (const std::string& name : FileNames(m_root))
+            if (name != "Run_01")
+                std::filesystem::remove_all(m_root + "/" + name);
+        m_state.SetProjectFile(m_root + "/Run_01/Run_01.dap");
+        m_rule.iStartNum = 2;
+    }
+}
+
 // Staging folders a program killed while placing a project left in the
 // storage path go at the next split there; other hidden folders stay.
 TEST_F(StorageSplitTest, ASplitRemovesTheStagingFoldersAKillLeft) {
