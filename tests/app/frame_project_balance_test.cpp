@@ -2,8 +2,10 @@
 // closed keeps every byte through the balances and imported zero files that
 // follow, and is continued later with its own zeros; a client's balance never
 // clears a project of the user's, and empties only the one a client's run
-// filled; a client's start never takes the window from a project of the
-// user's.
+// filled (an emptied split project goes with its number); a client's start
+// never takes the window from a project of the user's, never goes on with
+// a paused run of the user's, and never begins anew a NetCtrl a run of the
+// user's stored in.
 #include "FrameCommandIds.h"
 #include "FrameRemoteFixture.h"
 #include "SplitStore.h"
@@ -13,6 +15,7 @@
 #include "platform/Profile.h"
 #include "project/BalanceResults.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +43,35 @@ protected:
                                                        std::istreambuf_iterator<char>()};
         }
         return files;
+    }
+    // Every project's files but the cases' command logs, which the links
+    // write beside the project the window shows: by folder, under the
+    // projects' root and the split runs' store.
+    using ProjectBytes = std::map<std::string, std::map<std::string, std::string>>;
+    ProjectBytes EveryProject() const {
+        ProjectBytes projects;
+        for (const std::string& root : {m_scratch.File("Projects"), Store()}) {
+            if (!platform::FolderExists(root))
+                continue;
+            for (const auto& entry : std::filesystem::directory_iterator(root)) {
+                if (!entry.is_directory())
+                    continue;
+                std::map<std::string, std::string> files = FolderBytes(entry.path().string());
+                std::erase_if(files, [](const auto& file) { return file.first.ends_with(".log"); });
+                projects[entry.path().string()] = std::move(files);
+            }
+        }
+        return projects;
+    }
+    static void ExpectSameProjects(const ProjectBytes& before, const ProjectBytes& after) {
+        for (const auto& [folder, files] : before) {
+            SCOPED_TRACE(folder);
+            const auto kept = after.find(folder);
+            ASSERT_NE(kept, after.end()) << "the project is gone";
+            ExpectSameFiles(files, kept->second);
+        }
+        for (const auto& [folder, files] : after)
+            EXPECT_TRUE(before.contains(folder)) << folder << " was added";
     }
     static void ExpectSameFiles(const std::map<std::string, std::string>& before,
                                 const std::map<std::string, std::string>& after) {
@@ -84,13 +116,41 @@ protected:
         ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
         ASSERT_TRUE(WaitRunCompleted());
     }
-    void OpenBeam() {
-        AnswerFileDialog(Beam("beam1.dap"));
+    void OpenBeam() { OpenProject(Beam("beam1.dap")); }
+    void OpenProject(const std::string& file) {
+        AnswerFileDialog(file);
         ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
         ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
     }
+    std::string NetCtrl(const std::string& file = "") const {
+        return m_scratch.File("Projects/NetCtrl" + (file.empty() ? "" : "/" + file));
+    }
+    std::string Store() const { return m_scratch.File("Store"); }
+    // A client's continuous run until it has stored sets; with split, sets
+    // in a project the rule split it into.
+    void ClientsRun(bool split) {
+        ASSERT_NO_FATAL_FAILURE(StartClientsRun(split));
+        ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+        ASSERT_TRUE(WaitRunCompleted());
+        m_frame->GetStorageRule().bSetSave = 0;
+    }
+    // The client's run above, going on.
+    void StartClientsRun(bool split) {
+        UseVoltageConversion();
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        // The rule in force when the run starts splits it every second.
+        if (split)
+            m_frame->GetStorageRule() = SplitStorageRule(Store(), STORE_BY_SECONDS, 1);
+        ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+        const CProjectState& project = m_frame->GetProjectState();
+        const std::atomic<std::int32_t>& stored = m_frame->GetSampling().m_nRunStoredCount;
+        if (split)
+            ASSERT_TRUE(ProcessEventsUntil([&] { return project.m_strProjectFolder.starts_with(Store()); }));
+        const std::int32_t from = stored.load();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return stored.load() >= from + 3; }));
+    }
     // 继续测试 in the opened project finds its cases (answering its question).
-    void ContinueBeam() {
+    void ContinueProject() {
         QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
         ASSERT_NE(continueTest, nullptr);
         m_boxes.QueueAnswer(platform::IDYES);
@@ -153,7 +213,7 @@ TEST_P(FrameClosedProjectTest, ASearchedOutProjectKeepsItsFilesAndItsZeros) {
     ExpectSameFiles(closed, FolderBytes(Beam()));
 
     ASSERT_NO_FATAL_FAILURE(OpenBeam());
-    ASSERT_NO_FATAL_FAILURE(ContinueBeam());
+    ASSERT_NO_FATAL_FAILURE(ContinueProject());
     EXPECT_EQ(Zeros(), ownZeros) << "the continued project measures against its own zeros";
     EXPECT_EQ(m_frame->GetProjectState().m_strBalanceTime, ownTime);
 }
@@ -173,39 +233,18 @@ enum class ProjectAt {
     TheClientsAfterItsSplitRun, // the last project the storage rule split the run into
 };
 
-struct ClientCommandsRow {
+// A row of a table: its name, and where the test stands.
+template <class Where> struct NamedRow {
     const char* name;
-    ProjectAt at;
+    Where at;
 };
+using ClientCommandsRow = NamedRow<ProjectAt>;
 
 class FrameClientCommandsTest : public FrameProjectBalanceTest,
                                 public ::testing::WithParamInterface<ClientCommandsRow> {
 protected:
     static bool IsClients(ProjectAt at) {
         return at == ProjectAt::TheClientsAfterItsRun || at == ProjectAt::TheClientsAfterItsSplitRun;
-    }
-    std::string NetCtrl(const std::string& file = "") const {
-        return m_scratch.File("Projects/NetCtrl" + (file.empty() ? "" : "/" + file));
-    }
-    std::string Store() const { return m_scratch.File("Store"); }
-    // A client's continuous run until it has stored sets; with split, sets
-    // in a project the rule split it into.
-    void ClientsRun(bool split) {
-        UseVoltageConversion();
-        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-        // The rule in force when the run starts splits it every second.
-        if (split)
-            m_frame->GetStorageRule() = SplitStorageRule(Store(), STORE_BY_SECONDS, 1);
-        ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
-        const CProjectState& project = m_frame->GetProjectState();
-        const std::atomic<std::int32_t>& stored = m_frame->GetSampling().m_nRunStoredCount;
-        if (split)
-            ASSERT_TRUE(ProcessEventsUntil([&] { return project.m_strProjectFolder.starts_with(Store()); }));
-        const std::int32_t from = stored.load();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return stored.load() >= from + 3; }));
-        ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
-        ASSERT_TRUE(WaitRunCompleted());
-        m_frame->GetStorageRule().bSetSave = 0;
     }
     // The user's project beam1 holds a run; the window is left in the state
     // the row names. Returns beam1's files as the client finds them.
@@ -227,7 +266,7 @@ protected:
         if (at != ProjectAt::AfterTheUsersRun)
             ASSERT_NO_FATAL_FAILURE(OpenBeam());
         if (at == ProjectAt::Continued)
-            ASSERT_NO_FATAL_FAILURE(ContinueBeam());
+            ASSERT_NO_FATAL_FAILURE(ContinueProject());
         users = FolderBytes(Beam());
     }
 };
@@ -236,7 +275,10 @@ protected:
 // the window keeps the project and every byte of it stays. On the project a
 // client's run filled (split or not) the balance empties it and the start
 // begins NetCtrl anew; the user's project, which the client's search
-// closed, keeps every byte through both.
+// closed, keeps every byte through both. The last project of a split run,
+// emptied, goes with its number as a stop before its first set would take
+// it back: the window holds no project, and the next split run takes the
+// number again.
 TEST_P(FrameClientCommandsTest, AClientNeverTouchesTheUsersProject) {
     const ProjectAt at = GetParam().at;
     std::map<std::string, std::string> users;
@@ -247,17 +289,30 @@ TEST_P(FrameClientCommandsTest, AClientNeverTouchesTheUsersProject) {
     const int stored = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, file);
     ASSERT_GE(stored, 3) << file;
     const bool clients = IsClients(at);
+    const bool split = at == ProjectAt::TheClientsAfterItsSplitRun;
+    const std::int32_t number = m_frame->GetStorageRule().iStartNum;
 
     EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), clients ? 4 : 0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
-    EXPECT_EQ(project.m_strProjectFile, file) << "the balance keeps the window's project";
-    EXPECT_EQ(platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, file),
-              clients ? 0 : stored);
+    if (split) {
+        EXPECT_EQ(project.m_nProjectState, PROJECT_NONE);
+        EXPECT_EQ(project.m_strProjectFile, "");
+        EXPECT_FALSE(platform::FileExists(file)) << "the emptied split project is taken back";
+        EXPECT_EQ(m_frame->GetStorageRule().iStartNum, number - 1) << "its number is given back";
+        m_frame->GetStorageRule().bSetSave = 1;
+    } else {
+        EXPECT_EQ(project.m_strProjectFile, file) << "the balance keeps the window's project";
+        EXPECT_EQ(platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, file),
+                  clients ? 0 : stored);
+    }
 
     EXPECT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), clients ? 1 : 0);
     if (clients) {
         EXPECT_EQ(project.m_strProjectFile, NetCtrl("NetCtrl.dap")) << "every client's run goes to NetCtrl";
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 3; }));
+        if (split)
+            EXPECT_TRUE(ProcessEventsUntil([&] { return project.m_strProjectFile == file; }))
+                << "the next split takes the number again: " << project.m_strProjectFile;
         ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
         ASSERT_TRUE(WaitRunCompleted());
     } else {
@@ -279,28 +334,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ClientCommandsRow{"TheClientsAfterItsSplitRun", ProjectAt::TheClientsAfterItsSplitRun}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The project a client's failed balance would have emptied: NetCtrl, or
+// the last project the storage rule split the client's run into.
+class FrameClientsFailedBalanceTest : public FrameClientCommandsTest {};
+
 // A client's balance after its run that gets no readings (a case fell
-// silent) is answered 0, and the run it would have emptied keeps every set.
-TEST_F(FrameProjectBalanceTest, AClientsFailedBalanceKeepsItsRun) {
+// silent) is answered 0, and the run it would have emptied keeps every set:
+// every project, byte for byte, the window's and the rule's number too.
+TEST_P(FrameClientsFailedBalanceTest, AClientsFailedBalanceKeepsItsRun) {
     ConnectClient();
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
-    UseVoltageConversion();
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
-    ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 5; }));
-    ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
-    ASSERT_TRUE(WaitRunCompleted());
-    const std::string folder = m_scratch.File("Projects/NetCtrl");
-    const std::string file = folder + "/NetCtrl.dap";
+    const bool split = GetParam().at == ProjectAt::TheClientsAfterItsSplitRun;
+    ASSERT_NO_FATAL_FAILURE(ClientsRun(split));
+    const CProjectState& project = m_frame->GetProjectState();
+    const std::string file = project.m_strProjectFile;
+    EXPECT_EQ(file.starts_with(Store()), split) << file;
     const int stored = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, file);
-    ASSERT_GE(stored, 5);
-    // The case links log the balance's commands beside the run: the rest stays.
-    const auto runFiles = [&] {
-        std::map<std::string, std::string> files = FolderBytes(folder);
-        std::erase_if(files, [](const auto& entry) { return entry.first.ends_with(".log"); });
-        return files;
-    };
-    const std::map<std::string, std::string> run = runFiles();
+    ASSERT_GE(stored, 3);
+    const std::int32_t number = m_frame->GetStorageRule().iStartNum;
+    const ProjectBytes run = EveryProject();
 
     const int delay = g_nDelayDataGet;
     g_nDelayDataGet = 300;
@@ -308,9 +360,152 @@ TEST_F(FrameProjectBalanceTest, AClientsFailedBalanceKeepsItsRun) {
     EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), 0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
     g_nDelayDataGet = delay;
-    ExpectSameFiles(run, runFiles());
-    EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, stored);
-    EXPECT_EQ(m_frame->GetProjectState().m_strProjectFile, file);
+    ExpectSameProjects(run, EveryProject());
+    EXPECT_EQ(project.m_nTotalDataCount, stored);
+    EXPECT_EQ(project.m_strProjectFile, file);
+    EXPECT_EQ(m_frame->GetStorageRule().iStartNum, number);
 }
+
+INSTANTIATE_TEST_SUITE_P(Projects, FrameClientsFailedBalanceTest,
+                         ::testing::Values(ClientCommandsRow{"NetCtrl", ProjectAt::TheClientsAfterItsRun},
+                                           ClientCommandsRow{"TheLastProjectOfASplitRun",
+                                                             ProjectAt::TheClientsAfterItsSplitRun}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user continues NetCtrl, which a client's run filled, with 启动采样 →
+// 追加 → 是. Once the client's search has closed it, the client's start is
+// answered 0: NetCtrl keeps every set, the user's run's and the client's.
+TEST_F(FrameProjectBalanceTest, AClientNeverBeginsAnewTheNetCtrlAUsersRunStoredIn) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    ASSERT_NO_FATAL_FAILURE(ClientsRun(false));
+    ASSERT_NO_FATAL_FAILURE(OpenProject(NetCtrl("NetCtrl.dap")));
+    ASSERT_NO_FATAL_FAILURE(ContinueProject());
+    m_boxes.QueueAnswer(platform::IDYES);
+    const std::vector<std::string> asked = Start();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << asked[0];
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 5; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const ProjectBytes kept = EveryProject();
+
+    const ReplyList replies = SendTogether("QVDAS_FINDCASEQVDAS_BALANCEQVDAS_STARTSAMPLE", 3).first;
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[0].second.front(), 3) << "the search closes NetCtrl";
+    EXPECT_EQ(replies[1], (ReplyList::value_type{kRemoteBalance, {4}})) << "with no project open";
+    EXPECT_EQ(replies[2], (ReplyList::value_type{kRemoteStartSample, {0}}));
+    EXPECT_FALSE(IsRunActive());
+    ExpectSameProjects(kept, EveryProject());
+}
+
+// Who started the run the user pauses with 暂停采样.
+enum class Starter {
+    UsersNewProject,
+    UsersContinuedProject, // opened, 继续测试, 启动采样 → 追加
+    Client,
+};
+
+using PausedRunRow = NamedRow<Starter>;
+
+class FramePausedRunTest : public FrameProjectBalanceTest,
+                           public ::testing::WithParamInterface<PausedRunRow> {
+protected:
+    void StartRun(Starter starter) {
+        ConnectClient();
+        if (starter == Starter::Client) {
+            ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+            ASSERT_NO_FATAL_FAILURE(StartClientsRun(false));
+            return;
+        }
+        if (starter == Starter::UsersNewProject) {
+            Search();
+            AnswerFileDialog(Beam());
+            ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+            SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+            ASSERT_EQ(Start(), std::vector<std::string>{});
+        } else {
+            ASSERT_NO_FATAL_FAILURE(StoreBalancedRun(10));
+            ASSERT_NO_FATAL_FAILURE(OpenBeam());
+            ASSERT_NO_FATAL_FAILURE(ContinueProject());
+            m_boxes.QueueAnswer(platform::IDYES);
+            ASSERT_EQ(Start().size(), 1u) << "追加";
+        }
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 5; }));
+    }
+    // 暂停采样; every project once the sets still in process have reached
+    // the files (they stay as they are for a second).
+    ProjectBytes Pause() {
+        EXPECT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return PaneText() == "采样暂停"; }));
+        ProjectBytes last = EveryProject();
+        auto changed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                ProjectBytes projects = EveryProject();
+                if (projects != last) {
+                    last = std::move(projects);
+                    changed = now;
+                }
+                return now - changed > std::chrono::seconds(1);
+            },
+            30000));
+        return last;
+    }
+    std::string PaneText() const { return m_frame->GetStatusText().toStdString(); }
+    void ExpectStillPaused(const ProjectBytes& paused, const std::string& file) {
+        EXPECT_TRUE(IsRunActive());
+        EXPECT_EQ(g_bSamplePaused.load(), 1);
+        EXPECT_EQ(PaneText(), "采样暂停");
+        EXPECT_EQ(m_frame->GetProjectState().m_strProjectFile, file);
+        ExpectSameProjects(paused, EveryProject());
+    }
+};
+
+// A paused run belongs to whoever started it. A client's search, balance
+// and current values change nothing in any paused run; its start is
+// refused in a run of the user's and goes on with a run of its own; its
+// stop ends either, every set the run stored kept.
+TEST_P(FramePausedRunTest, AClientTakesNothingFromAPausedRun) {
+    const Starter starter = GetParam().at;
+    ASSERT_NO_FATAL_FAILURE(StartRun(starter));
+    const std::string file = m_frame->GetProjectState().m_strProjectFile;
+    ProjectBytes paused = Pause();
+
+    EXPECT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).Ints(), std::vector<std::int32_t>{0});
+    ASSERT_NO_FATAL_FAILURE(ExpectStillPaused(paused, file)) << "QVDAS_FINDCASE";
+    EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectStillPaused(paused, file)) << "QVDAS_BALANCE";
+    EXPECT_EQ(Command("QVDAS_CURRENT", kRemoteCurrent).IntAt(0), g_nChannelCount);
+    ASSERT_NO_FATAL_FAILURE(ExpectStillPaused(paused, file)) << "QVDAS_CURRENT";
+    if (starter == Starter::Client) {
+        EXPECT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+        EXPECT_EQ(g_bSamplePaused.load(), 0) << "the client's run goes on";
+        const std::atomic<std::int32_t>& stored = m_frame->GetSampling().m_nRunStoredCount;
+        const std::int32_t from = stored.load();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return stored.load() >= from + 3; }));
+        paused = Pause();
+    } else {
+        EXPECT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectStillPaused(paused, file)) << "QVDAS_STARTSAMPLE";
+    }
+
+    EXPECT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+    EXPECT_EQ(m_frame->GetProjectState().m_strProjectFile, file);
+    const ProjectBytes stopped = EveryProject();
+    for (const auto& [folder, files] : paused)
+        for (const auto& [name, bytes] : files)
+            if (name.ends_with(".dat"))
+                EXPECT_TRUE(stopped.at(folder).at(name).starts_with(bytes)) << folder << "/" << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FramePausedRunTest,
+                         ::testing::Values(PausedRunRow{"TheUsersNewProject", Starter::UsersNewProject},
+                                           PausedRunRow{"TheUsersContinuedProject",
+                                                        Starter::UsersContinuedProject},
+                                           PausedRunRow{"TheClients", Starter::Client}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
