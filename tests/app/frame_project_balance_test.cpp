@@ -436,7 +436,10 @@ protected:
     // 暂停采样; every project once the sets still in process have reached
     // the files (they stay as they are for a second).
     ProjectBytes Pause() {
-        EXPECT_TRUE(m_frame->RunCommand(ID_PAUSE_SAMPLE));
+        QAction* pause = MenuItem("控制", ID_PAUSE_SAMPLE);
+        EXPECT_TRUE(pause != nullptr && pause->isEnabled());
+        if (pause != nullptr)
+            pause->trigger();
         EXPECT_TRUE(ProcessEventsUntil([&] { return PaneText() == "采样暂停"; }));
         ProjectBytes last = EveryProject();
         auto changed = std::chrono::steady_clock::now();
