@@ -388,13 +388,13 @@ TEST_F(FrameProjectBalanceTest, AClientNeverBeginsAnewTheNetCtrlAUsersRunStoredI
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 5; }));
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
+    // The search closes NetCtrl, saving its settings as 检测机箱 does.
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_NONE);
     const ProjectBytes kept = EveryProject();
 
-    const ReplyList replies = SendTogether("QVDAS_FINDCASEQVDAS_BALANCEQVDAS_STARTSAMPLE", 3).first;
-    ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[0].second.front(), 3) << "the search closes NetCtrl";
-    EXPECT_EQ(replies[1], (ReplyList::value_type{kRemoteBalance, {4}})) << "with no project open";
-    EXPECT_EQ(replies[2], (ReplyList::value_type{kRemoteStartSample, {0}}));
+    EXPECT_EQ(SendTogether("QVDAS_BALANCEQVDAS_STARTSAMPLE", 2).first,
+              (ReplyList{{kRemoteBalance, {4}}, {kRemoteStartSample, {0}}}));
     EXPECT_FALSE(IsRunActive());
     ExpectSameProjects(kept, EveryProject());
 }
