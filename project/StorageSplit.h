@@ -82,8 +82,10 @@ public:
 
 private:
     bool IsSizeLimitReached() const;
-    // The split's project loses its mark once its files hold a set.
+    // The split's project loses its mark once a set of it is on disk: once
+    // every unit's data and status files hold one, so that it opens with it.
     void UnmarkOnceStored();
+    void Unmark(const std::string& folder);
     // The current project goes on: a time split is tried again one period
     // later, a size split not again in this project.
     void PutOffSplit();
@@ -108,7 +110,8 @@ private:
         SplitProjectMark mark; // the number it took and the project it closed
         std::int32_t closedCount = 0;
         bool closedAppended = false;
-        bool marked = true; // the project still holds the mark of one without sets
+        bool marked = true;          // the project still holds the mark of one without sets
+        platform::FileLock markLock; // held while marked: no start takes the project back
     };
     std::optional<LastSplit> m_lastSplit;
 };
