@@ -16,10 +16,12 @@
 
 namespace {
 
-// Set in the second program's environment: the program folder it starts
-// on, or (another user's own program folder) the storage path its rule names.
-constexpr const char* kBesideFolder = "QV_BESIDE_PROGRAM_FOLDER";
-constexpr const char* kBesideStore = "QV_BESIDE_STORE";
+// Set in the second program's environment: empty when it starts on the
+// first's program folder (shared scratch), else the storage path its own
+// program folder's rule names (another user's).
+constexpr const char* kSecondStart = "QV_SECOND_START";
+// The runtime folder the second program takes instead of the first's.
+constexpr const char* kSecondRuntime = "QV_SECOND_RUNTIME";
 
 class FrameSplitSecondStartTest : public FrameSplitRunTest {
 protected:
@@ -28,51 +30,53 @@ protected:
     // when the test says so.
     static constexpr double kFrozenSeconds = 120.0;
 
-    static const char* Beside(const char* name) { return std::getenv(name); }
-    static bool IsChild() { return Beside(kBesideFolder) != nullptr || Beside(kBesideStore) != nullptr; }
+    static bool IsChild() { return std::getenv(kSecondStart) != nullptr; }
+    static std::string OwnStore() { return IsChild() ? std::getenv(kSecondStart) : ""; }
     void SetUp() override {
         if (!IsChild())
             FrameSplitRunTest::SetUp();
     }
     void PrepareProgram() override {
-        if (const char* store = Beside(kBesideStore))
-            SaveSplitStorageRule(store, STORE_BY_SECONDS, SplitSeconds());
+        if (!OwnStore().empty())
+            SaveSplitStorageRule(OwnStore(), STORE_BY_SECONDS, SplitSeconds());
         else
             FrameSplitRunTest::PrepareProgram();
     }
 
-    // A folder of the child's own, private as a runtime folder is.
-    std::string OwnFolder(const std::string& name) const {
+    // A folder private to its user, as a runtime folder is.
+    std::string PrivateFolder(const std::string& name) const {
         const std::string folder = m_scratch.File(name);
         std::filesystem::create_directories(folder);
         ::chmod(folder.c_str(), 0700);
         return folder;
     }
     // The second program's start and end in a child process, with its
-    // environment; whether it ended well.
+    // environment; whether it started and ended well.
     bool StartBeside(const std::vector<std::pair<std::string, std::string>>& env) {
         ChildTestProcess child("FrameSplitSecondStartTest.ChildStartsBeside", env);
         int status = -1;
-        const bool ended = ProcessEventsUntil([&] { return child.WaitExited(0, status); }, 120000);
+        bool ended = false;
+        ProcessEventsUntil([&] { return ended = ended || child.WaitExited(0, status); }, 120000);
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 };
 
-// The second program: it starts on the program folder it is given (or on
-// its own, with its rule naming the storage path) and ends.
+// The second program: it starts on the program folder it is given, or on
+// its own with its rule naming the storage path, and ends. The first holds
+// the case port: the second listens on none.
 TEST_F(FrameSplitSecondStartTest, ChildStartsBeside) {
     if (!IsChild())
         GTEST_SKIP() << "run by the second-start test in a child process";
     EnsureQtApplication();
-    std::string folder = Beside(kBesideFolder) != nullptr ? Beside(kBesideFolder) : "";
-    if (folder.empty()) {
+    if (const char* runtime = std::getenv(kSecondRuntime))
+        ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+    if (!OwnStore().empty())
         PrepareProgramFolder();
-        folder = m_scratch.ProgramFolder();
-    }
     ResetRunFlags();
     ResetCaseTables();
     ClearChannelRecords();
-    m_app = std::make_unique<CQV7411N_NewFrameApp>(folder);
+    g_ChanInfo.SetParamFileName(m_scratch.File("chaninfo.ini"));
+    m_app = std::make_unique<CQV7411N_NewFrameApp>(m_scratch.ProgramFolder());
     ASSERT_TRUE(m_app->InitInstance()) << "the second program did not start";
     m_frame = m_app->GetMainFrame();
     ProcessEventsUntil([] { return false; }, 500);
@@ -89,33 +93,30 @@ TEST_F(FrameSplitSecondStartTest, ASecondProgramLeavesTheRunsSplitProjectAlone) 
     for (const auto& simulator : m_simulators)
         simulator->Stall(kFrozenSeconds);
     ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() != before; }, 30000)) << "no split";
-    const std::string split = platform::JoinPath(Store(), ProjectName());
+    const std::string made = ProjectName();
+    const std::string split = platform::JoinPath(Store(), made);
     ASSERT_TRUE(platform::FileExists(split + "/.qv-split")) << "the split's project holds a set";
 
-    const std::string home = m_scratch.File("other-user");
+    const std::pair<std::string, std::string> sameFolder{kSecondStart, ""};
+    const std::pair<std::string, std::string> sharedScratch{kSharedScratchVariable, m_scratch.Root()};
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> env;
     } starts[] = {
-        {"another desktop login", {{kBesideFolder, m_scratch.ProgramFolder()}, {"DISPLAY", ":7"}}},
+        {"another desktop login", {sameFolder, sharedScratch, {"DISPLAY", ":7"}}},
         {"another login's runtime folder",
-         {{kBesideFolder, m_scratch.ProgramFolder()}, {"XDG_RUNTIME_DIR", OwnFolder("other-runtime")}}},
+         {sameFolder, sharedScratch, {kSecondRuntime, PrivateFolder("other-runtime")}}},
         {"another user with the same storage path",
-         {{kBesideStore, Store()},
-          {"TMPDIR", OwnFolder("other-user/tmp")},
-          {"HOME", OwnFolder("other-user/home")},
-          {"XDG_CONFIG_HOME", OwnFolder("other-user/config")},
-          {"XDG_RUNTIME_DIR", OwnFolder("other-user/runtime")}}},
+         {{kSecondStart, Store()}, {"TMPDIR", PrivateFolder("other-user")}}},
     };
     for (const auto& start : starts) {
         SCOPED_TRACE(start.what);
         EXPECT_TRUE(StartBeside(start.env)) << "the second program's start failed";
         EXPECT_TRUE(platform::FileExists(split + "/.qv-split")) << split << " was taken back";
-        EXPECT_TRUE(platform::FileExists(split + "/" + ProjectName() + ".dap")) << split << " was taken back";
+        EXPECT_TRUE(platform::FileExists(split + "/" + made + ".dap")) << split << " was taken back";
     }
 
     // The cases come back: their sets go on into the split's project and on.
-    const std::string made = ProjectName();
     for (const auto& simulator : m_simulators)
         simulator->Stall(0.001);
     ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() != made; }, 60000)) << "the run went on";

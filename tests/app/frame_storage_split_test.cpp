@@ -306,13 +306,15 @@ protected:
         if (IsChild())
             FrameStorageSplitTest::SetUp();
     }
-    // Runs the child test in a child process that stores where the parent
-    // looks; its wait status once it ended.
-    int RunChild(const char* test, const std::string& store) {
-        const std::string childTemp = m_scratch.File("child");
+    // The child runs on the parent's program folder and stores where the
+    // parent looks.
+    std::vector<std::pair<std::string, std::string>> ChildEnvironment(const std::string& store) const {
         std::filesystem::create_directories(store);
-        std::filesystem::create_directories(childTemp);
-        ChildTestProcess child(test, {{kKilledSplitStore, store}, {"TMPDIR", childTemp}});
+        return {{kKilledSplitStore, store}, {kSharedScratchVariable, m_scratch.Root()}};
+    }
+    // Runs the child test in a child process; its wait status once it ended.
+    int RunChild(const char* test, const std::string& store) {
+        ChildTestProcess child(test, ChildEnvironment(store));
         int status = -1;
         EXPECT_TRUE(child.WaitExited(180000, status)) << test << " did not end";
         return status;
@@ -337,15 +339,11 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsTheNextStartTak
     if (IsChild())
         GTEST_SKIP();
     const std::string store = StorageFolder();
-    const std::string childTemp = m_scratch.File("child");
-    std::filesystem::create_directories(store);
-    std::filesystem::create_directories(childTemp);
+    const auto environment = ChildEnvironment(store);
     FolderAppearance appearance(store);
     ASSERT_TRUE(appearance.Watching());
     {
-        // The killed child's scratch goes with ours.
-        ChildTestProcess child("FrameStorageSplitKillTest.ChildSplitsUntilKilled",
-                               {{kKilledSplitStore, store}, {"TMPDIR", childTemp}});
+        ChildTestProcess child("FrameStorageSplitKillTest.ChildSplitsUntilKilled", environment);
         ASSERT_TRUE(child.Started());
         ASSERT_TRUE(appearance.Wait("Run_02", std::chrono::steady_clock::now() + std::chrono::seconds(60)))
             << "the child split its run";
@@ -462,6 +460,8 @@ TEST_F(FrameStorageUserFolderTest, OnlyWhatTheProgramStagedIsCleared) {
 // rate of its run.
 constexpr const char* kRandomKillStore = "QV_RANDOM_KILL_STORE";
 constexpr const char* kRandomKillRate = "QV_RANDOM_KILL_RATE";
+// Set in the child's environment when its splits come three seconds apart.
+constexpr const char* kRandomKillSplit = "QV_RANDOM_KILL_SPLIT";
 
 // The child runs the program; the parent simulates its three cases, so that
 // it knows what each case sent when the program was killed.
@@ -492,7 +492,8 @@ protected:
     // killed program left it.
     bool m_bChildsRule = false;
     const char* ExtraSettings() const override { return KillRate() == 100.0 ? "" : kShippedRateLevels; }
-    int SplitValue() const override { return 1; }
+    // A kill at a moment of a split's project comes before the next split.
+    int SplitValue() const override { return std::getenv(kRandomKillSplit) != nullptr ? 3 : 1; }
     bool StartsOwnCases() const override { return false; }
     const char* MapText() const override {
         return "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n[127.0.0.4]\r\nMapID=2\r\n";
@@ -537,7 +538,8 @@ protected:
             return {};
         }
         std::map<int, std::int64_t> stored; // unit -> the samples its files hold
-        std::int64_t first = 0;             // the run's moment of the project's first set
+        std::int64_t first = 0;             // the sets before the project
+        std::int64_t start = -1; // the sample of the run's first set (a rate may throw the first away)
         for (std::size_t p = 0; p < projects.size(); ++p) {
             const std::string& project = projects[p];
             const bool closed = p + 1 < projects.size();
@@ -557,10 +559,12 @@ protected:
                     if (blocks[k].fValues[0] == kNoValue)
                         continue;
                     const std::int64_t n = SimulatedSampleIndex(blocks[k], unit, kZero, kScale);
-                    if (n != first + static_cast<std::int64_t>(k)) {
-                        ADD_FAILURE()
-                            << store << " " << project << " unit " << unit << " set " << k << ": sample " << n
-                            << " where " << first + std::int64_t(k) << " was due";
+                    const std::int64_t at = first + static_cast<std::int64_t>(k);
+                    if (start < 0)
+                        start = n - at;
+                    if (n != start + at) {
+                        ADD_FAILURE() << store << " " << project << " unit " << unit << " set " << k
+                                      << ": sample " << n << " where " << start + at << " was due";
                         return {};
                     }
                     ++stored[unit];
@@ -587,12 +591,16 @@ protected:
         std::filesystem::create_directories(childTemp);
         FolderAppearance appearance(store);
         EXPECT_TRUE(appearance.Watching());
+        std::vector<std::pair<std::string, std::string>> environment{
+            {kRandomKillStore, store}, {kRandomKillRate, std::to_string(KillRate())}, {"TMPDIR", childTemp}};
+        // The next start is on the killed program's folder, with its rule.
+        if (m_bChildsRule) {
+            environment.emplace_back(kSharedScratchVariable, m_scratch.Root());
+            environment.emplace_back(kRandomKillSplit, "3");
+        }
         StartThreeCases();
         {
-            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled",
-                                   {{kRandomKillStore, store},
-                                    {kRandomKillRate, std::to_string(KillRate())},
-                                    {"TMPDIR", childTemp}});
+            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled", environment);
             EXPECT_TRUE(child.Started());
             meanwhile(appearance);
             child.Kill();
@@ -713,7 +721,9 @@ protected:
                 EXPECT_FALSE(platform::FileExists(store + "/" + project + "/.qv-split"))
                     << project << " is marked";
                 EXPECT_TRUE(OpenFromMenu(ProjectFileIn(store, project, ".dap"))) << project;
-                EXPECT_GT(m_frame->GetProjectState().m_nTotalDataCount, 0) << project << " opens empty";
+                // The first project's first piece may be what the kill took.
+                if (p > 0)
+                    EXPECT_GT(m_frame->GetProjectState().m_nTotalDataCount, 0) << project << " opens empty";
             }
             EXPECT_EQ(m_frame->GetStorageRule().iStartNum, static_cast<std::int32_t>(projects.size() + 1))
                 << "the number of a project taken back is not free again";
