@@ -3,23 +3,24 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 
 namespace {
 
 // The file by which a staging folder is known as the program's own: a
 // user's hidden folder of the same look never holds it. It goes before the
-// folder takes the project's place.
+// folder takes the project's place. The program placing the folder holds a
+// lock on it: another program's start or placing leaves the folder alone.
 constexpr char kStagingMarker[] = ".qv-staging";
 
 // A fresh hidden ".NAME.new" folder beside the project folder, with its
-// marker; a folder of that name that is not the program's is left alone
-// and the next free ".NAME.N.new" taken. Empty when none could be made.
-std::string MakeStagingFolder(const std::string& folder) {
+// marker, locked; a folder of that name that is not the program's is left
+// alone and the next free ".NAME.N.new" taken. Empty when none could be made.
+std::string MakeStagingFolder(const std::string& folder, platform::FileLock& marker) {
     const std::string parent = platform::FolderOf(folder), name = platform::FileNameOf(folder);
     if (!platform::CreateFolder(parent))
         return {};
@@ -32,7 +33,7 @@ std::string MakeStagingFolder(const std::string& folder) {
                 return {};
             continue; // taken
         }
-        if (std::ofstream(platform::JoinPath(staging, kStagingMarker)).good())
+        if (marker.Create(platform::JoinPath(staging, kStagingMarker)))
             return staging;
         std::filesystem::remove(staging, ec);
         return {};
@@ -46,13 +47,14 @@ void RemoveFolder(const std::string& folder) {
 }
 
 // A hidden ".NAME.new" folder that holds the marker: a staging folder the
-// program made.
-bool IsStagingFolder(const std::string& parent, const platform::FolderEntry& entry) {
+// program made. Locked by the caller when no running program places it.
+bool IsStagingFolder(const std::string& parent, const platform::FolderEntry& entry,
+                     platform::FileLock& marker) {
     const std::string& name = entry.name;
     constexpr std::string_view kSuffix = ".new";
     return entry.isFolder && name.size() > kSuffix.size() + 1 && name.front() == '.' &&
            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0 &&
-           platform::FileExists(platform::JoinPath(platform::JoinPath(parent, name), kStagingMarker));
+           marker.Lock(platform::JoinPath(platform::JoinPath(parent, name), kStagingMarker));
 }
 
 bool IsProjectFile(const platform::FolderEntry& entry) {
@@ -77,7 +79,8 @@ bool MoveFilesInto(const std::string& staging, const std::string& folder) {
 
 bool PlaceProjectFolder(const std::string& folder, const std::function<void(const std::string&)>& write) {
     RemoveStagingFolders(platform::FolderOf(folder)); // what a program that died meanwhile left
-    const std::string staging = MakeStagingFolder(folder);
+    platform::FileLock marker;
+    const std::string staging = MakeStagingFolder(folder, marker);
     if (staging.empty())
         return false;
     write(staging);
@@ -95,7 +98,8 @@ void RemoveStagingFolders(const std::string& parent) {
     // A staging folder never took a set: a split stores in a project only
     // once its folder is in place.
     for (const platform::FolderEntry& entry : platform::ListFolder(parent)) {
-        if (IsStagingFolder(parent, entry))
+        platform::FileLock marker;
+        if (IsStagingFolder(parent, entry, marker))
             RemoveFolder(platform::JoinPath(parent, entry.name));
     }
 }

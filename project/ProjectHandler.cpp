@@ -7,6 +7,7 @@
 #include "datafiles/AppTables.h"
 #include "datafiles/GroupSettingsFile.h"
 #include "model/AppSettings.h"
+#include "model/CaseSampleBlock.h"
 #include "model/CaseTables.h"
 #include "model/ValueConversion.h"
 #include "model/VirtualChannelFile.h"
@@ -114,14 +115,22 @@ bool IsProjectOwnFile(const std::string& projectName, const std::string& fileNam
            IsOwnSuffix(fileName.substr(projectName.size()));
 }
 
-bool ProjectHoldsSets(const std::string& folder, const std::string& name) {
+std::vector<std::string> ProjectDataFiles(const std::string& folder, const std::string& name) {
+    std::vector<std::string> files;
     for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
         if (!entry.isFolder && platform::ExtensionOf(entry.name) == ".dat" &&
-            IsProjectOwnFile(name, entry.name) &&
-            platform::FileSize(platform::JoinPath(folder, entry.name)) > 0)
-            return true;
+            IsProjectOwnFile(name, entry.name))
+            files.push_back(platform::JoinPath(folder, entry.name));
     }
-    return false;
+    return files;
+}
+
+bool ProjectHoldsSets(const std::string& folder, const std::string& name) {
+    // A piece of a set a killed write left is no set.
+    constexpr auto kBlockBytes = static_cast<std::int64_t>(sizeof(CaseSampleBlock));
+    const std::vector<std::string> files = ProjectDataFiles(folder, name);
+    return std::any_of(files.begin(), files.end(),
+                       [](const std::string& file) { return platform::FileSize(file) >= kBlockBytes; });
 }
 
 void DeleteProjectOwnFiles(const std::string& folder, const std::string& name) {

@@ -58,7 +58,9 @@ struct ProjectHooks {
 bool IsProjectOwnFile(const std::string& projectName, const std::string& fileName);
 // Deletes the project's own files in its folder; every other file stays.
 void DeleteProjectOwnFiles(const std::string& folder, const std::string& name);
-// Whether any data file of the project holds a byte.
+// The project's own data files in its folder.
+std::vector<std::string> ProjectDataFiles(const std::string& folder, const std::string& name);
+// Whether any data file of the project holds a whole set.
 bool ProjectHoldsSets(const std::string& folder, const std::string& name);
 
 // A chosen path ending in ".dap" (any case) gives its folder and title; any

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "datafiles/SampleFileFormat.h"
+#include "model/CaseSampleBlock.h"
 #include "model/CaseTables.h"
 #include "model/ProjectClock.h"
 #include "model/ProjectState.h"
@@ -36,6 +38,23 @@ bool IsProjectFull(const CProjectState& state, const StorageRuleSettings& rule) 
 namespace {
 std::int32_t ClampedCount(std::int64_t sets) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(sets, 0, INT32_MAX));
+}
+
+// Whether the project opens with a set of the run: every unit's data and
+// status files on disk hold one. Sets gathered for a later write are not
+// there yet.
+bool HoldsSetOnDisk(const CProjectState& state) {
+    const int units = std::min<int>(g_nCaseCount, MAX_CASE_COUNT);
+    const auto holds = [&](int unit, const char* extension, std::size_t record) {
+        return platform::FileSize(state.GetCaseFilePath(unit, extension)) >=
+               static_cast<std::int64_t>(record);
+    };
+    for (int slot = 0; slot < units; ++slot) {
+        const int unit = g_CaseList[slot];
+        if (!holds(unit, ".dat", sizeof(CaseSampleBlock)) || !holds(unit, ".stu", sizeof(SampleStatusRecord)))
+            return false;
+    }
+    return units > 0;
 }
 } // namespace
 
@@ -76,10 +95,17 @@ int CStorageSplitter::IsStorageSplitDue() const {
 }
 
 void CStorageSplitter::UnmarkOnceStored() {
-    if (m_lastSplit && m_lastSplit->marked && m_files.RunFileRecords() > 0) {
-        RemoveSplitProjectMark(m_state.m_strProjectFolder);
-        m_lastSplit->marked = false;
-    }
+    if (m_lastSplit && m_lastSplit->marked && HoldsSetOnDisk(m_state))
+        Unmark(m_state.m_strProjectFolder);
+}
+
+void CStorageSplitter::Unmark(const std::string& folder) {
+    if (!m_lastSplit || !m_lastSplit->marked)
+        return;
+    // The mark goes before its lock: no start finds it unheld.
+    RemoveSplitProjectMark(folder);
+    m_lastSplit->markLock.Release();
+    m_lastSplit->marked = false;
 }
 
 SplitResult CStorageSplitter::SplitStorageIfDue() {
@@ -112,9 +138,10 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
     bool held = false;
     std::int64_t kept = 0;
     const SplitProjectMark mark{number, name, m_state.GetFilePath(".dap")};
+    platform::FileLock markLock;
     const bool placed = PlaceProjectFolder(folder, [&](const std::string& staging) {
         WriteNewProjectFiles(staging, name);
-        WriteSplitProjectMark(staging, mark);
+        markLock = WriteSplitProjectMark(staging, mark);
         held = true;
         kept = m_files.HoldRunFiles();
         CountEndingProject(kept);
@@ -129,7 +156,10 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
         PutOffSplit();
         return SplitResult::NameFailed;
     }
-    LastSplit split{mark, ClampedCount(kept), m_state.m_bAppendData};
+    // The project the split closes is counted: its sets are on their way
+    // to it, and it is no project without sets that a start may take back.
+    Unmark(m_state.m_strProjectFolder);
+    LastSplit split{mark, ClampedCount(kept), m_state.m_bAppendData, true, std::move(markLock)};
     if (m_lastSplit)
         split.closedMadeBy = SplitMade{m_lastSplit->mark, m_state.m_strProjectFolder};
     m_files.SwitchRunFiles(m_state, platform::JoinPath(folder, name + ".dap"));
@@ -154,7 +184,7 @@ void CStorageSplitter::CountEndingProject(std::int64_t kept) const {
 bool CStorageSplitter::TakeBackEmptySplit() {
     if (!m_lastSplit)
         return false;
-    const LastSplit split = *m_lastSplit;
+    LastSplit split = std::move(*m_lastSplit);
     m_lastSplit.reset();
     if (m_state.m_nTotalDataCount > 0) {
         RemoveSplitProjectMark(m_state.m_strProjectFolder);
@@ -162,7 +192,7 @@ bool CStorageSplitter::TakeBackEmptySplit() {
         return false;
     }
     m_endedIn = split.closedMadeBy;
-    RemoveSplitProject(m_state.m_strProjectFolder, split.mark);
+    RemoveSplitProject(m_state.m_strProjectFolder, split.mark); // its lock held until it is gone
     GiveBackNumber(split.mark.number);
     m_state.SetProjectFile(split.mark.closedProjectFile);
     m_state.m_nTotalDataCount = split.closedCount;

@@ -87,8 +87,10 @@ public:
 
 private:
     bool IsSizeLimitReached() const;
-    // The split's project loses its mark once its files hold a set.
+    // The split's project loses its mark once a set of it is on disk: once
+    // every unit's data and status files hold one, so that it opens with it.
     void UnmarkOnceStored();
+    void Unmark(const std::string& folder);
     // The current project goes on: a time split is tried again one period
     // later, a size split not again in this project.
     void PutOffSplit();
@@ -119,6 +121,7 @@ private:
         std::int32_t closedCount = 0;
         bool closedAppended = false;
         bool marked = true;                    // the project still holds the mark of one without sets
+        platform::FileLock markLock;           // held while marked: no start takes the project back
         std::optional<SplitMade> closedMadeBy; // the project it closed, when a split made it
     };
     std::optional<LastSplit> m_lastSplit;

@@ -6,6 +6,7 @@
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "ProjectTotalPane.h"
+#include "ShippedRateLevels.h"
 #include "SmallDisk.h"
 #include "SplitStore.h"
 #include "StagingLeftover.h"
@@ -15,11 +16,13 @@
 #include "model/AppSettings.h"
 #include "model/ValueConversion.h"
 #include "platform/RegistryProfile.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -160,11 +163,11 @@ protected:
     // A child's run: a new project by the rule and a continuous run, until
     // the parent kills it. Frozen: every case freezes once the project's
     // files hold sets, so that no set reaches the project the split makes.
-    void RunUntilKilled(bool frozen = false) {
+    void RunUntilKilled(bool frozen = false, float rate = 100.0f) {
         m_frame->SetDeviceConnected(1);
         RefuseFileDialog();
         ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
-        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, rate);
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
         if (frozen) {
             const std::string file = m_frame->GetProjectState().GetCaseFilePath(0, ".dat");
@@ -294,9 +297,27 @@ protected:
     std::string StorageFolder() const override {
         return IsChild() ? std::getenv(kKilledSplitStore) : FrameStorageSplitTest::StorageFolder();
     }
+    // The parent's next start finds the rule as the killed program left it.
+    void PrepareProgram() override {
+        if (IsChild())
+            FrameStorageSplitTest::PrepareProgram();
+    }
     void SetUp() override {
         if (IsChild())
             FrameStorageSplitTest::SetUp();
+    }
+    // The child runs on the parent's program folder and stores where the
+    // parent looks.
+    std::vector<std::pair<std::string, std::string>> ChildEnvironment(const std::string& store) const {
+        std::filesystem::create_directories(store);
+        return {{kKilledSplitStore, store}, {kSharedScratchVariable, m_scratch.Root()}};
+    }
+    // Runs the child test in a child process; its wait status once it ended.
+    int RunChild(const char* test, const std::string& store) {
+        ChildTestProcess child(test, ChildEnvironment(store));
+        int status = -1;
+        EXPECT_TRUE(child.WaitExited(180000, status)) << test << " did not end";
+        return status;
     }
 };
 
@@ -318,15 +339,11 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsTheNextStartTak
     if (IsChild())
         GTEST_SKIP();
     const std::string store = StorageFolder();
-    const std::string childTemp = m_scratch.File("child");
-    std::filesystem::create_directories(store);
-    std::filesystem::create_directories(childTemp);
+    const auto environment = ChildEnvironment(store);
     FolderAppearance appearance(store);
     ASSERT_TRUE(appearance.Watching());
     {
-        // The killed child's scratch goes with ours.
-        ChildTestProcess child("FrameStorageSplitKillTest.ChildSplitsUntilKilled",
-                               {{kKilledSplitStore, store}, {"TMPDIR", childTemp}});
+        ChildTestProcess child("FrameStorageSplitKillTest.ChildSplitsUntilKilled", environment);
         ASSERT_TRUE(child.Started());
         ASSERT_TRUE(appearance.Wait("Run_02", std::chrono::steady_clock::now() + std::chrono::seconds(60)))
             << "the child split its run";
@@ -338,6 +355,7 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsTheNextStartTak
     FrameStorageSplitTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(StoredProjects(), (std::vector<std::string>{"Run_01"}));
+    EXPECT_EQ(m_frame->GetStorageRule().iStartNum, 2) << "Run_02's number is given back";
     const std::int64_t counted = RecordedSets(ProjectFileIn(store, "Run_01", ".dap"));
     EXPECT_GT(counted, 0) << "Run_01 closed, not counted";
     for (const int unit : kUnits)
@@ -346,6 +364,47 @@ TEST_F(FrameStorageSplitKillTest, KilledAsTheSplitsProjectAppearsTheNextStartTak
     const std::size_t boxes = m_boxes.Records().size();
     EXPECT_TRUE(OpenFromMenu(ProjectFileIn(store, "Run_01", ".dap")))
         << (m_boxes.Records().size() > boxes ? m_boxes.Records().back().text : "");
+}
+
+// The child: a timed run whose split's project holds no set yet is stopped
+// (the stop's trace goes into that project), and the program is killed
+// before the stop takes the project back.
+TEST_F(FrameStorageSplitKillTest, ChildStopsATimedRunAndIsKilled) {
+    if (!IsChild())
+        GTEST_SKIP() << "run by the timed kill test in a child process";
+    Search();
+    m_frame->SetDeviceConnected(1);
+    RefuseFileDialog();
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+    SetRunSettings(SAMPLE_MODE_TIMED, 10, 0); // the second set ten seconds on
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    const CProjectState& project = m_frame->GetProjectState();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return project.m_strProjectName == "Run_02"; }, 60000));
+    const std::string trace = project.m_strProjectFolder + "/TimerDebug.txt";
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(platform::FileExists(trace)) << "the stop wrote no trace into " << project.m_strProjectFolder;
+    ::raise(SIGKILL);
+}
+
+// The kill comes between a timed run's stop and the stop's own take-back of
+// its split's empty project: the next start takes that project back with its
+// number, and the stop's trace goes to the project before, as the stop
+// itself would have done, leaving no folder behind.
+TEST_F(FrameStorageSplitKillTest, KilledAfterATimedRunsStopTheNextStartTakesTheTraceToTheProjectBefore) {
+    if (IsChild())
+        GTEST_SKIP();
+    const std::string store = StorageFolder();
+    const int status = RunChild("FrameStorageSplitKillTest.ChildStopsATimedRunAndIsKilled", store);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with " << status;
+    ASSERT_TRUE(platform::FileExists(store + "/Run_02/TimerDebug.txt")) << "the kill left no trace in Run_02";
+
+    FrameStorageSplitTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(StoredProjects(), (std::vector<std::string>{"Run_01"}));
+    EXPECT_EQ(m_frame->GetStorageRule().iStartNum, 2) << "Run_02's number is given back";
+    const std::vector<std::string> lines = GbkLines(store + "/Run_01/TimerDebug.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" : SampleTimerThread Stop!"), std::string::npos) << lines[0];
 }
 
 // ---- Hidden folders of the user's beside the projects ----
@@ -397,8 +456,12 @@ TEST_F(FrameStorageUserFolderTest, OnlyWhatTheProgramStagedIsCleared) {
 
 // ---- A split run of three cases killed at random moments ----
 
-// Set in the child's environment: the storage folder of its rule.
+// Set in the child's environment: the storage folder of its rule, and the
+// rate of its run.
 constexpr const char* kRandomKillStore = "QV_RANDOM_KILL_STORE";
+constexpr const char* kRandomKillRate = "QV_RANDOM_KILL_RATE";
+// Set in the child's environment when its splits come three seconds apart.
+constexpr const char* kRandomKillSplit = "QV_RANDOM_KILL_SPLIT";
 
 // The child runs the program; the parent simulates its three cases, so that
 // it knows what each case sent when the program was killed.
@@ -407,19 +470,30 @@ protected:
     static constexpr int kKills = 3;
     // Case 0 with two modules, cases 1 and 2 with one each.
     static constexpr int kCaseUnits[] = {0, 1, 8, 16};
-    // A piece of a case's files at the run's 100 sets a second.
-    static constexpr std::int64_t kPieceSets = static_cast<std::int64_t>(100 * CCaseLink::kFileBatchSeconds);
+    double StreamRate() const override { return KillRate(); }
+    // A piece of a case's files at the run's rate.
+    std::int64_t PieceSets() const { return std::llround(KillRate() * CCaseLink::kFileBatchSeconds); }
     // What a kill may take beyond a piece: the samples the link had not read
     // or not yet written. That is a batch of 0.15 s on a quiet machine; on a
     // loaded one the reading lags. The piece itself is checked to the sample
     // by the link's own tests.
-    static constexpr std::int64_t kUnreadSets = 75;
+    std::int64_t UnreadSets() const { return std::llround(KillRate() * 0.75); }
     // How far behind the others case 2 streams (CaseSimulatorOptions::streamLagMs).
     int m_nLagMs = 0;
     int StreamLagMs(int caseNo) const override { return caseNo == 2 ? m_nLagMs : 0; }
 
     static bool IsChild() { return std::getenv(kRandomKillStore) != nullptr; }
-    int SplitValue() const override { return 1; }
+    double KillRate() const {
+        const char* rate = std::getenv(kRandomKillRate);
+        return rate != nullptr ? std::atof(rate) : m_dKillRate;
+    }
+    double m_dKillRate = 100.0;
+    // True: each kill is followed by a start that finds the rule as the
+    // killed program left it.
+    bool m_bChildsRule = false;
+    const char* ExtraSettings() const override { return KillRate() == 100.0 ? "" : kShippedRateLevels; }
+    // A kill at a moment of a split's project comes before the next split.
+    int SplitValue() const override { return std::getenv(kRandomKillSplit) != nullptr ? 3 : 1; }
     bool StartsOwnCases() const override { return false; }
     const char* MapText() const override {
         return "[127.0.0.2]\r\nMapID=0\r\n[127.0.0.3]\r\nMapID=1\r\n[127.0.0.4]\r\nMapID=2\r\n";
@@ -429,6 +503,8 @@ protected:
     }
     std::string KillStore(int kill) const { return m_scratch.File("Kill" + std::to_string(kill)); }
     void PrepareProgram() override {
+        if (!IsChild() && m_bChildsRule)
+            return;
         FrameStorageSplitTest::PrepareProgram();
         if (IsChild())
             return;
@@ -462,7 +538,8 @@ protected:
             return {};
         }
         std::map<int, std::int64_t> stored; // unit -> the samples its files hold
-        std::int64_t first = 0;             // the run's moment of the project's first set
+        std::int64_t first = 0;             // the sets before the project
+        std::int64_t start = -1; // the sample of the run's first set (a rate may throw the first away)
         for (std::size_t p = 0; p < projects.size(); ++p) {
             const std::string& project = projects[p];
             const bool closed = p + 1 < projects.size();
@@ -482,10 +559,12 @@ protected:
                     if (blocks[k].fValues[0] == kNoValue)
                         continue;
                     const std::int64_t n = SimulatedSampleIndex(blocks[k], unit, kZero, kScale);
-                    if (n != first + static_cast<std::int64_t>(k)) {
-                        ADD_FAILURE()
-                            << store << " " << project << " unit " << unit << " set " << k << ": sample " << n
-                            << " where " << first + std::int64_t(k) << " was due";
+                    const std::int64_t at = first + static_cast<std::int64_t>(k);
+                    if (start < 0)
+                        start = n - at;
+                    if (n != start + at) {
+                        ADD_FAILURE() << store << " " << project << " unit " << unit << " set " << k
+                                      << ": sample " << n << " where " << start + at << " was due";
                         return {};
                     }
                     ++stored[unit];
@@ -496,7 +575,7 @@ protected:
         for (const int unit : kCaseUnits) {
             const std::int64_t lost = sent[unit / 8] - stored[unit];
             EXPECT_GE(lost, 0) << store << " unit " << unit;
-            EXPECT_LE(lost, kPieceSets + kUnreadSets)
+            EXPECT_LE(lost, PieceSets() + UnreadSets())
                 << store << " unit " << unit << " of " << sent[unit / 8];
         }
         return platform::JoinPath(store, projects.back());
@@ -512,10 +591,16 @@ protected:
         std::filesystem::create_directories(childTemp);
         FolderAppearance appearance(store);
         EXPECT_TRUE(appearance.Watching());
+        std::vector<std::pair<std::string, std::string>> environment{
+            {kRandomKillStore, store}, {kRandomKillRate, std::to_string(KillRate())}, {"TMPDIR", childTemp}};
+        // The next start is on the killed program's folder, with its rule.
+        if (m_bChildsRule) {
+            environment.emplace_back(kSharedScratchVariable, m_scratch.Root());
+            environment.emplace_back(kRandomKillSplit, "3");
+        }
         StartThreeCases();
         {
-            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled",
-                                   {{kRandomKillStore, store}, {"TMPDIR", childTemp}});
+            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled", environment);
             EXPECT_TRUE(child.Started());
             meanwhile(appearance);
             child.Kill();
@@ -546,7 +631,7 @@ TEST_F(FrameStorageRandomKillTest, ChildSplitsUntilKilled) {
     ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
     ASSERT_EQ(g_nCaseCount, 4);
     UseVoltageConversion();
-    RunUntilKilled();
+    RunUntilKilled(false, static_cast<float>(KillRate()));
 }
 
 // Killed at random moments around its splits, the program leaves every
@@ -599,6 +684,63 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
                       platform::FileSize(UnitFileIn(store, project, unit, ".stu")) / 32)
                 << folder << " unit " << unit;
     }
+}
+
+// Killed at each moment of the table from its first split's project's
+// appearance to past its first piece on disk, the program is started again
+// each time: no project is left empty or marked, every one opens with its
+// sets, the number of a project taken back is free again, and every case
+// lost no more than its newest piece.
+class FrameSplitKillMomentTest : public FrameStorageRandomKillTest {
+protected:
+    void KillAtEachMoment(double rate, const std::vector<int>& delaysMs) {
+        m_dKillRate = rate;
+        m_bChildsRule = true;
+        for (std::size_t kill = 0; kill < delaysMs.size(); ++kill) {
+            const int delay = delaysMs[kill];
+            SCOPED_TRACE("killed " + std::to_string(delay) + " ms after Run_02 appeared");
+            if (m_frame != nullptr)
+                EndProgram(true);
+            const std::string store = KillStore(static_cast<int>(kill));
+            const auto sent = KillChildRun(store, m_scratch.File("child" + std::to_string(kill)),
+                                           [&](FolderAppearance& appearance) {
+                                               ASSERT_TRUE(WaitFor(appearance, "Run_02"));
+                                               std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                                           });
+            ASSERT_FALSE(HasFatalFailure());
+            if (m_app)
+                ASSERT_NO_FATAL_FAILURE(StartProgram());
+            else
+                FrameStorageSplitTest::SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+            ExpectStoreHoldsTheKilledRun(store, sent.data());
+            const std::vector<std::string> projects = ProjectsIn(store);
+            for (std::size_t p = 0; p < projects.size(); ++p) {
+                const std::string& project = projects[p];
+                EXPECT_EQ(project, platform::Format("Run_%02d", static_cast<int>(p + 1)));
+                EXPECT_FALSE(platform::FileExists(store + "/" + project + "/.qv-split"))
+                    << project << " is marked";
+                EXPECT_TRUE(OpenFromMenu(ProjectFileIn(store, project, ".dap"))) << project;
+                // The first project's first piece may be what the kill took.
+                if (p > 0)
+                    EXPECT_GT(m_frame->GetProjectState().m_nTotalDataCount, 0) << project << " opens empty";
+            }
+            EXPECT_EQ(m_frame->GetStorageRule().iStartNum, static_cast<std::int32_t>(projects.size() + 1))
+                << "the number of a project taken back is not free again";
+        }
+    }
+};
+
+TEST_F(FrameSplitKillMomentTest, KilledFromTheSplitsFolderToItsFirstPieceAt100Hz) {
+    if (IsChild())
+        GTEST_SKIP();
+    KillAtEachMoment(100.0, {0, 40, 100, 200, 350, 500, 700});
+}
+
+TEST_F(FrameSplitKillMomentTest, KilledFromTheSplitsFolderToItsFirstPieceAt1kHz) {
+    if (IsChild())
+        GTEST_SKIP();
+    KillAtEachMoment(1000.0, {0, 40, 100, 250, 450, 650});
 }
 
 // A case that falls silent, or streams 0.7 s behind the others, at the

@@ -22,6 +22,7 @@
 #include "project/ChannelParamFile.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectTestSupport.h"
+#include "project/SplitProjectMark.h"
 #include "project/StorageSplit.h"
 
 namespace {
@@ -590,6 +591,38 @@ TEST_F(StorageSplitTest, AnEmptiedSplitProjectGoesWithItsNumber) {
                 std::filesystem::remove_all(m_root + "/" + name);
         m_state.SetProjectFile(m_root + "/Run_01/Run_01.dap");
         m_rule.iStartNum = 2;
+    }
+}
+
+// The split's project keeps its mark, and its run the mark's lock, while
+// the run's sets are only gathered for their write: until every unit's data
+// and status files on disk hold a set, so that a kill before leaves a
+// project the next start takes back, and one after a project that opens
+// with its set.
+TEST_F(StorageSplitTest, TheMarkStaysUntilEveryUnitHoldsASetOnDisk) {
+    m_rule.StoreType = STORE_BY_SECONDS;
+    m_rule.StoreValue = 10;
+    m_clock.seconds += 10;
+    ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+    const std::string mark = m_state.m_strProjectFolder + "/.qv-split";
+    const struct {
+        const char* what;
+        int sets2, status2, sets9, status9;
+        bool marked;
+    } steps[] = {
+        {"sets gathered, none written", 0, 0, 0, 0, true},
+        {"a unit's data file only", 1, 0, 0, 0, true},
+        {"one unit", 1, 1, 0, 0, true},
+        {"every unit", 1, 1, 1, 1, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        WriteCaseRunFiles(m_state, 2, step.sets2, step.status2);
+        WriteCaseRunFiles(m_state, 9, step.sets9, step.status9);
+        EXPECT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::NotDue);
+        EXPECT_EQ(platform::FileExists(mark), step.marked);
+        EXPECT_EQ(TakeBackEmptySplitProjects(m_root), std::vector<std::int32_t>{})
+            << "the run holds its project";
     }
 }
 
