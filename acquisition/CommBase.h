@@ -107,6 +107,11 @@ public:
     // Sample sets of the current run left out of live processing because
     // the transport's queues were full.
     virtual std::int64_t GetSkippedSets() { return 0; }
+    // During the hand-over of a continuous run's sets: the number in the run
+    // (from 0) of the batch's first set, the sets left out of live processing
+    // counted, so that every set keeps its moment; -1 where the transport
+    // does not number its sets.
+    virtual std::int64_t GetDeliveredSetNumber() { return -1; }
 
 private:
     std::int32_t m_nModelType = 0;

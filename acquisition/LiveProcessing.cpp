@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -212,11 +213,20 @@ void CSamplingControl::CountStoredSet(const std::map<int, float>& virtualResults
     ++m_nBatchCounter;
 }
 
-std::array<std::int32_t, 3> CSamplingControl::CountAnnouncedSet() {
+std::array<std::int32_t, 3> CSamplingControl::CountAnnouncedSet(std::int64_t runPlace) {
     std::array<std::int32_t, 3> counters{};
     for (std::size_t i = 0; i < counters.size(); ++i)
         counters[i] = ++m_AnnounceCounters[i];
+    if (runPlace >= 0) {
+        counters[2] = static_cast<std::int32_t>(std::min<std::int64_t>(runPlace + 1, INT32_MAX));
+        m_AnnounceCounters[2] = counters[2];
+    }
     return counters;
+}
+
+std::int64_t CSamplingControl::DeliveredSetNumber() {
+    CCommBase* comm = m_pHost->GetComm();
+    return comm != nullptr ? comm->GetDeliveredSetNumber() : -1;
 }
 
 void CSamplingControl::ProcessSampleSet(bool announce) {
@@ -443,6 +453,9 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     SelectCheckedPlaces(drawnPlaces, maximumPlaces);
     std::array<std::int32_t, 3> lastCounters{};
     bool announced = false;
+    // Where the batch stands in the run: the sets the links could not queue
+    // for live processing (stored all the same) leave their places empty.
+    const std::int64_t firstPlace = m_bTriggerMode ? -1 : DeliveredSetNumber();
     for (int i = 0; i < n; ++i) {
         const bool forward = !m_bTriggerMode && m_pHost->WantsForwardValues();
         // The newest set of the delivery cycle, which the windows read whole.
@@ -503,7 +516,7 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
                 StampStatusRecord();
             CountStoredSet(m_LiveVirtual);
         }
-        const auto counters = CountAnnouncedSet();
+        const auto counters = CountAnnouncedSet(firstPlace < 0 ? -1 : firstPlace + i);
         lastCounters = counters;
         announced = true;
         if (everySetShown)

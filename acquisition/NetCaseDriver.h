@@ -181,6 +181,10 @@ public:
     // Sets of the run that a case could not queue for live processing (its
     // queue was full): the most any case has skipped.
     std::int64_t GetSkippedSets();
+    // The number in the run (from 0) of the first set of the stretch being
+    // handed over, the sets left out of live processing counted (-1 before
+    // the first hand-over).
+    std::int64_t GetDeliveredSetNumber() const { return m_nDeliveredFirst.load(); }
 
 private:
     using ManageList = std::vector<std::unique_ptr<CManageThread>>;
@@ -222,6 +226,7 @@ private:
     // none queued when they were counted) has no readings in these sets.
     void PeekCycle(const std::vector<std::shared_ptr<CCaseLink>>& links, int sets);
     std::int64_t m_nCycleFirst = 0; // the number of the cycle's first sample (processing thread only)
+    std::atomic<std::int64_t> m_nDeliveredFirst{-1}; // the stretch handed over (GetDeliveredSetNumber)
     // Hands the listed sets to the owner and takes them from the links' queues.
     void DeliverCycle();
     // Points arrays (kModuleCount) at the modules' blocks of the stretch

@@ -312,6 +312,7 @@ void CNetCaseDriver::DeliverCycle() {
         const int count = m_Cuts[cut + 1] - from;
         StretchArrays(from, arrays);
         if (!whole) {
+            m_nDeliveredFirst = m_nCycleFirst + from;
             const platform::WPARAM more = cut + 2 < m_Cuts.size() ? kMoreStretches : 0;
             platform::SendMessage(target, message, static_cast<platform::WPARAM>(count) | more,
                                   reinterpret_cast<platform::LPARAM>(arrays));
@@ -322,6 +323,7 @@ void CNetCaseDriver::DeliverCycle() {
                         m_SetStorage.data() + static_cast<std::size_t>(i) * kMaxSetsPerCycle + from);
     }
     if (whole && message != 0) {
+        m_nDeliveredFirst = m_nCycleFirst;
         for (int i = 0; i < kModuleCount; ++i)
             arrays[i] = m_SetStorage.data() + static_cast<std::size_t>(i) * kMaxSetsPerCycle;
         platform::SendMessage(target, message, static_cast<platform::WPARAM>(m_Cuts.back()),

@@ -73,6 +73,7 @@ public:
                         const std::uint8_t block[13]) override;
     int PauseSampling(int flag) override;
     std::int64_t GetSkippedSets() override { return m_driver.GetSkippedSets(); }
+    std::int64_t GetDeliveredSetNumber() override { return m_driver.GetDeliveredSetNumber(); }
 
 private:
     void FillControllerTable();

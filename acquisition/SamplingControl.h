@@ -375,8 +375,13 @@ private:
     // The cases' records of the current project, or more when the frame's
     // own files hold more.
     std::int64_t WithFrameFileRecords(std::int64_t caseRecords);
-    // Counts one more announced set; the copy goes to the views with the message.
-    std::array<std::int32_t, 3> CountAnnouncedSet();
+    // Counts one more announced set; the copy goes to the views with the
+    // message. A set whose number in the run is known (from 0: runPlace)
+    // carries it as its third count, so that the sets left out of live
+    // processing keep their places in the live history.
+    std::array<std::int32_t, 3> CountAnnouncedSet(std::int64_t runPlace = -1);
+    // The number in the run of the batch's first set as the links count it; -1 for none.
+    std::int64_t DeliveredSetNumber();
     void SendStatus(int kind, const SampleProgressRecord* record = nullptr);
     // The status pane's texts: the user's stop, the cases' acquisition
     // stopping and stopped, the end of a run's completion, and the run's

@@ -407,6 +407,10 @@ private:
     // A channel-parameter edit in the bar: every open curve and history view
     // reads its channels' settings again.
     void OnChannelParamsChanged();
+    // After an edit in the channel bar reset the current run: the sets its
+    // project's files hold are shown again, as after the run; false when
+    // none are stored (or the run was not reset).
+    bool ShowStoredSetsAfterReset();
     void CreateLinks();
     void ReadRegistrySettings();
     void SaveRegistrySettings();

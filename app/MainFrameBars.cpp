@@ -75,6 +75,8 @@ void CMainFrame::SetupChannelParamBar() {
             RefreshAllViews();
             return;
         }
+        if (ShowStoredSetsAfterReset())
+            return;
         // Without stored data the table views still show the channels'
         // descriptions, units and shown channels: their rows are built anew.
         for (CChildFrame* child : GetChildFramesFrontFirst()) {
@@ -116,6 +118,22 @@ void CMainFrame::OnSampleParamsChanged() {
     if (m_pSamplingHost)
         m_pSamplingHost->ResetDataCounters();
     PassParamsToGraphInterface(true);
+}
+
+bool CMainFrame::ShowStoredSetsAfterReset() {
+    // A measurement-type change resets the run (the next start does not
+    // append to it) and clears the stored-data count; the sets stay in the
+    // project's files, and the windows read them from there.
+    if (IsRunActive() || m_project.m_nProjectState != PROJECT_PREPARED || m_project.m_nTotalDataCount != 0 ||
+        !IsProjectShown(m_project))
+        return false;
+    int stored = 0;
+    m_pProjectHandler->GetCaseFilesDataCount(stored);
+    if (stored <= 0)
+        return false;
+    m_project.m_nTotalDataCount = stored;
+    ReloadViewData(stored);
+    return true;
 }
 
 void CMainFrame::OnChannelParamsChanged() {

@@ -95,6 +95,8 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
         return;
     const SampleSettings& settings = m_project.m_SampleSettings;
     const int a = counters[0];
+    // A continuous run's set stands at its own place in the run, after the
+    // sets the live processing passed over too: they are gaps at theirs.
     const int s = settings.nSampleMode == 2 ? counters[2] : a;
     const int blockSize = std::max(GetAnalysisBlockSize(), 2);
     const int places = LiveHistoryPlaces();

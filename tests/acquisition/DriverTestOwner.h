@@ -6,6 +6,7 @@
 #include "platform/Message.h"
 #include "platform/Time.h"
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,8 +17,10 @@ struct DriverTestOwner : platform::MessageTarget {
         platform::UINT message;
         std::vector<std::vector<CaseSampleBlock>> arrays; // 512 arrays of count blocks
         bool moreStretches = false;                       // more of the cycle follows
+        std::int64_t firstNumber = -1;                    // numbering's number in the run of the first set
     };
-    std::mutex mutex; // guards every record below
+    const CNetCaseDriver* numbering = nullptr; // the driver whose set numbers are recorded
+    std::mutex mutex;                          // guards every record below
     std::vector<Delivery> deliveries;
     std::vector<std::string> linkedAddresses;
     int linkCount = 0;
@@ -30,7 +33,10 @@ struct DriverTestOwner : platform::MessageTarget {
         if (message >= 0x867 && message <= 0x86B) {
             auto* const* arrays = reinterpret_cast<const CaseSampleBlock* const*>(lParam);
             const platform::WPARAM count = wParam & ~CNetCaseDriver::kMoreStretches;
-            Delivery delivery{message, {}, (wParam & CNetCaseDriver::kMoreStretches) != 0};
+            Delivery delivery{message,
+                              {},
+                              (wParam & CNetCaseDriver::kMoreStretches) != 0,
+                              numbering != nullptr ? numbering->GetDeliveredSetNumber() : -1};
             for (int i = 0; i < CNetCaseDriver::kModuleCount; ++i)
                 delivery.arrays.emplace_back(arrays[i], arrays[i] + count);
             deliveries.push_back(std::move(delivery));

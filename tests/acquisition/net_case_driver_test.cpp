@@ -250,12 +250,14 @@ TEST_F(NetCaseDriverTest, MessageBySamplingModeAndNoneForMode6) {
 
 // Sample n of every case is one moment: a set holds the same sample of
 // every case, whether a case streams behind the others or its full queue
-// refused samples the others kept.
+// refused samples the others kept; each stretch handed over is numbered by
+// its first set's moment in the run, the moments left out counted.
 TEST_F(NetCaseDriverTest, SetsLineTheCasesUpByTheirSampleNumbers) {
     auto a = AddCase(0, 1, "10.0.0.1");
     auto b = AddCase(1, 1, "10.0.0.2");
     a->SetReceiving(1);
     b->SetReceiving(1);
+    owner.numbering = &driver;
     // Every delivered set holds one sample of both cases, from `first` on
     // sample by sample; returns the sets.
     const auto deliverAll = [&](int first) {
@@ -265,9 +267,11 @@ TEST_F(NetCaseDriverTest, SetsLineTheCasesUpByTheirSampleNumbers) {
             const int delivered = driver.ProcessCycle();
             if (delivered == 0)
                 break;
-            for (const auto& d : owner.deliveries)
+            for (const auto& d : owner.deliveries) {
                 for (std::size_t s = 0; s < d.arrays[0].size(); ++s)
                     EXPECT_EQ(d.arrays[0][s].nHeader, d.arrays[8][s].nHeader) << "set " << sets + int(s);
+                EXPECT_EQ(d.firstNumber, d.arrays[0].at(0).nHeader) << "the stretch's number in the run";
+            }
             EXPECT_EQ(owner.deliveries.at(0).arrays[0].at(0).nHeader, first + sets) << "a cycle's first";
             sets += delivered;
         }
@@ -288,6 +292,7 @@ TEST_F(NetCaseDriverTest, SetsLineTheCasesUpByTheirSampleNumbers) {
     owner.deliveries.clear();
     EXPECT_EQ(driver.ProcessCycle(), 5);
     ASSERT_EQ(owner.deliveries.size(), 1u);
+    EXPECT_EQ(owner.deliveries[0].firstNumber, limit + 28) << "the moments a lost are counted";
     for (int s = 0; s < 5; ++s) {
         EXPECT_EQ(owner.deliveries[0].arrays[0][std::size_t(s)].nHeader, limit + 28 + s);
         EXPECT_EQ(owner.deliveries[0].arrays[8][std::size_t(s)].nHeader, limit + 28 + s)

@@ -683,6 +683,63 @@ TEST_F(FrameChannelEditViewsTest, ARangeEditRescalesTheOpenCurveWindows) {
         EXPECT_DOUBLE_EQ(TopScaleLabel(*curve), range) << "after a run";
 }
 
+// Right after a continuous run, a measurement-type switch on the channel bar
+// resets the run (the next start does not append to it) while the table
+// window goes on showing the stored run, as after opening the project: its
+// last set with its time, and 首批数据 its first.
+TEST_F(FrameChannelEditViewsTest, ATypeSwitchAfterARunKeepsTheTableOnTheStoredRun) {
+    ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_TABLE_WINDOW));
+    ASSERT_EQ(CTableViewWidget::TableViews().size(), 1u);
+    const CTableData& data = CTableViewWidget::TableViews().front()->Data();
+    // Channel 0's cell and those of the unit's other channels, and the status line.
+    const auto shown = [&data] {
+        std::vector<std::string> texts{data.m_strStatus};
+        for (int ch = 0; ch < 16; ++ch)
+            texts.push_back(
+                data.m_grid.At(data.ValueRowOfGroup(data.RowGroup(0, ch)), ch % data.ColumnsPerRow() + 1)
+                    .text);
+        return texts;
+    };
+    // The status line names a set's time.
+    const auto timed = [](const std::string& status) {
+        const std::string label = "采样时间: ";
+        const std::size_t at = status.find(label);
+        return at != std::string::npos && status.size() > at + label.size() &&
+               status[at + label.size()] != ' ';
+    };
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount.load() >= 50; }));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+    const int stored = m_frame->GetProjectState().m_nTotalDataCount;
+    ASSERT_GE(stored, 50);
+    const std::vector<std::string> lastSet = shown();
+    ASSERT_TRUE(timed(lastSet[0])) << lastSet[0];
+
+    const int channel = 0;
+    const char* type = g_ChannelParams[channel].nMeasureType == MEASURE_VOLTAGE ? "应变应力" : "电压测量";
+    ASSERT_NO_FATAL_FAILURE(CommitCell(PAGE_OVERVIEW, channel, COL_OVERVIEW_TYPE, type, 0));
+    ASSERT_TRUE(m_frame->GetProjectState().m_strProjectFile.empty()) << "the run is reset";
+    QApplication::processEvents();
+    const std::vector<std::string> after = shown();
+    EXPECT_EQ(after[0], lastSet[0]) << "the last set's time and status";
+    EXPECT_NE(after[1 + channel], "------") << "the switched channel";
+    for (int ch = 1; ch < 16; ++ch)
+        EXPECT_EQ(after[std::size_t(1 + ch)], lastSet[std::size_t(1 + ch)]) << "channel " << ch;
+    EXPECT_EQ(m_frame->GetProjectState().m_nTotalDataCount, stored);
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_DATA_FIRST));
+    EXPECT_EQ(data.m_nPosition, 0);
+    const std::vector<std::string> firstSet = shown();
+    EXPECT_TRUE(timed(firstSet[0])) << firstSet[0];
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_NE(firstSet[std::size_t(1 + ch)], "------") << "channel " << ch;
+    ASSERT_TRUE(m_frame->RunCommand(ID_DATA_LAST));
+    EXPECT_EQ(shown(), after);
+}
+
 // The thermocouple and RTD channels convert their range by a curve, a strain
 // channel by the divisor of its gauge and bridge: a range edit rescales the
 // open curve window to +- the range the channel bar shows for the channel, in

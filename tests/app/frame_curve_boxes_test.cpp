@@ -2,7 +2,8 @@
 // each dragged with the mouse to where the user drops it (over a peak
 // marker, nothing drawn over its text), the cursors left where they were,
 // the places kept by the window layout, and every box whole in the picture
-// on the screen and in the print preview, in a small and a large font.
+// on the screen and in the print preview, in a small and a large font; a
+// flat channel's peak list empty and unmarked.
 #include "CurveBoxHandling.h"
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
@@ -311,6 +312,48 @@ TEST_F(FrameCurveBoxesTest, ThePeakListStandsInColumnsUnderItsHeadings) {
         m_frame->CloseAllChildWindows();
         ASSERT_TRUE(ProcessEventsUntil([] { return CCurveViewWidget::CurveViews().empty(); }));
     }
+}
+
+// A channel that reads one value through the run has no peak: 峰值列表
+// lists its entries by number alone, no time or value, and marks nothing
+// on the curve, which stays one line.
+class FrameFlatPeakListTest : public FrameCurveBoxesTest {
+protected:
+    static constexpr double kFlatValue = 10.0; // every channel: (20100 - 100) x 0.5 thousandths
+    SineWave Waveform() const override { return {1, 0, 20100}; }
+};
+
+TEST_F(FrameFlatPeakListTest, AFlatChannelListsAndMarksNoPeak) {
+    StoreRunAt1024x768();
+    ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
+    CCurveViewWidget& view = *CCurveViewWidget::CurveViews().back();
+    ASSERT_TRUE(TriggerContextItem(view, ID_PEAK_LIST));
+    QApplication::processEvents();
+    const CCurveViewModel& m = view.Model();
+    ASSERT_TRUE(m.m_bPeakListShown);
+    ASSERT_GE(m.PointCount(), 10);
+    const QImage picture = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb info = ToQColor(m.m_Options.m_clrInfoBack).rgb();
+    const std::vector<QRect> boxes = BoxesOfFill(picture, info);
+    ASSERT_EQ(boxes.size(), 1u) << "the peak list";
+    const QRect list = boxes.front();
+    const auto rows = CellsInRows(picture, list, info, list.height() / 12 / 3);
+    ASSERT_EQ(rows.size(), 12u) << "the name, the headings and ten entries";
+    for (std::size_t r = 2; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r].size(), 1u) << "entry " << r - 1 << ": its number alone, no time or value";
+
+    // The curve's colour stands on the line's rows only: no marker, no number.
+    const int active = std::clamp(m.m_nActiveLine, 0, int(m.m_Curves.size()) - 1);
+    const QRgb curve = ToQColor(m.m_Options.m_Line[std::size_t(active % 8)]).rgb();
+    const int lineRow = m.m_Curves[std::size_t(active)].YValueToPixel(float(kFlatValue));
+    const PlotRect& p = m.GetPlotRect();
+    int farthest = 0;
+    for (int y = p.top; y <= p.bottom; ++y)
+        for (int x = p.left; x <= p.right; ++x)
+            if (!list.contains(x, y) && picture.pixel(x, y) == curve)
+                farthest = std::max(farthest, std::abs(y - lineRow));
+    EXPECT_LE(farthest, 2) << "the curve's colour " << farthest << " rows off the flat line on row "
+                           << lineRow;
 }
 
 } // namespace

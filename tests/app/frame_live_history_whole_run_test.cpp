@@ -14,12 +14,16 @@
 #include "PaintedHistoryBands.h"
 
 #include "acquisition/SamplingMessages.h"
+#include "model/GlobalDataLock.h"
 #include "model/ValueConversion.h"
 #include "views/history/HistoryViewWidget.h"
 #include "views/shared/GraphPaintTools.h"
 
+#include <QLabel>
 #include <QScrollBar>
+#include <QStatusBar>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -41,7 +45,9 @@ protected:
 
     // A window's picture taken as a spike came.
     struct Picture {
-        std::int32_t set = 0; // the newest set handed to the window: the spike's
+        std::int32_t set = 0;  // the newest set handed to the window: the spike's
+        int spikeChannel = -1; // a band's channel that spiked there, and its value handed
+        float spikeValue = 0.0f;
         QImage image;
         std::array<HistoryBand, CHistoryViewModel::kMaxBands> bands;
         int bandsPerPage = 0;
@@ -66,7 +72,7 @@ protected:
             const std::int32_t set = reinterpret_cast<const std::int32_t*>(wParam)[2];
             const CHistoryViewModel& m = p.history->Model();
             const std::vector<int>& position = p.history->World().setPosition;
-            bool spike = false;
+            Picture picture;
             for (int b = 0; b < m.m_nBandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
                 const int channel = m.m_Bands[std::size_t(b)].nChannel;
                 if (channel < 0 || channel >= int(position.size()))
@@ -74,12 +80,14 @@ protected:
                 const float value = sampling.GetValueBuffer()[position[std::size_t(channel)]];
                 const auto before = p.last.find(channel);
                 // A ramp's step is half a unit, its fall about 524: a spike moves 1,000.
-                spike = spike || (before != p.last.end() && std::fabs(value - before->second) > 700.0f);
+                if (before != p.last.end() && std::fabs(value - before->second) > 700.0f) {
+                    picture.spikeChannel = channel;
+                    picture.spikeValue = value;
+                }
                 p.last[channel] = value;
             }
-            if (!spike || set < p.wanted[p.taken.size()])
+            if (picture.spikeChannel < 0 || set < p.wanted[p.taken.size()])
                 return platform::LRESULT(0);
-            Picture picture;
             picture.set = set;
             picture.image = p.history->grab().toImage();
             picture.bands = m.m_Bands;
@@ -112,11 +120,23 @@ protected:
 
     // Every band of every picture paints, column by column from the run's
     // first set to the picture's, what the cases sent over the column's
-    // stretch, and the newest set at its own moment.
+    // stretch, and the newest set at its own moment: the set the window
+    // took as the picture's holds what the cases sent at that moment. With
+    // the sets handed to the window given (by set from 1), a set passed
+    // over is a gap at its place.
     void ExpectPicturesShowTheSentValues(const CHistoryViewWidget& history,
-                                         const std::vector<Picture>& pictures) {
+                                         const std::vector<Picture>& pictures,
+                                         const std::vector<char>* handed = nullptr) {
         const QRgb colour = ToQColor(history.Model().m_Options.m_Line[0]).rgb();
+        const auto passedOver = [handed](std::int64_t s) {
+            return handed != nullptr && (s >= std::int64_t(handed->size()) || (*handed)[std::size_t(s)] == 0);
+        };
         for (const Picture& picture : pictures) {
+            ASSERT_GE(picture.spikeChannel, 0);
+            ASSERT_GE(std::int64_t(Sent(picture.spikeChannel).size()), std::int64_t(picture.set));
+            EXPECT_NEAR(Sent(picture.spikeChannel)[std::size_t(picture.set - 1)], picture.spikeValue, 0.01f)
+                << "the set handed to the window as set " << picture.set << " (channel "
+                << picture.spikeChannel << ") is not the one the cases sent at that moment";
             for (int b = 0; b < picture.bandsPerPage && b < CHistoryViewModel::kMaxBands; ++b) {
                 const HistoryBand& band = picture.bands[std::size_t(b)];
                 ASSERT_GE(band.nChannel, 0);
@@ -125,11 +145,11 @@ protected:
                 // The time axis counts the run's samples from 0.
                 ASSERT_EQ(band.series.m_fXMin, 0.0f);
                 ASSERT_GE(band.series.m_fXMax, float(picture.set - 1));
-                const auto over = [&sent](std::int64_t from, std::int64_t to) {
+                const auto over = [&sent, &passedOver](std::int64_t from, std::int64_t to) {
                     SentRange range;
                     for (std::int64_t s = from; s <= to; ++s) {
                         const float v = sent[std::size_t(s - 1)];
-                        if (!std::isnan(v))
+                        if (!std::isnan(v) && !passedOver(s))
                             range.Add({v, v, true});
                     }
                     return range;
@@ -221,5 +241,55 @@ TEST_P(FrameLiveHistoryOpenedMidRunTest, AWindowOpenedMidRunShowsTheWholeRunSoFa
 
 // Held for 0 and for 2.5 s, more sets than a second's.
 INSTANTIATE_TEST_SUITE_P(HeldWindowThread, FrameLiveHistoryOpenedMidRunTest, ::testing::Values(0, 2500));
+
+// The window thread holds the data lock for 3 s mid-run (a paint that long,
+// or the program stopped for a while): the live processing waits, the
+// links' queues fill, and the sets of part of the hold are passed over
+// (stored all the same, "实时处理跳过" in the status bar). Every point after
+// them stands at its own moment, the passed-over stretch a gap at its place.
+TEST_F(FrameLiveHistoryWholeRunTest, SetsPassedOverLeaveAGapAtTheirPlace) {
+    FindCasesAndPrepareProject();
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, float(StreamRate()));
+    CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
+    ASSERT_NE(opened, nullptr);
+    // The sets handed to the window, by their place in the run.
+    struct Handed {
+        std::vector<char> sets;
+        std::int32_t newest = 0;
+    };
+    auto handed = std::make_shared<Handed>();
+    m_frame->OnMessage(sampling_msg::kContinuousSample, [handed](platform::WPARAM wParam, platform::LPARAM) {
+        const std::int32_t set = reinterpret_cast<const std::int32_t*>(wParam)[2];
+        handed->newest = set;
+        handed->sets.resize(std::max(handed->sets.size(), std::size_t(std::max(set, 0)) + 1), 0);
+        handed->sets[std::size_t(std::max(set, 0))] = 1;
+        return platform::LRESULT(0);
+    });
+    auto pictures = std::make_shared<Pictures>();
+    pictures->history = opened;
+    pictures->wanted = {INT32_MAX};
+    TakePicturesAtSpikes(pictures);
+
+    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return handed->newest >= 3000; }, 180000));
+    {
+        std::lock_guard<platform::CriticalSection> lock(g_csData);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    }
+    const QLabel* pane = m_frame->statusBar()->findChildren<QLabel*>().value(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return pane->text().contains(QString::fromUtf8("实时处理跳过")); }, 60000))
+        << "no set passed over: " << pane->text().toStdString();
+    // Pictures at spikes from a second after the hold on, and after the
+    // slots' next doubling.
+    pictures->wanted = {handed->newest + 1000, 17000};
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return pictures->taken.size() >= pictures->wanted.size(); }, 180000));
+    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+    ASSERT_TRUE(WaitRunCompleted());
+
+    ExpectPicturesShowTheSentValues(*opened, pictures->taken, &handed->sets);
+}
 
 } // namespace

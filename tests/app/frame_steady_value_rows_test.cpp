@@ -1,9 +1,9 @@
 // A steady reading in the curve and history windows, the common picture of
 // a quasi-static test: every channel of the simulated cases streams one
-// value below 0. During the run, after it and on the printed page, the row
-// each window draws the value on reads, by the scale labels beside it, the
-// value the cases sent: with 自动刻度, and on a fixed range of compressive
-// strain that does not reach 0.
+// value, below 0, exactly 0 or above it. During the run, after it and on
+// the printed page, the row each window draws the value on reads, by the
+// scale labels beside it, the value the cases sent: with 自动刻度, and on a
+// fixed range about it (below 0, one that does not reach 0).
 #include "FrameCommandIds.h"
 #include "FrameHistoryWindow.h"
 #include "FrameRunFixture.h"
@@ -31,10 +31,16 @@ namespace {
 
 // The plots' background in the test's windows, seen nowhere else on a page.
 constexpr COLORREF kPlotBack = 0xD8E8F8;
-// The reading every channel streams, and the value the windows show of it
-// under the voltage conversion: (reading - 100) x 0.5, in thousandths.
-constexpr std::int32_t kSteadyReading = -2000900;
-constexpr double kSteadyValue = -1000.5;
+// The reading every channel streams, the value the windows show of it
+// under the voltage conversion ((reading - 100) x 0.5, in thousandths), and
+// a fixed range about it that 图形属性 takes.
+struct SteadyCase {
+    const char* name;
+    std::int32_t reading;
+    double value;
+    const char* fixedTop;
+    const char* fixedBottom;
+};
 
 // A scale label: the row of the grid line it names and the value it reads.
 struct LabelledRow {
@@ -88,7 +94,8 @@ std::vector<LabelledRow> PaintedLabels(const std::vector<PanelText>& texts, cons
 // Where the rows a curve is drawn on read, by the labels beside them (on
 // the line through the top and the bottom label), another value than the
 // one sent, by more than two rows' worth; empty when they read it.
-std::string ReadOtherThanSent(const std::vector<int>& rows, const std::vector<LabelledRow>& labels) {
+std::string ReadOtherThanSent(double sent, const std::vector<int>& rows,
+                              const std::vector<LabelledRow>& labels) {
     if (labels.size() < 2)
         return "fewer than two labels";
     if (rows.empty())
@@ -98,8 +105,8 @@ std::string ReadOtherThanSent(const std::vector<int>& rows, const std::vector<La
     std::ostringstream faults;
     for (const int row : {rows.front(), rows.back()}) {
         const double read = top.value + (row - top.row) * perRow;
-        if (std::fabs(read - kSteadyValue) > 2.0 * std::fabs(perRow))
-            faults << kSteadyValue << " drawn on row " << row << ", which the labels read as " << read << " ("
+        if (std::fabs(read - sent) > 2.0 * std::fabs(perRow))
+            faults << sent << " drawn on row " << row << ", which the labels read as " << read << " ("
                    << top.value << " on row " << top.row << ", " << bottom.value << " on row " << bottom.row
                    << "); ";
     }
@@ -110,10 +117,10 @@ QRect ToQRect(const PlotRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 
-class FrameSteadyValueTest : public FrameRunTest {
+class FrameSteadyValueTest : public FrameRunTest, public ::testing::WithParamInterface<SteadyCase> {
 protected:
     // Every channel streams the steady reading.
-    SineWave Waveform() const override { return {1, 0, kSteadyReading}; }
+    SineWave Waveform() const override { return {1, 0, GetParam().reading}; }
 
     // The curve window and the history window from the window menu, both
     // with 自动刻度 from their context menus.
@@ -152,10 +159,10 @@ protected:
         BringWindowToFront(*m_frame->GetMdiArea(), *m_curve);
         const QImage curvePicture = m_curve->grab().toImage();
         const CCurveViewModel& cm = m_curve->Model();
-        EXPECT_EQ(ReadOtherThanSent(CurveRows(curvePicture, ToQRect(cm.GetPlotRect()), cm.m_Options),
-                                    PaintedLabels(m_curve->PaintedTexts(),
-                                                  {0, 0, m_curve->width(), m_curve->height()},
-                                                  cm.GetPlotRect(), cm.m_Options)),
+        EXPECT_EQ(ReadOtherThanSent(
+                      GetParam().value, CurveRows(curvePicture, ToQRect(cm.GetPlotRect()), cm.m_Options),
+                      PaintedLabels(m_curve->PaintedTexts(), {0, 0, m_curve->width(), m_curve->height()},
+                                    cm.GetPlotRect(), cm.m_Options)),
                   "")
             << "curve window, " << what;
 
@@ -164,7 +171,8 @@ protected:
         const CHistoryViewModel& hm = m_history->Model();
         for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
             const HistoryBand& band = hm.m_Bands[std::size_t(b)];
-            EXPECT_EQ(ReadOtherThanSent(CurveRows(bandPicture, ToQRect(band.series.m_rcPlot), hm.m_Options),
+            EXPECT_EQ(ReadOtherThanSent(GetParam().value,
+                                        CurveRows(bandPicture, ToQRect(band.series.m_rcPlot), hm.m_Options),
                                         PaintedLabels(m_history->PaintedTexts(), band.rcBand,
                                                       band.series.m_rcPlot, hm.m_Options)),
                       "")
@@ -181,7 +189,8 @@ protected:
             ASSERT_EQ(int(plots.size()), plotCount) << name << ", " << what;
             for (std::size_t p = 0; p < plots.size(); ++p)
                 EXPECT_EQ(
-                    ReadOtherThanSent(CurveRows(page, plots[p].adjusted(0, -1, 0, 1), view.Model().m_Options),
+                    ReadOtherThanSent(GetParam().value,
+                                      CurveRows(page, plots[p].adjusted(0, -1, 0, 1), view.Model().m_Options),
                                       TopDown(PrintedLabelWords(words, plots, p))),
                     "")
                     << name << ", plot " << p << ", " << what;
@@ -194,7 +203,8 @@ protected:
     CHistoryViewWidget* m_history = nullptr;
 };
 
-TEST_F(FrameSteadyValueTest, ASteadyValueIsDrawnOnTheRowItsLabelsName) {
+TEST_P(FrameSteadyValueTest, ASteadyValueIsDrawnOnTheRowItsLabelsName) {
+    const SteadyCase& c = GetParam();
     FindCasesAndPrepareProject();
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
     ASSERT_NO_FATAL_FAILURE(OpenWindows());
@@ -205,7 +215,7 @@ TEST_F(FrameSteadyValueTest, ASteadyValueIsDrawnOnTheRowItsLabelsName) {
                    m_curve->IsLive() && m_curve->Model().PointCount() >= 8;
         },
         30000));
-    ASSERT_NEAR(m_history->Model().m_Bands[0].series.m_Values[0], kSteadyValue, 1e-3);
+    ASSERT_NEAR(m_history->Model().m_Bands[0].series.m_Values[0], c.value, 1e-3);
     ExpectOnTheirRowsOnScreen("during the run, 自动刻度");
     ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
     ASSERT_TRUE(WaitRunCompleted());
@@ -213,10 +223,18 @@ TEST_F(FrameSteadyValueTest, ASteadyValueIsDrawnOnTheRowItsLabelsName) {
     ExpectOnTheirRowsOnScreen("the stored run, 自动刻度");
     ExpectOnTheirRowsOnPaper("the stored run, 自动刻度");
 
-    ASSERT_NO_FATAL_FAILURE(TakeFixedRange(*m_curve, "-1000", "-1001"));
-    ASSERT_NO_FATAL_FAILURE(TakeFixedRange(*m_history, "-1000", "-1001"));
-    ExpectOnTheirRowsOnScreen("the stored run, -1000 to -1001");
-    ExpectOnTheirRowsOnPaper("the stored run, -1000 to -1001");
+    ASSERT_NO_FATAL_FAILURE(TakeFixedRange(*m_curve, c.fixedTop, c.fixedBottom));
+    ASSERT_NO_FATAL_FAILURE(TakeFixedRange(*m_history, c.fixedTop, c.fixedBottom));
+    const std::string fixed = std::string("the stored run, ") + c.fixedTop + " to " + c.fixedBottom;
+    ExpectOnTheirRowsOnScreen(fixed);
+    ExpectOnTheirRowsOnPaper(fixed);
 }
+
+// Below 0 on a range that does not reach it, exactly 0, and above 0.
+INSTANTIATE_TEST_SUITE_P(Values, FrameSteadyValueTest,
+                         ::testing::Values(SteadyCase{"Negative", -2000900, -1000.5, "-1000", "-1001"},
+                                           SteadyCase{"Zero", 100, 0.0, "1", "-1"},
+                                           SteadyCase{"Positive", 81100, 40.5, "41", "40"}),
+                         [](const ::testing::TestParamInfo<SteadyCase>& info) { return info.param.name; });
 
 } // namespace

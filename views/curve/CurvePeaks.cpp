@@ -32,11 +32,13 @@ std::string Column(const std::string& text) {
 std::vector<PeakRecord> FindPeaks(int count, const double* times, const float* values, int limit) {
     std::vector<PeakRecord> peaks;
     bool rising = true;
-    int previous = -1; // the last point that is a value
+    bool changes = false; // two values differ
+    int previous = -1;    // the last point that is a value
     for (int i = 0; i < count; ++i) {
         if (IsMarker(values[i]))
             continue;
         if (previous >= 0) {
+            changes = changes || values[i] != values[previous];
             if (values[i] < values[previous] && rising) {
                 peaks.push_back({previous, float(times[previous]), values[previous]});
                 rising = false;
@@ -46,7 +48,8 @@ std::vector<PeakRecord> FindPeaks(int count, const double* times, const float* v
         }
         previous = i;
     }
-    if (peaks.empty()) {
+    // A flat series has no peak: none of its points is listed or marked.
+    if (peaks.empty() && changes) {
         for (int i = 0; i < count && int(peaks.size()) < limit; ++i)
             if (!IsMarker(values[i]))
                 peaks.push_back({i, float(times[i]), values[i]});

@@ -15,7 +15,8 @@ struct PeakRecord {
 // The local maxima of the series in point order: a point is recorded when
 // the next value falls after a rise (a flat top at its last point; a series
 // that starts by falling records point 0). Markers take no part. Without a
-// maximum the first min(count, limit) values are taken.
+// maximum the first min(count, limit) values are taken, unless every value
+// is the same: a flat series has no peak.
 std::vector<PeakRecord> FindPeaks(int count, const double* times, const float* values, int limit);
 
 // Puts the largest values first by exchange passes over positions

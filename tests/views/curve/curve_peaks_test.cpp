@@ -1,6 +1,6 @@
 // The peak list: local maxima and their order against a plain transcription
 // of the exchange sort over every entry, markers left out, the short-series
-// fallback, and the peak output file's columns.
+// fallback (none for a flat series), and the peak output file's columns.
 #include "views/curve/CurvePeaks.h"
 
 #include "datafiles/SampleFileFormat.h"
@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -25,7 +27,8 @@ std::vector<PeakRecord> ReferencePeaks(const std::vector<double>& t, const std::
         if (v[i - 1] < v[i])
             rising = true;
     }
-    if (found.empty())
+    const bool flat = std::adjacent_find(v.begin(), v.end(), std::not_equal_to<>()) == v.end();
+    if (found.empty() && !flat)
         for (int i = 0; i < std::min(n, K); ++i)
             found.push_back({i, float(t[i]), v[i]});
     for (std::size_t i = 0; i < found.size(); ++i)
@@ -66,6 +69,9 @@ TEST(CurvePeaks, FallbackMarkersAndShortLists) {
         {{4, 1, 2, 1}, 5, {0, 2}},        // falling start records point 0
         {{1, 5, kNoValue, 3, 2}, 2, {1}}, // a marker is no value: 5 falls to 3
         {{1, kNoValue, 9, 2}, 2, {2}},    // nor a peak before a rise
+        {{7, 7, 7, 7, 7}, 4, {}},         // flat: no peak at all
+        {{7, kNoValue, 7}, 2, {}},        // flat around a marker
+        {{7}, 2, {}},                     // a single value
     };
     for (const Case& c : cases) {
         std::vector<double> t(c.values.size());
