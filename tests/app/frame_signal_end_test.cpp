@@ -14,6 +14,7 @@
 #include "app/ProgramEnd.h"
 #include "app/ProgramMain.h"
 #include "app/SignalEnd.h"
+#include "datafiles/SampleFileFormat.h"
 #include "panels/links/DlgModuleFaultAlert.h"
 #include "platform/Profile.h"
 
@@ -22,11 +23,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -38,7 +42,7 @@ constexpr const char* kSignalEndChild = "QV_SIGNAL_END_CHILD";
 constexpr const char* kStartBoxChild = "QV_START_BOX_CHILD";
 
 // Where the program stands when it is ended.
-enum class EndState { Running, Paused, Balancing, AtASplit, BoxOpen, CaseAway };
+enum class EndState { Running, Paused, Balancing, AtASplit, BoxOpen, CaseAway, CaseBehind };
 // How it is ended: a signal sent to the program itself, or the user's own ways.
 enum class EndWay { Sigterm, Sigint, Sighup, ExitMenu, CloseButton };
 
@@ -47,7 +51,8 @@ struct EndRow {
     EndWay way;
 };
 
-const char* const kStateNames[] = {"Running", "Paused", "Balancing", "AtASplit", "BoxOpen", "CaseAway"};
+const char* const kStateNames[] = {"Running", "Paused",   "Balancing", "AtASplit",
+                                   "BoxOpen", "CaseAway", "CaseBehind"};
 const char* const kWayNames[] = {"Sigterm", "Sigint", "Sighup", "ExitMenu", "CloseButton"};
 
 std::string RowName(const EndRow& row) {
@@ -123,6 +128,11 @@ protected:
     void PrepareProgram() override {
         if (Row().state == EndState::AtASplit)
             SaveSplitStorageRule(StoreFolder(), STORE_BY_SECONDS, 1);
+    }
+    // The second case streams this far behind the first.
+    static constexpr int kBehindMs = 1500;
+    int StreamLagMs(int caseNo) const override {
+        return caseNo == 1 && Row().state == EndState::CaseBehind ? kBehindMs : 0;
     }
     // The second case goes a second into the run, for good: its link
     // drops (a case killed), or, for the user's own ways, which wait for
@@ -218,6 +228,7 @@ protected:
             return;
         case EndState::Running:
         case EndState::BoxOpen:
+        case EndState::CaseBehind:
             ASSERT_NO_FATAL_FAILURE(StartAndStore());
             return;
         }
@@ -290,6 +301,24 @@ class FrameSignalEndRowTest : public FrameSignalEndTest, public ::testing::WithP
 protected:
     EndRow Row() const override { return GetParam(); }
 
+    // The child's program brought into the row's state and ended the row's
+    // way; what it had stored and the most any case had sent as it was ended.
+    void RunChildUntilEnded() {
+        ChildTestProcess child(
+            "FrameSignalEndTest.ChildRunsUntilEnded",
+            {{kSignalEndChild, RowText(GetParam())}, {kSharedScratchVariable, m_scratch.Root()}});
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(WaitForFile(child, MarkerFile())) << "the child ended before it came into its state";
+        std::ifstream(MarkerFile()) >> m_nStoredAtEnd;
+        m_nSentAtEnd = MostSamplesSent();
+        if (const int number = SignalOf(GetParam().way))
+            child.Signal(number);
+        int status = 0;
+        ASSERT_TRUE(child.WaitExited(60000, status)) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the child's test failed";
+    }
+
     // Every project the run stored in counts what its files hold, and
     // together at least what was stored when the end came.
     void ExpectProjectsCounted(int storedAtEnd) {
@@ -314,28 +343,17 @@ protected:
         }
         EXPECT_GE(counted, storedAtEnd);
     }
+
+    int m_nStoredAtEnd = 0;
+    std::int64_t m_nSentAtEnd = 0;
 };
 
 TEST_P(FrameSignalEndRowTest, TheProcessExitsTheProjectIsCountedAndTheNextStartHasTheSessionBack) {
     StartCase("127.0.0.2", 0, 2);
     StartCase("127.0.0.3", 1, 1);
-    int storedAtEnd = 0;
+    ASSERT_NO_FATAL_FAILURE(RunChildUntilEnded());
+    ASSERT_NO_FATAL_FAILURE(ExpectProjectsCounted(m_nStoredAtEnd));
     std::vector<int> windows;
-    {
-        ChildTestProcess child(
-            "FrameSignalEndTest.ChildRunsUntilEnded",
-            {{kSignalEndChild, RowText(GetParam())}, {kSharedScratchVariable, m_scratch.Root()}});
-        ASSERT_TRUE(child.Started());
-        ASSERT_TRUE(WaitForFile(child, MarkerFile())) << "the child ended before it came into its state";
-        std::ifstream(MarkerFile()) >> storedAtEnd;
-        if (const int number = SignalOf(GetParam().way))
-            child.Signal(number);
-        int status = 0;
-        ASSERT_TRUE(child.WaitExited(60000, status)) << "the program did not end";
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the child's test failed";
-    }
-    ASSERT_NO_FATAL_FAILURE(ExpectProjectsCounted(storedAtEnd));
     std::ifstream types(WindowsFile());
     for (int type = 0; types >> type;)
         windows.push_back(type);
@@ -368,6 +386,33 @@ std::vector<EndRow> EveryStateAndWay() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStateAndWay, FrameSignalEndRowTest, ::testing::ValuesIn(EveryStateAndWay()),
+                         [](const ::testing::TestParamInfo<EndRow>& info) { return RowName(info.param); });
+
+// A case streams 1.5 s behind the other when the signal comes: the end
+// waits for it as 停止采样 does, and its unit holds every set it sent up to
+// the run's end, which lies past the signal's moment, none of them padded.
+class FrameSignalEndBehindTest : public FrameSignalEndRowTest {};
+
+TEST_P(FrameSignalEndBehindTest, TheCaseBehindKeepsItsSetsUpToTheSignalsMoment) {
+    StartCase("127.0.0.2", 0, 2);
+    StartCase("127.0.0.3", 1, 1);
+    ASSERT_NO_FATAL_FAILURE(RunChildUntilEnded());
+    ASSERT_NO_FATAL_FAILURE(ExpectProjectsCounted(m_nStoredAtEnd));
+    constexpr int kBehindUnit = 8;
+    const std::vector<CaseSampleBlock> blocks =
+        ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(kBehindUnit) + ".dat"));
+    const auto padded = std::find_if(blocks.begin(), blocks.end(), [](const CaseSampleBlock& block) {
+        return block.nHeader == kBehindUnit && IsSpecialValue(block.fValues[0]);
+    });
+    ASSERT_NE(padded, blocks.begin()) << "the case behind stored nothing";
+    EXPECT_GE(SimulatedSampleIndex(*std::prev(padded), kBehindUnit, kZero, kScale), m_nSentAtEnd - 1)
+        << "the case behind ends before the signal's moment; " << blocks.end() - padded << " set(s) padded";
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignal, FrameSignalEndBehindTest,
+                         ::testing::Values(EndRow{EndState::CaseBehind, EndWay::Sigterm},
+                                           EndRow{EndState::CaseBehind, EndWay::Sigint},
+                                           EndRow{EndState::CaseBehind, EndWay::Sighup}),
                          [](const ::testing::TestParamInfo<EndRow>& info) { return RowName(info.param); });
 
 // The start's box, naming what the start found (here a damaged controller
