@@ -574,8 +574,17 @@ void CCaseLink::SetSampleParams(const std::int32_t params[20]) {
 void CCaseLink::SetCaseDataFile(const std::string& folder, const std::string& name) {
     m_strDataFolder = folder;
     m_strDataName = name;
+    SetLogFolder(folder);
+}
+
+void CCaseLink::SetLogFolder(const std::string& folder) {
     std::lock_guard<std::mutex> lock(m_csLog);
     m_strLogFolder = folder;
+}
+
+void CCaseLink::SetStoredUnits(const std::vector<int>& units) {
+    std::lock_guard<std::mutex> lock(m_csDispatch);
+    m_storedUnits = units;
 }
 
 void CCaseLink::SetCaseOption(std::uint8_t flag, std::int32_t value) {
@@ -638,6 +647,7 @@ void CCaseLink::CopyStateFrom(CCaseLink& old) {
     m_nDataMode = old.m_nDataMode.load();
     std::scoped_lock lock(m_csDispatch, old.m_csDispatch);
     m_pauses = old.m_pauses;
+    m_storedUnits = old.m_storedUnits;
     std::memcpy(m_szRunLabel, old.m_szRunLabel, sizeof m_szRunLabel);
 }
 
