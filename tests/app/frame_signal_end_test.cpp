@@ -49,6 +49,9 @@ enum class EndWay { Sigterm, Sigint, Sighup, ExitMenu, CloseButton };
 struct EndRow {
     EndState state;
     EndWay way;
+    // Samples a second the cases stream, and how far the case behind lags.
+    int rate = 100;
+    int behindMs = 1500;
 };
 
 const char* const kStateNames[] = {"Running", "Paused",   "Balancing", "AtASplit",
@@ -56,7 +59,11 @@ const char* const kStateNames[] = {"Running", "Paused",   "Balancing", "AtASplit
 const char* const kWayNames[] = {"Sigterm", "Sigint", "Sighup", "ExitMenu", "CloseButton"};
 
 std::string RowName(const EndRow& row) {
-    return std::string(kStateNames[static_cast<int>(row.state)]) + "_" + kWayNames[static_cast<int>(row.way)];
+    std::string name =
+        std::string(kStateNames[static_cast<int>(row.state)]) + "_" + kWayNames[static_cast<int>(row.way)];
+    if (row.state == EndState::CaseBehind)
+        name += "_" + std::to_string(row.rate) + "Hz_" + std::to_string(row.behindMs) + "ms";
+    return name;
 }
 void PrintTo(const EndRow& row, std::ostream* out) {
     *out << RowName(row);
@@ -64,13 +71,17 @@ void PrintTo(const EndRow& row, std::ostream* out) {
 
 // The row a child plays, as its parent hands it over.
 std::string RowText(const EndRow& row) {
-    return std::to_string(static_cast<int>(row.state)) + " " + std::to_string(static_cast<int>(row.way));
+    return std::to_string(static_cast<int>(row.state)) + " " + std::to_string(static_cast<int>(row.way)) +
+           " " + std::to_string(row.rate) + " " + std::to_string(row.behindMs);
 }
 EndRow RowFromEnvironment() {
     const char* text = std::getenv(kSignalEndChild);
     int state = 0, way = 0;
-    std::istringstream(text != nullptr ? text : "") >> state >> way;
-    return {static_cast<EndState>(state), static_cast<EndWay>(way)};
+    EndRow row{};
+    std::istringstream(text != nullptr ? text : "") >> state >> way >> row.rate >> row.behindMs;
+    row.state = static_cast<EndState>(state);
+    row.way = static_cast<EndWay>(way);
+    return row;
 }
 
 // The signal a way sends; 0 for the user's own ways.
@@ -129,10 +140,10 @@ protected:
         if (Row().state == EndState::AtASplit)
             SaveSplitStorageRule(StoreFolder(), STORE_BY_SECONDS, 1);
     }
-    // The second case streams this far behind the first.
-    static constexpr int kBehindMs = 1500;
+    double StreamRate() const override { return Row().rate; }
+    // The second case streams the row's time behind the first.
     int StreamLagMs(int caseNo) const override {
-        return caseNo == 1 && Row().state == EndState::CaseBehind ? kBehindMs : 0;
+        return caseNo == 1 && Row().state == EndState::CaseBehind ? Row().behindMs : 0;
     }
     // The second case goes a second into the run, for good: its link
     // drops (a case killed), or, for the user's own ways, which wait for
@@ -409,10 +420,20 @@ TEST_P(FrameSignalEndBehindTest, TheCaseBehindKeepsItsSetsUpToTheSignalsMoment) 
         << "the case behind ends before the signal's moment; " << blocks.end() - padded << " set(s) padded";
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySignal, FrameSignalEndBehindTest,
-                         ::testing::Values(EndRow{EndState::CaseBehind, EndWay::Sigterm},
-                                           EndRow{EndState::CaseBehind, EndWay::Sigint},
-                                           EndRow{EndState::CaseBehind, EndWay::Sighup}),
+// Every signal at 100 Hz, 1.5 s behind; SIGTERM at the other rates and
+// half a second behind.
+std::vector<EndRow> EverySignalAndRate() {
+    std::vector<EndRow> rows;
+    for (const EndWay way : {EndWay::Sigterm, EndWay::Sigint, EndWay::Sighup})
+        rows.push_back({EndState::CaseBehind, way});
+    for (const int rate : {1000, 10})
+        rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate});
+    for (const int rate : {1000, 100, 10})
+        rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate, 500});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignal, FrameSignalEndBehindTest, ::testing::ValuesIn(EverySignalAndRate()),
                          [](const ::testing::TestParamInfo<EndRow>& info) { return RowName(info.param); });
 
 // The start's box, naming what the start found (here a damaged controller
