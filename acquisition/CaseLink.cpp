@@ -867,9 +867,10 @@ bool CCaseLink::SendStartUnlessStopped(int length) {
     m_dStartSentDate = sent.date;
     m_bStreamEnded = false;
     m_bStopSent = false;
-    // A stop's look asked before the loop runs is made at its first turn,
-    // and the stream's quiet is counted from the start.
+    // A stop's look asked before the loop runs is made at its first turn;
+    // the stream's quiet is counted once its first bytes came.
     m_nStreamBytesAtMs = static_cast<std::int64_t>(platform::GetTickCount64());
+    m_bStreamBegun = false;
     m_bInStream = true;
     return true;
 }
@@ -982,6 +983,7 @@ void CCaseLink::ReceiveLoop() {
         if (held >= 1) {
             lastData = Clock::now();
             m_nStreamBytesAtMs = static_cast<std::int64_t>(platform::GetTickCount64());
+            m_bStreamBegun = true;
             m_bAlive = 1;
             if (!m_bFirstData) {
                 m_bFirstData = true;
@@ -1044,7 +1046,9 @@ bool CCaseLink::HasLookedAtStream() const {
 }
 
 bool CCaseLink::IsStreamQuietFor(int milliseconds) const {
-    return !m_bInStream.load() ||
+    if (!m_bInStream.load())
+        return true;
+    return m_bStreamBegun.load() &&
            static_cast<std::int64_t>(platform::GetTickCount64()) - m_nStreamBytesAtMs.load() >= milliseconds;
 }
 

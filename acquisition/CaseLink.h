@@ -208,8 +208,11 @@ public:
     bool HasLookedAtStream() const;
     // The receive loop takes a run's stream.
     bool IsStreaming() const { return m_bInStream.load(); }
-    // No byte of the stream came for this long (or the link streams no
-    // more): a case that fell silent brings nothing that could be waited for.
+    // No byte of the stream came for this long since its last (or the link
+    // streams no more): a case that fell silent brings nothing that could be
+    // waited for. A stream that has brought no byte since its start is not
+    // quiet: its case runs behind the others, and its samples are still to
+    // come.
     bool IsStreamQuietFor(int milliseconds) const;
 
     // Reply parsers (also fed directly by tests and fuzz targets). The
@@ -646,8 +649,9 @@ private:
     std::atomic<bool> m_bStreamEnded{false}; // the receive loop saw the quiet after it
     // A stop's looks asked for and the last one the receive loop has done.
     std::atomic<std::uint32_t> m_nLooksAsked{0}, m_nLooksDone{0};
-    // Steady milliseconds of the stream's last bytes.
+    // Steady milliseconds of the stream's last bytes; whether any came since its start.
     std::atomic<std::int64_t> m_nStreamBytesAtMs{0};
+    std::atomic<bool> m_bStreamBegun{false};
     bool m_bFirstData = false;
 
     std::string m_strDataFolder, m_strDataName;

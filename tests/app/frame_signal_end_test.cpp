@@ -43,8 +43,9 @@ constexpr const char* kStartBoxChild = "QV_START_BOX_CHILD";
 
 // Where the program stands when it is ended.
 enum class EndState { Running, Paused, Balancing, AtASplit, BoxOpen, CaseAway, CaseBehind };
-// How it is ended: a signal sent to the program itself, or the user's own ways.
-enum class EndWay { Sigterm, Sigint, Sighup, ExitMenu, CloseButton };
+// How it is ended: a signal sent to the program itself, or the user's own
+// ways (停止采样, then 文件 > 退出, for StopMenu).
+enum class EndWay { Sigterm, Sigint, Sighup, ExitMenu, CloseButton, StopMenu };
 
 struct EndRow {
     EndState state;
@@ -52,17 +53,22 @@ struct EndRow {
     // Samples a second the cases stream, and how far the case behind lags.
     int rate = 100;
     int behindMs = 1500;
+    // When the end comes, counted from 启动采样; 0: once the run has stored
+    // sets.
+    int endAtMs = 0;
 };
 
 const char* const kStateNames[] = {"Running", "Paused",   "Balancing", "AtASplit",
                                    "BoxOpen", "CaseAway", "CaseBehind"};
-const char* const kWayNames[] = {"Sigterm", "Sigint", "Sighup", "ExitMenu", "CloseButton"};
+const char* const kWayNames[] = {"Sigterm", "Sigint", "Sighup", "ExitMenu", "CloseButton", "StopMenu"};
 
 std::string RowName(const EndRow& row) {
     std::string name =
         std::string(kStateNames[static_cast<int>(row.state)]) + "_" + kWayNames[static_cast<int>(row.way)];
     if (row.state == EndState::CaseBehind)
         name += "_" + std::to_string(row.rate) + "Hz_" + std::to_string(row.behindMs) + "ms";
+    if (row.endAtMs > 0)
+        name += "_EndAt" + std::to_string(row.endAtMs) + "ms";
     return name;
 }
 void PrintTo(const EndRow& row, std::ostream* out) {
@@ -72,13 +78,15 @@ void PrintTo(const EndRow& row, std::ostream* out) {
 // The row a child plays, as its parent hands it over.
 std::string RowText(const EndRow& row) {
     return std::to_string(static_cast<int>(row.state)) + " " + std::to_string(static_cast<int>(row.way)) +
-           " " + std::to_string(row.rate) + " " + std::to_string(row.behindMs);
+           " " + std::to_string(row.rate) + " " + std::to_string(row.behindMs) + " " +
+           std::to_string(row.endAtMs);
 }
 EndRow RowFromEnvironment() {
     const char* text = std::getenv(kSignalEndChild);
     int state = 0, way = 0;
     EndRow row{};
-    std::istringstream(text != nullptr ? text : "") >> state >> way >> row.rate >> row.behindMs;
+    std::istringstream(text != nullptr ? text : "") >> state >> way >> row.rate >> row.behindMs >>
+        row.endAtMs;
     row.state = static_cast<EndState>(state);
     row.way = static_cast<EndWay>(way);
     return row;
@@ -203,6 +211,12 @@ protected:
     }
     void StartAndStore() {
         ASSERT_TRUE(Start().empty());
+        if (Row().endAtMs > 0) {
+            // The end comes early, whatever the run has stored by then.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Row().endAtMs);
+            ProcessEventsUntil([&] { return std::chrono::steady_clock::now() >= end; }, Row().endAtMs + 1000);
+            return;
+        }
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 10; }, 60000));
     }
@@ -246,7 +260,15 @@ protected:
     }
     // The user's own way of ending, taken from within the event loop.
     void EndByTheUsersWay() {
-        if (Row().way == EndWay::ExitMenu) {
+        if (Row().way == EndWay::StopMenu) {
+            // 停止采样 first; the program is left once the run has stopped.
+            QAction* stop = MenuItem("控制", ID_STOP_SAMPLE);
+            EXPECT_TRUE(stop != nullptr && stop->isEnabled());
+            if (stop != nullptr)
+                stop->trigger();
+            EXPECT_TRUE(WaitRunCompleted(60000));
+        }
+        if (Row().way == EndWay::ExitMenu || Row().way == EndWay::StopMenu) {
             QAction* exit = MenuItem("文件", ID_APP_EXIT);
             ASSERT_NE(exit, nullptr);
             exit->trigger();
@@ -421,7 +443,8 @@ TEST_P(FrameSignalEndBehindTest, TheCaseBehindKeepsItsSetsUpToTheSignalsMoment) 
 }
 
 // Every signal at 100 Hz, 1.5 s behind; SIGTERM at the other rates and
-// half a second behind.
+// half a second behind; and an end 0.7 s into the run, before the case
+// behind has sent anything, by SIGTERM at every rate and by 停止采样.
 std::vector<EndRow> EverySignalAndRate() {
     std::vector<EndRow> rows;
     for (const EndWay way : {EndWay::Sigterm, EndWay::Sigint, EndWay::Sighup})
@@ -430,6 +453,9 @@ std::vector<EndRow> EverySignalAndRate() {
         rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate});
     for (const int rate : {1000, 100, 10})
         rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate, 500});
+    for (const int rate : {1000, 100, 10})
+        rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate, 1500, 700});
+    rows.push_back({EndState::CaseBehind, EndWay::StopMenu, 100, 1500, 700});
     return rows;
 }
 
