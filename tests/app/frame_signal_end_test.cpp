@@ -9,6 +9,7 @@
 #include "FrameRunFixture.h"
 #include "SplitStore.h"
 
+#include "acquisition/CaseLink.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrameCaseSearch.h"
 #include "app/ProgramEnd.h"
@@ -53,8 +54,8 @@ struct EndRow {
     // Samples a second the cases stream, and how far the case behind lags.
     int rate = 100;
     int behindMs = 1500;
-    // When the end comes, counted from 启动采样; 0: once the run has stored
-    // sets.
+    // When the end comes, counted from the first samples of the run; 0:
+    // once the run has stored sets.
     int endAtMs = 0;
 };
 
@@ -213,6 +214,8 @@ protected:
         ASSERT_TRUE(Start().empty());
         if (Row().endAtMs > 0) {
             // The end comes early, whatever the run has stored by then.
+            ASSERT_TRUE(ProcessEventsUntil([] { return g_fFirstDataTime.load() != 0.0; }, 60000))
+                << "no case streams";
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Row().endAtMs);
             ProcessEventsUntil([&] { return std::chrono::steady_clock::now() >= end; }, Row().endAtMs + 1000);
             return;
