@@ -456,9 +456,12 @@ std::vector<EndRow> EverySignalAndRate() {
         rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate});
     for (const int rate : {1000, 100, 10})
         rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate, 500});
+    // Early, the case 1.2 s behind: well past the second after which a
+    // stream that never began counted as quiet, with room left under load
+    // in the stop's two seconds.
     for (const int rate : {1000, 100, 10})
-        rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate, 1500, 700});
-    rows.push_back({EndState::CaseBehind, EndWay::StopMenu, 100, 1500, 700});
+        rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate, 1200, 700});
+    rows.push_back({EndState::CaseBehind, EndWay::StopMenu, 100, 1200, 700});
     return rows;
 }
 
