@@ -23,6 +23,17 @@
 
 using namespace sampling_msg;
 
+namespace {
+// The units the case table lists (a slot holding -1 names none).
+std::vector<int> CaseTableUnits() {
+    std::vector<int> units;
+    for (int slot = 0; slot < g_nCaseCount && slot < MAX_CASE_COUNT; ++slot)
+        if (g_CaseList[slot] >= 0)
+            units.push_back(g_CaseList[slot]);
+    return units;
+}
+} // namespace
+
 int CSamplingControl::StartAcquisition(int mode) {
     SendText("启动采集......");
     Log("");
@@ -46,6 +57,7 @@ int CSamplingControl::StartAcquisition(int mode) {
     comm->SetCaseDataSaving(m_bSaveRealtimeData);
     const bool frameStores = project.m_SampleSettings.nSampleMode == SAMPLE_MODE_CONTINUOUS && m_bTriggerMode;
     comm->SetCaseOption(frameStores ? 0 : 1, project.m_bAppendData ? 1 : 0);
+    comm->SetStoredUnits(CaseTableUnits());
     if (m_nRunStartPhase.load() == kRunStopDeferred) {
         Log("采样已停止, 不发采样开始命令");
         SendText(kAcquisitionStoppedText);
@@ -69,6 +81,14 @@ void CSamplingControl::PointCaseLogsAtProject() {
     const bool inProject = project.m_nProjectState != PROJECT_NONE;
     comm->SetCaseDataFile(inProject ? project.m_strProjectFolder : std::string(),
                           inProject ? project.m_strProjectName : std::string());
+}
+
+void CSamplingControl::FollowProjectWithCaseLogs() {
+    CCommBase* comm = m_pHost->GetComm();
+    const CProjectState& project = m_pHost->GetProject();
+    if (comm)
+        comm->SetCaseLogFolder(project.m_nProjectState != PROJECT_NONE ? project.m_strProjectFolder
+                                                                       : std::string());
 }
 
 CSamplingControl::RunStart CSamplingControl::StartRunAcquisition(int mode) {
@@ -237,8 +257,11 @@ void CSamplingControl::SwitchRunFiles(CProjectState& project, const std::string&
     CProjectState next;
     next.SetProjectFile(projectFile);
     const std::int64_t kept = HoldRunFiles();
-    if (CCommBase* comm = m_pHost->GetComm())
+    if (CCommBase* comm = m_pHost->GetComm()) {
         comm->SwitchCaseDataFile(next.m_strProjectFolder, next.m_strProjectName);
+        // The window shows the new project from here on, and so do the logs.
+        comm->SetCaseLogFolder(next.m_strProjectFolder);
+    }
     // The frame's own files change between two sets: no batch is in process.
     std::lock_guard<std::mutex> live(m_liveMutex);
     const bool frameFiles = !m_UnitDat.empty();

@@ -574,8 +574,17 @@ void CCaseLink::SetSampleParams(const std::int32_t params[20]) {
 void CCaseLink::SetCaseDataFile(const std::string& folder, const std::string& name) {
     m_strDataFolder = folder;
     m_strDataName = name;
+    SetLogFolder(folder);
+}
+
+void CCaseLink::SetLogFolder(const std::string& folder) {
     std::lock_guard<std::mutex> lock(m_csLog);
     m_strLogFolder = folder;
+}
+
+void CCaseLink::SetStoredUnits(const std::vector<int>& units) {
+    std::lock_guard<std::mutex> lock(m_csDispatch);
+    m_storedUnits = units;
 }
 
 void CCaseLink::SetCaseOption(std::uint8_t flag, std::int32_t value) {
@@ -638,6 +647,7 @@ void CCaseLink::CopyStateFrom(CCaseLink& old) {
     m_nDataMode = old.m_nDataMode.load();
     std::scoped_lock lock(m_csDispatch, old.m_csDispatch);
     m_pauses = old.m_pauses;
+    m_storedUnits = old.m_storedUnits;
     std::memcpy(m_szRunLabel, old.m_szRunLabel, sizeof m_szRunLabel);
 }
 
@@ -857,9 +867,10 @@ bool CCaseLink::SendStartUnlessStopped(int length) {
     m_dStartSentDate = sent.date;
     m_bStreamEnded = false;
     m_bStopSent = false;
-    // A stop's look asked before the loop runs is made at its first turn,
-    // and the stream's quiet is counted from the start.
+    // A stop's look asked before the loop runs is made at its first turn;
+    // the stream's quiet is counted once its first bytes came.
     m_nStreamBytesAtMs = static_cast<std::int64_t>(platform::GetTickCount64());
+    m_bStreamBegun = false;
     m_bInStream = true;
     return true;
 }
@@ -972,6 +983,7 @@ void CCaseLink::ReceiveLoop() {
         if (held >= 1) {
             lastData = Clock::now();
             m_nStreamBytesAtMs = static_cast<std::int64_t>(platform::GetTickCount64());
+            m_bStreamBegun = true;
             m_bAlive = 1;
             if (!m_bFirstData) {
                 m_bFirstData = true;
@@ -1034,7 +1046,9 @@ bool CCaseLink::HasLookedAtStream() const {
 }
 
 bool CCaseLink::IsStreamQuietFor(int milliseconds) const {
-    return !m_bInStream.load() ||
+    if (!m_bInStream.load())
+        return true;
+    return m_bStreamBegun.load() &&
            static_cast<std::int64_t>(platform::GetTickCount64()) - m_nStreamBytesAtMs.load() >= milliseconds;
 }
 

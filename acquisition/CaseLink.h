@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,8 +208,11 @@ public:
     bool HasLookedAtStream() const;
     // The receive loop takes a run's stream.
     bool IsStreaming() const { return m_bInStream.load(); }
-    // No byte of the stream came for this long (or the link streams no
-    // more): a case that fell silent brings nothing that could be waited for.
+    // No byte of the stream came for this long since its last (or the link
+    // streams no more): a case that fell silent brings nothing that could be
+    // waited for. A stream that has brought no byte since its start is not
+    // quiet: its case runs behind the others, and its samples are still to
+    // come.
     bool IsStreamQuietFor(int milliseconds) const;
 
     // Reply parsers (also fed directly by tests and fuzz targets). The
@@ -292,7 +296,12 @@ public:
     void SetSampleParams(const std::int32_t params[20]);
     void SetSampleMode(int mode) { m_nSampleMode = mode; }
     void SetCaseDataFile(const std::string& folder, const std::string& name);
+    // The log's folder alone: the project the window shows.
+    void SetLogFolder(const std::string& folder);
     void SetCaseOption(std::uint8_t flag, std::int32_t value);
+    // The units a run stores (those its project lists); a link never told
+    // stores every module of its case.
+    void SetStoredUnits(const std::vector<int>& units);
     // Off, the run goes on but its samples are not written to the case files.
     void SetCaseDataSaving(int flag) { m_bDataSaving = flag; }
     void SetDataMode(int mode) { m_nDataMode = mode; }
@@ -640,13 +649,14 @@ private:
     std::atomic<bool> m_bStreamEnded{false}; // the receive loop saw the quiet after it
     // A stop's looks asked for and the last one the receive loop has done.
     std::atomic<std::uint32_t> m_nLooksAsked{0}, m_nLooksDone{0};
-    // Steady milliseconds of the stream's last bytes.
+    // Steady milliseconds of the stream's last bytes; whether any came since its start.
     std::atomic<std::int64_t> m_nStreamBytesAtMs{0};
+    std::atomic<bool> m_bStreamBegun{false};
     bool m_bFirstData = false;
 
     std::string m_strDataFolder, m_strDataName;
-    // The case log's folder, the data folder as the log writers on any
-    // thread read it.
+    // The case log's folder: the project the window shows, as the log
+    // writers on any thread read it.
     std::mutex m_csLog; // guards m_strLogFolder and the appends to the log
     std::string m_strLogFolder;
     std::uint8_t m_bOptionFlag = 0;
@@ -655,6 +665,8 @@ private:
     std::atomic<std::int32_t> m_bDataSaving{1};
     std::atomic<std::int64_t> m_nSkippedSamples{0};
     std::map<int, FileSet> m_files; // by system module index
+    // The units whose files a run opens; every module when not set.
+    std::optional<std::vector<int>> m_storedUnits;
     // Records the open files have taken, the gathered ones included, and the
     // switch to other files waiting for a record count (at -1: none).
     std::int64_t m_nFileRecords = 0;

@@ -567,6 +567,10 @@ void CCaseLink::OpenCaseFilesLocked() {
     m_nFileRecords = 0;
     for (int k = 0; k < m_nModules; ++k) {
         const int index = m_nCaseNo * 8 + m_ModuleSlot[k];
+        // A project stores the units its table lists, and no others.
+        if (m_storedUnits &&
+            std::find(m_storedUnits->begin(), m_storedUnits->end(), index) == m_storedUnits->end())
+            continue;
         const std::string base = m_strDataFolder + "/" + m_strDataName + "_" + std::to_string(index);
         FileSet& files = m_files[index];
         // Appended to: a run continued after a relink or a restart keeps its earlier records.

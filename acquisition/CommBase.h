@@ -61,6 +61,9 @@ public:
     virtual int SetSampleMode(int mode) { return 0; }
     virtual void SetSampleParams(const std::int32_t params[20]) {}
     virtual void SetCaseDataFile(const std::string& folder, const std::string& name) {}
+    // The folder of the cases' command logs, the project the window shows
+    // (empty: none), whatever project the cases' files are in.
+    virtual void SetCaseLogFolder(const std::string& folder) {}
     // A split of a run: HoldCaseDataFiles stops the cases' files where they
     // stand and returns the records the current project keeps (-1 when the
     // cases store nothing); SwitchCaseDataFile then lets them continue in
@@ -76,6 +79,9 @@ public:
     }
     virtual void ReleaseCaseDataFiles() {}
     virtual int SetCaseOption(std::uint8_t flag, std::int32_t value) { return 0; }
+    // The units (case number x 8 + module) the run's project lists: the
+    // cases store those only, whatever other modules they have.
+    virtual void SetStoredUnits(const std::vector<int>& units) {}
     virtual int SetCaseDataSaving(int flag) { return 0; }
     virtual void SetProjectState(int state) {}
     virtual int FlushCaseData() { return 0; }

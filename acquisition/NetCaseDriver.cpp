@@ -218,6 +218,10 @@ void CNetCaseDriver::OnLinkNotify() {
             return;
         auto link = std::make_shared<CCaseLink>(m_pEncoder, m_pHost);
         link->Attach(std::move(stream), peer.ip);
+        {
+            std::lock_guard<std::mutex> lock(m_csLogFolder);
+            link->SetLogFolder(m_strLogFolder);
+        }
         link->LoadMapId();
         link->SetAlive(1);
         link->SetSilenceLimit(m_nWatchPeriodMs.load());
@@ -418,8 +422,18 @@ int CNetCaseDriver::GetModuleVersionRange(int& highest) {
 // ---- Settings handed to every link -----------------------------------------
 
 void CNetCaseDriver::SetCaseDataFile(const std::string& folder, const std::string& name) {
+    SetCaseLogFolder(folder);
     for (auto& link : SnapshotLinks())
         link->SetCaseDataFile(folder, name);
+}
+
+void CNetCaseDriver::SetCaseLogFolder(const std::string& folder) {
+    {
+        std::lock_guard<std::mutex> lock(m_csLogFolder);
+        m_strLogFolder = folder;
+    }
+    for (auto& link : SnapshotLinks())
+        link->SetLogFolder(folder);
 }
 
 std::int64_t CNetCaseDriver::HoldCaseDataFiles() {
@@ -461,6 +475,11 @@ std::int64_t CNetCaseDriver::SwitchCaseDataFile(const std::string& folder, const
 void CNetCaseDriver::ReleaseCaseDataFiles() {
     m_heldDispatch.clear();
     m_heldLinks.clear();
+}
+
+void CNetCaseDriver::SetStoredUnits(const std::vector<int>& units) {
+    for (auto& link : SnapshotLinks())
+        link->SetStoredUnits(units);
 }
 
 void CNetCaseDriver::SetCaseOption(std::uint8_t flag, std::int32_t value) {

@@ -125,6 +125,8 @@ public:
     int GetModuleVersionRange(int& highest);
 
     void SetCaseDataFile(const std::string& folder, const std::string& name);
+    // Every link's log folder, and that of the cases that link later.
+    void SetCaseLogFolder(const std::string& folder);
     // Holds the cases' files of a run at the record where a split of the
     // run puts them: no case stores a sample until SwitchCaseDataFile or
     // ReleaseCaseDataFiles (on the same thread). Returns the records the
@@ -140,6 +142,7 @@ public:
     // Ends a hold without a switch: the files go on where they are.
     void ReleaseCaseDataFiles();
     void SetCaseOption(std::uint8_t flag, std::int32_t value);
+    void SetStoredUnits(const std::vector<int>& units);
     void SetCaseDataSaving(int flag);
     void SetSampleMode(int mode);
     void SetSampleParams(const std::int32_t params[20]);
@@ -246,6 +249,8 @@ private:
     std::thread m_networkThread;
 
     platform::CriticalSection m_csLinks; // guards m_links and every walk over it
+    std::mutex m_csLogFolder;            // guards m_strLogFolder
+    std::string m_strLogFolder;
     std::vector<std::shared_ptr<CCaseLink>> m_links;
     // A split's hold of the case files: the links held, their dispatch
     // locks and the record they switch at (the thread that holds them only).

@@ -43,6 +43,7 @@ public:
     int StopSampling() override { return m_driver.StopSampling(); }
     int SetSampleMode(int mode) override;
     void SetSampleParams(const std::int32_t params[20]) override { m_driver.SetSampleParams(params); }
+    void SetCaseLogFolder(const std::string& folder) override { m_driver.SetCaseLogFolder(folder); }
     void SetCaseDataFile(const std::string& folder, const std::string& name) override {
         m_driver.SetCaseDataFile(folder, name);
     }
@@ -53,6 +54,7 @@ public:
     }
     void ReleaseCaseDataFiles() override { m_driver.ReleaseCaseDataFiles(); }
     int SetCaseOption(std::uint8_t flag, std::int32_t value) override;
+    void SetStoredUnits(const std::vector<int>& units) override { m_driver.SetStoredUnits(units); }
     int SetCaseDataSaving(int flag) override;
     void SetProjectState(int state) override { m_driver.SetProjectState(state); }
     int FlushCaseData() override { return m_driver.FlushCaseData(1); }

@@ -130,6 +130,9 @@ public:
     // The case links log what they are sent into the folder of the project
     // in the window, and into none without one (never into a closed one).
     void PointCaseLogsAtProject();
+    // Outside a run's start too, the logs follow the project the window
+    // shows as it changes (opened, made, closed).
+    void FollowProjectWithCaseLogs();
     // The start of a run's loop: the acquisition is not started once the run
     // has been stopped, and is stopped again when the stop came while its
     // start went out.

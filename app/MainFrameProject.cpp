@@ -33,6 +33,8 @@ void CMainFrame::InstallProjectHooks() {
         if (m_pComm) {
             m_pComm->SetProjectState(state);
         }
+        if (m_pSampling)
+            m_pSampling->FollowProjectWithCaseLogs();
         if (m_pSettingsDialogs != nullptr)
             m_pSettingsDialogs->OnProjectChanged();
     };

@@ -76,14 +76,23 @@ void WriteTimerDebugLog(const std::string& projectFolder, const std::string& tex
     AppendBytes(platform::JoinPath(projectFolder, kTimerDebugFile), platform::Utf8ToGbk(text) + "\r\n");
 }
 
-void MoveTimerDebugLog(const std::string& fromFolder, const std::string& toFolder) {
-    const std::string from = platform::JoinPath(fromFolder, kTimerDebugFile);
+namespace {
+void MoveLogFile(const std::string& fromFolder, const std::string& toFolder, const std::string& name) {
+    const std::string from = platform::JoinPath(fromFolder, name);
     std::ifstream in(from, std::ios::binary);
     if (!in)
         return;
     const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
     // A trace that could not be kept stays where it is.
-    if (AppendBytes(platform::JoinPath(toFolder, kTimerDebugFile), lines))
+    if (AppendBytes(platform::JoinPath(toFolder, name), lines))
         platform::DeleteFile(from);
+}
+} // namespace
+
+void MoveRunLogs(const std::string& fromFolder, const std::string& toFolder) {
+    MoveLogFile(fromFolder, toFolder, kTimerDebugFile);
+    for (const platform::FolderEntry& entry : platform::ListFolder(fromFolder))
+        if (!entry.isFolder && platform::ExtensionOf(entry.name) == ".log")
+            MoveLogFile(fromFolder, toFolder, entry.name);
 }

@@ -29,10 +29,10 @@ void ClearSampleSet(CaseSampleBlock* blocks);
 
 // Appends the line to "TimerDebug.txt" in the project folder (GBK, CRLF).
 void WriteTimerDebugLog(const std::string& projectFolder, const std::string& text);
-// The lines of one folder's "TimerDebug.txt" go to the end of another's, and
-// the first file goes: a project that goes hands its trace to the project
-// that stays.
-void MoveTimerDebugLog(const std::string& fromFolder, const std::string& toFolder);
+// The lines of one folder's "TimerDebug.txt" and of its cases' command logs
+// (".log") go to the end of another's files of the same names, and the first
+// files go: a project that goes hands its traces to the project that stays.
+void MoveRunLogs(const std::string& fromFolder, const std::string& toFolder);
 
 // The frame's two key-point lists: row -> channel number, in the order the
 // points are shown.

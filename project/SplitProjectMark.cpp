@@ -77,7 +77,7 @@ void RemoveSplitProject(const std::string& folder, const SplitProjectMark& mark)
     DeleteProjectOwnFiles(folder, mark.name);
     const std::string closedFolder = platform::FolderOf(mark.closedProjectFile);
     if (!closedFolder.empty() && closedFolder != folder)
-        MoveTimerDebugLog(folder, closedFolder);
+        MoveRunLogs(folder, closedFolder);
     RemoveSplitProjectMark(folder);
     std::error_code ignored; // a folder that holds anything else stays
     std::filesystem::remove(folder, ignored);

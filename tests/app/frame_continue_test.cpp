@@ -6,8 +6,10 @@
 #include "ProjectTotalPane.h"
 
 #include "datafiles/SampleFileFormat.h"
+#include "platform/Profile.h"
 #include "project/SampleMarks.h"
 
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -235,6 +237,39 @@ TEST_F(FrameContinueTest, AppendedSetsFollowTheStoredCountInDamagedUnitFiles) {
                 << "lost set " << i;
         EXPECT_GE(CheckAppendedSets(blocks, static_cast<std::size_t>(earlier), unit), 25);
     }
+}
+
+// A project made for fewer units than the cases now have (beam1 of units 0
+// and 1, from a day case 1 was away), opened, and a new project made from
+// it with 新建项目: the new project lists beam1's units, and its run stores
+// those units and no file of the unit it does not list.
+TEST_F(FrameContinueTest, ANewProjectMadeFromAnOpenedOneStoresTheUnitsItLists) {
+    ASSERT_NO_FATAL_FAILURE(StoreFirstRun(20));
+    ASSERT_NO_FATAL_FAILURE(Search()); // which closes beam1
+    const std::string beam1 = m_scratch.File("Projects/beam1/beam1.dap");
+    ASSERT_TRUE(platform::WritePrivateProfileString("ChannelParam", "CaseCount", "2", beam1));
+    ASSERT_TRUE(platform::DeletePrivateProfileKey("ChannelParam", "CaseID2", beam1));
+    for (const char* suffix : {".dat", ".stu"})
+        std::filesystem::remove(UnitFile(8, suffix));
+    platform::FlushProfileCache();
+
+    AnswerFileDialog(beam1);
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_OPEN_PROJECT));
+    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_OPENED);
+    AnswerFileDialog(m_scratch.File("Projects/beam2"));
+    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+    ASSERT_EQ(Start(), std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(StopAfter(20));
+
+    const std::string beam2 = m_scratch.File("Projects/beam2/beam2");
+    EXPECT_EQ(platform::GetPrivateProfileInt("ChannelParam", "CaseCount", -1, beam2 + ".dap"), 2);
+    const int total = platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, beam2 + ".dap");
+    EXPECT_GE(total, 20);
+    for (const int unit : {0, 1})
+        EXPECT_EQ(static_cast<int>(ReadBlocks(beam2 + "_" + std::to_string(unit) + ".dat").size()), total)
+            << "unit " << unit;
+    for (const char* suffix : {".dat", ".stu"})
+        EXPECT_FALSE(std::filesystem::exists(beam2 + "_8" + suffix)) << "a unit the project does not list";
 }
 
 } // namespace

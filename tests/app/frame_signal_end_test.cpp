@@ -9,11 +9,13 @@
 #include "FrameRunFixture.h"
 #include "SplitStore.h"
 
+#include "acquisition/CaseLink.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrameCaseSearch.h"
 #include "app/ProgramEnd.h"
 #include "app/ProgramMain.h"
 #include "app/SignalEnd.h"
+#include "datafiles/SampleFileFormat.h"
 #include "panels/links/DlgModuleFaultAlert.h"
 #include "platform/Profile.h"
 
@@ -22,11 +24,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -38,20 +43,34 @@ constexpr const char* kSignalEndChild = "QV_SIGNAL_END_CHILD";
 constexpr const char* kStartBoxChild = "QV_START_BOX_CHILD";
 
 // Where the program stands when it is ended.
-enum class EndState { Running, Paused, Balancing, AtASplit, BoxOpen, CaseAway };
-// How it is ended: a signal sent to the program itself, or the user's own ways.
-enum class EndWay { Sigterm, Sigint, Sighup, ExitMenu, CloseButton };
+enum class EndState { Running, Paused, Balancing, AtASplit, BoxOpen, CaseAway, CaseBehind };
+// How it is ended: a signal sent to the program itself, or the user's own
+// ways (停止采样, then 文件 > 退出, for StopMenu).
+enum class EndWay { Sigterm, Sigint, Sighup, ExitMenu, CloseButton, StopMenu };
 
 struct EndRow {
     EndState state;
     EndWay way;
+    // Samples a second the cases stream, and how far the case behind lags.
+    int rate = 100;
+    int behindMs = 1500;
+    // When the end comes, counted from the first samples of the run; 0:
+    // once the run has stored sets.
+    int endAtMs = 0;
 };
 
-const char* const kStateNames[] = {"Running", "Paused", "Balancing", "AtASplit", "BoxOpen", "CaseAway"};
-const char* const kWayNames[] = {"Sigterm", "Sigint", "Sighup", "ExitMenu", "CloseButton"};
+const char* const kStateNames[] = {"Running", "Paused",   "Balancing", "AtASplit",
+                                   "BoxOpen", "CaseAway", "CaseBehind"};
+const char* const kWayNames[] = {"Sigterm", "Sigint", "Sighup", "ExitMenu", "CloseButton", "StopMenu"};
 
 std::string RowName(const EndRow& row) {
-    return std::string(kStateNames[static_cast<int>(row.state)]) + "_" + kWayNames[static_cast<int>(row.way)];
+    std::string name =
+        std::string(kStateNames[static_cast<int>(row.state)]) + "_" + kWayNames[static_cast<int>(row.way)];
+    if (row.state == EndState::CaseBehind)
+        name += "_" + std::to_string(row.rate) + "Hz_" + std::to_string(row.behindMs) + "ms";
+    if (row.endAtMs > 0)
+        name += "_EndAt" + std::to_string(row.endAtMs) + "ms";
+    return name;
 }
 void PrintTo(const EndRow& row, std::ostream* out) {
     *out << RowName(row);
@@ -59,13 +78,19 @@ void PrintTo(const EndRow& row, std::ostream* out) {
 
 // The row a child plays, as its parent hands it over.
 std::string RowText(const EndRow& row) {
-    return std::to_string(static_cast<int>(row.state)) + " " + std::to_string(static_cast<int>(row.way));
+    return std::to_string(static_cast<int>(row.state)) + " " + std::to_string(static_cast<int>(row.way)) +
+           " " + std::to_string(row.rate) + " " + std::to_string(row.behindMs) + " " +
+           std::to_string(row.endAtMs);
 }
 EndRow RowFromEnvironment() {
     const char* text = std::getenv(kSignalEndChild);
     int state = 0, way = 0;
-    std::istringstream(text != nullptr ? text : "") >> state >> way;
-    return {static_cast<EndState>(state), static_cast<EndWay>(way)};
+    EndRow row{};
+    std::istringstream(text != nullptr ? text : "") >> state >> way >> row.rate >> row.behindMs >>
+        row.endAtMs;
+    row.state = static_cast<EndState>(state);
+    row.way = static_cast<EndWay>(way);
+    return row;
 }
 
 // The signal a way sends; 0 for the user's own ways.
@@ -123,6 +148,11 @@ protected:
     void PrepareProgram() override {
         if (Row().state == EndState::AtASplit)
             SaveSplitStorageRule(StoreFolder(), STORE_BY_SECONDS, 1);
+    }
+    double StreamRate() const override { return Row().rate; }
+    // The second case streams the row's time behind the first.
+    int StreamLagMs(int caseNo) const override {
+        return caseNo == 1 && Row().state == EndState::CaseBehind ? Row().behindMs : 0;
     }
     // The second case goes a second into the run, for good: its link
     // drops (a case killed), or, for the user's own ways, which wait for
@@ -182,6 +212,14 @@ protected:
     }
     void StartAndStore() {
         ASSERT_TRUE(Start().empty());
+        if (Row().endAtMs > 0) {
+            // The end comes early, whatever the run has stored by then.
+            ASSERT_TRUE(ProcessEventsUntil([] { return g_fFirstDataTime.load() != 0.0; }, 60000))
+                << "no case streams";
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Row().endAtMs);
+            ProcessEventsUntil([&] { return std::chrono::steady_clock::now() >= end; }, Row().endAtMs + 1000);
+            return;
+        }
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 10; }, 60000));
     }
@@ -218,13 +256,22 @@ protected:
             return;
         case EndState::Running:
         case EndState::BoxOpen:
+        case EndState::CaseBehind:
             ASSERT_NO_FATAL_FAILURE(StartAndStore());
             return;
         }
     }
     // The user's own way of ending, taken from within the event loop.
     void EndByTheUsersWay() {
-        if (Row().way == EndWay::ExitMenu) {
+        if (Row().way == EndWay::StopMenu) {
+            // 停止采样 first; the program is left once the run has stopped.
+            QAction* stop = MenuItem("控制", ID_STOP_SAMPLE);
+            EXPECT_TRUE(stop != nullptr && stop->isEnabled());
+            if (stop != nullptr)
+                stop->trigger();
+            EXPECT_TRUE(WaitRunCompleted(60000));
+        }
+        if (Row().way == EndWay::ExitMenu || Row().way == EndWay::StopMenu) {
             QAction* exit = MenuItem("文件", ID_APP_EXIT);
             ASSERT_NE(exit, nullptr);
             exit->trigger();
@@ -290,6 +337,24 @@ class FrameSignalEndRowTest : public FrameSignalEndTest, public ::testing::WithP
 protected:
     EndRow Row() const override { return GetParam(); }
 
+    // The child's program brought into the row's state and ended the row's
+    // way; what it had stored and the most any case had sent as it was ended.
+    void RunChildUntilEnded() {
+        ChildTestProcess child(
+            "FrameSignalEndTest.ChildRunsUntilEnded",
+            {{kSignalEndChild, RowText(GetParam())}, {kSharedScratchVariable, m_scratch.Root()}});
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(WaitForFile(child, MarkerFile())) << "the child ended before it came into its state";
+        std::ifstream(MarkerFile()) >> m_nStoredAtEnd;
+        m_nSentAtEnd = MostSamplesSent();
+        if (const int number = SignalOf(GetParam().way))
+            child.Signal(number);
+        int status = 0;
+        ASSERT_TRUE(child.WaitExited(60000, status)) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the child's test failed";
+    }
+
     // Every project the run stored in counts what its files hold, and
     // together at least what was stored when the end came.
     void ExpectProjectsCounted(int storedAtEnd) {
@@ -314,28 +379,17 @@ protected:
         }
         EXPECT_GE(counted, storedAtEnd);
     }
+
+    int m_nStoredAtEnd = 0;
+    std::int64_t m_nSentAtEnd = 0;
 };
 
 TEST_P(FrameSignalEndRowTest, TheProcessExitsTheProjectIsCountedAndTheNextStartHasTheSessionBack) {
     StartCase("127.0.0.2", 0, 2);
     StartCase("127.0.0.3", 1, 1);
-    int storedAtEnd = 0;
+    ASSERT_NO_FATAL_FAILURE(RunChildUntilEnded());
+    ASSERT_NO_FATAL_FAILURE(ExpectProjectsCounted(m_nStoredAtEnd));
     std::vector<int> windows;
-    {
-        ChildTestProcess child(
-            "FrameSignalEndTest.ChildRunsUntilEnded",
-            {{kSignalEndChild, RowText(GetParam())}, {kSharedScratchVariable, m_scratch.Root()}});
-        ASSERT_TRUE(child.Started());
-        ASSERT_TRUE(WaitForFile(child, MarkerFile())) << "the child ended before it came into its state";
-        std::ifstream(MarkerFile()) >> storedAtEnd;
-        if (const int number = SignalOf(GetParam().way))
-            child.Signal(number);
-        int status = 0;
-        ASSERT_TRUE(child.WaitExited(60000, status)) << "the program did not end";
-        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the child's test failed";
-    }
-    ASSERT_NO_FATAL_FAILURE(ExpectProjectsCounted(storedAtEnd));
     std::ifstream types(WindowsFile());
     for (int type = 0; types >> type;)
         windows.push_back(type);
@@ -368,6 +422,50 @@ std::vector<EndRow> EveryStateAndWay() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStateAndWay, FrameSignalEndRowTest, ::testing::ValuesIn(EveryStateAndWay()),
+                         [](const ::testing::TestParamInfo<EndRow>& info) { return RowName(info.param); });
+
+// A case streams 1.5 s behind the other when the signal comes: the end
+// waits for it as 停止采样 does, and its unit holds every set it sent up to
+// the run's end, which lies past the signal's moment, none of them padded.
+class FrameSignalEndBehindTest : public FrameSignalEndRowTest {};
+
+TEST_P(FrameSignalEndBehindTest, TheCaseBehindKeepsItsSetsUpToTheSignalsMoment) {
+    StartCase("127.0.0.2", 0, 2);
+    StartCase("127.0.0.3", 1, 1);
+    ASSERT_NO_FATAL_FAILURE(RunChildUntilEnded());
+    ASSERT_NO_FATAL_FAILURE(ExpectProjectsCounted(m_nStoredAtEnd));
+    constexpr int kBehindUnit = 8;
+    const std::vector<CaseSampleBlock> blocks =
+        ReadBlocks(m_scratch.File("Projects/Run/Run_" + std::to_string(kBehindUnit) + ".dat"));
+    const auto padded = std::find_if(blocks.begin(), blocks.end(), [](const CaseSampleBlock& block) {
+        return block.nHeader == kBehindUnit && IsSpecialValue(block.fValues[0]);
+    });
+    ASSERT_NE(padded, blocks.begin()) << "the case behind stored nothing";
+    EXPECT_GE(SimulatedSampleIndex(*std::prev(padded), kBehindUnit, kZero, kScale), m_nSentAtEnd - 1)
+        << "the case behind ends before the signal's moment; " << blocks.end() - padded << " set(s) padded";
+}
+
+// Every signal at 100 Hz, 1.5 s behind; SIGTERM at the other rates and
+// half a second behind; and an end 0.7 s into the run, before the case
+// behind has sent anything, by SIGTERM at every rate and by 停止采样.
+std::vector<EndRow> EverySignalAndRate() {
+    std::vector<EndRow> rows;
+    for (const EndWay way : {EndWay::Sigterm, EndWay::Sigint, EndWay::Sighup})
+        rows.push_back({EndState::CaseBehind, way});
+    for (const int rate : {1000, 10})
+        rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate});
+    for (const int rate : {1000, 100, 10})
+        rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate, 500});
+    // Early, the case 1.2 s behind: well past the second after which a
+    // stream that never began counted as quiet, with room left under load
+    // in the stop's two seconds.
+    for (const int rate : {1000, 100, 10})
+        rows.push_back({EndState::CaseBehind, EndWay::Sigterm, rate, 1200, 700});
+    rows.push_back({EndState::CaseBehind, EndWay::StopMenu, 100, 1200, 700});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignal, FrameSignalEndBehindTest, ::testing::ValuesIn(EverySignalAndRate()),
                          [](const ::testing::TestParamInfo<EndRow>& info) { return RowName(info.param); });
 
 // The start's box, naming what the start found (here a damaged controller

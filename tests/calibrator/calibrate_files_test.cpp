@@ -2,6 +2,7 @@
 // ".xls" result, correct.txt, CalibrateParam.ini and the lists and run
 // settings read from QV7416.INI.
 #include "CalibratorTestSupport.h"
+#include "EditorEncodings.h"
 #include "calibrator/CalibrateFiles.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -292,6 +294,24 @@ TEST(CalibrateFilesTest, InstrumentListsAndRunSettings) {
 
 namespace {
 
+// The encodings editors save a settings file in.
+struct FileEncoding {
+    const char* name;
+    bool gbk;
+    std::optional<editor_encodings::Utf16Order> utf16;
+    std::string Encode(const std::string& utf8) const {
+        if (utf16)
+            return editor_encodings::AsUtf16(utf8, *utf16);
+        return gbk ? platform::Utf8ToGbk(utf8) : utf8;
+    }
+};
+const FileEncoding kFileEncodings[] = {
+    {"GBK", true, std::nullopt},
+    {"UTF-8", false, std::nullopt},
+    {"UTF-16LE", false, editor_encodings::Utf16Order::Little},
+    {"UTF-16BE", false, editor_encodings::Utf16Order::Big},
+};
+
 // Chinese characters up to `bytes` GBK bytes, a digit for an odd one left.
 std::string FillingGbkBytes(std::size_t bytes) {
     std::string text;
@@ -303,7 +323,8 @@ std::string FillingGbkBytes(std::size_t bytes) {
 } // namespace
 
 // Every text field of CalibrateParam.ini counts its bytes in GBK: a value
-// that fills the field in GBK, and would not in UTF-8, reads whole. A longer
+// that fills the field in GBK, and would not in UTF-8, reads whole, in a
+// file of every encoding an editor saves. A longer
 // value, or one with a character GBK lacks, reads as the field holds it and
 // stays in the file as the user wrote it through a save, until the field is
 // changed.
@@ -336,14 +357,14 @@ TEST(CalibrateFilesTest, TextFieldsCountGbkBytesAndKeepTheUsersTextUntilChanged)
             std::string written, read;
         };
         const Case cases[] = {{full, full}, {full + "桥", full}, {"桥梁😀试验", "桥梁😀试验"}};
-        for (const bool gbk : {true, false}) {
+        for (const FileEncoding& encoding : kFileEncodings) {
             for (const Case& c : cases) {
-                if (gbk && platform::GbkToUtf8(platform::Utf8ToGbk(c.written)) != c.written)
+                if (encoding.gbk && platform::GbkToUtf8(platform::Utf8ToGbk(c.written)) != c.written)
                     continue; // a GBK file cannot hold it
-                SCOPED_TRACE(std::string(gbk ? "GBK " : "UTF-8 ") + field.key + "=" + c.written);
+                SCOPED_TRACE(std::string(encoding.name) + " " + field.key + "=" + c.written);
                 const std::string text =
                     "[" + std::string(field.section) + "]\r\n" + field.key + "=" + c.written + "\r\n";
-                WriteAll(path, gbk ? platform::Utf8ToGbk(text) : text);
+                WriteAll(path, encoding.Encode(text));
                 platform::FlushProfileCache();
                 DataFileOption option;
                 DetectParam detect;
@@ -359,6 +380,8 @@ TEST(CalibrateFilesTest, TextFieldsCountGbkBytesAndKeepTheUsersTextUntilChanged)
                 platform::FlushProfileCache();
                 EXPECT_EQ(platform::GetPrivateProfileString(field.section, field.key, "", path), c.written)
                     << "the file keeps the user's text";
+                EXPECT_EQ(ReadAll(path).substr(0, 2), encoding.Encode(text).substr(0, 2))
+                    << "in its encoding";
                 // A field the user changes is written.
                 shown = "改";
                 SaveDataFileOption(path, option);

@@ -13,6 +13,7 @@
 #include "calibrator/dialogs/DlgCalibrateCorrect.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "platform/SerialPort.h"
 #include "platform/Socket.h"
 #include "tools/CaseSimulator.h"
@@ -144,6 +145,19 @@ protected:
         return false;
     }
 
+    // The program has taken its cases and serves its clients.
+    void WaitProgramUp() {
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return m_cases[0]->IsConnected() && m_cases[1]->IsConnected(); }, 60000))
+            << "the program never took its cases";
+        // The program's servers come up with its frame.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [] {
+                platform::TcpStream probe;
+                return probe.Connect("127.0.0.1", kRemotePort, 500);
+            },
+            30000));
+    }
     // The program's case search, asked as a remote client would, until the
     // calibrator holds the controller list it announces.
     bool FindCases(CKelvaneFrame& frame) {
@@ -183,16 +197,7 @@ protected:
 } // namespace
 
 TEST_F(KelvaneEndToEndTest, AStrainRunFindsTheModulesGainsAndTheCorrectionReachesItsChannels) {
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return m_cases[0]->IsConnected() && m_cases[1]->IsConnected(); }, 60000))
-        << "the program never took its cases";
-    // The program's servers come up with its frame.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [] {
-            platform::TcpStream probe;
-            return probe.Connect("127.0.0.1", kRemotePort, 500);
-        },
-        30000));
+    ASSERT_NO_FATAL_FAILURE(WaitProgramUp());
     CKelvaneFrame frame(m_folder.ProgramFolder());
     frame.show();
     frame.Create();
@@ -255,4 +260,33 @@ TEST_F(KelvaneEndToEndTest, AStrainRunFindsTheModulesGainsAndTheCorrectionReache
     }
     EXPECT_TRUE(CoefficientCommands(*m_cases[0]).empty());
     EXPECT_TRUE(frame.close());
+}
+
+// The calibrator started again on the program folder, with the settings
+// its first start saved, while the program runs on: it gets the cases the
+// program found without a new search, lists the modules of the case shown,
+// and offers 启动标定 once it has found the generator.
+TEST_F(KelvaneEndToEndTest, ASecondStartShowsTheCasesAndModulesAndCanStart) {
+    ASSERT_NO_FATAL_FAILURE(WaitProgramUp());
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first start" : "second start");
+        platform::FlushProfileCache();
+        CKelvaneFrame frame(m_folder.ProgramFolder());
+        frame.show();
+        frame.Create();
+        ASSERT_NE(frame.Link().IsConnected(), 0) << "the calibrator did not link to the program";
+        CDlgCalibrationParam& form = *frame.Form();
+        if (first) {
+            ASSERT_TRUE(FindCases(frame)) << "the calibrator never got the controller list";
+            form.SelectModule(1, 0);
+        } else {
+            EXPECT_TRUE(ProcessEventsUntil([&] { return form.Cases()->count() == 2; }, 30000))
+                << "机号 lists " << form.Cases()->count() << " case(s)";
+        }
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsSearching(); }));
+        EXPECT_TRUE(frame.IsGeneratorFound());
+        EXPECT_GT(form.Modules()->count(), 0) << "模块 empty";
+        EXPECT_TRUE(form.StartButton()->isEnabled()) << "启动标定 greyed";
+        EXPECT_TRUE(frame.close());
+    }
 }
