@@ -57,6 +57,12 @@ private:
     CChannelPanelPainter::TextWidths& m_widths;
 };
 
+// A font's size in pixels at a share of it, to the nearest pixel: a label
+// drawn at 11 pt's share of a large font is as large as the font of 11 pt.
+int ScaledPixels(int pixels, double scale) {
+    return std::max(int(std::lround(pixels * scale)), 1);
+}
+
 QRect ToQRect(const PlotRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
@@ -106,6 +112,12 @@ int CChannelPanelPainter::YScaleMargin(bool unitShown) const {
     return ::YScaleMargin(QtPanelMetrics(m_Fonts, m_TextWidths), unitShown);
 }
 
+int CChannelPanelPainter::TextHeight(PanelFont font, bool least) const {
+    const QtPanelMetrics metrics(m_Fonts, m_TextWidths);
+    return least ? std::min(metrics.ReadableTextHeight(font), metrics.TextHeight(font))
+                 : metrics.TextHeight(font);
+}
+
 void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o,
                                 const CurveWorld& world) const {
     painter.save();
@@ -134,7 +146,7 @@ void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o
         QFont font = m_Fonts[std::size_t(text.font)];
         if (text.scale < 1.0) {
             if (font.pixelSize() > 0)
-                font.setPixelSize(std::max(int(font.pixelSize() * text.scale), 1));
+                font.setPixelSize(ScaledPixels(font.pixelSize(), text.scale));
             else
                 font.setPointSizeF(font.pointSizeF() * text.scale);
         }

@@ -69,16 +69,8 @@ void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, do
         PlotRect plot{band.rcBand.left + PlotLeftMargin(m_nMarginLeft, m_nScaleMargin, width),
                       bandTop + m_nMarginTop, band.rcBand.right - m_nMarginRight,
                       bandBottom - m_nMarginBottom};
-        const int plotHeight = plot.bottom - plot.top;
         const int plotWidth = plot.right - plot.left;
-        band.bPlotIsBand = false;
-        // A low band keeps a third of its height for its curve: its channel,
-        // unit and time labels take smaller margins, drawn smaller in them.
-        const int bandHeight = bandBottom - bandTop;
-        if (plotHeight < bandHeight / 3) {
-            plot.top = bandTop + std::min(m_nMarginTop, bandHeight / 5);
-            plot.bottom = bandBottom - std::min(m_nMarginBottom, bandHeight * 3 / 10);
-        }
+        FitPlotHeight(plot, bandTop, bandBottom, band.bPlotIsBand);
         // Small bands keep their curve: the margins go first.
         if (plot.bottom - plot.top <= 20.0 * o.m_nYGridCount * sy && (plot.bottom - plot.top) / sy <= 10.0) {
             plot.top = bandTop;
@@ -93,6 +85,30 @@ void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, do
         plot.right = std::max(plot.right, plot.left + 1);
         plot.bottom = std::max(plot.bottom, plot.top + 1);
         band.series.m_rcPlot = plot;
+    }
+}
+
+void CHistoryViewModel::FitPlotHeight(PlotRect& plot, int bandTop, int bandBottom, bool& plotIsBand) const {
+    // The channel label stands on the plot's top, the time labels 3 pixels
+    // below its bottom; the plot keeps at least a third of the band.
+    const BandTextHeights& h = m_TextHeights;
+    const int room = (bandBottom - bandTop) - (bandBottom - bandTop + 2) / 3;
+    const int top = std::max(m_nMarginTop, h.channel + 1), bottom = std::max(m_nMarginBottom, h.time + 4);
+    const int leastTop = h.channelLeast + 1, leastBottom = h.timeLeast + 4;
+    plotIsBand = false;
+    if (top + bottom <= room) {
+        plot.top = bandTop + top;
+        plot.bottom = bandBottom - bottom;
+    } else if (leastTop + leastBottom <= room) {
+        // Both texts smaller alike, between the least size and their own.
+        const double share = double(room - leastTop - leastBottom) / (top + bottom - leastTop - leastBottom);
+        plot.top = bandTop + leastTop + int((top - leastTop) * share);
+        plot.bottom = bandBottom - leastBottom - int((bottom - leastBottom) * share);
+    } else {
+        // No room for them: the band is all curve, without its texts.
+        plot.top = bandTop;
+        plot.bottom = bandBottom;
+        plotIsBand = true;
     }
 }
 
