@@ -34,6 +34,11 @@ double ReadableScale(const IPanelMetrics& m, int font) {
     return readable < 1.0 ? readable : kMinLabelScale;
 }
 
+// The least share of the font of 11 pt (of its own font where smaller) the
+// texts around a plot are drawn at, where a low history band leaves them
+// little room: smaller still, they are left out.
+constexpr double kLeastTextShare = 0.6;
+
 // The share of its font's size a text of the font is drawn at to stand
 // whole in a room of that extent (its height, or its length for the
 // vertical unit): its own size where it fits, else smaller, but never below
@@ -43,8 +48,7 @@ double FittingScale(const IPanelMetrics& m, int font, int room, int extent) {
     extent = std::max(extent, 1);
     if (room >= extent)
         return 1.0;
-    const double least =
-        double(std::min(m.ReadableTextHeight(font), m.TextHeight(font))) / std::max(m.TextHeight(font), 1);
+    const double least = double(LeastTextHeight(m, font)) / std::max(m.TextHeight(font), 1);
     const double scale = double(room) / extent;
     return scale >= least ? scale : 0.0;
 }
@@ -272,9 +276,9 @@ bool YLabelsClear(const ChannelPanelFields& f, int count, int stride, int height
 // (a history band in a small window or with a large font), every k-th of
 // them (k dividing the count, so that each line shown stands where the
 // view's grid puts it and names the same value), as many as keep a label
-// on at least every second line. Where no such k does, lines the user
-// asked for still show: the most lines of that kind that stand at least
-// half a label apart, else the middle one, or for an odd count without it
+// on at least every second line; else the two ends and the middle. An odd
+// count has no middle line: there lines the user asked for still show, the
+// most lines of that kind that stand at least half a label apart, else
 // every line where they stand apart at all, labelled at the ends; only a
 // plot too low even for that shows its frame alone.
 int ShownYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m) {
@@ -286,13 +290,13 @@ int ShownYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, 
         if (n % count == 0 &&
             (YLabelsClear(f, count, 1, height) || (count % 2 == 0 && YLabelsClear(f, count, 2, height))))
             return count;
+    if (n % 2 == 0)
+        return 2;
     const double plotHeight = f.rcPlot.bottom - f.rcPlot.top;
-    for (int count = n; count >= 2; --count)
+    for (int count = n; count > 1; --count)
         if (n % count == 0 && plotHeight / count * 2.0 >= height)
             return count;
     constexpr double kLeastLineSpacing = 3.0;
-    if (n % 2 == 0)
-        return 2;
     return plotHeight / n >= kLeastLineSpacing ? n : 1;
 }
 
@@ -354,9 +358,14 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     const auto chosen = byStride.find(plan.stride);
     const YLabels labels =
         chosen != byStride.end() ? chosen->second : EndLabels(o, m, p.left - avg - leftmost);
-    const double scale = std::min(plan.scale, labels.scale);
-    const int height = scaledHeight(scale);
-    for (int i = 0; i <= n; i += labels.stride) {
+    double scale = std::min(plan.scale, labels.scale);
+    int height = scaledHeight(scale);
+    // A band too low for even its two ends at the readable size: smaller
+    // labels, clear of each other; else the top one alone.
+    while (!YLabelsClear(f, n, labels.stride, height) && scale > kLeastLabelScale)
+        height = scaledHeight(scale -= 0.05);
+    const int last = YLabelsClear(f, n, labels.stride, height) ? n : 0;
+    for (int i = 0; i <= last; i += labels.stride) {
         const std::string& text = labels.texts[std::size_t(i)];
         const int lineY = GridLinePixel(p.top, p.bottom, i, n);
         // (length + 1) average widths left of the plot, never into it when the
@@ -528,6 +537,10 @@ void LayoutChannelLabel(const ChannelPanelFields& f, const CGraphDisplayOptions&
 }
 
 } // namespace
+
+int LeastTextHeight(const IPanelMetrics& m, int font) {
+    return int(std::ceil(kLeastTextShare * std::min(m.ReadableTextHeight(font), m.TextHeight(font))));
+}
 
 int YScaleMargin(const IPanelMetrics& m, bool unitShown) {
     const int unitColumn = unitShown ? 2 + m.TextHeight(kFontUnitY) : 0;

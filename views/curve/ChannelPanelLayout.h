@@ -74,6 +74,10 @@ std::string CurveChannelLabel(int id, const CurveWorld& world, bool shortForm);
 // The unit text of a channel by its class; empty for an unknown id.
 std::string CurveChannelUnit(int id, const CurveWorld& world);
 
+// The least height the texts around a plot (channel label, X labels, units)
+// are drawn at where a low history band leaves them little room.
+int LeastTextHeight(const IPanelMetrics& metrics, int font);
+
 // The left margin a plot needs for its Y scale: the unit column and a label
 // of seven figures with its sign, whole at the font's size beside the tick.
 int YScaleMargin(const IPanelMetrics& metrics, bool unitShown);

@@ -114,8 +114,7 @@ int CChannelPanelPainter::YScaleMargin(bool unitShown) const {
 
 int CChannelPanelPainter::TextHeight(PanelFont font, bool least) const {
     const QtPanelMetrics metrics(m_Fonts, m_TextWidths);
-    return least ? std::min(metrics.ReadableTextHeight(font), metrics.TextHeight(font))
-                 : metrics.TextHeight(font);
+    return least ? LeastTextHeight(metrics, font) : metrics.TextHeight(font);
 }
 
 void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o,

@@ -26,7 +26,7 @@ public:
     // The left margin the Y scale needs in the fonts taken.
     int YScaleMargin(bool unitShown) const;
     // The height of a font's texts: at its size, or at the least size they
-    // are drawn at (that of 11 pt, or its own where smaller).
+    // are drawn at in a low band.
     int TextHeight(PanelFont font, bool least = false) const;
     // The texts Draw painted since the owner began its picture (a picture
     // may hold several panels): labels, units and scale labels as shown.

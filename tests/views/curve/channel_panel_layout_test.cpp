@@ -325,8 +325,8 @@ public:
 
 // Margins above and below the plot lower than the fonts (a large font in a
 // history band), and a band lower than the vertical unit is long: each text
-// is drawn smaller, whole inside the window, down to the size of 11 pt, and
-// left out where even that does not fit; never cut.
+// is drawn smaller, whole inside the window, down to a share of the size of
+// 11 pt, and left out where even that does not fit; never cut.
 TEST_F(PanelLayoutTest, TextsTallerThanTheirMarginAreDrawnSmallerOrLeftOut) {
     fields.nLabelChannel = 17;
     fields.bLabelShown = true;
@@ -343,10 +343,10 @@ TEST_F(PanelLayoutTest, TextsTallerThanTheirMarginAreDrawnSmallerOrLeftOut) {
         int unitY;
     };
     const Case cases[] = {
-        {10, 400, true, 1, true, 1},   // smaller, whole
-        {10, 400, false, 0, false, 1}, // no room for 11 pt's size: left out
-        {15, 400, false, 1, true, 1},  // room for the font's own
-        {10, 60, true, 1, true, 0},    // the unit longer than the band: left out
+        {10, 400, true, 1, true, 1},  // smaller, whole
+        {6, 400, false, 0, false, 1}, // no room for the least size: left out
+        {15, 400, false, 1, true, 1}, // room for the font's own
+        {10, 40, true, 1, true, 0},   // the unit longer than the band: left out
     };
     for (const Case& c : cases) {
         fields.rcClient = {0, 30 - c.margin, 500, 30 - c.margin + c.bandHeight};
@@ -359,7 +359,7 @@ TEST_F(PanelLayoutTest, TextsTallerThanTheirMarginAreDrawnSmallerOrLeftOut) {
             ++drawn[t.font];
             const std::string what = std::to_string(c.margin) + " above and below, \"" + t.text + "\"";
             if (t.font != kFontYScale) {
-                EXPECT_GE(12 * t.scale, metrics.ReadableTextHeight(t.font) - 1e-9) << what;
+                EXPECT_GE(12 * t.scale, LeastTextHeight(metrics, t.font) - 1e-9) << what;
             }
             if (t.font == kFontUnitY) {
                 EXPECT_LE(6 * int(t.text.size()) * t.scale, c.bandHeight) << what;
