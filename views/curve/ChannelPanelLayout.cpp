@@ -30,7 +30,7 @@ constexpr const char* kWidestCommonLabel = "-8888888";
 // larger font never gets smaller numbers; a smaller font down to the share
 // every line's label may take.
 double ReadableScale(const IPanelMetrics& m, int font) {
-    const double readable = double(m.ReadableTextHeight(font)) / std::max(m.TextHeight(font), 1);
+    const double readable = m.ReadableShare(font);
     return readable < 1.0 ? readable : kMinLabelScale;
 }
 
@@ -53,8 +53,15 @@ double FittingScale(const IPanelMetrics& m, int font, int room, int extent) {
     return scale >= least ? scale : 0.0;
 }
 
+// The same for a text's height; a font above 11 pt never smaller than the
+// font of 11 pt is drawn in the same room, so that a user who chose a larger
+// font never gets smaller texts.
 double HeightScale(const IPanelMetrics& m, int font, int room) {
-    return FittingScale(m, font, room, m.TextHeight(font));
+    const double own = FittingScale(m, font, room, m.TextHeight(font));
+    const double share = m.ReadableShare(font);
+    if (own <= 0.0 || own >= 1.0 || share >= 1.0)
+        return own;
+    return std::max(own, share * std::min(1.0, double(room) / std::max(m.ReadableTextHeight(font), 1)));
 }
 
 std::string Decimal(int precision, double value) {
@@ -227,9 +234,7 @@ YLabels EndLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int roo
 // stands, or it runs into the unit of the band above or below. 0: not drawn.
 double YUnitScale(const ChannelPanelFields& f, const IPanelMetrics& m) {
     const double beside =
-        f.rcPlot.left - f.rcClient.left >= YScaleMargin(m, true)
-            ? 1.0
-            : std::min(1.0, double(m.ReadableTextHeight(kFontUnitY)) / std::max(m.TextHeight(kFontUnitY), 1));
+        f.rcPlot.left - f.rcClient.left >= YScaleMargin(m, true) ? 1.0 : m.ReadableShare(kFontUnitY);
     const int middle = (f.rcPlot.top + f.rcPlot.bottom) / 2;
     const int room = 2 * std::min(middle - f.rcClient.top, f.rcClient.bottom - middle) - 2;
     return std::min(beside, FittingScale(m, kFontUnitY, room, m.TextWidth(kFontUnitY, f.strUnitY)));
@@ -299,6 +304,13 @@ int ShownYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, 
     constexpr double kLeastLineSpacing = 3.0;
     return plotHeight / n >= kLeastLineSpacing ? n : 1;
 }
+
+// The lines of a count the plot's height allows (above) that keep a Y
+// label on at least every other line drawn, its two edges among them: a
+// large font in a narrow margin writes whole labels on fewer lines only, so
+// fewer lines are drawn, every k-th of the view's (k dividing its count).
+int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
+                       int count);
 
 // How the scale labels of one axis are drawn: the share of the font's size
 // and the step between labelled grid lines.
@@ -377,6 +389,26 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
         d.texts.push_back({kFontYScale, o.m_clrYScale, x, top(i, height), text, scale});
         d.ticks.push_back({{p.left - 3, lineY, p.left + 1, lineY + 1}, false});
     }
+}
+
+int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
+                       int count) {
+    const int n = o.m_nYGridCount;
+    if (f.rcClient.left >= f.rcPlot.left)
+        return count;
+    CGraphDisplayOptions fewer = o;
+    for (; count > 1; --count) {
+        if (n % count != 0)
+            continue;
+        if (count == 2)
+            break; // the ends and the middle
+        fewer.m_nYGridCount = count;
+        ChannelPanelDrawing labels;
+        LayoutYScale(f, fewer, m, labels);
+        if (int(labels.texts.size()) >= (count + 2) / 2)
+            break;
+    }
+    return count;
 }
 
 void LayoutDistributionScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o,
@@ -601,14 +633,11 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
             d.grid.push_back({x, p.top, x, p.bottom, true});
         }
     }
-    // The Y grid and its labels on the lines the plot's height shows.
-    const int yCount = ShownYGridCount(f, o, m);
-    std::optional<CGraphDisplayOptions> fewerLines;
-    if (yCount != o.m_nYGridCount) {
-        fewerLines.emplace(o);
-        fewerLines->m_nYGridCount = yCount;
-    }
-    const CGraphDisplayOptions& yOptions = fewerLines ? *fewerLines : o;
+    // The Y grid and its labels on the lines the plot's height and the
+    // labels' widths show.
+    CGraphDisplayOptions yOptions = o;
+    yOptions.m_nYGridCount = LabelledYGridCount(f, o, m, ShownYGridCount(f, o, m));
+    const int yCount = yOptions.m_nYGridCount;
     if (f.bGridShown && yCount > 0) {
         for (int i = 1; i < yCount; ++i) {
             const int y = GridLinePixel(p.top, p.bottom, i, yCount);

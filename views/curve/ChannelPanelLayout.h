@@ -7,6 +7,7 @@
 #include "views/shared/CurveSeries.h"
 #include "views/shared/GraphDisplayOptions.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
     // The height of the font at the smallest size a scale label is drawn
     // at (that of 11 pt), or its own height when the font is smaller.
     virtual int ReadableTextHeight(int font) const = 0;
+    // The share of the font's size that draws it as large as the font of
+    // 11 pt; 1 for a font no larger.
+    virtual double ReadableShare(int font) const {
+        return std::min(1.0, double(ReadableTextHeight(font)) / std::max(TextHeight(font), 1));
+    }
 };
 
 // What the owner view fills before every paint.

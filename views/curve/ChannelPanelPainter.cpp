@@ -50,6 +50,10 @@ public:
             readable.setPixelSize(ReadablePixels());
         return QFontMetrics(readable).height();
     }
+    double ReadableShare(int font) const override {
+        const int pixels = m_fonts[std::size_t(font)].pixelSize();
+        return pixels > ReadablePixels() ? double(ReadablePixels()) / pixels : 1.0;
+    }
 
 private:
     static constexpr std::size_t kWidthsKept = 1024;
@@ -115,6 +119,10 @@ int CChannelPanelPainter::YScaleMargin(bool unitShown) const {
 int CChannelPanelPainter::TextHeight(PanelFont font, bool least) const {
     const QtPanelMetrics metrics(m_Fonts, m_TextWidths);
     return least ? LeastTextHeight(metrics, font) : metrics.TextHeight(font);
+}
+
+int CChannelPanelPainter::ReadableTextHeight(PanelFont font) const {
+    return QtPanelMetrics(m_Fonts, m_TextWidths).ReadableTextHeight(font);
 }
 
 void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o,

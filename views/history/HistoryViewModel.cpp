@@ -36,6 +36,21 @@ float WidenedAbove(float value) {
     return above > value ? above : std::nextafter(value, INFINITY);
 }
 
+// The margins above and below a band's plot.
+struct BandMargins {
+    int top, bottom;
+    int Sum() const { return top + bottom; }
+};
+
+// Margins between the least and the most that take the room, each
+// between its two alike.
+BandMargins SharedOut(const BandMargins& least, const BandMargins& most, int room) {
+    const int spread = most.Sum() - least.Sum();
+    const double share = spread > 0 ? std::clamp(double(room - least.Sum()) / spread, 0.0, 1.0) : 1.0;
+    return {least.top + int((most.top - least.top) * share),
+            least.bottom + int((most.bottom - least.bottom) * share)};
+}
+
 } // namespace
 
 CHistoryViewModel::CHistoryViewModel() {
@@ -93,23 +108,33 @@ void CHistoryViewModel::FitPlotHeight(PlotRect& plot, int bandTop, int bandBotto
     // below its bottom; the plot keeps at least a third of the band.
     const BandTextHeights& h = m_TextHeights;
     const int room = (bandBottom - bandTop) - (bandBottom - bandTop + 2) / 3;
-    const int top = std::max(m_nMarginTop, h.channel + 1), bottom = std::max(m_nMarginBottom, h.time + 4);
-    const int leastTop = h.channelLeast + 1, leastBottom = h.timeLeast + 4;
+    const auto readable = [](int own, int at11) { return at11 > 0 ? std::min(own, at11) : own; };
+    // The margins above and below at the fonts' size, at that of 11 pt, and
+    // at the least size.
+    const BandMargins full{std::max(m_nMarginTop, h.channel + 1), std::max(m_nMarginBottom, h.time + 4)};
+    const BandMargins at11{std::max(m_nMarginTop, readable(h.channel, h.channelReadable) + 1),
+                           std::max(m_nMarginBottom, readable(h.time, h.timeReadable) + 4)};
+    const BandMargins least{h.channelLeast + 1, h.timeLeast + 4};
     plotIsBand = false;
-    if (top + bottom <= room) {
-        plot.top = bandTop + top;
-        plot.bottom = bandBottom - bottom;
-    } else if (leastTop + leastBottom <= room) {
-        // Both texts smaller alike, between the least size and their own.
-        const double share = double(room - leastTop - leastBottom) / (top + bottom - leastTop - leastBottom);
-        plot.top = bandTop + leastTop + int((top - leastTop) * share);
-        plot.bottom = bandBottom - leastBottom - int((bottom - leastBottom) * share);
+    BandMargins margins{};
+    if (full.Sum() <= room) {
+        margins = full;
+    } else if (at11.Sum() <= room) {
+        // Fonts above 11 pt smaller alike, never below the size of 11 pt, so
+        // that a larger font never draws a text smaller than 11 pt does.
+        margins = SharedOut(at11, full, room);
+    } else if (least.Sum() <= room) {
+        // Both texts smaller alike, between the least size and 11 pt's.
+        margins = SharedOut(least, at11, room);
     } else {
         // No room for them: the band is all curve, without its texts.
         plot.top = bandTop;
         plot.bottom = bandBottom;
         plotIsBand = true;
+        return;
     }
+    plot.top = bandTop + margins.top;
+    plot.bottom = bandBottom - margins.bottom;
 }
 
 int CHistoryViewModel::MaxPageOff() const {

@@ -148,11 +148,13 @@ public:
     // The left margin the Y scale's fonts need (0: the view's own), set by the window.
     int m_nScaleMargin = 0;
     // The heights of the texts above and below a band's plot, the channel
-    // label and the time labels: at their fonts' size, and the least they
-    // are drawn at (that of 11 pt); set by the window.
+    // label and the time labels: at their fonts' size, the least they are
+    // drawn at, and at the size of 11 pt (0: their fonts' size); set by the
+    // window.
     struct BandTextHeights {
         int channel = 12, channelLeast = 12;
         int time = 12, timeLeast = 12;
+        int channelReadable = 0, timeReadable = 0;
     } m_TextHeights;
 
 private:

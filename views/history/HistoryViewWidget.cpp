@@ -595,8 +595,12 @@ void CHistoryViewWidget::Relayout() {
     m_model.AssignChannels();
     m_model.m_nScaleMargin = m_pPainter->YScaleMargin(true);
     const CChannelPanelPainter& p = *m_pPainter;
-    m_model.m_TextHeights = {p.TextHeight(kFontChannelId), p.TextHeight(kFontChannelId, true),
-                             p.TextHeight(kFontXScale), p.TextHeight(kFontXScale, true)};
+    m_model.m_TextHeights = {p.TextHeight(kFontChannelId),
+                             p.TextHeight(kFontChannelId, true),
+                             p.TextHeight(kFontXScale),
+                             p.TextHeight(kFontXScale, true),
+                             p.ReadableTextHeight(kFontChannelId),
+                             p.ReadableTextHeight(kFontXScale)};
     m_model.LayoutBands(area.left(), area.top(), area.width(), area.height());
     UpdateScrollBar();
     m_bEnvelopesDirty = m_bBandsChanged = true;

@@ -693,50 +693,54 @@ TEST_F(PanelLayoutTest, GrownFontsKeepReadableLabelsOnEveryOtherLine) {
     options.m_fYmax = 3500000.0f;
     options.m_fYmin = -3500000.0f;
     options.m_nYPrecision = 2;
-    for (const int height : {250, 105, 57, 25}) {
-        double leastAt11 = 14.0;
-        for (const int points : {11, 18, 24, 36, 48}) {
-            const int pixels = points * 96 / 72;
-            const SizedMetrics metrics(pixels);
-            const int margin = YScaleMargin(metrics, true);
-            fields.rcClient = {0, 0, 1000, height + 45};
-            fields.rcPlot = {margin, 15, 975, 15 + height};
-            const std::string what =
-                std::to_string(points) + " pt, a plot " + std::to_string(height) + " high";
-            const ChannelPanelDrawing drawing = LayoutChannelPanel(fields, options, metrics, world);
-            // The lines drawn, by their place among the whole grid's 11.
-            std::map<int, int> lines = {{15, 0}, {15 + height, 10}};
-            for (const PanelLine& l : drawing.grid) {
-                if (l.vertical)
-                    continue;
-                const int line = int(std::lround((l.y1 - 15) * 10.0 / height));
-                EXPECT_EQ(l.y1, 15 + int(std::lround(line * height / 10.0)))
-                    << what << ": a line off the grid";
-                lines[l.y1] = line;
+    // A window as wide as the margin asks, and one that keeps two thirds
+    // for the plot.
+    for (const int width : {1000, 450})
+        for (const int height : {250, 105, 57, 25}) {
+            double leastAt11 = 14.0;
+            for (const int points : {11, 18, 24, 36, 48}) {
+                const int pixels = points * 96 / 72;
+                const SizedMetrics metrics(pixels);
+                const int margin = PlotLeftMargin(0, YScaleMargin(metrics, true), width);
+                fields.rcClient = {0, 0, width, height + 45};
+                fields.rcPlot = {margin, 15, width - 25, 15 + height};
+                const std::string what = std::to_string(points) + " pt, a plot " + std::to_string(height) +
+                                         " high in " + std::to_string(width);
+                const ChannelPanelDrawing drawing = LayoutChannelPanel(fields, options, metrics, world);
+                // The lines drawn, by their place among the whole grid's 11.
+                std::map<int, int> lines = {{15, 0}, {15 + height, 10}};
+                for (const PanelLine& l : drawing.grid) {
+                    if (l.vertical)
+                        continue;
+                    const int line = int(std::lround((l.y1 - 15) * 10.0 / height));
+                    EXPECT_EQ(l.y1, 15 + int(std::lround(line * height / 10.0)))
+                        << what << ": a line off the grid";
+                    lines[l.y1] = line;
+                }
+                std::vector<std::pair<std::string, double>> labels;
+                double least = 1e9;
+                for (const PanelText& t : drawing.texts) {
+                    if (t.font != kFontYScale)
+                        continue;
+                    const double middle = t.y + metrics.TextHeight(kFontYScale) * t.scale / 2.0;
+                    const auto nearest =
+                        std::min_element(lines.begin(), lines.end(), [middle](auto a, auto b) {
+                            return std::fabs(a.first - middle) < std::fabs(b.first - middle);
+                        });
+                    labels.push_back({t.text, 3500000.0 - nearest->second * 700000.0});
+                    least = std::min(least, pixels * t.scale);
+                    EXPECT_LE(t.x + int(metrics.TextWidth(kFontYScale, t.text) * t.scale), margin)
+                        << what << ": " << t.text;
+                }
+                if (points == 11)
+                    leastAt11 = least;
+                EXPECT_GE(least, std::min(14.0, leastAt11) - 0.5) << what << ": the smallest label";
+                EXPECT_GE(labels.size(), (lines.size() + 1) / 2)
+                    << what << ": labels on " << lines.size() << " lines";
+                EXPECT_GE(lines.size(), height >= 105 && width == 1000 ? 11u : 3u) << what;
+                EXPECT_EQ(LabelFaults(labels), std::vector<std::string>{}) << what;
             }
-            std::vector<std::pair<std::string, double>> labels;
-            double least = 1e9;
-            for (const PanelText& t : drawing.texts) {
-                if (t.font != kFontYScale)
-                    continue;
-                const double middle = t.y + metrics.TextHeight(kFontYScale) * t.scale / 2.0;
-                const auto nearest = std::min_element(lines.begin(), lines.end(), [middle](auto a, auto b) {
-                    return std::fabs(a.first - middle) < std::fabs(b.first - middle);
-                });
-                labels.push_back({t.text, 3500000.0 - nearest->second * 700000.0});
-                least = std::min(least, pixels * t.scale);
-                EXPECT_LE(t.x + int(metrics.TextWidth(kFontYScale, t.text) * t.scale), margin)
-                    << what << ": " << t.text;
-            }
-            if (points == 11)
-                leastAt11 = least;
-            EXPECT_GE(least, std::min(14.0, leastAt11) - 0.5) << what << ": the smallest label";
-            EXPECT_GE(labels.size(), (lines.size() + 1) / 2)
-                << what << ": labels on " << lines.size() << " lines";
-            EXPECT_GE(lines.size(), height >= 105 ? 11u : 3u) << what;
-            EXPECT_EQ(LabelFaults(labels), std::vector<std::string>{}) << what;
         }
-    }
 }
 
 } // namespace

@@ -65,7 +65,8 @@ TEST(HistoryViewModel, BandsSplitTheHeightAndSmallBandsLoseTheirMargins) {
 // time labels (heights at the fonts' size and at 11 pt's, here 48 pt's 75
 // and 17 pixels): at their size where the plot keeps a third of the band,
 // smaller alike down to 11 pt's where not, and none where even that leaves
-// less than a third: the band is all curve and its texts are left out.
+// less than a third: the band is all curve and its texts are left out. A
+// font above 11 pt never leaves a margin lower than 11 pt leaves it.
 TEST(HistoryViewModel, BandMarginsHoldTheTextsOrGiveThemUp) {
     struct Case {
         int band;
@@ -79,6 +80,13 @@ TEST(HistoryViewModel, BandMarginsHoldTheTextsOrGiveThemUp) {
         {150, at48, 48, 51, false},
         {50, at48, 0, 0, true},
         {50, {12, 12, 12, 12}, 13, 19, false},
+        // 18 pt's 23 pixels where 11 pt's 14 do not fit either: each margin
+        // as at 11 pt, never less.
+        {47, {14, 9, 14, 9}, 11, 19, false},
+        {47, {23, 9, 23, 9, 14, 14}, 11, 19, false},
+        // Where 11 pt's fit: at least those, the rest shared alike.
+        {68, {23, 9, 23, 9, 14, 14}, 15, 30, false},
+        {70, {23, 9, 23, 9, 14, 14}, 16, 30, false},
     };
     CHistoryViewModel m;
     m.m_nBandsPerPage = 1;
