@@ -308,7 +308,9 @@ int ShownYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, 
 // The lines of a count the plot's height allows (above) that keep a Y
 // label on at least every other line drawn, its two edges among them: a
 // large font in a narrow margin writes whole labels on fewer lines only, so
-// fewer lines are drawn, every k-th of the view's (k dividing its count).
+// fewer lines are drawn, every k-th of the view's (k dividing its count),
+// down to the frame alone where not even the two ends and the middle are
+// labelled so.
 int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
                        int count);
 
@@ -394,14 +396,13 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
 int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
                        int count) {
     const int n = o.m_nYGridCount;
-    if (f.rcClient.left >= f.rcPlot.left)
+    // A typed odd count keeps the lines the plot's height allows.
+    if (f.rcClient.left >= f.rcPlot.left || n % 2 != 0)
         return count;
     CGraphDisplayOptions fewer = o;
     for (; count > 1; --count) {
         if (n % count != 0)
             continue;
-        if (count == 2)
-            break; // the ends and the middle
         fewer.m_nYGridCount = count;
         ChannelPanelDrawing labels;
         LayoutYScale(f, fewer, m, labels);

@@ -737,7 +737,7 @@ TEST_F(PanelLayoutTest, GrownFontsKeepReadableLabelsOnEveryOtherLine) {
                 EXPECT_GE(least, std::min(14.0, leastAt11) - 0.5) << what << ": the smallest label";
                 EXPECT_GE(labels.size(), (lines.size() + 1) / 2)
                     << what << ": labels on " << lines.size() << " lines";
-                EXPECT_GE(lines.size(), height >= 105 && width == 1000 ? 11u : 3u) << what;
+                EXPECT_GE(lines.size(), width < 1000 ? 2u : height >= 105 ? 11u : 3u) << what;
                 EXPECT_EQ(LabelFaults(labels), std::vector<std::string>{}) << what;
             }
         }
