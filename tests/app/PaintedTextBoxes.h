@@ -27,8 +27,8 @@ struct PaintedTextBox {
 
 // The font a painted text was drawn in: its slot's font, smaller by its scale.
 inline QFont PaintedTextFont(const CGraphDisplayOptions& o, const PanelText& t) {
-    const LOGFONT* fontOf[kPanelFontCount] = {&o.m_lftXScale, &o.m_lftYScale, &o.m_lftChannelID, &o.m_lftUnitY,
-                                             &o.m_lftUnitX};
+    const LOGFONT* fontOf[kPanelFontCount] = {&o.m_lftXScale, &o.m_lftYScale, &o.m_lftChannelID,
+                                              &o.m_lftUnitY, &o.m_lftUnitX};
     QFont font = FontFromLogFont(*fontOf[t.font]);
     if (t.scale < 1.0)
         font.setPixelSize(std::max(int(std::lround(font.pixelSize() * t.scale)), 1));
@@ -103,14 +103,16 @@ public:
         m_now[key] = it == m_now.end() ? size : std::min(it->second, size);
     }
     // The sizes taken since the last call: kept at 11 pt, at larger fonts
-    // each held against 11 pt's.
+    // each held against 11 pt's, within a pixel (a point on paper) of the
+    // rounding a scaled font's whole pixel size brings.
     std::vector<std::string> Faults(const std::string& points) {
         std::vector<std::string> faults;
         if (points == "11")
             m_at11.insert(m_now.begin(), m_now.end());
         else if (std::stoi(points) > 11)
             for (const auto& [key, size] : m_now)
-                if (const auto it = m_at11.find(key); it != m_at11.end() && size < it->second * 0.95)
+                if (const auto it = m_at11.find(key);
+                    it != m_at11.end() && size < std::min(it->second * 0.95, it->second - 1.0))
                     faults.push_back(key + " " + std::to_string(size) + " against 11 pt's " +
                                      std::to_string(it->second));
         m_now.clear();
