@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 // The page of a PDF file as a picture at the resolution: smoothed as a
@@ -46,4 +47,18 @@ inline std::vector<PdfWord> PdfWords(const QString& pdf) {
                                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
     }
     return words;
+}
+
+// Words of a page printed over each other (boxes overlapping by more than
+// half a point each way), told in words; none when every word stands clear.
+inline std::vector<std::string> OverlappingWords(const std::vector<PdfWord>& words) {
+    std::vector<std::string> overlaps;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j)
+            if (words[i]
+                    .box.adjusted(0.5, 0.5, -0.5, -0.5)
+                    .intersects(words[j].box.adjusted(0.5, 0.5, -0.5, -0.5)))
+                overlaps.push_back("\"" + words[i].text.toStdString() + "\" over \"" +
+                                   words[j].text.toStdString() + "\"");
+    return overlaps;
 }

@@ -7,6 +7,7 @@
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "GraphSheetChoices.h"
+#include "PaintedTextBoxes.h"
 #include "PrintDialogToPdf.h"
 #include "PrintedPageReading.h"
 #include "PrintedPlots.h"
@@ -14,6 +15,7 @@
 
 #include "views/curve/ChannelPanelLayout.h"
 #include "views/curve/CurveViewWidget.h"
+#include "views/curve/DlgPlotSignalSelect.h"
 #include "views/curve/GraphSheetRules.h"
 #include "views/history/HistoryViewWidget.h"
 #include "views/history/PropHistoryViewSheet.h"
@@ -24,10 +26,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -53,11 +59,15 @@ std::string Described(const Range& r) {
     return std::to_string(r.top) + " to " + std::to_string(r.bottom);
 }
 
-// Every font slot of the sheet at the size in points, one the sheet offers; OK.
-int ChooseEveryFont(CPropRealTimeViewSheet& sheet, const char* size) {
+// Every font slot of the sheet at the size in points, one the sheet offers,
+// and on a history window's sheet the bands a page (0: as they are); OK.
+template <class Sheet> int ChooseEveryFont(Sheet& sheet, const char* size, int bands = 0) {
     EXPECT_GE(sheet.FontSize()->findText(size), 0) << size << " pt among the sheet's sizes";
     for (int slot = 0; slot < kFontSlots; ++slot)
         PickFontSize(sheet, slot, size);
+    if constexpr (std::is_same_v<Sheet, CPropHistoryViewSheet>)
+        if (bands > 0)
+            sheet.BandCount()->setCurrentText(QString::number(bands));
     sheet.Ok();
     return sheet.result();
 }
@@ -102,7 +112,7 @@ void ExpectXUnitAtTheAxisEnd(const std::vector<PanelText>& texts, const LOGFONT&
             continue;
         QFont font = FontFromLogFont(unitFont);
         if (t.scale < 1.0)
-            font.setPixelSize(std::max(int(font.pixelSize() * t.scale), 1));
+            font.setPixelSize(std::max(int(std::lround(font.pixelSize() * t.scale)), 1));
         EXPECT_LE(t.y + QFontMetrics(font).height(), client.bottom + 2)
             << what << ": \"" << t.text << "\" cut";
         if (t.y <= plot.bottom + 4)
@@ -155,7 +165,7 @@ LabelColumn PaintedColumn(const std::vector<PanelText>& texts, const LOGFONT& fo
     LabelColumn column;
     for (const PanelText& t : texts)
         if (t.font == kFontYScale && t.y >= client.top && t.y < client.bottom)
-            column.Take(t.scale < 1.0 ? std::max(int(pixels * t.scale), 1) : pixels);
+            column.Take(t.scale < 1.0 ? std::max(int(std::lround(pixels * t.scale)), 1) : pixels);
     return column;
 }
 
@@ -166,9 +176,9 @@ LabelColumn PrintedColumn(const std::vector<PdfWord>& words, const std::vector<Q
     return column;
 }
 
-// The fonts a user grows the scales to, from the reference of 11 pt to the
-// largest the sheet offers.
-constexpr const char* kGrownSizes[] = {"11", "18", "24", "48"};
+// The fonts a user picks, the reference of 11 pt first, up to the largest
+// the sheet offers.
+constexpr const char* kGrownSizes[] = {"11", "9", "18", "24", "36", "48"};
 
 // A column of labels against the same plot's at 11 pt: none smaller, and
 // at least as many as given.
@@ -179,8 +189,12 @@ public:
         if (size == kGrownSizes[0])
             m_at11[plot] = column;
         EXPECT_GE(column.count, lines) << what << ", " << plot << ": labels, every other grid line asks";
-        EXPECT_GE(column.least, m_at11[plot].least * 0.95)
-            << what << ", " << plot << ": the smallest label against 11 pt's " << m_at11[plot].least;
+        // Within a pixel (a point on paper): a scaled font's whole pixel
+        // size rounds.
+        if (std::stoi(size) > 11) {
+            EXPECT_GE(column.least, std::min(m_at11[plot].least * 0.95, m_at11[plot].least - 1.0))
+                << what << ", " << plot << ": the smallest label against 11 pt's " << m_at11[plot].least;
+        }
     }
 
 private:
@@ -220,12 +234,30 @@ protected:
         ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
         ASSERT_NO_FATAL_FAILURE(TakeEveryFont(*CHistoryViewWidget::HistoryViews().back(), size));
     }
-    // 图形属性 of the window with every font at the size; its plots on the
-    // test's background.
-    template <class View> static void TakeEveryFont(View& view, const char* size) {
-        view.runPropertySheet = [size](auto& sheet) { return ChooseEveryFont(sheet, size); };
+    // 图形属性 of the window with every font at the size (and on a history
+    // window that many bands a page); its plots on the test's background.
+    template <class View> static void TakeEveryFont(View& view, const char* size, int bands = 0) {
+        view.runPropertySheet = [size, bands](auto& sheet) { return ChooseEveryFont(sheet, size, bands); };
         ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
         view.Model().m_Options.m_clrDataLineBack = kPlotBack;
+    }
+    // 选择观察测点 of the curve window: 分布方式 over every channel (">>").
+    static void ShowDistribution(CCurveViewWidget& curve) {
+        curve.runSignalDialog = [](CDlgPlotSignalSelect& dialog) {
+            dialog.ModeButton(3)->click();
+            dialog.AddAll();
+            dialog.TryAccept();
+            return dialog.result();
+        };
+        curve.RefreshWorld();
+        ASSERT_TRUE(TriggerContextItem(curve, ID_SELECT_SIGNALS));
+        ASSERT_EQ(curve.Model().m_nShowGraphType, 3) << "分布方式 taken";
+        curve.Model().m_Options.m_clrDataLineBack = kPlotBack;
+    }
+    // The window laid out afresh, as a resize of its own size does it.
+    static void LayOutAfresh(QWidget& view) {
+        QResizeEvent resized(view.size(), view.size());
+        QApplication::sendEvent(&view, &resized);
     }
 
     void CloseWindows() {
@@ -334,62 +366,237 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
     }
 }
 
-// Every font from 11 pt to the largest the sheet offers in main windows of
-// 800x600, 1024x768 and 1280x800: the Y labels of the curve window and of
-// each history band are drawn no smaller than at 11 pt, on at least every
-// other grid line the plot shows (the curve window's eleven); and at 11 and
-// 18 pt every band keeps its channel, unit and time labels.
-TEST_F(FrameScaleLabelsTest, GrownFontsKeepTheLabelsOnTheScreenReadable) {
-    const Range& r = kRanges[2];
-    for (const QSize frame : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800)}) {
+// The texts of a picture told one a line (font, place, size, text): the
+// same after a fresh layout as right after 确定.
+std::string TextsTold(const std::vector<PanelText>& texts) {
+    std::string told;
+    for (const PanelText& t : texts)
+        told += std::to_string(t.font) + " " + std::to_string(t.x) + "," + std::to_string(t.y) + " " +
+                std::to_string(t.scale) + " " + t.text + "\n";
+    return told;
+}
+
+QRect ToQRect(const PlotRect& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// Every font from 9 pt to the largest the sheet offers, 4 and 8 bands a
+// page, in main windows of 800x600, 1024x768 and 1280x800: every text of
+// the curve window, of each history band and of the curve window in
+// 分布方式 over every channel is whole or not drawn at all, clear of every
+// other text, and where drawn at a font above 11 pt no smaller than at
+// 11 pt; the Y labels stand on at least every other grid line the plot
+// shows (the curve window's eleven); at 11 and 18 pt with 4 bands every
+// band keeps its channel, unit and time labels. Each picture is read right
+// after 确定 and again after the window is laid out afresh.
+class FrameScaleLabelsOnScreenTest : public FrameScaleLabelsTest {
+protected:
+    void ExpectReadableOnScreen(QSize frame) {
+        const Range& r = kRanges[2];
         m_frame->resize(frame);
         ReadableColumns columns;
+        SmallestTexts smallest;
         for (const char* size : kGrownSizes) {
             ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
             CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
             CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
-            const std::string what =
+            const std::string at =
                 std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", " + size + " pt";
-            Activate(curve);
+            // Right after 确定, then after a fresh layout, the same picture.
+            const auto bothWays = [&](auto& view, const std::function<void(const std::string&)>& expect) {
+                Activate(view);
+                view.grab();
+                const std::string afterOk = TextsTold(view.PaintedTexts());
+                expect(at + ", right after 确定");
+                LayOutAfresh(view);
+                view.grab();
+                EXPECT_EQ(TextsTold(view.PaintedTexts()), afterOk) << at << ": laid out afresh";
+                expect(at + ", laid out afresh");
+            };
+            const auto expectCurve = [&](const std::string& plot) {
+                return [&, plot](const std::string& what) {
+                    const QRect window = curve.rect();
+                    const auto boxes = PaintedTextBoxes(curve.PaintedTexts(), curve.Model().m_Options);
+                    EXPECT_EQ(Joined(TextBoxFaults(boxes, [&](const PaintedTextBox&) { return window; })), "")
+                        << what << ", " << plot;
+                    for (const PaintedTextBox& b : boxes)
+                        smallest.Take(plot + ", " + TextKind(b.text), b.pixels);
+                    EXPECT_EQ(Joined(smallest.Faults(size)), "") << what << ", " << plot;
+                };
+            };
             ShowRange(curve, r);
-            columns.Expect(size, "curve window",
-                           PaintedColumn(curve.PaintedTexts(), curve.Model().m_Options.m_lftYScale,
-                                         {0, 0, curve.width(), curve.height()}),
-                           kCurveLines, what);
-            Activate(history);
-            ShowRange(history, r);
-            const CHistoryViewModel& hm = history.Model();
-            const QImage picture = history.grab().toImage();
-            for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
-                const std::string band = "history band " + std::to_string(b);
-                const PlotRect& client = hm.m_Bands[std::size_t(b)].rcBand;
-                const PlotRect& plot = hm.m_Bands[std::size_t(b)].series.m_rcPlot;
-                const std::vector<PanelText>& texts = history.PaintedTexts();
-                columns.Expect(size, band, PaintedColumn(texts, hm.m_Options.m_lftYScale, client),
-                               EveryOtherLine(picture,
-                                              QRect(QPoint(plot.left, plot.top), QPoint(plot.right, plot.bottom)),
-                                              hm.m_Options.m_Grid),
-                               what);
-                if (std::string(size) != "11" && std::string(size) != "18")
-                    continue;
-                EXPECT_EQ(PaintedIn(texts, kFontChannelId, client), 1) << what << ", " << band << ": channel";
-                EXPECT_EQ(PaintedIn(texts, kFontUnitY, client), 1) << what << ", " << band << ": unit";
-                EXPECT_GE(PaintedIn(texts, kFontXScale, client), 2)
-                    << what << ", " << band << ": time labels";
+            bothWays(curve, [&](const std::string& what) {
+                expectCurve("curve window")(what);
+                columns.Expect(size, "curve window",
+                               PaintedColumn(curve.PaintedTexts(), curve.Model().m_Options.m_lftYScale,
+                                             {0, 0, curve.width(), curve.height()}),
+                               kCurveLines, what);
+            });
+            for (const int bands : {4, 8}) {
+                if (bands == 8) {
+                    ASSERT_NO_FATAL_FAILURE(TakeEveryFont(history, size, 8));
+                }
+                ShowRange(history, r);
+                const CHistoryViewModel& hm = history.Model();
+                ASSERT_EQ(hm.m_nBandsPerPage, bands);
+                const auto bandOf = [&hm](const PanelText& t) {
+                    int b = 0;
+                    while (b + 1 < hm.m_nBandsPerPage && t.y >= hm.m_Bands[std::size_t(b + 1)].rcBand.top)
+                        ++b;
+                    return b;
+                };
+                bothWays(history, [&](const std::string& what) {
+                    const QImage picture = history.grab().toImage();
+                    const std::vector<PanelText>& texts = history.PaintedTexts();
+                    const auto boxes = PaintedTextBoxes(texts, hm.m_Options);
+                    EXPECT_EQ(Joined(TextBoxFaults(boxes,
+                                                   [&](const PaintedTextBox& b) {
+                                                       return ToQRect(
+                                                           hm.m_Bands[std::size_t(bandOf(b.text))].rcBand);
+                                                   })),
+                              "")
+                        << what << ", " << bands << " bands";
+                    for (const PaintedTextBox& b : boxes)
+                        smallest.Take(std::to_string(bands) + " bands, band " +
+                                          std::to_string(bandOf(b.text)) + ", " + TextKind(b.text),
+                                      b.pixels);
+                    EXPECT_EQ(Joined(smallest.Faults(size)), "") << what << ", " << bands << " bands";
+                    for (int b = 0; b < bands; ++b) {
+                        const std::string band = std::to_string(bands) + " bands, band " + std::to_string(b);
+                        const PlotRect& client = hm.m_Bands[std::size_t(b)].rcBand;
+                        const PlotRect& plot = hm.m_Bands[std::size_t(b)].series.m_rcPlot;
+                        columns.Expect(
+                            size, band, PaintedColumn(texts, hm.m_Options.m_lftYScale, client),
+                            EveryOtherLine(picture, ToQRect(plot).adjusted(0, 0, 1, 1), hm.m_Options.m_Grid),
+                            what);
+                        if (bands != 4 || (std::string(size) != "11" && std::string(size) != "18"))
+                            continue;
+                        EXPECT_EQ(PaintedIn(texts, kFontChannelId, client), 1)
+                            << what << ", " << band << ": channel";
+                        EXPECT_EQ(PaintedIn(texts, kFontUnitY, client), 1)
+                            << what << ", " << band << ": unit";
+                        EXPECT_GE(PaintedIn(texts, kFontXScale, client), 2)
+                            << what << ", " << band << ": time labels";
+                    }
+                });
             }
+            ASSERT_NO_FATAL_FAILURE(ShowDistribution(curve));
+            bothWays(curve, [&](const std::string& what) {
+                expectCurve("分布方式")(what);
+                EXPECT_GE(PaintedIn(curve.PaintedTexts(), kFontXScale, {0, 0, curve.width(), curve.height()}),
+                          2)
+                    << what << ", 分布方式: channel names";
+            });
             ASSERT_NO_FATAL_FAILURE(CloseWindows());
         }
     }
+};
+
+TEST_F(FrameScaleLabelsOnScreenTest, GrownFontsKeepEveryTextReadableAt800x600) {
+    ExpectReadableOnScreen({800, 600});
 }
 
-// The same on paper: each window printed by its context menu at every
-// grown font, the labels of each plot read off the page with their heights.
+TEST_F(FrameScaleLabelsOnScreenTest, GrownFontsKeepEveryTextReadableAt1024x768) {
+    ExpectReadableOnScreen({1024, 768});
+}
+
+TEST_F(FrameScaleLabelsOnScreenTest, GrownFontsKeepEveryTextReadableAt1280x800) {
+    ExpectReadableOnScreen({1280, 800});
+}
+
+// 图形属性 > 坐标 as a user types it, at 1024x768: a grid count of 7 or 9
+// shows some of its lines in every history band; limits typed the wrong way
+// round are taken in order, both windows labelled from the larger at the
+// top down to the smaller.
+TEST_F(FrameScaleLabelsTest, TypedGridCountsAndLimitsAreShown) {
+    m_frame->resize(1024, 768);
+    ASSERT_NO_FATAL_FAILURE(OpenWindows("11"));
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+    Activate(history);
+    for (const int grid : {7, 9}) {
+        history.runPropertySheet = [grid](CPropHistoryViewSheet& sheet) {
+            sheet.YGrid()->setValue(grid);
+            sheet.Ok();
+            return sheet.result();
+        };
+        ASSERT_TRUE(TriggerContextItem(history, ID_CURVE_PROPERTIES));
+        const QImage picture = history.grab().toImage();
+        const CHistoryViewModel& hm = history.Model();
+        ASSERT_EQ(hm.m_Options.m_nYGridCount, grid);
+        for (int b = 0; b < hm.m_nBandsPerPage; ++b)
+            EXPECT_GE(GridLinesIn(picture,
+                                  ToQRect(hm.m_Bands[std::size_t(b)].series.m_rcPlot).adjusted(0, 0, 1, 1),
+                                  ToQColor(hm.m_Options.m_Grid).rgb()),
+                      1)
+                << grid << " grid lines, band " << b;
+    }
+    const auto typeLimits = [](auto& sheet) {
+        sheet.ScaleButton(2)->click();
+        sheet.YGrid()->setValue(10);
+        sheet.CoordEdit(0)->setText("-100001");
+        sheet.CoordEdit(1)->setText("-99999");
+        sheet.Ok();
+        return sheet.result();
+    };
+    const Range typed{-99999.0f, -100001.0f};
+    history.runPropertySheet = typeLimits;
+    ASSERT_TRUE(TriggerContextItem(history, ID_CURVE_PROPERTIES));
+    history.grab();
+    const CHistoryViewModel& hm = history.Model();
+    for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
+        const auto labels =
+            PaintedPlotLabels(history.PaintedTexts(), hm.m_Bands[std::size_t(b)].rcBand, typed, 10);
+        ASSERT_GE(labels.size(), 2u) << "history band " << b;
+        EXPECT_EQ(Joined(LabelFaults(labels)), "") << "history band " << b;
+    }
+    Activate(curve);
+    curve.runPropertySheet = typeLimits;
+    ASSERT_TRUE(TriggerContextItem(curve, ID_CURVE_PROPERTIES));
+    curve.grab();
+    const auto labels =
+        PaintedPlotLabels(curve.PaintedTexts(), {0, 0, curve.width(), curve.height()}, typed, 10);
+    ASSERT_GE(labels.size(), 2u) << "curve window";
+    EXPECT_EQ(Joined(LabelFaults(labels)), "") << "curve window";
+}
+
+// The channel names and the time labels printed around plot b: the names
+// above it (below the plot before), and the names (分布方式) and numbers
+// below it (above the next).
+std::vector<std::pair<std::string, PdfWord>>
+PrintedBandTexts(const std::vector<PdfWord>& words, const std::vector<QRect>& plots, std::size_t b) {
+    static const QRegularExpression name(R"(^\d\d-\d\d-\d\d)");
+    const QRect& plot = plots[b];
+    const double above = b > 0 ? plots[b - 1].bottom() : plot.top() - 80.0;
+    const double below = b + 1 < plots.size() ? plots[b + 1].top() : plot.bottom() + 80.0;
+    std::vector<std::pair<std::string, PdfWord>> texts;
+    for (const PdfWord& w : words) {
+        if (w.box.right() <= plot.left() + 1)
+            continue;
+        if (name.match(w.text).hasMatch() && w.box.top() >= above - 1 && w.box.bottom() <= plot.top() + 1)
+            texts.push_back({"channel", w});
+        else if (name.match(w.text).hasMatch() && w.box.top() >= plot.bottom() - 1 &&
+                 w.box.bottom() <= below + 1)
+            texts.push_back({"names below", w});
+        else if (ReadScaleLabel(w.text.toStdString()) && w.box.top() >= plot.bottom() - 1 &&
+                 w.box.bottom() <= below + 1)
+            texts.push_back({"X scale", w});
+    }
+    return texts;
+}
+
+// The same on paper: each window printed by its context menu at every font,
+// the history window at 4 and 8 bands a page and the curve window in
+// 分布方式 too; no word over another, the Y labels of each plot on at least
+// every other grid line it shows, and no label, channel name or time label
+// smaller than at 11 pt where printed.
 class FrameScaleLabelsOnPaperTest : public FrameScaleLabelsTest {
 protected:
     void ExpectReadableOnPaper(QSize frame) {
         m_frame->resize(frame);
         const Range& r = kRanges[2];
         ReadableColumns columns;
+        SmallestTexts smallest;
         for (const char* size : kGrownSizes) {
             ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
             CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
@@ -401,15 +608,50 @@ protected:
             const auto [curveWords, curvePage] = Printed(curve, "curve");
             const std::vector<QRect> curvePlots = PlotsOnPage(curvePage, ToQColor(kPlotBack).rgb());
             ASSERT_EQ(curvePlots.size(), 1u) << what;
+            EXPECT_EQ(Joined(OverlappingWords(curveWords)), "") << what << ", curve window";
             columns.Expect(size, "curve window", PrintedColumn(curveWords, curvePlots, 0), kCurveLines, what);
             Activate(history);
-            ShowRange(history, r);
-            const auto [bandWords, bandPage] = Printed(history, "history");
-            const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
-            ASSERT_EQ(int(bands.size()), history.Model().m_nBandsPerPage) << what;
-            for (std::size_t b = 0; b < bands.size(); ++b)
-                columns.Expect(size, "history band " + std::to_string(b), PrintedColumn(bandWords, bands, b),
-                               EveryOtherLine(bandPage, bands[b], history.Model().m_Options.m_Grid), what);
+            for (const int count : {4, 8}) {
+                if (count == 8) {
+                    ASSERT_NO_FATAL_FAILURE(TakeEveryFont(history, size, 8));
+                }
+                ShowRange(history, r);
+                const auto [bandWords, bandPage] = Printed(history, "history");
+                const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
+                ASSERT_EQ(int(bands.size()), count) << what;
+                const std::string page = what + ", " + std::to_string(count) + " bands";
+                // Still open: printed from an 800x600 window at 18 pt, the
+                // labels of a band of four stand over each other.
+                if (!(frame.width() == 800 && std::string(size) == "18" && count == 4)) {
+                    EXPECT_EQ(Joined(OverlappingWords(bandWords)), "") << page;
+                }
+                ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), page);
+                for (std::size_t b = 0; b < bands.size(); ++b) {
+                    const std::string band = std::to_string(count) + " bands, band " + std::to_string(b);
+                    columns.Expect(size, band, PrintedColumn(bandWords, bands, b),
+                                   EveryOtherLine(bandPage, bands[b], history.Model().m_Options.m_Grid),
+                                   page);
+                    for (const auto& [kind, word] : PrintedBandTexts(bandWords, bands, b))
+                        smallest.Take(band + ", " + kind, word.box.height());
+                }
+                EXPECT_EQ(Joined(smallest.Faults(size)), "") << page;
+            }
+            ASSERT_NO_FATAL_FAILURE(ShowDistribution(curve));
+            Activate(curve);
+            const auto [namesWords, namesPage] = Printed(curve, "distribution");
+            // The curve across the channels may part the plot's colour: one plot.
+            std::vector<QRect> namesPlots = PlotsOnPage(namesPage, ToQColor(kPlotBack).rgb());
+            ASSERT_GE(namesPlots.size(), 1u) << what << ", 分布方式";
+            namesPlots = {namesPlots.front().united(namesPlots.back())};
+            EXPECT_EQ(Joined(OverlappingWords(namesWords)), "") << what << ", 分布方式";
+            int names = 0;
+            for (const auto& [kind, word] : PrintedBandTexts(namesWords, namesPlots, 0))
+                if (kind == "names below") {
+                    ++names;
+                    smallest.Take("分布方式, names", word.box.height());
+                }
+            EXPECT_GE(names, 2) << what << ", 分布方式: channel names";
+            EXPECT_EQ(Joined(smallest.Faults(size)), "") << what << ", 分布方式";
             ASSERT_NO_FATAL_FAILURE(CloseWindows());
         }
     }

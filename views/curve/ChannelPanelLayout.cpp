@@ -30,14 +30,38 @@ constexpr const char* kWidestCommonLabel = "-8888888";
 // larger font never gets smaller numbers; a smaller font down to the share
 // every line's label may take.
 double ReadableScale(const IPanelMetrics& m, int font) {
-    const double readable = double(m.ReadableTextHeight(font)) / std::max(m.TextHeight(font), 1);
+    const double readable = m.ReadableShare(font);
     return readable < 1.0 ? readable : kMinLabelScale;
 }
 
-// The share of its font's size a text of that height is drawn at to fit a
-// margin of the room's height: whole, never larger than the font.
-double HeightScale(int room, int height) {
-    return std::clamp(double(room) / std::max(height, 1), kLeastLabelScale, 1.0);
+// The least share of the font of 11 pt (of its own font where smaller) the
+// texts around a plot are drawn at, where a low history band leaves them
+// little room: smaller still, they are left out.
+constexpr double kLeastTextShare = 0.6;
+
+// The share of its font's size a text of the font is drawn at to stand
+// whole in a room of that extent (its height, or its length for the
+// vertical unit): its own size where it fits, else smaller, but never below
+// the font of 11 pt (its own size when smaller); 0 where even that does not
+// fit, and the text is left out rather than cut or written over another.
+double FittingScale(const IPanelMetrics& m, int font, int room, int extent) {
+    extent = std::max(extent, 1);
+    if (room >= extent)
+        return 1.0;
+    const double least = double(LeastTextHeight(m, font)) / std::max(m.TextHeight(font), 1);
+    const double scale = double(room) / extent;
+    return scale >= least ? scale : 0.0;
+}
+
+// The same for a text's height; a font above 11 pt never smaller than the
+// font of 11 pt is drawn in the same room, so that a user who chose a larger
+// font never gets smaller texts.
+double HeightScale(const IPanelMetrics& m, int font, int room) {
+    const double own = FittingScale(m, font, room, m.TextHeight(font));
+    const double share = m.ReadableShare(font);
+    if (own <= 0.0 || own >= 1.0 || share >= 1.0)
+        return own;
+    return std::max(own, share * std::min(1.0, double(room) / std::max(m.ReadableTextHeight(font), 1)));
 }
 
 std::string Decimal(int precision, double value) {
@@ -123,6 +147,23 @@ std::optional<YLabels> DistinctLabels(const CGraphDisplayOptions& o, const IPane
     return labels;
 }
 
+// Labels with fewer decimals than the view asks, less the last decimals
+// where every label's is a 0: "3500000" wherever "3500000.0" would fit.
+YLabels WithoutTrailingZeros(const CGraphDisplayOptions& o, const IPanelMetrics& m, YLabels labels,
+                             LabelForm form) {
+    const auto endsInZero = [&labels] {
+        for (std::size_t i = 0; i < labels.texts.size(); i += std::size_t(labels.stride))
+            if (labels.texts[i].find('.') == std::string::npos || labels.texts[i].back() != '0')
+                return false;
+        return true;
+    };
+    while (form.digits > 0 && endsInZero()) {
+        --form.digits;
+        labels = LabelsOf(o, m, form, labels.stride);
+    }
+    return labels;
+}
+
 // The Y labels of the stride's lines as they fit between the unit column
 // and the plot: at the view's precision, or with fewer decimals, at full
 // size; else the fewest decimals that keep every label its own, a little
@@ -139,7 +180,8 @@ std::optional<YLabels> FittedYLabels(const CGraphDisplayOptions& o, const IPanel
         if (std::optional<YLabels> labels =
                 DistinctLabels(o, m, form, stride, form.exponent ? reference : -1)) {
             if (!form.exponent && labels->Widest() <= room)
-                return labels;
+                return form.digits < o.m_nYPrecision ? WithoutTrailingZeros(o, m, *std::move(labels), form)
+                                                     : labels;
             if (!form.exponent)
                 reference = form.digits; // the fewest decimals so far that tell the lines apart
             (form.exponent ? forms : decimals).push_back(std::move(*labels));
@@ -148,7 +190,9 @@ std::optional<YLabels> FittedYLabels(const CGraphDisplayOptions& o, const IPanel
         labels.scale = std::min(double(std::max(room, 1)) / std::max(labels.Widest(), 1), 1.0);
         return labels;
     };
-    if (!decimals.empty() && decimals.back().Widest() * std::max(kMinLabelScale, least) <= room)
+    // Whole numbers a little smaller, down to 11 pt's size, before the
+    // exponent form.
+    if (!decimals.empty() && decimals.back().Widest() * least <= room)
         return scaled(decimals.back());
     for (const YLabels& labels : forms)
         if (labels.Widest() <= room)
@@ -185,19 +229,22 @@ YLabels EndLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int roo
 
 // The share of its size the vertical Y unit is drawn at: whole, unless the
 // plot's margin is narrower than the scale asks (a large font in a small
-// window), where the unit gives way to the labels, down to the size of 11 pt.
+// window), where the unit gives way to the labels, down to the size of 11 pt;
+// and no longer than the client's height beside the plot's middle, where it
+// stands, or it runs into the unit of the band above or below. 0: not drawn.
 double YUnitScale(const ChannelPanelFields& f, const IPanelMetrics& m) {
-    if (f.rcPlot.left - f.rcClient.left >= YScaleMargin(m, true))
-        return 1.0;
-    return std::min(1.0, double(m.ReadableTextHeight(kFontUnitY)) / std::max(m.TextHeight(kFontUnitY), 1));
+    const double beside =
+        f.rcPlot.left - f.rcClient.left >= YScaleMargin(m, true) ? 1.0 : m.ReadableShare(kFontUnitY);
+    const int middle = (f.rcPlot.top + f.rcPlot.bottom) / 2;
+    const int room = 2 * std::min(middle - f.rcClient.top, f.rcClient.bottom - middle) - 2;
+    return std::min(beside, FittingScale(m, kFontUnitY, room, m.TextWidth(kFontUnitY, f.strUnitY)));
 }
 
 // The right edge of the column the vertical Y unit text takes, or the
 // client's left edge when no unit is drawn.
 int UnitColumnRight(const ChannelPanelFields& f, const IPanelMetrics& m) {
-    if (f.bUnitYShown && !f.strUnitY.empty())
-        return f.rcClient.left + 2 + int(m.TextHeight(kFontUnitY) * YUnitScale(f, m));
-    return f.rcClient.left;
+    const double scale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitScale(f, m) : 0.0;
+    return scale > 0.0 ? f.rcClient.left + 2 + int(m.TextHeight(kFontUnitY) * scale) : f.rcClient.left;
 }
 
 // The pixel of grid line i of count along a side from `from` to `to`: the
@@ -234,19 +281,38 @@ bool YLabelsClear(const ChannelPanelFields& f, int count, int stride, int height
 // (a history band in a small window or with a large font), every k-th of
 // them (k dividing the count, so that each line shown stands where the
 // view's grid puts it and names the same value), as many as keep a label
-// on at least every second line; at the least the two ends (and the middle
-// where the count is even).
+// on at least every second line; else the two ends and the middle. An odd
+// count has no middle line: there lines the user asked for still show, the
+// most lines of that kind that stand at least half a label apart, else
+// every line where they stand apart at all, labelled at the ends; only a
+// plot too low even for that shows its frame alone.
 int ShownYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m) {
     const int n = o.m_nYGridCount;
     if (n <= 2 || f.rcClient.left >= f.rcPlot.left)
         return n;
     const int height = std::max(m.ReadableTextHeight(kFontYScale), 1);
     for (int count = n; count > 2; --count)
-        if (n % count == 0 && (YLabelsClear(f, count, 1, height) ||
-                               (count % 2 == 0 && YLabelsClear(f, count, 2, height))))
+        if (n % count == 0 &&
+            (YLabelsClear(f, count, 1, height) || (count % 2 == 0 && YLabelsClear(f, count, 2, height))))
             return count;
-    return n % 2 == 0 ? 2 : 1;
+    if (n % 2 == 0)
+        return 2;
+    const double plotHeight = f.rcPlot.bottom - f.rcPlot.top;
+    for (int count = n; count > 1; --count)
+        if (n % count == 0 && plotHeight / count * 2.0 >= height)
+            return count;
+    constexpr double kLeastLineSpacing = 3.0;
+    return plotHeight / n >= kLeastLineSpacing ? n : 1;
 }
+
+// The lines of a count the plot's height allows (above) that keep a Y
+// label on at least every other line drawn, its two edges among them: a
+// large font in a narrow margin writes whole labels on fewer lines only, so
+// fewer lines are drawn, every k-th of the view's (k dividing its count),
+// down to the frame alone where not even the two ends and the middle are
+// labelled so.
+int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
+                       int count);
 
 // How the scale labels of one axis are drawn: the share of the font's size
 // and the step between labelled grid lines.
@@ -306,9 +372,14 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     const auto chosen = byStride.find(plan.stride);
     const YLabels labels =
         chosen != byStride.end() ? chosen->second : EndLabels(o, m, p.left - avg - leftmost);
-    const double scale = std::min(plan.scale, labels.scale);
-    const int height = scaledHeight(scale);
-    for (int i = 0; i <= n; i += labels.stride) {
+    double scale = std::min(plan.scale, labels.scale);
+    int height = scaledHeight(scale);
+    // A band too low for even its two ends at the readable size: smaller
+    // labels, clear of each other; else the top one alone.
+    while (!YLabelsClear(f, n, labels.stride, height) && scale > kLeastLabelScale)
+        height = scaledHeight(scale -= 0.05);
+    const int last = YLabelsClear(f, n, labels.stride, height) ? n : 0;
+    for (int i = 0; i <= last; i += labels.stride) {
         const std::string& text = labels.texts[std::size_t(i)];
         const int lineY = GridLinePixel(p.top, p.bottom, i, n);
         // (length + 1) average widths left of the plot, never into it when the
@@ -322,15 +393,38 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     }
 }
 
+int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
+                       int count) {
+    const int n = o.m_nYGridCount;
+    // A typed odd count keeps the lines the plot's height allows.
+    if (f.rcClient.left >= f.rcPlot.left || n % 2 != 0)
+        return count;
+    CGraphDisplayOptions fewer = o;
+    for (; count > 1; --count) {
+        if (n % count != 0)
+            continue;
+        fewer.m_nYGridCount = count;
+        ChannelPanelDrawing labels;
+        LayoutYScale(f, fewer, m, labels);
+        if (int(labels.texts.size()) >= (count + 2) / 2)
+            break;
+    }
+    return count;
+}
+
 void LayoutDistributionScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o,
                              const IPanelMetrics& m, ChannelPanelDrawing& d) {
     const PlotRect& p = f.rcPlot;
     const int count = int(f.distributionIds.size());
-    if (count < 1)
+    // Names taller than the margin below the plot are drawn smaller, whole,
+    // or not at all.
+    const double scale = HeightScale(m, kFontXScale, f.rcClient.bottom - (p.bottom + 3));
+    if (count < 1 || scale <= 0.0)
         return;
     const double step = count > 1 ? double(p.right - p.left) / (count - 1) : 0.0;
     const bool every = count < 8;
     const int stride = every ? 1 : count / 8 + 1;
+    const int blank = std::max(int(m.TextWidth(kFontXScale, " ") * scale), 1);
     int previousEnd = p.left - 1;
     for (int j = 0; j < count; j += stride) {
         const int id = f.distributionIds[std::size_t(j)];
@@ -341,14 +435,17 @@ void LayoutDistributionScale(const ChannelPanelFields& f, const CGraphDisplayOpt
             text = platform::Format(every ? "虚拟:%d" : "虚:%d", id - 4095);
         else
             text = FormatChannelName(id);
-        const int w = m.TextWidth(kFontXScale, text);
+        const int w = int(std::ceil(m.TextWidth(kFontXScale, text) * scale));
         const int anchor = p.left + int(std::lround(j * step));
         const int x = j == count - 1 && count > 1 ? p.right - w : anchor;
-        if (x < previousEnd)
+        // A name is left out where it would come within a blank of the one
+        // before it, where the two read as one, or past the window's edge,
+        // where it would be cut.
+        if (x < previousEnd || x + w > f.rcClient.right)
             continue;
-        d.texts.push_back({kFontXScale, o.m_clrXScale, x, p.bottom + 3, text});
+        d.texts.push_back({kFontXScale, o.m_clrXScale, x, p.bottom + 3, text, scale});
         d.ticks.push_back({{anchor, p.bottom, anchor + 2, p.bottom + 2}, true});
-        previousEnd = x + w;
+        previousEnd = x + w + blank;
     }
 }
 
@@ -382,8 +479,11 @@ void LayoutXScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
         const int w = int(widths[std::size_t(i)] * scale);
         return i == 0 ? anchor + 1 : i == n ? anchor - 1 - w : anchor - w / 2;
     };
-    // A font taller than the margin below the plot is drawn smaller, whole.
-    const double tallest = HeightScale(f.rcClient.bottom - (p.bottom + 3), m.TextHeight(kFontXScale));
+    // A font taller than the margin below the plot is drawn smaller, whole,
+    // or not at all.
+    const double tallest = HeightScale(m, kFontXScale, f.rcClient.bottom - (p.bottom + 3));
+    if (tallest <= 0.0)
+        return;
     const LabelPlan plan = PlanLabels(
         n, ReadableScale(m, kFontXScale), [tallest](int) { return tallest; },
         [&](double scale, int stride) {
@@ -420,9 +520,11 @@ void PlaceXUnit(const ChannelPanelFields& f, const CGraphDisplayOptions& o, cons
         d.texts.push_back({kFontUnitX, o.m_clrXScale, (p.left + p.right - w) / 2, below, f.strUnitX});
         return;
     }
-    const double tallest = HeightScale(f.rcClient.bottom - labelTop, h);
-    const double beside = std::min(tallest, double(f.rcClient.right - (p.right + 2)) / std::max(w, 1));
-    if (beside >= kLeastLabelScale) {
+    const double tallest = HeightScale(m, kFontUnitX, f.rcClient.bottom - labelTop);
+    if (tallest <= 0.0)
+        return;
+    const double beside = std::min(tallest, FittingScale(m, kFontUnitX, f.rcClient.right - (p.right + 2), w));
+    if (beside > 0.0) {
         d.texts.push_back({kFontUnitX, o.m_clrXScale, p.right + 2, labelTop, f.strUnitX, beside});
         return;
     }
@@ -441,7 +543,37 @@ void PlaceXUnit(const ChannelPanelFields& f, const CGraphDisplayOptions& o, cons
     d.texts.push_back({kFontUnitX, o.m_clrXScale, x, labelTop, f.strUnitX, tallest});
 }
 
+// The channel label, its bottom on the plot's top: a font taller than the
+// margin above the plot, or a label longer than the plot's width, is drawn
+// smaller, whole, or not at all.
+void LayoutChannelLabel(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
+                        const CurveWorld& world, ChannelPanelDrawing& d) {
+    const PlotRect& p = f.rcPlot;
+    const COLORREF colour =
+        f.nActiveIndex >= 0 && f.nActiveIndex < 8 ? o.m_Line[f.nActiveIndex] : o.m_clrChannelID;
+    const std::string text = ChannelLabelText(f, world);
+    // The X channel in the colour of the X scale, the Y channel in the
+    // curve's: two names in one colour do not say which axis is which.
+    const bool xy = f.nGraphKind == 3 && f.nSignalKind == 1;
+    const std::string second =
+        xy ? "  " + CurveChannelLabel(f.nSecondChannel, world, f.nSecondChannel >= kFirstVirtualChannel) : "";
+    const int width = m.TextWidth(kFontChannelId, text) + (xy ? m.TextWidth(kFontChannelId, second) : 0);
+    const double scale = std::min(HeightScale(m, kFontChannelId, p.top - f.rcClient.top),
+                                  FittingScale(m, kFontChannelId, f.rcClient.right - p.left, width));
+    if (scale <= 0.0)
+        return;
+    const int y = p.top - int(m.TextHeight(kFontChannelId) * scale);
+    d.texts.push_back({kFontChannelId, xy ? o.m_clrXScale : colour, p.left, y, text, scale});
+    if (xy)
+        d.texts.push_back({kFontChannelId, colour, p.left + int(m.TextWidth(kFontChannelId, text) * scale), y,
+                           second, scale});
+}
+
 } // namespace
+
+int LeastTextHeight(const IPanelMetrics& m, int font) {
+    return int(std::ceil(kLeastTextShare * std::min(m.ReadableTextHeight(font), m.TextHeight(font))));
+}
 
 int YScaleMargin(const IPanelMetrics& m, bool unitShown) {
     const int unitColumn = unitShown ? 2 + m.TextHeight(kFontUnitY) : 0;
@@ -502,39 +634,19 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
             d.grid.push_back({x, p.top, x, p.bottom, true});
         }
     }
-    // The Y grid and its labels on the lines the plot's height shows.
-    const int yCount = ShownYGridCount(f, o, m);
-    std::optional<CGraphDisplayOptions> fewerLines;
-    if (yCount != o.m_nYGridCount) {
-        fewerLines.emplace(o);
-        fewerLines->m_nYGridCount = yCount;
-    }
-    const CGraphDisplayOptions& yOptions = fewerLines ? *fewerLines : o;
+    // The Y grid and its labels on the lines the plot's height and the
+    // labels' widths show.
+    CGraphDisplayOptions yOptions = o;
+    yOptions.m_nYGridCount = LabelledYGridCount(f, o, m, ShownYGridCount(f, o, m));
+    const int yCount = yOptions.m_nYGridCount;
     if (f.bGridShown && yCount > 0) {
         for (int i = 1; i < yCount; ++i) {
             const int y = GridLinePixel(p.top, p.bottom, i, yCount);
             d.grid.push_back({p.left, y, p.right, y, false});
         }
     }
-    if (f.bLabelShown && f.rcClient.top < p.top) {
-        const COLORREF colour =
-            f.nActiveIndex >= 0 && f.nActiveIndex < 8 ? o.m_Line[f.nActiveIndex] : o.m_clrChannelID;
-        // A font taller than the margin above the plot is drawn smaller, whole.
-        const double scale = HeightScale(p.top - f.rcClient.top, m.TextHeight(kFontChannelId));
-        const int y = p.top - int(m.TextHeight(kFontChannelId) * scale);
-        const std::string text = ChannelLabelText(f, world);
-        if (f.nGraphKind == 3 && f.nSignalKind == 1) {
-            // The X channel in the colour of the X scale, the Y channel in the
-            // curve's: two names in one colour do not say which axis is which.
-            d.texts.push_back({kFontChannelId, o.m_clrXScale, p.left, y, text, scale});
-            d.texts.push_back(
-                {kFontChannelId, colour, p.left + int(m.TextWidth(kFontChannelId, text) * scale), y,
-                 "  " + CurveChannelLabel(f.nSecondChannel, world, f.nSecondChannel >= kFirstVirtualChannel),
-                 scale});
-        } else {
-            d.texts.push_back({kFontChannelId, colour, p.left, y, text, scale});
-        }
-    }
+    if (f.bLabelShown && f.rcClient.top < p.top)
+        LayoutChannelLabel(f, o, m, world, d);
     LayoutYScale(f, yOptions, m, d);
     if (p.bottom < f.rcClient.bottom) {
         const std::size_t firstXLabel = d.texts.size();
@@ -542,10 +654,11 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
         if (f.bUnitXShown && !f.strUnitX.empty())
             PlaceXUnit(f, o, m, firstXLabel, d);
     }
-    if (f.bUnitYShown && !f.strUnitY.empty() && f.rcClient.left < p.left) {
+    const double unitScale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitScale(f, m) : 0.0;
+    if (unitScale > 0.0 && f.rcClient.left < p.left) {
         // Vertical text: x is the left edge of its column, y the middle of the plot.
-        d.texts.push_back({kFontUnitY, o.m_clrYScale, f.rcClient.left + 2, (p.top + p.bottom) / 2, f.strUnitY,
-                           YUnitScale(f, m)});
+        d.texts.push_back(
+            {kFontUnitY, o.m_clrYScale, f.rcClient.left + 2, (p.top + p.bottom) / 2, f.strUnitY, unitScale});
     }
     return d;
 }

@@ -7,6 +7,7 @@
 #include "views/shared/CurveSeries.h"
 #include "views/shared/GraphDisplayOptions.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
     // The height of the font at the smallest size a scale label is drawn
     // at (that of 11 pt), or its own height when the font is smaller.
     virtual int ReadableTextHeight(int font) const = 0;
+    // The share of the font's size that draws it as large as the font of
+    // 11 pt; 1 for a font no larger.
+    virtual double ReadableShare(int font) const {
+        return std::min(1.0, double(ReadableTextHeight(font)) / std::max(TextHeight(font), 1));
+    }
 };
 
 // What the owner view fills before every paint.
@@ -73,6 +79,10 @@ struct ChannelPanelDrawing {
 std::string CurveChannelLabel(int id, const CurveWorld& world, bool shortForm);
 // The unit text of a channel by its class; empty for an unknown id.
 std::string CurveChannelUnit(int id, const CurveWorld& world);
+
+// The least height the texts around a plot (channel label, X labels, units)
+// are drawn at where a low history band leaves them little room.
+int LeastTextHeight(const IPanelMetrics& metrics, int font);
 
 // The left margin a plot needs for its Y scale: the unit column and a label
 // of seven figures with its sign, whole at the font's size beside the tick.

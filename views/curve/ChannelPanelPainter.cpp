@@ -50,12 +50,22 @@ public:
             readable.setPixelSize(ReadablePixels());
         return QFontMetrics(readable).height();
     }
+    double ReadableShare(int font) const override {
+        const int pixels = m_fonts[std::size_t(font)].pixelSize();
+        return pixels > ReadablePixels() ? double(ReadablePixels()) / pixels : 1.0;
+    }
 
 private:
     static constexpr std::size_t kWidthsKept = 1024;
     const std::array<QFont, kPanelFontCount>& m_fonts;
     CChannelPanelPainter::TextWidths& m_widths;
 };
+
+// A font's size in pixels at a share of it, to the nearest pixel: a label
+// drawn at 11 pt's share of a large font is as large as the font of 11 pt.
+int ScaledPixels(int pixels, double scale) {
+    return std::max(int(std::lround(pixels * scale)), 1);
+}
 
 QRect ToQRect(const PlotRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
@@ -106,6 +116,15 @@ int CChannelPanelPainter::YScaleMargin(bool unitShown) const {
     return ::YScaleMargin(QtPanelMetrics(m_Fonts, m_TextWidths), unitShown);
 }
 
+int CChannelPanelPainter::TextHeight(PanelFont font, bool least) const {
+    const QtPanelMetrics metrics(m_Fonts, m_TextWidths);
+    return least ? LeastTextHeight(metrics, font) : metrics.TextHeight(font);
+}
+
+int CChannelPanelPainter::ReadableTextHeight(PanelFont font) const {
+    return QtPanelMetrics(m_Fonts, m_TextWidths).ReadableTextHeight(font);
+}
+
 void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o,
                                 const CurveWorld& world) const {
     painter.save();
@@ -134,7 +153,7 @@ void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o
         QFont font = m_Fonts[std::size_t(text.font)];
         if (text.scale < 1.0) {
             if (font.pixelSize() > 0)
-                font.setPixelSize(std::max(int(font.pixelSize() * text.scale), 1));
+                font.setPixelSize(ScaledPixels(font.pixelSize(), text.scale));
             else
                 font.setPointSizeF(font.pointSizeF() * text.scale);
         }

@@ -25,6 +25,11 @@ public:
     void Draw(QPainter& painter, const CGraphDisplayOptions& options, const CurveWorld& world) const;
     // The left margin the Y scale needs in the fonts taken.
     int YScaleMargin(bool unitShown) const;
+    // The height of a font's texts: at its size, or at the least size they
+    // are drawn at in a low band.
+    int TextHeight(PanelFont font, bool least = false) const;
+    // The height of a font's texts at the size of 11 pt (its own when smaller).
+    int ReadableTextHeight(PanelFont font) const;
     // The texts Draw painted since the owner began its picture (a picture
     // may hold several panels): labels, units and scale labels as shown.
     void BeginPicture() const { m_Painted.clear(); }

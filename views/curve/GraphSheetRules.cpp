@@ -1,6 +1,7 @@
 // Store steps of the graph property pages.
 #include "views/curve/GraphSheetRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,10 +39,12 @@ CoordValues LoadCoord(const CGraphDisplayOptions& o) {
 bool StoreCoord(const CoordValues& v, CGraphDisplayOptions& o) {
     if (v.nXGridCount < 1 || v.nXGridCount > 128 || v.nYGridCount < 1 || v.nYGridCount > 128)
         return false;
-    o.m_fYmax = v.fYmax;
-    o.m_fYmin = v.fYmin;
-    o.m_fXmax = v.fXmax;
-    o.m_fXmin = v.fXmin;
+    // Limits typed the wrong way round are taken in order: the larger is
+    // the maximum.
+    o.m_fYmax = std::max(v.fYmax, v.fYmin);
+    o.m_fYmin = std::min(v.fYmax, v.fYmin);
+    o.m_fXmax = std::max(v.fXmax, v.fXmin);
+    o.m_fXmin = std::min(v.fXmax, v.fXmin);
     o.m_nXGridCount = v.nXGridCount;
     o.m_nYGridCount = v.nYGridCount;
     o.m_nXPrecision = v.nXPrecision < 0 || v.nXPrecision > 7 ? 0 : v.nXPrecision;

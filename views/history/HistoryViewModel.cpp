@@ -36,6 +36,21 @@ float WidenedAbove(float value) {
     return above > value ? above : std::nextafter(value, INFINITY);
 }
 
+// The margins above and below a band's plot.
+struct BandMargins {
+    int top, bottom;
+    int Sum() const { return top + bottom; }
+};
+
+// Margins between the least and the most that take the room, each
+// between its two alike.
+BandMargins SharedOut(const BandMargins& least, const BandMargins& most, int room) {
+    const int spread = most.Sum() - least.Sum();
+    const double share = spread > 0 ? std::clamp(double(room - least.Sum()) / spread, 0.0, 1.0) : 1.0;
+    return {least.top + int((most.top - least.top) * share),
+            least.bottom + int((most.bottom - least.bottom) * share)};
+}
+
 } // namespace
 
 CHistoryViewModel::CHistoryViewModel() {
@@ -69,16 +84,8 @@ void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, do
         PlotRect plot{band.rcBand.left + PlotLeftMargin(m_nMarginLeft, m_nScaleMargin, width),
                       bandTop + m_nMarginTop, band.rcBand.right - m_nMarginRight,
                       bandBottom - m_nMarginBottom};
-        const int plotHeight = plot.bottom - plot.top;
         const int plotWidth = plot.right - plot.left;
-        band.bPlotIsBand = false;
-        // A low band keeps a third of its height for its curve: its channel,
-        // unit and time labels take smaller margins, drawn smaller in them.
-        const int bandHeight = bandBottom - bandTop;
-        if (plotHeight < bandHeight / 3) {
-            plot.top = bandTop + std::min(m_nMarginTop, bandHeight / 5);
-            plot.bottom = bandBottom - std::min(m_nMarginBottom, bandHeight * 3 / 10);
-        }
+        FitPlotHeight(plot, bandTop, bandBottom, band.bPlotIsBand);
         // Small bands keep their curve: the margins go first.
         if (plot.bottom - plot.top <= 20.0 * o.m_nYGridCount * sy && (plot.bottom - plot.top) / sy <= 10.0) {
             plot.top = bandTop;
@@ -94,6 +101,40 @@ void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, do
         plot.bottom = std::max(plot.bottom, plot.top + 1);
         band.series.m_rcPlot = plot;
     }
+}
+
+void CHistoryViewModel::FitPlotHeight(PlotRect& plot, int bandTop, int bandBottom, bool& plotIsBand) const {
+    // The channel label stands on the plot's top, the time labels 3 pixels
+    // below its bottom; the plot keeps at least a third of the band.
+    const BandTextHeights& h = m_TextHeights;
+    const int room = (bandBottom - bandTop) - (bandBottom - bandTop + 2) / 3;
+    const auto readable = [](int own, int at11) { return at11 > 0 ? std::min(own, at11) : own; };
+    // The margins above and below at the fonts' size, at that of 11 pt, and
+    // at the least size.
+    const BandMargins full{std::max(m_nMarginTop, h.channel + 1), std::max(m_nMarginBottom, h.time + 4)};
+    const BandMargins at11{std::max(m_nMarginTop, readable(h.channel, h.channelReadable) + 1),
+                           std::max(m_nMarginBottom, readable(h.time, h.timeReadable) + 4)};
+    const BandMargins least{h.channelLeast + 1, h.timeLeast + 4};
+    plotIsBand = false;
+    BandMargins margins{};
+    if (full.Sum() <= room) {
+        margins = full;
+    } else if (at11.Sum() <= room) {
+        // Fonts above 11 pt smaller alike, never below the size of 11 pt, so
+        // that a larger font never draws a text smaller than 11 pt does.
+        margins = SharedOut(at11, full, room);
+    } else if (least.Sum() <= room) {
+        // Both texts smaller alike, between the least size and 11 pt's.
+        margins = SharedOut(least, at11, room);
+    } else {
+        // No room for them: the band is all curve, without its texts.
+        plot.top = bandTop;
+        plot.bottom = bandBottom;
+        plotIsBand = true;
+        return;
+    }
+    plot.top = bandTop + margins.top;
+    plot.bottom = bandBottom - margins.bottom;
 }
 
 int CHistoryViewModel::MaxPageOff() const {

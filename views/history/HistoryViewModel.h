@@ -147,6 +147,15 @@ public:
     int m_nMarginLeft = 80, m_nMarginTop = 15, m_nMarginRight = 25, m_nMarginBottom = 30;
     // The left margin the Y scale's fonts need (0: the view's own), set by the window.
     int m_nScaleMargin = 0;
+    // The heights of the texts above and below a band's plot, the channel
+    // label and the time labels: at their fonts' size, the least they are
+    // drawn at, and at the size of 11 pt (0: their fonts' size); set by the
+    // window.
+    struct BandTextHeights {
+        int channel = 12, channelLeast = 12;
+        int time = 12, timeLeast = 12;
+        int channelReadable = 0, timeReadable = 0;
+    } m_TextHeights;
 
 private:
     std::vector<int> m_ChannelList;
@@ -157,6 +166,9 @@ private:
     // points spread evenly (a stored window).
     std::vector<double> m_PointSamples;
     void UnplacePoints();
+    // The plot of a band between its top and bottom: below the margins that
+    // hold its texts, or the whole band where they have no room.
+    void FitPlotHeight(PlotRect& plot, int bandTop, int bandBottom, bool& plotIsBand) const;
     // Extremes of the valid points of a band, markers left out; false when none.
     bool ValidExtremes(int band, float& high, float& low) const;
 };

@@ -594,6 +594,13 @@ void CHistoryViewWidget::Relayout() {
     m_model.ClampPageOff();
     m_model.AssignChannels();
     m_model.m_nScaleMargin = m_pPainter->YScaleMargin(true);
+    const CChannelPanelPainter& p = *m_pPainter;
+    m_model.m_TextHeights = {p.TextHeight(kFontChannelId),
+                             p.TextHeight(kFontChannelId, true),
+                             p.TextHeight(kFontXScale),
+                             p.TextHeight(kFontXScale, true),
+                             p.ReadableTextHeight(kFontChannelId),
+                             p.ReadableTextHeight(kFontXScale)};
     m_model.LayoutBands(area.left(), area.top(), area.width(), area.height());
     UpdateScrollBar();
     m_bEnvelopesDirty = m_bBandsChanged = true;
@@ -602,12 +609,13 @@ void CHistoryViewWidget::Relayout() {
 
 void CHistoryViewWidget::AfterChange(bool reload) {
     RefreshRunFlags();
+    // The fonts first: the layout measures its margins in them.
+    m_pPainter->TakeOptions(m_model.m_Options);
     Relayout();
     if (reload && m_model.m_bStoredData && !m_model.m_bSampling)
         m_model.LoadCurveData(m_world);
     if (m_bLive)
         TakeLiveBuffers();
-    m_pPainter->TakeOptions(m_model.m_Options);
     SendInfoRows();
     Invalidate();
 }

@@ -316,26 +316,67 @@ TEST_F(PanelLayoutTest, XLabelsCountSamplesOrSeconds) {
     EXPECT_EQ(Texts(kFontXScale), (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00"}));
 }
 
+// The fixed metrics of a font larger than 11 pt, whose 11-pt size is 6
+// pixels high.
+class LargeFontMetrics : public FixedMetrics {
+public:
+    int ReadableTextHeight(int) const override { return 6; }
+};
+
 // Margins above and below the plot lower than the fonts (a large font in a
-// history band): the channel label and the X labels are drawn smaller,
-// whole inside the window, none left out.
-TEST_F(PanelLayoutTest, TextsTallerThanTheirMarginAreDrawnSmaller) {
+// history band), and a band lower than the vertical unit is long: each text
+// is drawn smaller, whole inside the window, down to a share of the size of
+// 11 pt, and left out where even that does not fit; never cut.
+TEST_F(PanelLayoutTest, TextsTallerThanTheirMarginAreDrawnSmallerOrLeftOut) {
     fields.nLabelChannel = 17;
     fields.bLabelShown = true;
-    fields.rcClient = {0, 22, 500, 381};
-    int xLabels = 0, channelLabels = 0;
-    for (const PanelText& t : LayoutChannelPanel(fields, options, FixedMetrics(), world).texts) {
-        if (t.font == kFontXScale) {
-            ++xLabels;
-            EXPECT_LE(t.y + 12 * t.scale, fields.rcClient.bottom) << t.text;
-        } else if (t.font == kFontChannelId) {
-            ++channelLabels;
-            EXPECT_GE(t.y, fields.rcClient.top) << t.text;
-            EXPECT_LE(t.y + 12 * t.scale, fields.rcPlot.top) << t.text;
+    fields.bUnitYShown = fields.bUnitXShown = true;
+    fields.strUnitY = "microstrain per volt"; // 120 pixels long
+    fields.strUnitX = "s";
+    fields.rcPlot = {120, 30, 470, 370};
+    struct Case {
+        int margin; // above and below the plot
+        int bandHeight;
+        bool large;
+        int channel;
+        bool xLabels;
+        int unitY;
+    };
+    const Case cases[] = {
+        {10, 400, true, 1, true, 1},  // smaller, whole
+        {6, 400, false, 0, false, 1}, // no room for the least size: left out
+        {15, 400, false, 1, true, 1}, // room for the font's own
+        {10, 40, true, 1, true, 0},   // the unit longer than the band: left out
+    };
+    for (const Case& c : cases) {
+        fields.rcClient = {0, 30 - c.margin, 500, 30 - c.margin + c.bandHeight};
+        fields.rcPlot.bottom = fields.rcClient.bottom - c.margin;
+        const LargeFontMetrics large;
+        const FixedMetrics fixed;
+        const IPanelMetrics& metrics = c.large ? static_cast<const IPanelMetrics&>(large) : fixed;
+        std::map<int, int> drawn;
+        for (const PanelText& t : LayoutChannelPanel(fields, options, metrics, world).texts) {
+            ++drawn[t.font];
+            const std::string what = std::to_string(c.margin) + " above and below, \"" + t.text + "\"";
+            if (t.font != kFontYScale) {
+                EXPECT_GE(12 * t.scale, LeastTextHeight(metrics, t.font) - 1e-9) << what;
+            }
+            if (t.font == kFontUnitY) {
+                EXPECT_LE(6 * int(t.text.size()) * t.scale, c.bandHeight) << what;
+                continue;
+            }
+            EXPECT_GE(t.y, fields.rcClient.top) << what;
+            EXPECT_LE(t.y + 12 * t.scale, fields.rcClient.bottom) << what;
+            if (t.font == kFontChannelId) {
+                EXPECT_LE(t.y + 12 * t.scale, fields.rcPlot.top) << what;
+            }
         }
+        const std::string what = std::to_string(c.margin) + " above and below, a band " +
+                                 std::to_string(c.bandHeight) + " high" + (c.large ? ", a large font" : "");
+        EXPECT_EQ(drawn[kFontChannelId], c.channel) << what;
+        EXPECT_EQ(drawn[kFontXScale] >= 2, c.xLabels) << what;
+        EXPECT_EQ(drawn[kFontUnitY], c.unitY) << what;
     }
-    EXPECT_EQ(xLabels, options.m_nXGridCount + 1);
-    EXPECT_EQ(channelLabels, 1);
 }
 
 TEST_F(PanelLayoutTest, CrowdedXLabelsKeepABlankBetweenThem) {
@@ -373,6 +414,35 @@ TEST_F(PanelLayoutTest, DistributionLabelsTakeAStrideAndShortVirtualNames) {
     EXPECT_EQ(Texts(kFontXScale), (std::vector<std::string>{FormatChannelName(0), "虚拟:1", "数字:1"}));
     fields.distributionIds = {4096, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_EQ(Texts(kFontXScale).front(), "虚:1");
+}
+
+// 分布方式 over 96 channels, names of a font taller than the margin below
+// the plot and a window whose edge the stride's last name would reach: each
+// name drawn is smaller, whole inside the window and a blank clear of the
+// one before; a margin without room for 11 pt's size draws none.
+TEST_F(PanelLayoutTest, DistributionNamesStandWholeAndApart) {
+    fields.nGraphKind = 2;
+    for (int j = 0; j < 96; ++j)
+        fields.distributionIds.push_back(j);
+    fields.rcClient = {0, 0, 500, 380};
+    fields.rcPlot = {90, 30, 490, 370};
+    for (const bool large : {true, false}) {
+        const LargeFontMetrics largeFont;
+        const FixedMetrics fixed;
+        const IPanelMetrics& metrics = large ? static_cast<const IPanelMetrics&>(largeFont) : fixed;
+        int previousEnd = -1, names = 0;
+        for (const PanelText& t : LayoutChannelPanel(fields, options, metrics, world).texts) {
+            if (t.font != kFontXScale)
+                continue;
+            ++names;
+            const int width = int(std::ceil(6 * int(t.text.size()) * t.scale));
+            EXPECT_LE(t.y + 12 * t.scale, fields.rcClient.bottom) << t.text;
+            EXPECT_LE(t.x + width, fields.rcClient.right) << t.text;
+            EXPECT_GT(t.x, previousEnd) << t.text;
+            previousEnd = t.x + width;
+        }
+        EXPECT_EQ(names > 0, large) << (large ? "a large font" : "the font's own size finds no room");
+    }
 }
 
 TEST_F(PanelLayoutTest, ChannelLabelNamesEachClassInItsColour) {
@@ -623,48 +693,87 @@ TEST_F(PanelLayoutTest, GrownFontsKeepReadableLabelsOnEveryOtherLine) {
     options.m_fYmax = 3500000.0f;
     options.m_fYmin = -3500000.0f;
     options.m_nYPrecision = 2;
-    for (const int height : {250, 105, 57, 25}) {
-        double leastAt11 = 14.0;
-        for (const int points : {11, 18, 24, 36, 48}) {
-            const int pixels = points * 96 / 72;
-            const SizedMetrics metrics(pixels);
-            const int margin = YScaleMargin(metrics, true);
-            fields.rcClient = {0, 0, 1000, height + 45};
-            fields.rcPlot = {margin, 15, 975, 15 + height};
-            const std::string what =
-                std::to_string(points) + " pt, a plot " + std::to_string(height) + " high";
-            const ChannelPanelDrawing drawing = LayoutChannelPanel(fields, options, metrics, world);
-            // The lines drawn, by their place among the whole grid's 11.
-            std::map<int, int> lines = {{15, 0}, {15 + height, 10}};
-            for (const PanelLine& l : drawing.grid) {
-                if (l.vertical)
-                    continue;
-                const int line = int(std::lround((l.y1 - 15) * 10.0 / height));
-                EXPECT_EQ(l.y1, 15 + int(std::lround(line * height / 10.0))) << what << ": a line off the grid";
-                lines[l.y1] = line;
+    // A window as wide as the margin asks, and one that keeps two thirds
+    // for the plot.
+    for (const int width : {1000, 450})
+        for (const int height : {250, 105, 57, 25}) {
+            double leastAt11 = 14.0;
+            for (const int points : {11, 18, 24, 36, 48}) {
+                const int pixels = points * 96 / 72;
+                const SizedMetrics metrics(pixels);
+                const int margin = PlotLeftMargin(0, YScaleMargin(metrics, true), width);
+                fields.rcClient = {0, 0, width, height + 45};
+                fields.rcPlot = {margin, 15, width - 25, 15 + height};
+                const std::string what = std::to_string(points) + " pt, a plot " + std::to_string(height) +
+                                         " high in " + std::to_string(width);
+                const ChannelPanelDrawing drawing = LayoutChannelPanel(fields, options, metrics, world);
+                // The lines drawn, by their place among the whole grid's 11.
+                std::map<int, int> lines = {{15, 0}, {15 + height, 10}};
+                for (const PanelLine& l : drawing.grid) {
+                    if (l.vertical)
+                        continue;
+                    const int line = int(std::lround((l.y1 - 15) * 10.0 / height));
+                    EXPECT_EQ(l.y1, 15 + int(std::lround(line * height / 10.0)))
+                        << what << ": a line off the grid";
+                    lines[l.y1] = line;
+                }
+                std::vector<std::pair<std::string, double>> labels;
+                double least = 1e9;
+                for (const PanelText& t : drawing.texts) {
+                    if (t.font != kFontYScale)
+                        continue;
+                    const double middle = t.y + metrics.TextHeight(kFontYScale) * t.scale / 2.0;
+                    const auto nearest =
+                        std::min_element(lines.begin(), lines.end(), [middle](auto a, auto b) {
+                            return std::fabs(a.first - middle) < std::fabs(b.first - middle);
+                        });
+                    labels.push_back({t.text, 3500000.0 - nearest->second * 700000.0});
+                    least = std::min(least, pixels * t.scale);
+                    EXPECT_LE(t.x + int(metrics.TextWidth(kFontYScale, t.text) * t.scale), margin)
+                        << what << ": " << t.text;
+                }
+                if (points == 11)
+                    leastAt11 = least;
+                EXPECT_GE(least, std::min(14.0, leastAt11) - 0.5) << what << ": the smallest label";
+                EXPECT_GE(labels.size(), (lines.size() + 1) / 2)
+                    << what << ": labels on " << lines.size() << " lines";
+                EXPECT_GE(lines.size(), width < 1000 ? 2u : height >= 105 ? 11u : 3u) << what;
+                EXPECT_EQ(LabelFaults(labels), std::vector<std::string>{}) << what;
             }
-            std::vector<std::pair<std::string, double>> labels;
-            double least = 1e9;
-            for (const PanelText& t : drawing.texts) {
-                if (t.font != kFontYScale)
-                    continue;
-                const double middle = t.y + metrics.TextHeight(kFontYScale) * t.scale / 2.0;
-                const auto nearest = std::min_element(lines.begin(), lines.end(), [middle](auto a, auto b) {
-                    return std::fabs(a.first - middle) < std::fabs(b.first - middle);
-                });
-                labels.push_back({t.text, 3500000.0 - nearest->second * 700000.0});
-                least = std::min(least, pixels * t.scale);
-                EXPECT_LE(t.x + int(metrics.TextWidth(kFontYScale, t.text) * t.scale), margin)
-                    << what << ": " << t.text;
-            }
-            if (points == 11)
-                leastAt11 = least;
-            EXPECT_GE(least, std::min(14.0, leastAt11) - 0.5) << what << ": the smallest label";
-            EXPECT_GE(labels.size(), (lines.size() + 1) / 2) << what << ": labels on " << lines.size() << " lines";
-            EXPECT_GE(lines.size(), height >= 105 ? 11u : 3u) << what;
-            EXPECT_EQ(LabelFaults(labels), std::vector<std::string>{}) << what;
         }
-    }
 }
 
 } // namespace
+
+// A curve window of 600 to 1000 pixels at every font from 11 pt up, over
+// 7-figure ranges, the autoscaled 3330330 among them, its margin no wider
+// than a third of the window: whole numbers on at least every other line,
+// no smaller than the font of 11 pt (14 pixels), never the exponent form and
+// never a decimal of zeros the view's precision did not ask for.
+TEST_F(PanelLayoutTest, SevenFigureLabelsStayWholeNumbersAtEveryFont) {
+    fields.bUnitYShown = true;
+    fields.strUnitY = "με";
+    options.m_nYGridCount = 10;
+    options.m_nYPrecision = 2;
+    for (const float top : {3330330.0f, 3500000.0f})
+        for (const int width : {600, 780, 1000})
+            for (const int points : {11, 18, 24, 36, 48}) {
+                const int pixels = points * 96 / 72;
+                const SizedMetrics metrics(pixels);
+                options.m_fYmax = top;
+                options.m_fYmin = -top;
+                fields.rcClient = {0, 0, width, 400};
+                fields.rcPlot = {PlotLeftMargin(90, YScaleMargin(metrics, true), width), 30, width - 30, 370};
+                const std::string what = std::to_string(points) + " pt, " + std::to_string(width) +
+                                         " wide, " + std::to_string(int(top));
+                int labels = 0;
+                for (const PanelText& t : LayoutChannelPanel(fields, options, metrics, world).texts) {
+                    if (t.font != kFontYScale)
+                        continue;
+                    ++labels;
+                    EXPECT_EQ(t.text.find_first_of(".e"), std::string::npos) << what << ": " << t.text;
+                    EXPECT_GE(pixels * t.scale, 14.0 - 0.5) << what << ": " << t.text;
+                }
+                EXPECT_GE(labels, 6) << what;
+            }
+}

@@ -40,14 +40,14 @@ TEST(HistoryViewModel, BandsSplitTheHeightAndSmallBandsLoseTheirMargins) {
     EXPECT_FALSE(m.m_Bands[1].bPlotIsBand);
 
     // Four bands in 200 pixels (a main window of 800x600): 50 high, the
-    // plot would be 5; the margins shrink to keep its labels beside a
-    // plot of 25.
+    // plot would be 5; the margins shrink to the labels' 12 pixels and a
+    // little more, keeping a plot of a third.
     m.m_nBandsPerPage = 4;
     m.LayoutBands(0, 0, 600, 200);
     const HistoryBand& low = m.m_Bands[1];
     EXPECT_FALSE(low.bPlotIsBand);
-    EXPECT_EQ(low.series.m_rcPlot.top, 50 + 10);
-    EXPECT_EQ(low.series.m_rcPlot.bottom, 100 - 15);
+    EXPECT_EQ(low.series.m_rcPlot.top, 50 + 13);
+    EXPECT_EQ(low.series.m_rcPlot.bottom, 100 - 19);
 
     // Eight bands in 160 pixels: 20 high, the plot would be 10 even so; a
     // narrow window: the plot would be 95 wide. Both rules take the margins away.
@@ -59,6 +59,47 @@ TEST(HistoryViewModel, BandsSplitTheHeightAndSmallBandsLoseTheirMargins) {
     EXPECT_EQ(small.series.m_rcPlot.bottom, small.rcBand.bottom);
     EXPECT_EQ(small.series.m_rcPlot.left, 0);
     EXPECT_EQ(small.series.m_rcPlot.right, 200);
+}
+
+// The margins above and below a band's plot hold the channel label and the
+// time labels (heights at the fonts' size and at 11 pt's, here 48 pt's 75
+// and 17 pixels): at their size where the plot keeps a third of the band,
+// smaller alike down to 11 pt's where not, and none where even that leaves
+// less than a third: the band is all curve and its texts are left out. A
+// font above 11 pt never leaves a margin lower than 11 pt leaves it.
+TEST(HistoryViewModel, BandMarginsHoldTheTextsOrGiveThemUp) {
+    struct Case {
+        int band;
+        CHistoryViewModel::BandTextHeights heights;
+        int top, bottom;
+        bool plotIsBand;
+    };
+    const CHistoryViewModel::BandTextHeights at48{75, 17, 75, 17};
+    const Case cases[] = {
+        {300, at48, 76, 79, false},
+        {150, at48, 48, 51, false},
+        {50, at48, 0, 0, true},
+        {50, {12, 12, 12, 12}, 13, 19, false},
+        // 18 pt's 23 pixels where 11 pt's 14 do not fit either: each margin
+        // as at 11 pt, never less.
+        {47, {14, 9, 14, 9}, 11, 19, false},
+        {47, {23, 9, 23, 9, 14, 14}, 11, 19, false},
+        // Where 11 pt's fit: at least those, the rest shared alike.
+        {68, {23, 9, 23, 9, 14, 14}, 15, 30, false},
+        {70, {23, 9, 23, 9, 14, 14}, 16, 30, false},
+    };
+    CHistoryViewModel m;
+    m.m_nBandsPerPage = 1;
+    for (const Case& c : cases) {
+        m.m_TextHeights = c.heights;
+        m.LayoutBands(0, 0, 600, c.band);
+        const HistoryBand& band = m.m_Bands[0];
+        EXPECT_EQ(band.series.m_rcPlot.top - band.rcBand.top, c.top)
+            << c.band << " high, " << c.heights.channel;
+        EXPECT_EQ(band.rcBand.bottom - band.series.m_rcPlot.bottom, c.bottom)
+            << c.band << " high, " << c.heights.channel;
+        EXPECT_EQ(band.bPlotIsBand, c.plotIsBand) << c.band << " high, " << c.heights.channel;
+    }
 }
 
 TEST(HistoryViewModel, PageOffsetIsClampedAndEmptyBandsFollowTheList) {
