@@ -620,11 +620,7 @@ protected:
                 const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
                 ASSERT_EQ(int(bands.size()), count) << what;
                 const std::string page = what + ", " + std::to_string(count) + " bands";
-                // Still open: printed from an 800x600 window at 18 pt, the
-                // labels of a band of four stand over each other.
-                if (!(frame.width() == 800 && std::string(size) == "18" && count == 4)) {
-                    EXPECT_EQ(Joined(OverlappingWords(bandWords)), "") << page;
-                }
+                EXPECT_EQ(Joined(OverlappingWords(bandWords)), "") << page;
                 ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), page);
                 for (std::size_t b = 0; b < bands.size(); ++b) {
                     const std::string band = std::to_string(count) + " bands, band " + std::to_string(b);

@@ -56,12 +56,21 @@ double FittingScale(const IPanelMetrics& m, int font, int room, int extent) {
 // The same for a text's height; a font above 11 pt never smaller than the
 // font of 11 pt is drawn in the same room, so that a user who chose a larger
 // font never gets smaller texts.
+// A font drawn smaller comes out a whole pixel size, whose height may be a
+// pixel more than its share: a pixel's share less until it stands in the
+// room, or nothing.
 double HeightScale(const IPanelMetrics& m, int font, int room) {
     const double own = FittingScale(m, font, room, m.TextHeight(font));
     const double share = m.ReadableShare(font);
-    if (own <= 0.0 || own >= 1.0 || share >= 1.0)
+    if (own <= 0.0 || own >= 1.0)
         return own;
-    return std::max(own, share * std::min(1.0, double(room) / std::max(m.ReadableTextHeight(font), 1)));
+    double scale =
+        share >= 1.0 ? own
+                     : std::max(own, share * std::min(1.0, double(room) / std::max(m.ReadableTextHeight(font), 1)));
+    const double pixel = 1.0 / std::max(m.TextHeight(font), 1);
+    while (scale > pixel && m.ScaledTextHeight(font, scale) > room)
+        scale -= pixel;
+    return m.ScaledTextHeight(font, scale) <= room ? scale : 0.0;
 }
 
 std::string Decimal(int precision, double value) {
@@ -244,7 +253,7 @@ double YUnitScale(const ChannelPanelFields& f, const IPanelMetrics& m) {
 // client's left edge when no unit is drawn.
 int UnitColumnRight(const ChannelPanelFields& f, const IPanelMetrics& m) {
     const double scale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitScale(f, m) : 0.0;
-    return scale > 0.0 ? f.rcClient.left + 2 + int(m.TextHeight(kFontUnitY) * scale) : f.rcClient.left;
+    return scale > 0.0 ? f.rcClient.left + 2 + m.ScaledTextHeight(kFontUnitY, scale) : f.rcClient.left;
 }
 
 // The pixel of grid line i of count along a side from `from` to `to`: the
@@ -351,7 +360,6 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     if (f.rcClient.left >= f.rcPlot.left || n < 1)
         return;
     const PlotRect& p = f.rcPlot;
-    const int h = m.TextHeight(kFontYScale);
     const int avg = m.AverageCharWidth(kFontYScale);
     const int leftmost = UnitColumnRight(f, m) + 2;
     // The labels each stride would draw: fewer labelled lines need fewer
@@ -365,7 +373,7 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     };
     // Each label is centred on its line, kept inside the client.
     const auto top = [&](int i, int height) { return YLabelTop(f, i, n, height); };
-    const auto scaledHeight = [h](double scale) { return std::max(int(h * scale), 1); };
+    const auto scaledHeight = [&m](double scale) { return m.ScaledTextHeight(kFontYScale, scale); };
     const LabelPlan plan =
         PlanLabels(n, ReadableScale(m, kFontYScale), largestAt,
                    [&](double scale, int stride) { return YLabelsClear(f, n, stride, scaledHeight(scale)); });
@@ -515,7 +523,7 @@ void PlaceXUnit(const ChannelPanelFields& f, const CGraphDisplayOptions& o, cons
     const int h = m.TextHeight(kFontUnitX);
     const int labelTop = p.bottom + 3;
     const double labelScale = firstLabel < d.texts.size() ? d.texts[firstLabel].scale : 1.0;
-    const int below = labelTop + int(m.TextHeight(kFontXScale) * labelScale) + 1;
+    const int below = labelTop + m.ScaledTextHeight(kFontXScale, labelScale) + 1;
     if (below + h <= f.rcClient.bottom) {
         d.texts.push_back({kFontUnitX, o.m_clrXScale, (p.left + p.right - w) / 2, below, f.strUnitX});
         return;
@@ -562,7 +570,7 @@ void LayoutChannelLabel(const ChannelPanelFields& f, const CGraphDisplayOptions&
                                   FittingScale(m, kFontChannelId, f.rcClient.right - p.left, width));
     if (scale <= 0.0)
         return;
-    const int y = p.top - int(m.TextHeight(kFontChannelId) * scale);
+    const int y = p.top - m.ScaledTextHeight(kFontChannelId, scale);
     d.texts.push_back({kFontChannelId, xy ? o.m_clrXScale : colour, p.left, y, text, scale});
     if (xy)
         d.texts.push_back({kFontChannelId, colour, p.left + int(m.TextWidth(kFontChannelId, text) * scale), y,

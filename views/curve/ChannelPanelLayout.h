@@ -8,6 +8,7 @@
 #include "views/shared/GraphDisplayOptions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     // 11 pt; 1 for a font no larger.
     virtual double ReadableShare(int font) const {
         return std::min(1.0, double(ReadableTextHeight(font)) / std::max(TextHeight(font), 1));
+    }
+    // The height of the font drawn at a share of its size, as the painter
+    // draws it: never less than that share of its height.
+    virtual int ScaledTextHeight(int font, double scale) const {
+        return std::max(int(std::ceil(TextHeight(font) * scale - 1e-6)), 1);
     }
 };
 

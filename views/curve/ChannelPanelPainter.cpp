@@ -21,6 +21,18 @@ int ReadablePixels() {
     return int(std::lround(11.0 * std::max(dpi, 1.0) / 72.0));
 }
 
+// A font at a share of its size, its pixels to the nearest one: a label
+// drawn at 11 pt's share of a large font is as large as the font of 11 pt.
+QFont ScaledFont(QFont font, double scale) {
+    if (scale >= 1.0)
+        return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(int(std::lround(font.pixelSize() * scale)), 1));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
 // Widths are kept from one paint to the next: a live window repaints its
 // bands several times a second with mostly the same scale labels, and
 // shaping a text again to measure it is most of what laying them out costs.
@@ -41,6 +53,9 @@ public:
         return width;
     }
     int TextHeight(int font) const override { return QFontMetrics(m_fonts[std::size_t(font)]).height(); }
+    int ScaledTextHeight(int font, double scale) const override {
+        return QFontMetrics(ScaledFont(m_fonts[std::size_t(font)], scale)).height();
+    }
     int AverageCharWidth(int font) const override {
         return QFontMetrics(m_fonts[std::size_t(font)]).averageCharWidth();
     }
@@ -61,11 +76,6 @@ private:
     CChannelPanelPainter::TextWidths& m_widths;
 };
 
-// A font's size in pixels at a share of it, to the nearest pixel: a label
-// drawn at 11 pt's share of a large font is as large as the font of 11 pt.
-int ScaledPixels(int pixels, double scale) {
-    return std::max(int(std::lround(pixels * scale)), 1);
-}
 
 QRect ToQRect(const PlotRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
@@ -150,13 +160,7 @@ void CChannelPanelPainter::Draw(QPainter& painter, const CGraphDisplayOptions& o
             QRect(QPoint(tick.rect.left, tick.rect.top), QPoint(tick.rect.right - 1, tick.rect.bottom - 1)),
             (tick.xScale ? m_XScalePen : m_YScalePen).color());
     for (const PanelText& text : d.texts) {
-        QFont font = m_Fonts[std::size_t(text.font)];
-        if (text.scale < 1.0) {
-            if (font.pixelSize() > 0)
-                font.setPixelSize(ScaledPixels(font.pixelSize(), text.scale));
-            else
-                font.setPointSizeF(font.pointSizeF() * text.scale);
-        }
+        const QFont font = ScaledFont(m_Fonts[std::size_t(text.font)], text.scale);
         painter.setFont(font);
         painter.setPen(ToQColor(text.colour));
         const QString s = QString::fromStdString(text.text);
