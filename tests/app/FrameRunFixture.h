@@ -210,10 +210,10 @@ protected:
 
     // The frame's case search finds the two cases (answering its question),
     // every channel converts as a voltage, and a project is prepared.
-    void FindCasesAndPrepareProject() {
+    void FindCasesAndPrepareProject(int units = 3) {
         m_boxes.QueueAnswer(platform::IDYES);
         ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-        ASSERT_EQ(g_nCaseCount, 3);
+        ASSERT_EQ(g_nCaseCount, units);
         UseVoltageConversion();
         ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
     }

@@ -172,6 +172,53 @@ protected:
         }
     }
 
+    // Holds the window thread's data lock 3 s into a 1 kHz run until sets
+    // are passed over, then reads the pictures at spikes after the hold.
+    void ExpectEveryLaterPointAtItsMomentAfterAHold() {
+        SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, float(StreamRate()));
+        CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
+        ASSERT_NE(opened, nullptr);
+        // The sets handed to the window, by their place in the run.
+        struct Handed {
+            std::vector<char> sets;
+            std::int32_t newest = 0;
+        };
+        auto handed = std::make_shared<Handed>();
+        m_frame->OnMessage(
+            sampling_msg::kContinuousSample, [handed](platform::WPARAM wParam, platform::LPARAM) {
+                const std::int32_t set = reinterpret_cast<const std::int32_t*>(wParam)[2];
+                handed->newest = set;
+                handed->sets.resize(std::max(handed->sets.size(), std::size_t(std::max(set, 0)) + 1), 0);
+                handed->sets[std::size_t(std::max(set, 0))] = 1;
+                return platform::LRESULT(0);
+            });
+        auto pictures = std::make_shared<Pictures>();
+        pictures->history = opened;
+        pictures->wanted = {INT32_MAX};
+        TakePicturesAtSpikes(pictures);
+
+        ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return handed->newest >= 3000; }, 180000));
+        {
+            std::lock_guard<platform::CriticalSection> lock(g_csData);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        }
+        const QLabel* pane = m_frame->statusBar()->findChildren<QLabel*>().value(0);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return pane->text().contains(QString::fromUtf8("实时处理跳过")); }, 60000))
+            << "no set passed over: " << pane->text().toStdString();
+        // Pictures at spikes from a second after the hold on, and after the
+        // slots' next doubling.
+        pictures->wanted = {handed->newest + 1000, 17000};
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return pictures->taken.size() >= pictures->wanted.size(); }, 180000));
+        ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
+        ASSERT_TRUE(WaitRunCompleted());
+
+        ExpectPicturesShowTheSentValues(*opened, pictures->taken, &handed->sets);
+    }
+
     std::map<int, std::vector<float>> m_sent;
 };
 
@@ -248,48 +295,27 @@ INSTANTIATE_TEST_SUITE_P(HeldWindowThread, FrameLiveHistoryOpenedMidRunTest, ::t
 // (stored all the same, "实时处理跳过" in the status bar). Every point after
 // them stands at its own moment, the passed-over stretch a gap at its place.
 TEST_F(FrameLiveHistoryWholeRunTest, SetsPassedOverLeaveAGapAtTheirPlace) {
-    FindCasesAndPrepareProject();
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, float(StreamRate()));
-    CHistoryViewWidget* opened = OpenAutoScaledHistory(MenuItem("窗口", ID_NEW_HISTORY_WINDOW));
-    ASSERT_NE(opened, nullptr);
-    // The sets handed to the window, by their place in the run.
-    struct Handed {
-        std::vector<char> sets;
-        std::int32_t newest = 0;
-    };
-    auto handed = std::make_shared<Handed>();
-    m_frame->OnMessage(sampling_msg::kContinuousSample, [handed](platform::WPARAM wParam, platform::LPARAM) {
-        const std::int32_t set = reinterpret_cast<const std::int32_t*>(wParam)[2];
-        handed->newest = set;
-        handed->sets.resize(std::max(handed->sets.size(), std::size_t(std::max(set, 0)) + 1), 0);
-        handed->sets[std::size_t(std::max(set, 0))] = 1;
-        return platform::LRESULT(0);
-    });
-    auto pictures = std::make_shared<Pictures>();
-    pictures->history = opened;
-    pictures->wanted = {INT32_MAX};
-    TakePicturesAtSpikes(pictures);
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndPrepareProject());
+    ExpectEveryLaterPointAtItsMomentAfterAHold();
+}
 
-    ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return handed->newest >= 3000; }, 180000));
-    {
-        std::lock_guard<platform::CriticalSection> lock(g_csData);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+// The same with a station of many channels: thirty more cases of 8 modules
+// (3,888 channels at 1 kHz).
+class FrameLiveHistoryManyChannelsTest : public FrameLiveHistoryWholeRunTest {
+protected:
+    static constexpr int kCases = 32;
+    const char* MapText() const override {
+        static const std::string text = CaseMapText(kCases);
+        return text.c_str();
     }
-    const QLabel* pane = m_frame->statusBar()->findChildren<QLabel*>().value(0);
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return pane->text().contains(QString::fromUtf8("实时处理跳过")); }, 60000))
-        << "no set passed over: " << pane->text().toStdString();
-    // Pictures at spikes from a second after the hold on, and after the
-    // slots' next doubling.
-    pictures->wanted = {handed->newest + 1000, 17000};
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return pictures->taken.size() >= pictures->wanted.size(); }, 180000));
-    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
-    ASSERT_TRUE(WaitRunCompleted());
+};
 
-    ExpectPicturesShowTheSentValues(*opened, pictures->taken, &handed->sets);
+TEST_F(FrameLiveHistoryManyChannelsTest, SetsPassedOverLeaveAGapAtTheirPlace) {
+    for (int c = 2; c < kCases; ++c)
+        StartCase(SimulatedCaseAddress(c).c_str(), c, 8);
+    ASSERT_TRUE(WaitCasesConnected());
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndPrepareProject(3 + (kCases - 2) * 8));
+    ExpectEveryLaterPointAtItsMomentAfterAHold();
 }
 
 } // namespace
