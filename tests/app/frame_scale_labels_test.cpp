@@ -389,7 +389,8 @@ QRect ToQRect(const PlotRect& r) {
 // shows (the curve window's eleven); at 11 and 18 pt with 4 bands every
 // band keeps its channel, unit and time labels. Each picture is read right
 // after 确定 and again after the window is laid out afresh.
-class FrameScaleLabelsOnScreenTest : public FrameScaleLabelsTest {
+class FrameScaleLabelsOnScreenTest : public FrameScaleLabelsTest,
+                                     public ::testing::WithParamInterface<QSize> {
 protected:
     void ExpectReadableOnScreen(QSize frame) {
         const Range& r = kRanges[2];
@@ -492,17 +493,17 @@ protected:
     }
 };
 
-TEST_F(FrameScaleLabelsOnScreenTest, GrownFontsKeepEveryTextReadableAt800x600) {
-    ExpectReadableOnScreen({800, 600});
+// The main window's sizes, as "800x600".
+const auto kMainWindowSizes = ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1280, 800));
+std::string SizeName(const ::testing::TestParamInfo<QSize>& info) {
+    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
 }
 
-TEST_F(FrameScaleLabelsOnScreenTest, GrownFontsKeepEveryTextReadableAt1024x768) {
-    ExpectReadableOnScreen({1024, 768});
+TEST_P(FrameScaleLabelsOnScreenTest, GrownFontsKeepEveryTextReadable) {
+    ExpectReadableOnScreen(GetParam());
 }
 
-TEST_F(FrameScaleLabelsOnScreenTest, GrownFontsKeepEveryTextReadableAt1280x800) {
-    ExpectReadableOnScreen({1280, 800});
-}
+INSTANTIATE_TEST_SUITE_P(MainWindow, FrameScaleLabelsOnScreenTest, kMainWindowSizes, SizeName);
 
 // 图形属性 > 坐标 as a user types it, at 1024x768: a grid count of 7 or 9
 // shows some of its lines in every history band; limits typed the wrong way
@@ -590,7 +591,7 @@ PrintedBandTexts(const std::vector<PdfWord>& words, const std::vector<QRect>& pl
 // 分布方式 too; no word over another, the Y labels of each plot on at least
 // every other grid line it shows, and no label, channel name or time label
 // smaller than at 11 pt where printed.
-class FrameScaleLabelsOnPaperTest : public FrameScaleLabelsTest {
+class FrameScaleLabelsOnPaperTest : public FrameScaleLabelsTest, public ::testing::WithParamInterface<QSize> {
 protected:
     void ExpectReadableOnPaper(QSize frame) {
         m_frame->resize(frame);
@@ -653,16 +654,10 @@ protected:
     }
 };
 
-TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom800x600) {
-    ExpectReadableOnPaper({800, 600});
+TEST_P(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadable) {
+    ExpectReadableOnPaper(GetParam());
 }
 
-TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom1024x768) {
-    ExpectReadableOnPaper({1024, 768});
-}
-
-TEST_F(FrameScaleLabelsOnPaperTest, GrownFontsKeepTheLabelsReadableFrom1280x800) {
-    ExpectReadableOnPaper({1280, 800});
-}
+INSTANTIATE_TEST_SUITE_P(MainWindow, FrameScaleLabelsOnPaperTest, kMainWindowSizes, SizeName);
 
 } // namespace
