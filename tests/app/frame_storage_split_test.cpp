@@ -811,14 +811,13 @@ protected:
     struct StopMoment {
         const char* split; // the project whose appearance the stop follows
         int delayMs;
-        bool killOnceTaken; // killed once the program has taken the stop, not as it is sent
     };
-    void StopAndKillAtEachMoment(const std::vector<StopMoment>& moments) {
+    // Killed once the program has taken each stop, or as it is sent.
+    void StopAndKillAtEachMoment(bool killOnceTaken, const std::vector<StopMoment>& moments) {
+        m_bKillOnceTaken = killOnceTaken;
         for (std::size_t kill = 0; kill < moments.size(); ++kill) {
             const StopMoment& moment = moments[kill];
-            SCOPED_TRACE(platform::Format("stopped %d ms after %s appeared, killed %s", moment.delayMs,
-                                          moment.split, moment.killOnceTaken ? "once taken" : "as sent"));
-            m_bKillOnceTaken = moment.killOnceTaken;
+            SCOPED_TRACE(platform::Format("stopped %d ms after %s appeared", moment.delayMs, moment.split));
             const auto sent = KillAndStartAgain(static_cast<int>(kill), [&](FolderAppearance& appearance) {
                 StopAfterSplit(appearance, moment);
             });
@@ -886,15 +885,18 @@ TEST_F(FrameSplitClientStopKillTest, ChildRunsForItsClientUntilStopped) {
     ::raise(SIGKILL);
 }
 
-TEST_F(FrameSplitClientStopKillTest, StoppedAfterItsSplitAndKilledTheNextStartKeepsNoEmptyProject) {
+TEST_F(FrameSplitClientStopKillTest, KilledAsTheStopIsSentTheNextStartLeavesNoProjectEmpty) {
     if (IsChild())
         GTEST_SKIP();
     EnsureQtApplication();
-    StopAndKillAtEachMoment({{"Run_01", 50, false},
-                             {"Run_01", 100, false},
-                             {"Run_01", 75, true},
-                             {"Run_02", 75, false},
-                             {"Run_02", 100, true}});
+    StopAndKillAtEachMoment(false, {{"Run_01", 50}, {"Run_01", 100}, {"Run_02", 75}});
+}
+
+TEST_F(FrameSplitClientStopKillTest, KilledOnceTheStopIsTakenTheNextStartLeavesNoProjectEmpty) {
+    if (IsChild())
+        GTEST_SKIP();
+    EnsureQtApplication();
+    StopAndKillAtEachMoment(true, {{"Run_01", 75}, {"Run_02", 100}});
 }
 
 // A case that falls silent, or streams 0.7 s behind the others, at the
