@@ -6,12 +6,15 @@
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
 #include "ProjectTotalPane.h"
+#include "RemotePacketCollector.h"
 #include "ShippedRateLevels.h"
 #include "SmallDisk.h"
 #include "SplitStore.h"
 #include "StagingLeftover.h"
 #include "StoredSetMoments.h"
 
+#include "acquisition/DataForwardServer.h"
+#include "acquisition/RemotePacket.h"
 #include "datafiles/VirtualChannelEdit.h"
 #include "model/AppSettings.h"
 #include "model/ValueConversion.h"
@@ -532,27 +535,36 @@ protected:
     // in every unit, or no value. No case lost more than a piece (and what
     // was unread) of what it sent. Returns the newest project's folder.
     std::string ExpectStoreHoldsTheKilledRun(const std::string& store, const std::int64_t sent[3]) {
-        const std::vector<std::string> projects = ProjectsIn(store);
-        if (projects.empty()) {
+        std::vector<std::string> folders;
+        for (const std::string& project : ProjectsIn(store))
+            folders.push_back(platform::JoinPath(store, project));
+        if (folders.empty()) {
             ADD_FAILURE() << store << " holds no project";
             return {};
         }
+        ExpectProjectsHoldTheKilledRun(folders, sent);
+        return folders.back();
+    }
+    // The same of the run's project folders, in the run's order.
+    void ExpectProjectsHoldTheKilledRun(const std::vector<std::string>& folders, const std::int64_t sent[3]) {
         std::map<int, std::int64_t> stored; // unit -> the samples its files hold
         std::int64_t first = 0;             // the sets before the project
         std::int64_t start = -1; // the sample of the run's first set (a rate may throw the first away)
-        for (std::size_t p = 0; p < projects.size(); ++p) {
-            const std::string& project = projects[p];
-            const bool closed = p + 1 < projects.size();
+        for (std::size_t p = 0; p < folders.size(); ++p) {
+            const std::string& folder = folders[p];
+            const std::string store = platform::FolderOf(folder);
+            const std::string project = platform::FileNameOf(folder);
+            const bool closed = p + 1 < folders.size();
             const std::int64_t recorded = RecordedSets(ProjectFileIn(store, project, ".dap"));
             if (closed)
-                EXPECT_GT(recorded, 0) << store << " " << project << ": closed, not counted";
+                EXPECT_GT(recorded, 0) << folder << ": closed, not counted";
             for (const int unit : kCaseUnits) {
                 const auto blocks = ReadBlocks(UnitFileIn(store, project, unit, ".dat"));
                 if (closed) {
                     EXPECT_LE(static_cast<std::int64_t>(blocks.size()), recorded)
-                        << store << " " << project << " unit " << unit;
+                        << folder << " unit " << unit;
                     EXPECT_LE(platform::FileSize(UnitFileIn(store, project, unit, ".stu")), recorded * 32)
-                        << store << " " << project << " unit " << unit;
+                        << folder << " unit " << unit;
                 }
                 for (std::size_t k = 0; k < blocks.size(); ++k) {
                     // A moment the case did not send (a late start, a gap) holds no value.
@@ -563,9 +575,9 @@ protected:
                     if (start < 0)
                         start = n - at;
                     if (n != start + at) {
-                        ADD_FAILURE() << store << " " << project << " unit " << unit << " set " << k
-                                      << ": sample " << n << " where " << start + at << " was due";
-                        return {};
+                        ADD_FAILURE() << folder << " unit " << unit << " set " << k << ": sample " << n
+                                      << " where " << start + at << " was due";
+                        return;
                     }
                     ++stored[unit];
                 }
@@ -574,15 +586,19 @@ protected:
         }
         for (const int unit : kCaseUnits) {
             const std::int64_t lost = sent[unit / 8] - stored[unit];
-            EXPECT_GE(lost, 0) << store << " unit " << unit;
+            EXPECT_GE(lost, 0) << folders.back() << " unit " << unit;
             EXPECT_LE(lost, PieceSets() + UnreadSets())
-                << store << " unit " << unit << " of " << sent[unit / 8];
+                << folders.back() << " unit " << unit << " of " << sent[unit / 8];
         }
-        return platform::JoinPath(store, projects.back());
     }
 
+    // The child test that runs the program, and its end once `meanwhile`
+    // has run: killed by the parent unless it ends itself.
+    virtual const char* ChildTest() const { return "FrameStorageRandomKillTest.ChildSplitsUntilKilled"; }
+    virtual void EndChild(ChildTestProcess& child) { child.Kill(); }
+
     // Starts the child's run into store with the three cases, waits for the
-    // split that makes `project`, runs `meanwhile`, kills the child; what
+    // split that makes `project`, runs `meanwhile`, ends the child; what
     // each case had sent.
     std::array<std::int64_t, 3> KillChildRun(const std::string& store, const std::string& childTemp,
                                              const std::function<void(FolderAppearance&)>& meanwhile) {
@@ -600,16 +616,25 @@ protected:
         }
         StartThreeCases();
         {
-            ChildTestProcess child("FrameStorageRandomKillTest.ChildSplitsUntilKilled", environment);
+            ChildTestProcess child(ChildTest(), environment);
             EXPECT_TRUE(child.Started());
             meanwhile(appearance);
-            child.Kill();
+            EndChild(child);
             for (int c = 0; c < 3; ++c)
                 sent[static_cast<std::size_t>(c)] =
                     m_simulators[static_cast<std::size_t>(c)]->GetSamplesSent();
         }
         m_simulators.clear();
         return sent;
+    }
+    // The child's search finds the parent's three cases once they have called.
+    void FindTheThreeCases() {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == 3; }, 60000));
+        m_boxes.QueueAnswer(platform::IDYES);
+        ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
+        ASSERT_EQ(g_nCaseCount, 4);
+        UseVoltageConversion();
     }
     static bool WaitFor(FolderAppearance& appearance, const std::string& project) {
         return appearance.Wait(project, std::chrono::steady_clock::now() + std::chrono::seconds(90));
@@ -625,12 +650,7 @@ protected:
 TEST_F(FrameStorageRandomKillTest, ChildSplitsUntilKilled) {
     if (!IsChild())
         GTEST_SKIP() << "run by the random kill test in a child process";
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == 3; }, 60000));
-    m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-    ASSERT_EQ(g_nCaseCount, 4);
-    UseVoltageConversion();
+    ASSERT_NO_FATAL_FAILURE(FindTheThreeCases());
     RunUntilKilled(false, static_cast<float>(KillRate()));
 }
 
@@ -693,40 +713,56 @@ TEST_F(FrameStorageRandomKillTest, KilledAtRandomMomentsEveryClosedProjectIsWhol
 // lost no more than its newest piece.
 class FrameSplitKillMomentTest : public FrameStorageRandomKillTest {
 protected:
+    // The child's run into the store of the kill, `meanwhile` until the
+    // child ends, and the start that follows on the killed program's folder
+    // with its rule: what each case had sent.
+    std::array<std::int64_t, 3> KillAndStartAgain(int kill,
+                                                  const std::function<void(FolderAppearance&)>& meanwhile) {
+        m_bChildsRule = true;
+        if (m_frame != nullptr)
+            EndProgram(true);
+        const auto sent =
+            KillChildRun(KillStore(kill), m_scratch.File("child" + std::to_string(kill)), meanwhile);
+        if (HasFatalFailure())
+            return sent;
+        if (m_app)
+            StartProgram();
+        else
+            FrameStorageSplitTest::SetUp();
+        return sent;
+    }
+    // After that start: the store's projects are numbered from Run_01 on,
+    // none is marked, each opens with 打开项目, from the `counted`th on with
+    // sets, and the number of a project taken back is free again.
+    void ExpectNoProjectLeftEmptyOrMarked(const std::string& store, std::size_t counted) {
+        const std::vector<std::string> projects = ProjectsIn(store);
+        for (std::size_t p = 0; p < projects.size(); ++p) {
+            const std::string& project = projects[p];
+            EXPECT_EQ(project, platform::Format("Run_%02d", static_cast<int>(p + 1)));
+            EXPECT_FALSE(platform::FileExists(store + "/" + project + "/.qv-split"))
+                << project << " is marked";
+            EXPECT_TRUE(OpenFromMenu(ProjectFileIn(store, project, ".dap"))) << project;
+            if (p >= counted)
+                EXPECT_GT(m_frame->GetProjectState().m_nTotalDataCount, 0) << project << " opens empty";
+        }
+        EXPECT_EQ(m_frame->GetStorageRule().iStartNum, static_cast<std::int32_t>(projects.size() + 1))
+            << "the number of a project taken back is not free again";
+    }
+
     void KillAtEachMoment(double rate, const std::vector<int>& delaysMs) {
         m_dKillRate = rate;
-        m_bChildsRule = true;
         for (std::size_t kill = 0; kill < delaysMs.size(); ++kill) {
             const int delay = delaysMs[kill];
             SCOPED_TRACE("killed " + std::to_string(delay) + " ms after Run_02 appeared");
-            if (m_frame != nullptr)
-                EndProgram(true);
+            const auto sent = KillAndStartAgain(static_cast<int>(kill), [&](FolderAppearance& appearance) {
+                ASSERT_TRUE(WaitFor(appearance, "Run_02"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            });
+            ASSERT_FALSE(HasFatalFailure());
             const std::string store = KillStore(static_cast<int>(kill));
-            const auto sent = KillChildRun(store, m_scratch.File("child" + std::to_string(kill)),
-                                           [&](FolderAppearance& appearance) {
-                                               ASSERT_TRUE(WaitFor(appearance, "Run_02"));
-                                               std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                                           });
-            ASSERT_FALSE(HasFatalFailure());
-            if (m_app)
-                ASSERT_NO_FATAL_FAILURE(StartProgram());
-            else
-                FrameStorageSplitTest::SetUp();
-            ASSERT_FALSE(HasFatalFailure());
             ExpectStoreHoldsTheKilledRun(store, sent.data());
-            const std::vector<std::string> projects = ProjectsIn(store);
-            for (std::size_t p = 0; p < projects.size(); ++p) {
-                const std::string& project = projects[p];
-                EXPECT_EQ(project, platform::Format("Run_%02d", static_cast<int>(p + 1)));
-                EXPECT_FALSE(platform::FileExists(store + "/" + project + "/.qv-split"))
-                    << project << " is marked";
-                EXPECT_TRUE(OpenFromMenu(ProjectFileIn(store, project, ".dap"))) << project;
-                // The first project's first piece may be what the kill took.
-                if (p > 0)
-                    EXPECT_GT(m_frame->GetProjectState().m_nTotalDataCount, 0) << project << " opens empty";
-            }
-            EXPECT_EQ(m_frame->GetStorageRule().iStartNum, static_cast<std::int32_t>(projects.size() + 1))
-                << "the number of a project taken back is not free again";
+            // The first project's first piece may be what the kill took.
+            ExpectNoProjectLeftEmptyOrMarked(store, 1);
         }
     }
 };
@@ -741,6 +777,126 @@ TEST_F(FrameSplitKillMomentTest, KilledFromTheSplitsFolderToItsFirstPieceAt1kHz)
     if (IsChild())
         GTEST_SKIP();
     KillAtEachMoment(1000.0, {0, 40, 100, 250, 450, 650});
+}
+
+// ---- A client's split run stopped by a client and killed at the stop ----
+
+// A client's run of the three cases, from NetCtrl on split every three
+// seconds into the rule's projects. A client's QVDAS_STOPSAMPLE comes a
+// moment after a split's project appears, and the program is killed right
+// after, before the run's end could take that project back: as the stop is
+// sent, or as soon as the program has taken it (its sets stored). The next
+// start leaves the user no project that opens empty and no mark, the number
+// of a project taken back free again, and every project holding the sets
+// it counts, the run's sets in order up to the kill.
+class FrameSplitClientStopKillTest : public FrameSplitKillMomentTest {
+protected:
+    const char* ExtraSettings() const override { return "OutControlEnable=1\n"; }
+    const char* ChildTest() const override {
+        return "FrameSplitClientStopKillTest.ChildRunsForItsClientUntilStopped";
+    }
+    // The child kills itself once it has taken the stop; the parent kills
+    // it as the stop is sent unless it waits for that.
+    void EndChild(ChildTestProcess& child) override {
+        int status = -1;
+        if (m_bKillOnceTaken) {
+            EXPECT_TRUE(child.WaitExited(60000, status)) << "the child did not end at the stop";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << "the child ended with " << status;
+        }
+        child.Kill();
+    }
+    bool m_bKillOnceTaken = false;
+
+    struct StopMoment {
+        const char* split; // the project whose appearance the stop follows
+        int delayMs;
+    };
+    // Killed once the program has taken each stop, or as it is sent.
+    void StopAndKillAtEachMoment(bool killOnceTaken, const std::vector<StopMoment>& moments) {
+        m_bKillOnceTaken = killOnceTaken;
+        for (std::size_t kill = 0; kill < moments.size(); ++kill) {
+            const StopMoment& moment = moments[kill];
+            SCOPED_TRACE(platform::Format("stopped %d ms after %s appeared", moment.delayMs, moment.split));
+            const auto sent = KillAndStartAgain(static_cast<int>(kill), [&](FolderAppearance& appearance) {
+                StopAfterSplit(appearance, moment);
+            });
+            ASSERT_FALSE(HasFatalFailure());
+            const std::string store = KillStore(static_cast<int>(kill));
+            std::vector<std::string> folders{m_scratch.File("Projects/NetCtrl")};
+            for (const std::string& project : ProjectsIn(store))
+                folders.push_back(platform::JoinPath(store, project));
+            ExpectProjectsHoldTheKilledRun(folders, sent.data());
+            ExpectNoProjectLeftEmptyOrMarked(store, 0);
+            for (const std::string& folder : folders)
+                ExpectOpensWithTheSetsItCounts(folder);
+        }
+    }
+
+    // The parent's client: connected once the child's program listens, it
+    // sends the stop the moment's delay after the split's project appeared.
+    static void StopAfterSplit(FolderAppearance& appearance, const StopMoment& moment) {
+        PacketCollector client;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!client.Connect(CDataForwardServer::kDefaultPort)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the child's program never listened";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(WaitFor(appearance, moment.split)) << "the child's run never split into " << moment.split;
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment.delayMs));
+        ASSERT_TRUE(client.Send("QVDAS_STOPSAMPLE"));
+    }
+
+    // 打开项目 opens the project with the sets its project file counts: each
+    // unit's data and status files in step, none beyond the count, and the
+    // fullest unit holding every set counted.
+    void ExpectOpensWithTheSetsItCounts(const std::string& folder) {
+        const std::string file =
+            ProjectFileIn(platform::FolderOf(folder), platform::FileNameOf(folder), ".dap");
+        ASSERT_TRUE(OpenFromMenu(file)) << folder;
+        const std::int64_t counted = m_frame->GetProjectState().m_nTotalDataCount;
+        EXPECT_GT(counted, 0) << folder << " opens empty";
+        EXPECT_EQ(RecordedSets(file), counted) << folder;
+        std::int64_t fullest = 0;
+        for (const int unit : kCaseUnits) {
+            const std::string base =
+                platform::JoinPath(folder, platform::FileNameOf(folder) + "_" + std::to_string(unit));
+            const std::int64_t sets = platform::FileSize(base + ".dat") / 68;
+            EXPECT_EQ(platform::FileSize(base + ".stu") / 32, sets) << folder << " unit " << unit;
+            EXPECT_LE(sets, counted) << folder << " unit " << unit;
+            fullest = std::max(fullest, sets);
+        }
+        EXPECT_EQ(fullest, counted) << folder << " counts sets no unit holds";
+    }
+};
+
+// The child: the three cases found, a client of its own starts a continuous
+// run; killed the moment it has taken a client's stop.
+TEST_F(FrameSplitClientStopKillTest, ChildRunsForItsClientUntilStopped) {
+    if (!IsChild())
+        GTEST_SKIP() << "run by the client's stop test in a child process";
+    ASSERT_NO_FATAL_FAILURE(FindTheThreeCases());
+    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(KillRate()));
+    PacketCollector client;
+    ASSERT_TRUE(client.Connect(CDataForwardServer::kDefaultPort));
+    ASSERT_EQ(client.Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+    ASSERT_TRUE(ProcessEventsUntil([] { return IsRunActive(); }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil([] { return !IsRunActive(); }, 90000)) << "no stop came";
+    ::raise(SIGKILL);
+}
+
+TEST_F(FrameSplitClientStopKillTest, KilledAsTheStopIsSentTheNextStartLeavesNoProjectEmpty) {
+    if (IsChild())
+        GTEST_SKIP();
+    EnsureQtApplication();
+    StopAndKillAtEachMoment(false, {{"Run_01", 50}, {"Run_01", 100}, {"Run_02", 75}});
+}
+
+TEST_F(FrameSplitClientStopKillTest, KilledOnceTheStopIsTakenTheNextStartLeavesNoProjectEmpty) {
+    if (IsChild())
+        GTEST_SKIP();
+    EnsureQtApplication();
+    StopAndKillAtEachMoment(true, {{"Run_01", 75}, {"Run_02", 100}});
 }
 
 // A case that falls silent, or streams 0.7 s behind the others, at the
