@@ -422,18 +422,21 @@ int CNetCaseDriver::GetModuleVersionRange(int& highest) {
 // ---- Settings handed to every link -----------------------------------------
 
 void CNetCaseDriver::SetCaseDataFile(const std::string& folder, const std::string& name) {
-    SetCaseLogFolder(folder);
+    KeepLogFolder(folder);
+    // A link's data folder is its log folder too.
     for (auto& link : SnapshotLinks())
         link->SetCaseDataFile(folder, name);
 }
 
 void CNetCaseDriver::SetCaseLogFolder(const std::string& folder) {
-    {
-        std::lock_guard<std::mutex> lock(m_csLogFolder);
-        m_strLogFolder = folder;
-    }
+    KeepLogFolder(folder);
     for (auto& link : SnapshotLinks())
         link->SetLogFolder(folder);
+}
+
+void CNetCaseDriver::KeepLogFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(m_csLogFolder);
+    m_strLogFolder = folder;
 }
 
 std::int64_t CNetCaseDriver::HoldCaseDataFiles() {

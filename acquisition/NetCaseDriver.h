@@ -250,7 +250,8 @@ private:
 
     platform::CriticalSection m_csLinks; // guards m_links and every walk over it
     std::mutex m_csLogFolder;            // guards m_strLogFolder
-    std::string m_strLogFolder;
+    std::string m_strLogFolder;          // given to the cases that link later
+    void KeepLogFolder(const std::string& folder);
     std::vector<std::shared_ptr<CCaseLink>> m_links;
     // A split's hold of the case files: the links held, their dispatch
     // locks and the record they switch at (the thread that holds them only).
