@@ -767,16 +767,30 @@ protected:
     }
 };
 
-TEST_F(FrameSplitKillMomentTest, KilledFromTheSplitsFolderToItsFirstPieceAt100Hz) {
+// The moments from the split's folder to its first piece, in two tests a
+// rate, each well inside a test's time bound under load.
+TEST_F(FrameSplitKillMomentTest, KilledSoonAfterTheSplitsFolderAt100Hz) {
     if (IsChild())
         GTEST_SKIP();
-    KillAtEachMoment(100.0, {0, 40, 100, 200, 350, 500, 700});
+    KillAtEachMoment(100.0, {0, 40, 100, 200});
 }
 
-TEST_F(FrameSplitKillMomentTest, KilledFromTheSplitsFolderToItsFirstPieceAt1kHz) {
+TEST_F(FrameSplitKillMomentTest, KilledBeforeTheSplitsFirstPieceAt100Hz) {
     if (IsChild())
         GTEST_SKIP();
-    KillAtEachMoment(1000.0, {0, 40, 100, 250, 450, 650});
+    KillAtEachMoment(100.0, {350, 500, 700});
+}
+
+TEST_F(FrameSplitKillMomentTest, KilledSoonAfterTheSplitsFolderAt1kHz) {
+    if (IsChild())
+        GTEST_SKIP();
+    KillAtEachMoment(1000.0, {0, 40, 100});
+}
+
+TEST_F(FrameSplitKillMomentTest, KilledBeforeTheSplitsFirstPieceAt1kHz) {
+    if (IsChild())
+        GTEST_SKIP();
+    KillAtEachMoment(1000.0, {250, 450, 650});
 }
 
 // ---- A client's split run stopped by a client and killed at the stop ----
