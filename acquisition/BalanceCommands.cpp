@@ -25,8 +25,10 @@ bool CSamplingControl::CanBalance(int onlineCaseCount) const {
     return !IsRunActive() && m_bCasesFound.load() && m_bCanStartSample.load() && onlineCaseCount > 0;
 }
 
-bool CSamplingControl::CanBalanceRemotely(int onlineCaseCount) const {
-    return CanBalance(onlineCaseCount) && !m_pHost->GetProject().IsUsersProjectOpen();
+std::string CSamplingControl::RemoteBalanceRefusal(int onlineCaseCount) const {
+    if (!CanBalance(onlineCaseCount))
+        return "平衡测点不可用(未检测到机箱, 或采样进行中)";
+    return UsersProjectRefusal();
 }
 
 bool CSamplingControl::OnBalance() {

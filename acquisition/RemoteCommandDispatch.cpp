@@ -68,8 +68,9 @@ platform::LRESULT CRemoteCommandDispatch::OnRemoteCommand(platform::WPARAM code)
         // Refused when the user could not balance either; and never on a
         // project of the user's, whose stored data a client's balance would
         // clear (a search closes it first).
-        if (m_host.IsRunActive() || !m_host.CanBalanceRemotely()) {
-            Reply(kRemoteBalance, 0);
+        if (const std::string refusal = m_host.IsRunActive() ? "采样进行中" : m_host.RemoteBalanceRefusal();
+            !refusal.empty()) {
+            RefuseCommand(kRemoteBalance, "QVDAS_BALANCE", refusal);
             break;
         }
         m_host.SetRemoteRequest(true);
@@ -119,8 +120,8 @@ void CRemoteCommandDispatch::RunFindCase() {
 }
 
 void CRemoteCommandDispatch::RunStartSample() {
-    if (!m_host.CanStartSampleRemotely()) {
-        Reply(kRemoteStartSample, 0);
+    if (const std::string refusal = m_host.RemoteStartRefusal(); !refusal.empty()) {
+        RefuseCommand(kRemoteStartSample, "QVDAS_STARTSAMPLE", refusal);
         return;
     }
     m_host.SetRemoteRequest(true);
@@ -130,6 +131,15 @@ void CRemoteCommandDispatch::RunStartSample() {
         Reply(kRemoteStartSample, m_host.IsRunActive() ? 1 : 0);
         m_host.SetRemoteRequest(false);
     }
+}
+
+void CRemoteCommandDispatch::RefuseCommand(std::uint32_t type, const std::string& command,
+                                           const std::string& refusal) {
+    // Nobody attends the client's commands: the sampling log keeps why one
+    // was refused, whatever the debug settings.
+    WriteKeptLogLine("Sample",
+                     "远程命令" + command + "被拒绝: " + refusal + " " + platform::FormatLogTimeStamp());
+    Reply(type, 0);
 }
 
 // The balance and the stop go on after the handler has returned, their

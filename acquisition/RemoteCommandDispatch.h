@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CDataForwardServer;
@@ -38,6 +39,8 @@ public:
 private:
     void RunFindCase();
     void RunStartSample();
+    // The command is answered 0, and why is kept in the sampling log.
+    void RefuseCommand(std::uint32_t type, const std::string& command, const std::string& refusal);
     void SendCurrentValues();
     void HoldNextCommand();
     bool CanReply();

@@ -3,6 +3,7 @@
 // remote-request flag through which those commands know who asked.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class IRemoteCommandHost {
@@ -16,14 +17,16 @@ public:
 
     // A run (or a balance acquisition) is active.
     virtual bool IsRunActive() = 0;
-    // A client's start may run now: the Start command may be used; a
-    // paused run is a client's, which the start resumes; no project of the
-    // user's is open, which the start would take the window from, and
-    // NetCtrl holds no sets of a user's run, which the start would delete.
-    virtual bool CanStartSampleRemotely() = 0;
-    // A client's balance may run now: the Balance command may be used, and
-    // no project of the user's is open, which would lose its stored data.
-    virtual bool CanBalanceRemotely() = 0;
+    // Why a client's start may not run now, empty when it may: the Start
+    // command may be used; a paused run is a client's, which the start
+    // resumes; no project of the user's is open, which the start would take
+    // the window from, and NetCtrl holds no sets of a user's run, which the
+    // start would delete.
+    virtual std::string RemoteStartRefusal() = 0;
+    // Why a client's balance may not run now, empty when it may: the
+    // Balance command may be used, and no project of the user's is open,
+    // which would lose its stored data.
+    virtual std::string RemoteBalanceRefusal() = 0;
     // The forwarding server exists and forwarding is on.
     virtual bool IsForwardingOn() = 0;
 

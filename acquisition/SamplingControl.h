@@ -88,11 +88,12 @@ public:
     // The stop without the operator's rights code: for an end nobody attends.
     void StopRun();
     bool CanStartSample(int onlineCaseCount) const;
-    // A client's start: as the command; a paused run only when a client
-    // started it; else only while no project of the user's is open, which
-    // the start would take the window from, and NetCtrl holds no sets of a
-    // run of the user's, which the start would delete.
-    bool CanStartSampleRemotely(int onlineCaseCount) const;
+    // Why a client's start is refused, empty when it may run: as the
+    // command; a paused run only when a client started it; else only while
+    // no project of the user's is open, which the start would take the
+    // window from, and NetCtrl holds no sets of a run of the user's, which
+    // the start would delete.
+    std::string RemoteStartRefusal(int onlineCaseCount) const;
     void OnSampleComplete();
     void OnSampleStatus(int kind, const SampleProgressRecord* record);
     // What the run could not show in a box, or why it stopped: kept beside
@@ -202,14 +203,18 @@ public:
     void OnGndBalance();
     bool DoBalance(const std::vector<int>& list);
     bool CanBalance(int onlineCaseCount) const;
-    // A client's balance: as the command, and only while no project of the
-    // user's is open (an opened one, or one a run of the user's filled);
-    // the project a client's run filled it may begin anew.
-    bool CanBalanceRemotely(int onlineCaseCount) const;
+    // Why a client's balance is refused, empty when it may run: as the
+    // command, and only while no project of the user's is open (an opened
+    // one, or one a run of the user's filled); the project a client's run
+    // filled it may begin anew.
+    std::string RemoteBalanceRefusal(int onlineCaseCount) const;
     // The stored sets of the project go once a balance has made new zeros.
     void ClearProjectAfterBalance();
     // The folder of the project every remote start uses.
     std::string RemoteProjectFolder() const;
+    // Why a client may not touch the project in the window: it is the
+    // user's. Empty when it is not.
+    std::string UsersProjectRefusal() const;
     // The update rule of the three zero-file commands.
     static bool CanUseZeroFiles(int onlineCaseCount);
     void BackupBalanceValues();

@@ -102,17 +102,24 @@ bool CSamplingControl::CanStartSample(int onlineCaseCount) const {
            m_bCanStartSample.load() && onlineCaseCount > 0;
 }
 
-bool CSamplingControl::CanStartSampleRemotely(int onlineCaseCount) const {
+std::string CSamplingControl::RemoteStartRefusal(int onlineCaseCount) const {
     if (!CanStartSample(onlineCaseCount))
-        return false;
+        return "启动采样不可用(未检测到机箱, 或采样进行中)";
     // A paused run belongs to whoever started it: a client's start resumes
     // a client's run, never the user's.
     if (g_bSamplePaused.load())
-        return m_bRemoteRun != 0;
+        return m_bRemoteRun != 0 ? "" : "用户的采样已暂停";
     // The start would take the window from a project of the user's, or
     // begin NetCtrl anew over the sets a run of the user's stored there.
-    return !m_pHost->GetProject().IsUsersProjectOpen() &&
-           !HoldsUsersRun(RemoteProjectFolder(), kRemoteProjectName);
+    const std::string refusal = UsersProjectRefusal();
+    if (!refusal.empty() || !HoldsUsersRun(RemoteProjectFolder(), kRemoteProjectName))
+        return refusal;
+    return "项目文件夹" + RemoteProjectFolder() + "中有用户采样的数据, 移走该文件夹后方可远程采样";
+}
+
+std::string CSamplingControl::UsersProjectRefusal() const {
+    const CProjectState& project = m_pHost->GetProject();
+    return project.IsUsersProjectOpen() ? "用户的项目" + project.GetFilePath(".dap") + "已打开" : "";
 }
 
 void CSamplingControl::OnStartSample() {
@@ -196,7 +203,7 @@ void CSamplingControl::OnStartSample() {
     project.m_bFilledByClient = m_bRemoteRequest != 0;
     if (!m_bRemoteRequest && project.m_strProjectName == kRemoteProjectName &&
         IsSameFolder(project.m_strProjectFolder, RemoteProjectFolder()))
-        MarkUsersRun(project.m_strProjectFolder);
+        MarkUsersRun(project.m_strProjectFolder, project.m_strProjectName);
     m_nProjectStateAtStart = project.m_nProjectState;
     m_pHost->SetProjectState(PROJECT_PREPARED);
     project.m_strProjectFile = project.GetFilePath(".dap");

@@ -39,6 +39,8 @@
 
 namespace {
 
+// A client's command before the sampling control exists.
+constexpr char kNoSamplingRefusal[] = "采样控制尚未建立";
 constexpr int kDataCountKind = 5;
 constexpr int kProgressSteps = 4;
 constexpr int kViewKindHistory = 1;
@@ -277,12 +279,12 @@ bool CFrameSamplingHost::IsRunActive() {
     return ::IsRunActive();
 }
 
-bool CFrameSamplingHost::CanStartSampleRemotely() {
-    return m_pSampling != nullptr && m_pSampling->CanStartSampleRemotely(g_nCaseCount);
+std::string CFrameSamplingHost::RemoteStartRefusal() {
+    return m_pSampling != nullptr ? m_pSampling->RemoteStartRefusal(g_nCaseCount) : kNoSamplingRefusal;
 }
 
-bool CFrameSamplingHost::CanBalanceRemotely() {
-    return m_pSampling != nullptr && m_pSampling->CanBalanceRemotely(g_nCaseCount);
+std::string CFrameSamplingHost::RemoteBalanceRefusal() {
+    return m_pSampling != nullptr ? m_pSampling->RemoteBalanceRefusal(g_nCaseCount) : kNoSamplingRefusal;
 }
 
 void CFrameSamplingHost::DetectCase() {

@@ -74,8 +74,8 @@ public:
     bool IsRemoteRequest() override;
     void SetRemoteRequest(bool remote) override;
     bool IsRunActive() override;
-    bool CanStartSampleRemotely() override;
-    bool CanBalanceRemotely() override;
+    std::string RemoteStartRefusal() override;
+    std::string RemoteBalanceRefusal() override;
     void DetectCase() override;
     bool Balance() override;
     void StartSample() override;

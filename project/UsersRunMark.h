@@ -5,8 +5,11 @@
 
 #include <string>
 
-// A run of the user's stores in folder.
-void MarkUsersRun(const std::string& folder);
+// A run of the user's starts in the project name of folder. The mark keeps
+// how far the project's data files reached before it: the project is the
+// user's from the first set of the run that reaches them on. A mark whose
+// run stored sets that are still there is kept as it is.
+void MarkUsersRun(const std::string& folder, const std::string& name);
 // A client's run begins the project of folder anew: the mark names nothing.
 void ForgetUsersRun(const std::string& folder);
 // The project name in folder holds sets a run of the user's stored.

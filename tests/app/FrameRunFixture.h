@@ -16,6 +16,7 @@
 #include "model/CaseTables.h"
 #include "model/ChannelNaming.h"
 #include "model/ChannelRecords.h"
+#include "model/DebugLogFiles.h"
 #include "model/RunFlags.h"
 #include "model/SampleSettings.h"
 #include "panels/bars/ChannelParamBar.h"
@@ -38,6 +39,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -315,6 +317,18 @@ protected:
             },
             milliseconds);
     }
+
+    // What the sampling log (beside the program's settings) gained after `from` bytes.
+    static std::string SampleLogFrom(std::int64_t from) {
+        std::ifstream file(SampleLog(), std::ios::binary);
+        // Another test beside this one may have removed it meanwhile.
+        if (SampleLogSize() >= from)
+            file.seekg(from);
+        return platform::GbkToUtf8(
+            std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    }
+    static std::string SampleLog() { return platform::JoinPath(GetLogFolder(), "Sample.txt"); }
+    static std::int64_t SampleLogSize() { return std::max<std::int64_t>(0, platform::FileSize(SampleLog())); }
 
     // The lines of a GBK text file, without their line ends.
     static std::vector<std::string> GbkLines(const std::string& path) {

@@ -312,18 +312,6 @@ protected:
         rule.StoreValue = 1;
     }
 
-    // What the sampling log (beside the program's settings) gained after `from` bytes.
-    static std::string SampleLogFrom(std::int64_t from) {
-        std::ifstream file(SampleLog(), std::ios::binary);
-        // Another test beside this one may have removed it meanwhile.
-        if (SampleLogSize() >= from)
-            file.seekg(from);
-        return platform::GbkToUtf8(
-            std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
-    }
-    static std::string SampleLog() { return platform::JoinPath(GetLogFolder(), "Sample.txt"); }
-    static std::int64_t SampleLogSize() { return std::max<std::int64_t>(0, platform::FileSize(SampleLog())); }
-
     // TotalDataCount as the project file holds it, read here.
     static int StoredCount(const std::string& projectFile) {
         std::ifstream file(projectFile, std::ios::binary);

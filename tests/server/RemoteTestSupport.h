@@ -121,8 +121,8 @@ struct FakeFrameHost : IRemoteCommandHost {
     bool IsRemoteRequest() override { return bRemote; }
     void SetRemoteRequest(bool remote) override { bRemote = remote; }
     bool IsRunActive() override { return bRunning; }
-    bool CanStartSampleRemotely() override { return bCanStart; }
-    bool CanBalanceRemotely() override { return bCanBalance; }
+    std::string RemoteStartRefusal() override { return bCanStart ? "" : "start refused"; }
+    std::string RemoteBalanceRefusal() override { return bCanBalance ? "" : "balance refused"; }
     bool IsForwardingOn() override { return bForwarding; }
     void DetectCase() override {
         ++nDetects;
