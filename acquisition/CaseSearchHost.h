@@ -30,8 +30,10 @@ public:
 
     // Project.
     virtual int GetProjectState() = 0;
-    // keepWindows: the project's windows stay open (CProjectHandler::CloseProject).
-    virtual void CloseProject(bool keepWindows) = 0;
+    // byClient: a client's search closes it; the project's windows stay
+    // open, and a project the client's run did not fill stays as it is on
+    // disk (CProjectHandler::CloseProjectForClient).
+    virtual void CloseProject(bool byClient) = 0;
     virtual void SetProjectState(int state) = 0;
     virtual void ClearAppendingFlag() = 0;
     // The frame mode word that decides whether a detection asks first.

@@ -97,7 +97,12 @@ public:
     void BeginWaitCursor() override { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     void EndWaitCursor() override { QGuiApplication::restoreOverrideCursor(); }
     int GetProjectState() override { return m_frame.GetProjectState().m_nProjectState; }
-    void CloseProject(bool keepWindows) override { m_frame.GetProjectHandler().CloseProject(keepWindows); }
+    void CloseProject(bool byClient) override {
+        if (byClient)
+            m_frame.GetProjectHandler().CloseProjectForClient();
+        else
+            m_frame.GetProjectHandler().CloseProject();
+    }
     void SetProjectState(int state) override { m_frame.GetProjectHandler().SetProjectState(state); }
     void ClearAppendingFlag() override { m_frame.GetProjectState().m_bAppendData = false; }
     void SetCasesFound(int found) override {

@@ -313,6 +313,18 @@ void CProjectHandler::CloseProject(bool keepWindows) {
             m_hooks.saveCompanionFiles(m_state);
         }
     }
+    ForgetClosedProject(keepWindows);
+}
+
+void CProjectHandler::CloseProjectForClient() {
+    if (m_state.m_bFilledByClient) {
+        CloseProject(true);
+    } else {
+        ForgetClosedProject(true);
+    }
+}
+
+void CProjectHandler::ForgetClosedProject(bool keepWindows) {
     m_state.ClearProject();
     SetProjectState(PROJECT_NONE);
     if (keepWindows) {

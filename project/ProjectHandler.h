@@ -101,6 +101,10 @@ public:
     // Saves and closes the project. Its windows close with it, unless
     // keepWindows: then they stay open, holding none of its data.
     void CloseProject(bool keepWindows = false);
+    // A client's search closes the project, its windows left open: the
+    // project a client's run filled is saved; any other is the user's and
+    // stays byte for byte.
+    void CloseProjectForClient();
     // 0 when the user cancelled (or a new project could not be prepared).
     int ConfirmProjectForSampling();
 
@@ -116,6 +120,8 @@ public:
     int ExportProject(const std::string& folder, const std::string& name);
 
 private:
+    // The closed project's state goes; its windows, kept, hold none of its data.
+    void ForgetClosedProject(bool keepWindows);
     bool TakeSampleBarSettings();
     int PrepareNewProject();
     int AskAppendOrNewProject();
