@@ -120,6 +120,10 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
     // tried again one period later.
     AutoNameContext context = m_nameContext;
     context.pClock = &m_clock;
+    // The rule's next number is saved once the project's folder is in
+    // place: killed before, the program takes the same number at its next
+    // start rather than skip it.
+    context.pProfile = nullptr;
     context.nCaseCount = g_nCaseCount;
     std::string folder;
     std::string name;
@@ -156,6 +160,8 @@ SplitResult CStorageSplitter::SplitStorageIfDue() {
         PutOffSplit();
         return SplitResult::NameFailed;
     }
+    if (m_nameContext.pProfile != nullptr)
+        SaveStorageRule(*m_nameContext.pProfile, m_rule);
     // The project the split closes is counted: its sets are on their way
     // to it, and it is no project without sets that a start may take back.
     Unmark(m_state.m_strProjectFolder);

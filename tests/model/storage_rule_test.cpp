@@ -348,9 +348,13 @@ public:
     std::vector<int> countAtSwitch;
     bool held = false;
     int releases = 0;
+    // Called at each hold, while the new project is still staged.
+    std::function<void()> atHold;
     std::int64_t HoldRunFiles() override {
         EXPECT_FALSE(held) << "held twice";
         held = true;
+        if (atHold)
+            atHold();
         std::vector<std::string> projects;
         for (const auto& entry : platform::ListFolder(storage))
             if (entry.name.front() != '.')
@@ -637,6 +641,27 @@ TEST_F(StorageSplitTest, ASplitRemovesTheStagingFoldersAKillLeft) {
     platform::CreateFolder(m_root + "/.kept");
     ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
     EXPECT_EQ(FileNames(m_root), (std::vector<std::string>{".kept", "Run_01", "Run_02"}));
+}
+
+// A program killed while the split's project is staged (its folder not in
+// place yet) has saved no number for it: the next start takes the number
+// that project would have had, not the one after it.
+TEST_F(StorageSplitTest, AKillBeforeTheProjectIsInPlaceSkipsNoNumber) {
+    m_rule.StoreType = STORE_BY_SECONDS;
+    m_rule.StoreValue = 10;
+    SaveStorageRule(m_profile, m_rule);
+    std::vector<std::int32_t> savedWhileStaged;
+    m_files.atHold = [&] {
+        StorageRuleSettings saved;
+        LoadStorageRule(m_profile, saved);
+        savedWhileStaged.push_back(saved.iStartNum);
+    };
+    m_clock.seconds += 10;
+    ASSERT_EQ(m_splitter.SplitStorageIfDue(), SplitResult::Split);
+    EXPECT_EQ(savedWhileStaged, std::vector<std::int32_t>{2}) << "the number Run_02 takes";
+    StorageRuleSettings saved;
+    LoadStorageRule(m_profile, saved);
+    EXPECT_EQ(saved.iStartNum, 3) << "saved once Run_02 is in place";
 }
 
 // A folder of the new name without a project file (one a killed run left)
