@@ -96,11 +96,14 @@ protected:
     void BalanceFromTheMenu() {
         const std::size_t boxes = m_boxes.Records().size();
         ASSERT_TRUE(m_frame->RunCommand(ID_BALANCE));
-        ASSERT_TRUE(ProcessEventsUntil([&] {
+        ASSERT_TRUE(WaitBalanced());
+        EXPECT_EQ(m_boxes.Records().size(), boxes) << "the balance asked";
+    }
+    bool WaitBalanced() {
+        return ProcessEventsUntil([&] {
             return !m_frame->GetSampling().IsBalanceRunning() &&
                    m_frame->GetStatusText().toStdString() == "通道平衡完成！";
-        }));
-        EXPECT_EQ(m_boxes.Records().size(), boxes) << "the balance asked";
+        });
     }
     // A continuous run of at least count sets in the new project beam1,
     // balanced before it.
@@ -148,6 +151,53 @@ protected:
             ASSERT_TRUE(ProcessEventsUntil([&] { return project.m_strProjectFolder.starts_with(Store()); }));
         const std::int32_t from = stored.load();
         ASSERT_TRUE(ProcessEventsUntil([&] { return stored.load() >= from + 3; }));
+    }
+    // What the user's 追加 to NetCtrl stores: nothing (the cases away),
+    // one set (a single sample), or many (a continuous run).
+    enum class Appended { Nothing, OneSet, ManySets };
+    // 打开项目 NetCtrl, 继续测试, 启动采样 → 追加 → 是, the run to its end.
+    void AppendUsersRunToNetCtrl(Appended appended) {
+        ASSERT_NO_FATAL_FAILURE(OpenProject(NetCtrl("NetCtrl.dap")));
+        ASSERT_NO_FATAL_FAILURE(ContinueProject());
+        if (appended == Appended::OneSet)
+            SetRunSettings(SAMPLE_MODE_SINGLE, 1, 0);
+        for (auto& simulator : m_simulators)
+            simulator->SetSilent(appended == Appended::Nothing);
+        m_boxes.QueueAnswer(platform::IDYES);
+        const std::vector<std::string> asked = Start();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0].rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << asked[0];
+        const std::atomic<std::int32_t>& stored = m_frame->GetSampling().m_nRunStoredCount;
+        if (appended == Appended::ManySets)
+            ASSERT_TRUE(ProcessEventsUntil([&] { return stored.load() >= 5; }));
+        if (appended != Appended::OneSet && IsRunActive())
+            m_frame->RunCommand(ID_STOP_SAMPLE);
+        ASSERT_TRUE(WaitRunCompleted());
+        for (auto& simulator : m_simulators)
+            simulator->SetSilent(false);
+        if (appended == Appended::ManySets)
+            ASSERT_GE(stored.load(), 5);
+        else
+            ASSERT_EQ(stored.load(), appended == Appended::OneSet ? 1 : 0);
+    }
+    // A run of the user's stored in NetCtrl, which the window shows: the
+    // client's search closes it without writing a byte of any project, and
+    // its balance and start are answered so, the start's refusal told in
+    // the sampling log; every project keeps every byte.
+    void ClosedNetCtrlRefusesTheClient() {
+        const ProjectBytes kept = EveryProject();
+        const std::int64_t logged = SampleLogSize();
+        ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+        ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_NONE);
+        ExpectSameProjects(kept, EveryProject());
+        EXPECT_EQ(SendTogether("QVDAS_BALANCEQVDAS_STARTSAMPLE", 2).first,
+                  (ReplyList{{kRemoteBalance, {4}}, {kRemoteStartSample, {0}}}));
+        EXPECT_FALSE(IsRunActive());
+        ExpectSameProjects(kept, EveryProject());
+        const std::string log = SampleLogFrom(logged);
+        EXPECT_NE(log.find("远程命令QVDAS_STARTSAMPLE被拒绝: 项目文件夹" + NetCtrl() + "中有用户采样的数据"),
+                  std::string::npos)
+            << log;
     }
     // 继续测试 in the opened project finds its cases (answering its question).
     void ContinueProject() {
@@ -291,6 +341,7 @@ TEST_P(FrameClientCommandsTest, AClientNeverTouchesTheUsersProject) {
     const bool clients = IsClients(at);
     const bool split = at == ProjectAt::TheClientsAfterItsSplitRun;
     const std::int32_t number = m_frame->GetStorageRule().iStartNum;
+    const std::int64_t logged = SampleLogSize();
 
     EXPECT_EQ(Command("QVDAS_BALANCE", kRemoteBalance).IntAt(0), clients ? 4 : 0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->GetSampling().IsBalanceRunning(); }));
@@ -320,6 +371,13 @@ TEST_P(FrameClientCommandsTest, AClientNeverTouchesTheUsersProject) {
         EXPECT_EQ(project.m_strProjectFile, file) << "the window keeps the user's project";
         EXPECT_EQ(project.m_nProjectState, state);
         EXPECT_EQ(project.m_nTotalDataCount, stored);
+        // Why, in the sampling log: the user's project, or the greyed commands.
+        const std::string log = SampleLogFrom(logged);
+        const std::string why =
+            at == ProjectAt::OpenedBeforeAnySearch ? "不可用" : "用户的项目" + file + "已打开";
+        for (const char* command : {"QVDAS_BALANCE", "QVDAS_STARTSAMPLE"})
+            EXPECT_NE(log.find("远程命令" + std::string(command) + "被拒绝: "), std::string::npos) << log;
+        EXPECT_NE(log.find(why), std::string::npos) << log;
     }
     ExpectSameFiles(users, FolderBytes(Beam()));
 }
@@ -379,31 +437,119 @@ TEST_F(FrameProjectBalanceTest, AClientNeverBeginsAnewTheNetCtrlAUsersRunStoredI
     ConnectClient();
     ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
     ASSERT_NO_FATAL_FAILURE(ClientsRun(false));
-    ASSERT_NO_FATAL_FAILURE(OpenProject(NetCtrl("NetCtrl.dap")));
-    ASSERT_NO_FATAL_FAILURE(ContinueProject());
-    m_boxes.QueueAnswer(platform::IDYES);
-    const std::vector<std::string> asked = Start();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << asked[0];
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 5; }));
-    ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
-    ASSERT_TRUE(WaitRunCompleted());
-    // The search closes NetCtrl, saving its settings as 检测机箱 does.
-    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
-    ASSERT_EQ(m_frame->GetProjectState().m_nProjectState, PROJECT_NONE);
-    const ProjectBytes kept = EveryProject();
-
-    EXPECT_EQ(SendTogether("QVDAS_BALANCEQVDAS_STARTSAMPLE", 2).first,
-              (ReplyList{{kRemoteBalance, {4}}, {kRemoteStartSample, {0}}}));
-    EXPECT_FALSE(IsRunActive());
-    ExpectSameProjects(kept, EveryProject());
+    ASSERT_NO_FATAL_FAILURE(AppendUsersRunToNetCtrl(Appended::ManySets));
+    ASSERT_NO_FATAL_FAILURE(ClosedNetCtrlRefusesTheClient());
 }
+
+// The user's sets leave NetCtrl: their files deleted, emptied by 平衡测点
+// → 清空, or NetCtrl made anew with 新建项目. A client's search and start
+// then run in it again, and go on doing so: each start begins it anew.
+enum class UsersSetsGo { FilesDeleted, BalanceClears, NewProjectOverIt };
+using RoadBackRow = NamedRow<UsersSetsGo>;
+
+class FrameNetCtrlRoadBackTest : public FrameProjectBalanceTest,
+                                 public ::testing::WithParamInterface<RoadBackRow> {
+protected:
+    void TakeTheUsersSets(UsersSetsGo road) {
+        switch (road) {
+        case UsersSetsGo::FilesDeleted:
+            for (const auto& entry : std::filesystem::directory_iterator(NetCtrl()))
+                if (entry.path().extension() == ".dat")
+                    ASSERT_TRUE(std::filesystem::remove(entry.path()));
+            break;
+        case UsersSetsGo::BalanceClears:
+            ASSERT_NO_FATAL_FAILURE(OpenProject(NetCtrl("NetCtrl.dap")));
+            ASSERT_NO_FATAL_FAILURE(ContinueProject());
+            m_frame->GetSampling().m_bBalanceValid = 0;
+            m_boxes.QueueAnswer(platform::IDYES); // 清空
+            ASSERT_TRUE(m_frame->RunCommand(ID_BALANCE));
+            ASSERT_TRUE(WaitBalanced());
+            ASSERT_EQ(m_frame->GetProjectState().m_nTotalDataCount, 0);
+            break;
+        case UsersSetsGo::NewProjectOverIt:
+            AnswerFileDialog(NetCtrl());
+            m_boxes.QueueAnswer(platform::IDYES);
+            ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+            ASSERT_EQ(m_frame->GetProjectState().m_strProjectFile, NetCtrl("NetCtrl.dap"));
+            break;
+        }
+    }
+};
+
+TEST_P(FrameNetCtrlRoadBackTest, NetCtrlIsTheClientsAgainOnceTheUsersSetsAreGone) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    ASSERT_NO_FATAL_FAILURE(ClientsRun(false));
+    const int clients = m_frame->GetProjectState().m_nTotalDataCount;
+    ASSERT_NO_FATAL_FAILURE(AppendUsersRunToNetCtrl(Appended::ManySets));
+    ASSERT_NO_FATAL_FAILURE(ClosedNetCtrlRefusesTheClient());
+
+    ASSERT_NO_FATAL_FAILURE(TakeTheUsersSets(GetParam().at));
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    // Each run stores more than NetCtrl held before the user's run: a mark
+    // the first left would name the second's sets the user's.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1);
+        const CProjectState& project = m_frame->GetProjectState();
+        EXPECT_EQ(project.m_strProjectFile, NetCtrl("NetCtrl.dap"));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return m_frame->GetSampling().m_nRunStoredCount.load() >= clients + 3; }));
+        ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+        ASSERT_TRUE(WaitRunCompleted());
+        EXPECT_GE(platform::GetPrivateProfileInt("SystemParam", "TotalDataCount", -1, NetCtrl("NetCtrl.dap")),
+                  clients + 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FrameNetCtrlRoadBackTest,
+                         ::testing::Values(RoadBackRow{"FilesDeleted", UsersSetsGo::FilesDeleted},
+                                           RoadBackRow{"BalanceClears", UsersSetsGo::BalanceClears},
+                                           RoadBackRow{"NewProjectOverIt", UsersSetsGo::NewProjectOverIt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using AppendedRow = NamedRow<FrameProjectBalanceTest::Appended>;
+
+class FrameUsersAppendTest : public FrameProjectBalanceTest,
+                             public ::testing::WithParamInterface<AppendedRow> {};
+
+// NetCtrl becomes the user's with the first set of the user's 追加 that
+// reaches its files: a 追加 that stored nothing leaves it the client's, and
+// the client's start runs in it; one that stored a set or many has the
+// client's start refused, the reason in the sampling log. The client's
+// search closes the user's NetCtrl without writing a byte of it.
+TEST_P(FrameUsersAppendTest, NetCtrlIsTheUsersFromTheFirstSetOfTheUsersRun) {
+    ConnectClient();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    ASSERT_NO_FATAL_FAILURE(ClientsRun(false));
+    ASSERT_NO_FATAL_FAILURE(AppendUsersRunToNetCtrl(GetParam().at));
+    if (GetParam().at != Appended::Nothing) {
+        ASSERT_NO_FATAL_FAILURE(ClosedNetCtrlRefusesTheClient());
+        return;
+    }
+    const ProjectBytes users = EveryProject();
+    ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+    ExpectSameProjects(users, EveryProject());
+    EXPECT_EQ(Command("QVDAS_STARTSAMPLE", kRemoteStartSample).IntAt(0), 1)
+        << "NetCtrl holds the client's sets only";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount.load() >= 3; }));
+    ASSERT_EQ(Command("QVDAS_STOPSAMPLE", kRemoteStopSample).IntAt(0), 1);
+    ASSERT_TRUE(WaitRunCompleted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appends, FrameUsersAppendTest,
+    ::testing::Values(AppendedRow{"StoringNothing", FrameProjectBalanceTest::Appended::Nothing},
+                      AppendedRow{"StoringOneSet", FrameProjectBalanceTest::Appended::OneSet},
+                      AppendedRow{"StoringManySets", FrameProjectBalanceTest::Appended::ManySets}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Who started the run the user pauses with 暂停采样.
 enum class Starter {
     UsersNewProject,
     UsersContinuedProject, // opened, 继续测试, 启动采样 → 追加
     Client,
+    UsersAfterAClientsRun, // a client's run and its stop, then the user's in a new project
 };
 
 using PausedRunRow = NamedRow<Starter>;
@@ -418,7 +564,15 @@ protected:
             ASSERT_NO_FATAL_FAILURE(StartClientsRun(false));
             return;
         }
-        if (starter == Starter::UsersNewProject) {
+        if (starter == Starter::UsersAfterAClientsRun) {
+            ASSERT_EQ(Command("QVDAS_FINDCASE", kRemoteFindCase).IntAt(0), 3);
+            ASSERT_NO_FATAL_FAILURE(ClientsRun(false));
+            AnswerFileDialog(Beam());
+            ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
+            ASSERT_EQ(m_frame->GetProjectState().m_strProjectFile, Beam("beam1.dap"));
+            SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0);
+            ASSERT_EQ(Start(), std::vector<std::string>{});
+        } else if (starter == Starter::UsersNewProject) {
             Search();
             AnswerFileDialog(Beam());
             ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
@@ -504,11 +658,12 @@ TEST_P(FramePausedRunTest, AClientTakesNothingFromAPausedRun) {
                 EXPECT_TRUE(stopped.at(folder).at(name).starts_with(bytes)) << folder << "/" << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FramePausedRunTest,
-                         ::testing::Values(PausedRunRow{"TheUsersNewProject", Starter::UsersNewProject},
-                                           PausedRunRow{"TheUsersContinuedProject",
-                                                        Starter::UsersContinuedProject},
-                                           PausedRunRow{"TheClients", Starter::Client}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FramePausedRunTest,
+    ::testing::Values(PausedRunRow{"TheUsersNewProject", Starter::UsersNewProject},
+                      PausedRunRow{"TheUsersContinuedProject", Starter::UsersContinuedProject},
+                      PausedRunRow{"TheClients", Starter::Client},
+                      PausedRunRow{"TheUsersAfterAClientsRun", Starter::UsersAfterAClientsRun}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
