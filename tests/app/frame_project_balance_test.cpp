@@ -24,6 +24,10 @@
 
 namespace {
 
+// What the user's 追加 to NetCtrl stores: nothing (the cases away),
+// one set (a single sample), or many (a continuous run).
+enum class Appended { Nothing, OneSet, ManySets };
+
 class FrameProjectBalanceTest : public FrameRemoteTest {
 protected:
     // The project file dialog answers path, whatever it is asked.
@@ -152,9 +156,6 @@ protected:
         const std::int32_t from = stored.load();
         ASSERT_TRUE(ProcessEventsUntil([&] { return stored.load() >= from + 3; }));
     }
-    // What the user's 追加 to NetCtrl stores: nothing (the cases away),
-    // one set (a single sample), or many (a continuous run).
-    enum class Appended { Nothing, OneSet, ManySets };
     // 打开项目 NetCtrl, 继续测试, 启动采样 → 追加 → 是, the run to its end.
     void AppendUsersRunToNetCtrl(Appended appended) {
         ASSERT_NO_FATAL_FAILURE(OpenProject(NetCtrl("NetCtrl.dap")));
@@ -165,8 +166,11 @@ protected:
             simulator->SetSilent(appended == Appended::Nothing);
         m_boxes.QueueAnswer(platform::IDYES);
         const std::vector<std::string> asked = Start();
-        ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(asked[0].rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << asked[0];
+        // A single sample appends to the continued project unasked.
+        if (appended != Appended::OneSet) {
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked[0].rfind("没有建立新项目，是否追加数据到当前测试项目？", 0), 0u) << asked[0];
+        }
         const std::atomic<std::int32_t>& stored = m_frame->GetSampling().m_nRunStoredCount;
         if (appended == Appended::ManySets)
             ASSERT_TRUE(ProcessEventsUntil([&] { return stored.load() >= 5; }));
@@ -508,7 +512,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, FrameNetCtrlRoadBackTest,
                                            RoadBackRow{"NewProjectOverIt", UsersSetsGo::NewProjectOverIt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using AppendedRow = NamedRow<FrameProjectBalanceTest::Appended>;
+using AppendedRow = NamedRow<Appended>;
 
 class FrameUsersAppendTest : public FrameProjectBalanceTest,
                              public ::testing::WithParamInterface<AppendedRow> {};
@@ -537,12 +541,11 @@ TEST_P(FrameUsersAppendTest, NetCtrlIsTheUsersFromTheFirstSetOfTheUsersRun) {
     ASSERT_TRUE(WaitRunCompleted());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Appends, FrameUsersAppendTest,
-    ::testing::Values(AppendedRow{"StoringNothing", FrameProjectBalanceTest::Appended::Nothing},
-                      AppendedRow{"StoringOneSet", FrameProjectBalanceTest::Appended::OneSet},
-                      AppendedRow{"StoringManySets", FrameProjectBalanceTest::Appended::ManySets}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Appends, FrameUsersAppendTest,
+                         ::testing::Values(AppendedRow{"StoringNothing", Appended::Nothing},
+                                           AppendedRow{"StoringOneSet", Appended::OneSet},
+                                           AppendedRow{"StoringManySets", Appended::ManySets}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Who started the run the user pauses with 暂停采样.
 enum class Starter {
