@@ -182,6 +182,12 @@ constexpr const char* kGrownSizes[] = {"11", "9", "18", "24", "36", "48"};
 
 // A column of labels against the same plot's at 11 pt: none smaller, and
 // at least as many as given.
+// A plot's labels name at least both ends of its scale, each its own line.
+void ExpectBothEnds(const std::vector<std::pair<std::string, double>>& labels, const std::string& what) {
+    EXPECT_GE(labels.size(), 2u) << what << ": the labels of both ends";
+    EXPECT_EQ(Joined(LabelFaults(labels)), "") << what;
+}
+
 class ReadableColumns {
 public:
     void Expect(const std::string& size, const std::string& plot, const LabelColumn& column, int lines,
@@ -386,8 +392,9 @@ QRect ToQRect(const PlotRect& r) {
 // 分布方式 over every channel is whole or not drawn at all, clear of every
 // other text, and where drawn at a font above 11 pt no smaller than at
 // 11 pt; the Y labels stand on at least every other grid line the plot
-// shows (the curve window's eleven); at 11 and 18 pt with 4 bands every
-// band keeps its channel, unit and time labels. Each picture is read right
+// shows (the curve window's eleven); every band keeps its channel and the
+// labels of both ends of its scale, and at 11 and 18 pt with 4 bands its
+// unit and time labels too. Each picture is read right
 // after 确定 and again after the window is laid out afresh.
 class FrameScaleLabelsOnScreenTest : public FrameScaleLabelsTest,
                                      public ::testing::WithParamInterface<QSize> {
@@ -470,10 +477,12 @@ protected:
                             size, band, PaintedColumn(texts, hm.m_Options.m_lftYScale, client),
                             EveryOtherLine(picture, ToQRect(plot).adjusted(0, 0, 1, 1), hm.m_Options.m_Grid),
                             what);
-                        if (bands != 4 || (std::string(size) != "11" && std::string(size) != "18"))
-                            continue;
                         EXPECT_EQ(PaintedIn(texts, kFontChannelId, client), 1)
                             << what << ", " << band << ": channel";
+                        ExpectBothEnds(PaintedPlotLabels(texts, client, r, hm.m_Options.m_nYGridCount),
+                                       what + ", " + band);
+                        if (bands != 4 || (std::string(size) != "11" && std::string(size) != "18"))
+                            continue;
                         EXPECT_EQ(PaintedIn(texts, kFontUnitY, client), 1)
                             << what << ", " << band << ": unit";
                         EXPECT_GE(PaintedIn(texts, kFontXScale, client), 2)
@@ -589,7 +598,8 @@ PrintedBandTexts(const std::vector<PdfWord>& words, const std::vector<QRect>& pl
 // The same on paper: each window printed by its context menu at every font,
 // the history window at 4 and 8 bands a page and the curve window in
 // 分布方式 too; no word over another, the Y labels of each plot on at least
-// every other grid line it shows, and no label, channel name or time label
+// every other grid line it shows, each band's channel and the labels of both
+// ends of its scale, and no label, channel name or time label
 // smaller than at 11 pt where printed.
 class FrameScaleLabelsOnPaperTest : public FrameScaleLabelsTest, public ::testing::WithParamInterface<QSize> {
 protected:
@@ -628,8 +638,15 @@ protected:
                     columns.Expect(size, band, PrintedColumn(bandWords, bands, b),
                                    EveryOtherLine(bandPage, bands[b], history.Model().m_Options.m_Grid),
                                    page);
-                    for (const auto& [kind, word] : PrintedBandTexts(bandWords, bands, b))
+                    int channels = 0;
+                    for (const auto& [kind, word] : PrintedBandTexts(bandWords, bands, b)) {
                         smallest.Take(band + ", " + kind, word.box.height());
+                        channels += kind == "channel" ? 1 : 0;
+                    }
+                    EXPECT_EQ(channels, 1) << page << ", " << band << ": channel";
+                    ExpectBothEnds(
+                        PrintedPlotLabels(bandWords, bands, b, r, history.Model().m_Options.m_nYGridCount),
+                        page + ", " + band);
                 }
                 EXPECT_EQ(Joined(smallest.Faults(size)), "") << page;
             }

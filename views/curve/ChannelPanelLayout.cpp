@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -269,6 +270,21 @@ int YLabelTop(const ChannelPanelFields& f, int i, int count, int height) {
     return std::clamp(y, f.rcClient.top, std::max(f.rcClient.top, f.rcClient.bottom - height));
 }
 
+// The tops of the two end labels of the height, each centred on its line
+// where they keep a pixel apart, else moved apart alike, kept inside the
+// client.
+std::pair<int, int> EndLabelTops(const ChannelPanelFields& f, int count, int height) {
+    int upper = YLabelTop(f, 0, count, height), lower = YLabelTop(f, count, count, height);
+    const int overlap = upper + height + 1 - lower;
+    if (overlap > 0) {
+        upper -= (overlap + 1) / 2;
+        lower += overlap / 2;
+    }
+    upper = std::max(upper, f.rcClient.top);
+    lower = std::min(std::max(lower, upper + height + 1), f.rcClient.bottom - height);
+    return {std::min(upper, lower - height - 1), lower};
+}
+
 // Whether labels of the height on every stride-th of count grid lines keep
 // clear of each other, each nearer its own line than the next one, also
 // where the client's edge moved it off its line.
@@ -383,11 +399,10 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     double scale = std::min(plan.scale, labels.scale);
     int height = scaledHeight(scale);
     // A band too low for even its two ends at the readable size: smaller
-    // labels, clear of each other; else the top one alone.
+    // labels, clear of each other; else the two ends alone, apart.
     while (!YLabelsClear(f, n, labels.stride, height) && scale > kLeastLabelScale)
         height = scaledHeight(scale -= 0.05);
-    const int last = YLabelsClear(f, n, labels.stride, height) ? n : 0;
-    for (int i = 0; i <= last; i += labels.stride) {
+    const auto place = [&](int i, int y) {
         const std::string& text = labels.texts[std::size_t(i)];
         const int lineY = GridLinePixel(p.top, p.bottom, i, n);
         // (length + 1) average widths left of the plot, never into it when the
@@ -396,9 +411,23 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
         const int x = std::max(
             p.left - std::max(int((platform::Utf8ToGbk(text).size() + 1) * avg * scale), width + avg),
             leftmost);
-        d.texts.push_back({kFontYScale, o.m_clrYScale, x, top(i, height), text, scale});
+        d.texts.push_back({kFontYScale, o.m_clrYScale, x, y, text, scale});
         d.ticks.push_back({{p.left - 3, lineY, p.left + 1, lineY + 1}, false});
+    };
+    if (YLabelsClear(f, n, labels.stride, height)) {
+        for (int i = 0; i <= n; i += labels.stride)
+            place(i, top(i, height));
+        return;
     }
+    // Both ends are always named, or the range cannot be read: labels small
+    // enough for two to stand in the client, moved apart from their lines
+    // towards the client's edges where the plot is lower than two of them.
+    const int client = f.rcClient.bottom - f.rcClient.top;
+    while (2 * height + 1 > client && scale > kSmallestEndScale)
+        height = scaledHeight(scale -= 0.05);
+    const auto [upper, lower] = EndLabelTops(f, n, height);
+    place(0, upper);
+    place(n, lower);
 }
 
 int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,

@@ -36,6 +36,10 @@ float WidenedAbove(float value) {
     return above > value ? above : std::nextafter(value, INFINITY);
 }
 
+// The lowest plot a band keeps beside its texts: lower, a curve's swings
+// no longer show.
+constexpr int kLeastPlotHeight = 11;
+
 // The margins above and below a band's plot.
 struct BandMargins {
     int top, bottom;
@@ -71,7 +75,7 @@ void CHistoryViewModel::UseMeasChannelList(const CurveWorld& world) {
     SetChannelList(world.measChanList);
 }
 
-void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, double sx, double sy) {
+void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, double sx) {
     const int n = std::clamp(m_nBandsPerPage, 1, kMaxBands);
     m_fBandHeight = double(std::max(height, 0)) / n;
     m_nClientHeight = std::max(height, 0);
@@ -86,12 +90,6 @@ void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, do
                       bandBottom - m_nMarginBottom};
         const int plotWidth = plot.right - plot.left;
         FitPlotHeight(plot, bandTop, bandBottom, band.bPlotIsBand);
-        // Small bands keep their curve: the margins go first.
-        if (plot.bottom - plot.top <= 20.0 * o.m_nYGridCount * sy && (plot.bottom - plot.top) / sy <= 10.0) {
-            plot.top = bandTop;
-            plot.bottom = bandBottom;
-            band.bPlotIsBand = true;
-        }
         if (plotWidth <= 50.0 * o.m_nXGridCount * sx && plotWidth <= 180.0 * sx) {
             plot.left = band.rcBand.left;
             plot.right = band.rcBand.right;
@@ -105,9 +103,11 @@ void CHistoryViewModel::LayoutBands(int left, int top, int width, int height, do
 
 void CHistoryViewModel::FitPlotHeight(PlotRect& plot, int bandTop, int bandBottom, bool& plotIsBand) const {
     // The channel label stands on the plot's top, the time labels 3 pixels
-    // below its bottom; the plot keeps at least a third of the band.
+    // below its bottom; the plot keeps at least a third of the band, and
+    // never less than a curve needs.
     const BandTextHeights& h = m_TextHeights;
-    const int room = (bandBottom - bandTop) - (bandBottom - bandTop + 2) / 3;
+    const int height = bandBottom - bandTop;
+    const int room = height - std::max((height + 2) / 3, kLeastPlotHeight);
     const auto readable = [](int own, int at11) { return at11 > 0 ? std::min(own, at11) : own; };
     // The margins above and below at the fonts' size, at that of 11 pt, and
     // at the least size.
@@ -126,6 +126,13 @@ void CHistoryViewModel::FitPlotHeight(PlotRect& plot, int bandTop, int bandBotto
     } else if (least.Sum() <= room) {
         // Both texts smaller alike, between the least size and 11 pt's.
         margins = SharedOut(least, at11, room);
+    } else if (least.Sum() + kLeastPlotHeight <= height) {
+        // The plot gives up its height before the band gives up its texts.
+        margins = least;
+    } else if (least.top + kLeastPlotHeight <= height) {
+        // The channel label alone: a band says which channel it is before
+        // it shows the times.
+        margins = {least.top, 0};
     } else {
         // No room for them: the band is all curve, without its texts.
         plot.top = bandTop;

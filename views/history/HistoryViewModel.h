@@ -41,8 +41,8 @@ public:
     void SetChannelList(const std::vector<int>& ids);
     const std::vector<int>& ChannelList() const { return m_ChannelList; }
     void UseMeasChannelList(const CurveWorld& world);
-    // The bands over a client (or print) rectangle; sx, sy the print factors.
-    void LayoutBands(int left, int top, int width, int height, double sx = 1.0, double sy = 1.0);
+    // The bands over a client (or print) rectangle; sx the print factor.
+    void LayoutBands(int left, int top, int width, int height, double sx = 1.0);
     double BandHeight() const { return m_fBandHeight; }
     void ClampPageOff();
     // Moves the page to the offset, clamped; true when it changed.

@@ -49,8 +49,9 @@ TEST(HistoryViewModel, BandsSplitTheHeightAndSmallBandsLoseTheirMargins) {
     EXPECT_EQ(low.series.m_rcPlot.top, 50 + 13);
     EXPECT_EQ(low.series.m_rcPlot.bottom, 100 - 19);
 
-    // Eight bands in 160 pixels: 20 high, the plot would be 10 even so; a
-    // narrow window: the plot would be 95 wide. Both rules take the margins away.
+    // Eight bands in 160 pixels: 20 high, too low for the channel label
+    // over a curve; a narrow window: the plot would be 95 wide. Both rules
+    // take the margins away.
     m.m_nBandsPerPage = 8;
     m.LayoutBands(0, 0, 200, 160);
     const HistoryBand& small = m.m_Bands[2];
@@ -64,9 +65,11 @@ TEST(HistoryViewModel, BandsSplitTheHeightAndSmallBandsLoseTheirMargins) {
 // The margins above and below a band's plot hold the channel label and the
 // time labels (heights at the fonts' size and at 11 pt's, here 48 pt's 75
 // and 17 pixels): at their size where the plot keeps a third of the band,
-// smaller alike down to 11 pt's where not, and none where even that leaves
-// less than a third: the band is all curve and its texts are left out. A
-// font above 11 pt never leaves a margin lower than 11 pt leaves it.
+// smaller alike down to 11 pt's where not; where even that leaves less than
+// a third, the plot gives up its height down to the least a curve needs
+// (11 pixels) before the texts go, then the time labels go, the channel
+// label last: only a band too low for that label over such a plot is all
+// curve. A font above 11 pt never leaves a margin lower than 11 pt leaves it.
 TEST(HistoryViewModel, BandMarginsHoldTheTextsOrGiveThemUp) {
     struct Case {
         int band;
@@ -78,7 +81,9 @@ TEST(HistoryViewModel, BandMarginsHoldTheTextsOrGiveThemUp) {
     const Case cases[] = {
         {300, at48, 76, 79, false},
         {150, at48, 48, 51, false},
-        {50, at48, 0, 0, true},
+        {50, at48, 18, 21, false},
+        {35, at48, 18, 0, false},
+        {28, at48, 0, 0, true},
         {50, {12, 12, 12, 12}, 13, 19, false},
         // 18 pt's 23 pixels where 11 pt's 14 do not fit either: each margin
         // as at 11 pt, never less.
