@@ -465,6 +465,12 @@ private:
     // the stream carries none.
     using DecodeStretch = std::function<void(int from, int to, std::int64_t count)>;
     void CountBatch(int samples, const std::vector<std::int32_t>& counters, const DecodeStretch& decode);
+    // Once the link has counted to the moment a pause holds the run at,
+    // every sample before it has been gathered and none comes after it
+    // while the pause lasts: they are written then, so that a paused run
+    // keeps on disk every set the window counted, not half a second short
+    // of it until the resume.
+    void WriteGatheredAtPauseLocked();
     // The batch's samples [from, to) as the run's next: decoded where kept.
     void DecodeKept(int from, int to, const DecodeStretch& decode);
     // The samples a counter jump to `counter` says were lost, 0 when none

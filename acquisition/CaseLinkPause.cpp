@@ -32,6 +32,12 @@ std::int32_t CCaseLink::StopAtLocked(std::int32_t at) {
     return m_pauses.back().from;
 }
 
+void CCaseLink::WriteGatheredAtPauseLocked() {
+    if (m_nGatheredSamples > 0 && !m_pauses.empty() && m_pauses.back().to == kPauseOpen &&
+        m_nSamplesSinceStart >= m_pauses.back().from)
+        WriteGatheredLocked();
+}
+
 bool CCaseLink::HasCountedTo(std::int32_t count) {
     std::lock_guard<std::mutex> lock(m_csDispatch);
     return m_nSamplesSinceStart >= count;

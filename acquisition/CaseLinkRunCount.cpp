@@ -59,6 +59,7 @@ void CCaseLink::CountBatch(int samples, const std::vector<std::int32_t>& counter
         m_dLastCounterTime = SteadySeconds();
     }
     DecodeKept(from, samples, decode);
+    WriteGatheredAtPauseLocked();
 }
 
 void CCaseLink::DecodeKept(int from, int to, const DecodeStretch& decode) {
