@@ -9,6 +9,7 @@
 #include "datafiles/SampleFileFormat.h"
 #include "model/AppSettings.h"
 #include "model/CaseTables.h"
+#include "model/ChannelNaming.h"
 #include "model/ProjectState.h"
 #include "model/RunFlags.h"
 #include "model/SampleSettings.h"
@@ -69,6 +70,21 @@ int CSamplingControl::StartAcquisition(int mode) {
     g_bLinkBusy = result;
     SendText("采集开始");
     return result;
+}
+
+void CSamplingControl::TellUnitsNotStored() {
+    // A case found since the project's units were listed (the project was
+    // opened, and a new one made from it) streams into no file: the start
+    // says so, and does not start a case that has no unit listed at all.
+    CCommBase* comm = m_pHost->GetComm();
+    const std::vector<int> left = comm ? comm->FoundUnitsNotIn(CaseTableUnits()) : std::vector<int>();
+    if (left.empty())
+        return;
+    std::string units;
+    for (const int unit : left)
+        units += (units.empty() ? "" : " ") + FormatModuleName(unit);
+    SetRunNotice("以下单元不在项目的单元表中，本次采样不记录：" + units +
+                 "（检测机箱后新建项目可记录全部单元）");
 }
 
 void CSamplingControl::PointCaseLogsAtProject() {

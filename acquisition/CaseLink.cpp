@@ -585,6 +585,20 @@ void CCaseLink::SetLogFolder(const std::string& folder) {
 void CCaseLink::SetStoredUnits(const std::vector<int>& units) {
     std::lock_guard<std::mutex> lock(m_csDispatch);
     m_storedUnits = units;
+    // Its stream would go nowhere: the case is not started.
+    m_bLeftOutOfRun = m_nModules > 0 && UnitsNotIn(units).size() == static_cast<std::size_t>(m_nModules);
+}
+
+std::vector<int> CCaseLink::UnitsNotIn(const std::vector<int>& units) const {
+    std::vector<int> left;
+    if (m_nCaseNo < 0 || m_nCaseNo > kMaxCaseNo)
+        return left;
+    for (int k = 0; k < m_nModules; ++k) {
+        const int unit = m_nCaseNo * 8 + m_ModuleSlot[k];
+        if (std::find(units.begin(), units.end(), unit) == units.end())
+            left.push_back(unit);
+    }
+    return left;
 }
 
 void CCaseLink::SetCaseOption(std::uint8_t flag, std::int32_t value) {
@@ -648,6 +662,7 @@ void CCaseLink::CopyStateFrom(CCaseLink& old) {
     std::scoped_lock lock(m_csDispatch, old.m_csDispatch);
     m_pauses = old.m_pauses;
     m_storedUnits = old.m_storedUnits;
+    m_bLeftOutOfRun = old.m_bLeftOutOfRun.load();
     std::memcpy(m_szRunLabel, old.m_szRunLabel, sizeof m_szRunLabel);
 }
 
@@ -768,7 +783,7 @@ int CCaseLink::SendSampleStartCmd(int firstStart) {
         }
         ~GateArrival() { Arrive(); }
     } arrival{firstStart != 0};
-    if (m_nModules == 0)
+    if (m_nModules == 0 || m_bLeftOutOfRun.load())
         return 0;
     m_bInReceiveLoop = true;
     // The wake of an earlier run's end is spent; a stop from here on sets it again.

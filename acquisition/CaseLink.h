@@ -300,8 +300,12 @@ public:
     void SetLogFolder(const std::string& folder);
     void SetCaseOption(std::uint8_t flag, std::int32_t value);
     // The units a run stores (those its project lists); a link never told
-    // stores every module of its case.
+    // stores every module of its case. A case none of whose units is stored
+    // is left out of the run: it is not started.
     void SetStoredUnits(const std::vector<int>& units);
+    bool IsLeftOutOfRun() const { return m_bLeftOutOfRun.load(); }
+    // The case's units that the list leaves out, in module order.
+    std::vector<int> UnitsNotIn(const std::vector<int>& units) const;
     // Off, the run goes on but its samples are not written to the case files.
     void SetCaseDataSaving(int flag) { m_bDataSaving = flag; }
     void SetDataMode(int mode) { m_nDataMode = mode; }
@@ -673,6 +677,8 @@ private:
     std::map<int, FileSet> m_files; // by system module index
     // The units whose files a run opens; every module when not set.
     std::optional<std::vector<int>> m_storedUnits;
+    // Set with the stored units, read by the start and the set assembly.
+    std::atomic<bool> m_bLeftOutOfRun{false};
     // Records the open files have taken, the gathered ones included, and the
     // switch to other files waiting for a record count (at -1: none).
     std::int64_t m_nFileRecords = 0;

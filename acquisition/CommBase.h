@@ -82,6 +82,8 @@ public:
     // The units (case number x 8 + module) the run's project lists: the
     // cases store those only, whatever other modules they have.
     virtual void SetStoredUnits(const std::vector<int>& units) {}
+    // The units of the cases found that the list leaves out, in order.
+    virtual std::vector<int> FoundUnitsNotIn(const std::vector<int>& units) { return {}; }
     virtual int SetCaseDataSaving(int flag) { return 0; }
     virtual void SetProjectState(int state) {}
     virtual int FlushCaseData() { return 0; }

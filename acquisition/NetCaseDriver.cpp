@@ -485,6 +485,16 @@ void CNetCaseDriver::SetStoredUnits(const std::vector<int>& units) {
         link->SetStoredUnits(units);
 }
 
+std::vector<int> CNetCaseDriver::FoundUnitsNotIn(const std::vector<int>& units) {
+    std::vector<int> left;
+    for (auto& link : SnapshotLinks()) {
+        const std::vector<int> own = link->UnitsNotIn(units);
+        left.insert(left.end(), own.begin(), own.end());
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
 void CNetCaseDriver::SetCaseOption(std::uint8_t flag, std::int32_t value) {
     for (auto& link : SnapshotLinks())
         link->SetCaseOption(flag, value);

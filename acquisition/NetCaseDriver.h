@@ -143,6 +143,7 @@ public:
     void ReleaseCaseDataFiles();
     void SetCaseOption(std::uint8_t flag, std::int32_t value);
     void SetStoredUnits(const std::vector<int>& units);
+    std::vector<int> FoundUnitsNotIn(const std::vector<int>& units);
     void SetCaseDataSaving(int flag);
     void SetSampleMode(int mode);
     void SetSampleParams(const std::int32_t params[20]);

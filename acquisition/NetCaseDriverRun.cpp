@@ -112,7 +112,7 @@ bool CNetCaseDriver::PollSampleData(CaseSampleBlock blocks[kModuleCount]) {
         m_PolledCases.assign(CCaseLink::kMaxCaseNo + 1, 0);
     bool all = true;
     for (auto& link : SnapshotLinks()) {
-        if (link->GetModuleCount() == 0)
+        if (link->GetModuleCount() == 0 || link->IsLeftOutOfRun())
             continue;
         const int caseNo = link->GetCaseNo();
         if (caseNo < 0 || caseNo > CCaseLink::kMaxCaseNo || m_PolledCases[static_cast<std::size_t>(caseNo)])

@@ -55,6 +55,9 @@ public:
     void ReleaseCaseDataFiles() override { m_driver.ReleaseCaseDataFiles(); }
     int SetCaseOption(std::uint8_t flag, std::int32_t value) override;
     void SetStoredUnits(const std::vector<int>& units) override { m_driver.SetStoredUnits(units); }
+    std::vector<int> FoundUnitsNotIn(const std::vector<int>& units) override {
+        return m_driver.FoundUnitsNotIn(units);
+    }
     int SetCaseDataSaving(int flag) override;
     void SetProjectState(int state) override { m_driver.SetProjectState(state); }
     int FlushCaseData() override { return m_driver.FlushCaseData(1); }

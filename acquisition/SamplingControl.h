@@ -131,6 +131,9 @@ public:
     // The case links log what they are sent into the folder of the project
     // in the window, and into none without one (never into a closed one).
     void PointCaseLogsAtProject();
+    // The units of the cases found that the run's project does not list,
+    // named in the run's notice.
+    void TellUnitsNotStored();
     // Outside a run's start too, the logs follow the project the window
     // shows as it changes (opened, made, closed).
     void FollowProjectWithCaseLogs();

@@ -216,6 +216,7 @@ void CSamplingControl::OnStartSample() {
 
     g_nRunWriteError = 0;
     m_strRunNotice.clear();
+    TellUnitsNotStored();
     g_bSampling = 1;
     g_bSamplePaused = 0;
     ResetRunCounters();

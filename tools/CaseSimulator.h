@@ -105,6 +105,9 @@ public:
     // A stall from now on, as NetworkEdges has one on the run's clock: for
     // a test that times it by what the program does.
     void Stall(double seconds) { m_nStallRequestUs = std::llround(seconds * 1e6); }
+    // No stall asked for waits to begin: once a stall has begun, the case
+    // sends nothing more until it ends.
+    bool IsStallTaken() const { return m_nStallRequestUs.load() == 0; }
     // A drop from now on, as NetworkEdges has one on the run's clock, as
     // often as a test asks for one: the link drops at once, the case
     // connects again `seconds` later and a start resumes the run.

@@ -50,6 +50,22 @@ protected:
         ::chmod(folder.c_str(), 0700);
         return folder;
     }
+    // Every case's link has read and counted every sample its case sent:
+    // nothing of the run is on its way any more.
+    bool EverySampleSentCounted() {
+        CNetCaseDriver& driver = dynamic_cast<CNetComm*>(m_frame->GetCommBase())->GetDriver();
+        for (std::size_t caseNo = 0; caseNo < m_simulators.size(); ++caseNo) {
+            const auto link =
+                driver.GetLink(driver.FindLinkByAddress(SimulatedCaseAddress(static_cast<int>(caseNo))));
+            CCaseSimulator& simulator = *m_simulators[caseNo];
+            if (!simulator.IsStallTaken())
+                return false;
+            const auto sent = static_cast<std::int32_t>(simulator.GetSamplesSent());
+            if (!link || !link->HasCountedTo(sent))
+                return false;
+        }
+        return true;
+    }
     // The second program's start and end in a child process, with its
     // environment; whether it started and ended well.
     bool StartBeside(const std::vector<std::pair<std::string, std::string>>& env) {
@@ -92,7 +108,12 @@ TEST_F(FrameSplitSecondStartTest, ASecondProgramLeavesTheRunsSplitProjectAlone) 
         [&] { return platform::FileSize(UnitFileIn(Store(), before, 0, ".dat")) >= 20 * 68; }, 30000));
     for (const auto& simulator : m_simulators)
         simulator->Stall(kFrozenSeconds);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() != before; }, 30000)) << "no split";
+    // What the cases sent before they froze may still be on its way: a
+    // split before it is read makes a project that takes it, and holds sets.
+    // The next split after it has all been read makes one that holds none.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return EverySampleSentCounted(); }, 30000));
+    const std::string frozen = ProjectName();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() != frozen; }, 30000)) << "no split";
     const std::string made = ProjectName();
     const std::string split = platform::JoinPath(Store(), made);
     ASSERT_TRUE(platform::FileExists(split + "/.qv-split")) << "the split's project holds a set";
