@@ -11,6 +11,7 @@
 #include "app/MainFrameCaseSearch.h"
 #include "app/MainFrameLinkDialogs.h"
 #include "app/MainFrameSettingsDialogs.h"
+#include "app/PortTakeover.h"
 #include "app/ShowDetailWinThread.h"
 #include "app/StartupWork.h"
 #include "datafiles/StoredRuleCheck.h"
@@ -131,6 +132,7 @@ bool CMainFrame::OnCreate() {
     CreateModelessWindows();
     EnableMDITabs(true);
     CreateLinks();
+    new CPortTakeover(*this);
     InitDigitalChannels();
     // Case search, detection, link events, module windows, timers and the
     // command states of the acquisition side.

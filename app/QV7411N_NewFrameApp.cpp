@@ -43,6 +43,27 @@ std::string StorageRuleRepairText(const std::optional<std::vector<std::string>>&
                          : "，能读出的设置均已保留，数据存储规则中的" + names + "已按默认值使用。";
 }
 
+// The box of a refused start: the cause when nothing says whether another
+// program runs, else the running program, the one to switch to.
+void TellRefusedStart(const std::string& error, const ProgramFolderHolder& holder) {
+    std::string text;
+    if (!error.empty()) {
+        text = std::string(g_strAppTitle) + "无法确认是否已在运行，未能启动：\n" + error;
+    } else {
+        text = std::string(g_strAppTitle) + "正在运行！";
+        if (holder.pid > 0) {
+            text += "\n\n已在运行的程序：进程 " + std::to_string(holder.pid);
+            if (!holder.program.empty()) {
+                text += "（" + holder.program + "）";
+            }
+            if (!holder.login.empty()) {
+                text += "，显示 " + holder.login;
+            }
+        }
+    }
+    platform::MessageBox(text, "运行提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
 void TellDamagedFile(const std::string& text) {
     platform::MessageBox(text, "提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
@@ -70,30 +91,24 @@ bool CQV7411N_NewFrameApp::CheckSingleInstance(platform::InstanceLock& lock) {
     if (lock.Acquire(g_strMutexName)) {
         return true;
     }
-    std::string text;
-    if (!lock.GetError().empty()) {
-        // Nothing says another instance runs: say why none can be started.
-        text = std::string(g_strAppTitle) + "无法确认是否已在运行，未能启动：\n" + lock.GetError();
-    } else {
-        text = std::string(g_strAppTitle) + "正在运行！";
-        // The one to switch to: this user's instance in this desktop login.
-        if (lock.GetHolderPid() > 0) {
-            text += "\n\n已在运行的程序：进程 " + std::to_string(lock.GetHolderPid());
-            if (!lock.GetHolderProgram().empty()) {
-                text += "（" + lock.GetHolderProgram() + "）";
-            }
-            const std::string login = platform::InstanceLock::DesktopLoginName();
-            if (!login.empty()) {
-                text += "，显示 " + login;
-            }
-        }
+    // The lock is this desktop login's own: its holder runs in this login.
+    TellRefusedStart(lock.GetError(), {lock.GetHolderPid(), lock.GetHolderProgram(),
+                                       platform::InstanceLock::DesktopLoginName()});
+    return false;
+}
+
+bool CQV7411N_NewFrameApp::CheckProgramFolder(CProgramFolderHold& hold, const std::string& programFolder) {
+    if (hold.Take(programFolder)) {
+        return true;
     }
-    platform::MessageBox(text, "运行提示", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    TellRefusedStart(hold.GetError(), hold.GetHolder());
     return false;
 }
 
 bool CQV7411N_NewFrameApp::InitInstance() {
-    if (!CheckSingleInstance(m_instanceLock)) {
+    // Before anything is written in the program folder: a folder another
+    // program holds stays that program's, whoever starts this one.
+    if (!CheckSingleInstance(m_instanceLock) || !CheckProgramFolder(m_folderHold, m_strProgramFolder)) {
         return false;
     }
     // Qt's raster painting hands every tall fill to the global thread pool in
@@ -179,8 +194,12 @@ CProjectFileDialog& CQV7411N_NewFrameApp::GetProjectFileDialog() {
 }
 
 int CQV7411N_NewFrameApp::ExitInstance() {
-    m_recent.WriteList(AppRegistryProfile());
+    // A refused start never read the list: it keeps the running program's.
+    if (m_folderHold.IsHeld()) {
+        m_recent.WriteList(AppRegistryProfile());
+    }
     m_pMainFrame.reset();
+    m_folderHold.Release();
     m_instanceLock.Release();
     return 0;
 }

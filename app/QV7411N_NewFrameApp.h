@@ -11,6 +11,7 @@
 #include "app/ProjectFileDialog.h"
 #include "libs/splash/Splash.h"
 #include "platform/InstanceLock.h"
+#include "project/ProgramFolderHold.h"
 #include "project/RecentProjectList.h"
 
 class CMainFrame;
@@ -37,6 +38,9 @@ public:
     // "正在运行！" with the running instance under "运行提示", or the cause
     // when the lock could not be made.
     static bool CheckSingleInstance(platform::InstanceLock& lock);
+    // True when this program now holds the program folder; otherwise the
+    // same box names the program that holds it, or the cause.
+    static bool CheckProgramFolder(CProgramFolderHold& hold, const std::string& programFolder);
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     CRecentProjectList& GetRecentProjects() { return m_recent; }
@@ -62,6 +66,7 @@ private:
 
     std::string m_strProgramFolder;
     platform::InstanceLock m_instanceLock;
+    CProgramFolderHold m_folderHold;
     // Deletes itself when hidden; null once gone.
     QPointer<CSplash> m_pSplash;
     CRecentProjectList m_recent;

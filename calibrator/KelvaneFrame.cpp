@@ -213,6 +213,12 @@ void CKelvaneFrame::TellStartNotices() {
 
 void CKelvaneFrame::OpenGeneratorPort() {
     m_bPortOpen.store(m_pGenerator->InitializeDeviceInterface(m_nComPort, m_nBaudRate) == 1);
+    // Without the port the start stays greyed and the gauge unknown: the
+    // status line says why (most often another calibrator holds the port).
+    if (!m_bPortOpen.load())
+        SetStatusText(QString("串口COM%1无法打开，未能连接应变仪：串口可能已被其他程序占用"
+                              "（如另一个已打开的标定程序），或串口设置有误。")
+                          .arg(m_nComPort));
 }
 
 // The start button waits for the answer: a run would wait for the

@@ -64,23 +64,33 @@ std::string InstanceLock::LockFilePath(const std::string& mutexName) {
                     FileNamePart(mutexName) + (login.empty() ? "" : "-" + FileNamePart(login)) + ".lock");
 }
 
-bool InstanceLock::Acquire(const std::string& mutexName) {
+void InstanceLock::Reset() {
     Release();
     m_strError.clear();
     m_nHolderPid = 0;
     m_strHolderProgram.clear();
+    m_strHolderLogin.clear();
+}
+
+bool InstanceLock::Acquire(const std::string& mutexName) {
+    Reset();
     if (mutexName.empty()) {
         m_strError = "no lock name";
         return false;
     }
-    const std::string folder = RuntimeFolder();
-    m_strError = CheckRuntimeFolder(folder);
-    if (!m_strError.empty())
-        return false;
-    const std::string path = LockFilePath(mutexName);
+    m_strError = CheckRuntimeFolder(RuntimeFolder());
+    return m_strError.empty() && AcquireFile(LockFilePath(mutexName), 0600);
+}
+
+bool InstanceLock::AcquireFile(const std::string& path, unsigned mode) {
+    Reset();
     // Close-on-exec, so that a program we start does not inherit the lock;
-    // no-follow, so that the name cannot lead elsewhere.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // no-follow, so that the name cannot lead elsewhere. A file another user
+    // made is locked read-only: the lock holds all the same, unrecorded.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, mode);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.c_str(), O_RDONLY | kFlags);
     if (fd < 0) {
         m_strError = ErrorText(path, errno);
         return false;
@@ -100,13 +110,15 @@ bool InstanceLock::Acquire(const std::string& mutexName) {
 }
 
 void InstanceLock::WriteHolder() const {
-    // "pid program" on one line, for the message of a refused second start.
+    // "pid program" on the first line and the desktop login on the second,
+    // for the message of a refused second start.
     char program[4096] = {};
     const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-    const std::string line = std::to_string(::getpid()) + " " +
-                             (length > 0 ? std::string(program, std::size_t(length)) : "") + "\n";
+    const std::string lines = std::to_string(::getpid()) + " " +
+                              (length > 0 ? std::string(program, std::size_t(length)) : "") + "\n" +
+                              DesktopLoginName() + "\n";
     if (::ftruncate(m_fd, 0) == 0)
-        (void)!::pwrite(m_fd, line.data(), line.size(), 0);
+        (void)!::pwrite(m_fd, lines.data(), lines.size(), 0);
 }
 
 void InstanceLock::ReadHolder(int fd) {
@@ -114,8 +126,11 @@ void InstanceLock::ReadHolder(int fd) {
     const ssize_t length = ::pread(fd, buffer, sizeof buffer - 1, 0);
     if (length <= 0)
         return;
-    std::string line(buffer, std::size_t(length));
-    line = line.substr(0, line.find('\n'));
+    const std::string text(buffer, std::size_t(length));
+    const std::size_t end = text.find('\n');
+    const std::string line = text.substr(0, end);
+    if (end != std::string::npos)
+        m_strHolderLogin = text.substr(end + 1, text.find('\n', end + 1) - end - 1);
     const std::size_t space = line.find(' ');
     m_nHolderPid = std::atoi(line.substr(0, space).c_str());
     if (space != std::string::npos)

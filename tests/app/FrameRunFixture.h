@@ -158,8 +158,16 @@ protected:
     }
 
     // A program instance on the scratch program folder, from the state a
-    // new process starts with.
+    // new process starts with, listening on the case port.
     void StartProgram() {
+        ASSERT_NO_FATAL_FAILURE(StartInstance());
+        auto* net = dynamic_cast<CNetComm*>(m_frame->GetCommBase());
+        ASSERT_NE(net, nullptr);
+        ASSERT_EQ(net->GetDriver().GetListenPort(), CNetComm::kCasePort)
+            << "another program holds the case port";
+    }
+    // The instance alone, whether it listens or not.
+    void StartInstance() {
         ResetRunFlags();
         ResetCaseTables();
         ClearChannelRecords();
@@ -168,10 +176,6 @@ protected:
         ASSERT_TRUE(m_app->InitInstance());
         m_frame = m_app->GetMainFrame();
         m_shell = InstallCaseSearch(*m_frame);
-        auto* net = dynamic_cast<CNetComm*>(m_frame->GetCommBase());
-        ASSERT_NE(net, nullptr);
-        ASSERT_EQ(net->GetDriver().GetListenPort(), CNetComm::kCasePort)
-            << "another program holds the case port";
     }
     // Ends the program instance as closing its window does; the simulated
     // cases end with it only when asked (otherwise they call again).

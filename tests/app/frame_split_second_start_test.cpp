@@ -1,9 +1,10 @@
 // A second program started on the same program folder or storage path while
-// a run's split project holds no set yet (every case frozen before the
-// split): from another desktop login, from another login's runtime folder,
-// or by another user whose rule names the same storage path. None takes the
-// running program's project back; once the cases come back, every set they
-// sent is read back from the run's projects.
+// a run's split project holds no set yet (the cases frozen before the split:
+// the run's first split, a later one, a split by size): from another desktop
+// login or another login's runtime folder (refused: the folder is the
+// running program's), or by another user whose rule names the same storage
+// path. None takes the running program's project back; once the cases come
+// back, every set they sent is read back from the run's projects.
 #include "ChildTestProcess.h"
 #include "SplitRunFixture.h"
 
@@ -23,6 +24,16 @@ constexpr const char* kSecondStart = "QV_SECOND_START";
 // The runtime folder the second program takes instead of the first's.
 constexpr const char* kSecondRuntime = "QV_SECOND_RUNTIME";
 
+// Where the run's split comes: the cases freeze before it.
+struct SplitAt {
+    const char* name;
+    int splitsBefore; // the splits the run makes before the cases freeze
+    int megabytes;    // a split by size; 0: every few seconds
+};
+void PrintTo(const SplitAt& at, std::ostream* out) {
+    *out << at.name;
+}
+
 class FrameSplitSecondStartTest : public FrameSplitRunTest {
 protected:
     int SplitSeconds() const override { return 2; }
@@ -32,10 +43,8 @@ protected:
 
     static bool IsChild() { return std::getenv(kSecondStart) != nullptr; }
     static std::string OwnStore() { return IsChild() ? std::getenv(kSecondStart) : ""; }
-    void SetUp() override {
-        if (!IsChild())
-            FrameSplitRunTest::SetUp();
-    }
+    // The second program's own test starts no first program.
+    void SetUp() override {}
     void PrepareProgram() override {
         if (!OwnStore().empty())
             SaveSplitStorageRule(OwnStore(), STORE_BY_SECONDS, SplitSeconds());
@@ -50,11 +59,12 @@ protected:
         ::chmod(folder.c_str(), 0700);
         return folder;
     }
-    // Every case's link has read and counted every sample its case sent:
-    // nothing of the run is on its way any more.
-    bool EverySampleSentCounted() {
+    // The last cases' links have read and counted every sample those cases
+    // sent before they froze: nothing of theirs is on its way any more, so
+    // a split from now on makes a project they send no set to.
+    bool FrozenSamplesCounted(std::size_t frozen) {
         CNetCaseDriver& driver = dynamic_cast<CNetComm*>(m_frame->GetCommBase())->GetDriver();
-        for (std::size_t caseNo = 0; caseNo < m_simulators.size(); ++caseNo) {
+        for (std::size_t caseNo = m_simulators.size() - frozen; caseNo < m_simulators.size(); ++caseNo) {
             const auto link =
                 driver.GetLink(driver.FindLinkByAddress(SimulatedCaseAddress(static_cast<int>(caseNo))));
             CCaseSimulator& simulator = *m_simulators[caseNo];
@@ -77,43 +87,63 @@ protected:
     }
 };
 
-// The second program: it starts on the program folder it is given, or on
-// its own with its rule naming the storage path, and ends. The first holds
-// the case port: the second listens on none.
+// The second program: on the first's program folder it is refused; on its
+// own, its rule naming the storage path, it starts and ends. The first
+// holds the case port: the second listens on none.
 TEST_F(FrameSplitSecondStartTest, ChildStartsBeside) {
     if (!IsChild())
         GTEST_SKIP() << "run by the second-start test in a child process";
     EnsureQtApplication();
     if (const char* runtime = std::getenv(kSecondRuntime))
         ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-    if (!OwnStore().empty())
-        PrepareProgramFolder();
-    ResetRunFlags();
-    ResetCaseTables();
-    ClearChannelRecords();
-    g_ChanInfo.SetParamFileName(m_scratch.File("chaninfo.ini"));
-    m_app = std::make_unique<CQV7411N_NewFrameApp>(m_scratch.ProgramFolder());
-    ASSERT_TRUE(m_app->InitInstance()) << "the second program did not start";
-    m_frame = m_app->GetMainFrame();
+    if (OwnStore().empty()) {
+        // The first program's folder: refused, before anything is taken back.
+        CQV7411N_NewFrameApp app(m_scratch.ProgramFolder());
+        EXPECT_FALSE(app.InitInstance()) << "a second program started on a held folder";
+        app.ExitInstance();
+        return;
+    }
+    PrepareProgramFolder();
+    ASSERT_NO_FATAL_FAILURE(StartInstance());
     ProcessEventsUntil([] { return false; }, 500);
     EndProgram(false);
 }
 
-TEST_F(FrameSplitSecondStartTest, ASecondProgramLeavesTheRunsSplitProjectAlone) {
-    if (IsChild())
-        GTEST_SKIP();
-    ASSERT_NO_FATAL_FAILURE(StartSplitRun());
-    const std::string before = ProjectName();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return platform::FileSize(UnitFileIn(Store(), before, 0, ".dat")) >= 20 * 68; }, 30000));
-    for (const auto& simulator : m_simulators)
-        simulator->Stall(kFrozenSeconds);
-    // What the cases sent before they froze may still be on its way: a
-    // split before it is read makes a project that takes it, and holds sets.
-    // The next split after it has all been read makes one that holds none.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return EverySampleSentCounted(); }, 30000));
-    const std::string frozen = ProjectName();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() != frozen; }, 30000)) << "no split";
+class FrameSplitSecondStartAtTest : public FrameSplitSecondStartTest,
+                                    public ::testing::WithParamInterface<SplitAt> {
+protected:
+    int SplitMegabytes() const override { return GetParam().megabytes; }
+    double Rate() const override { return GetParam().megabytes > 0 ? 1000.0 : 100.0; }
+    void SetUp() override { FrameSplitRunTest::SetUp(); }
+
+    // The cases freeze before the row's split, and it comes: its project
+    // holds no set (the first case froze first at a size split, the others
+    // once the split came).
+    void FreezeBeforeTheSplit() {
+        for (int split = 0; split < GetParam().splitsBefore; ++split) {
+            const std::string project = ProjectName();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() != project; }, 60000)) << "no split";
+        }
+        const std::string before = ProjectName();
+        const std::string live = UnitFileIn(Store(), before, 0, ".dat");
+        const std::int64_t from = GetParam().megabytes > 0
+                                      ? (std::int64_t(GetParam().megabytes) << 20) - StreamSamples(1.5) * 68
+                                      : 20 * 68;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return platform::FileSize(live) >= from; }, 60000));
+        const std::size_t first = GetParam().megabytes > 0 ? 1 : m_simulators.size();
+        for (std::size_t n = 0; n < first; ++n)
+            m_simulators[m_simulators.size() - 1 - n]->Stall(kFrozenSeconds);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return FrozenSamplesCounted(first); }, 30000));
+        ASSERT_EQ(ProjectName(), before) << "the split came before the cases froze";
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() != before; }, 60000)) << "no split";
+        for (const auto& simulator : m_simulators)
+            simulator->Stall(kFrozenSeconds);
+    }
+};
+
+TEST_P(FrameSplitSecondStartAtTest, ASecondProgramLeavesTheRunsSplitProjectAlone) {
+    ASSERT_NO_FATAL_FAILURE(StartSplitRun(false));
+    ASSERT_NO_FATAL_FAILURE(FreezeBeforeTheSplit());
     const std::string made = ProjectName();
     const std::string split = platform::JoinPath(Store(), made);
     ASSERT_TRUE(platform::FileExists(split + "/.qv-split")) << "the split's project holds a set";
@@ -149,5 +179,12 @@ TEST_F(FrameSplitSecondStartTest, ASecondProgramLeavesTheRunsSplitProjectAlone) 
     EXPECT_GE(end, sent) << "a set the cases sent before the stop is missing";
     EXPECT_GT(platform::FileSize(UnitFileIn(Store(), made, 0, ".dat")), 0) << made;
 }
+
+INSTANTIATE_TEST_SUITE_P(SplitAt, FrameSplitSecondStartAtTest,
+                         ::testing::Values(SplitAt{"FirstSplit", 0, 0}, SplitAt{"LaterSplit", 1, 0},
+                                           SplitAt{"SizeSplit", 0, 1}),
+                         [](const ::testing::TestParamInfo<SplitAt>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -185,6 +185,19 @@ TEST_F(KelvaneFrameTest, PortCommandReportsAMachineWithoutSerialPorts) {
     platform::SetSerialDevicePrefix("/dev/ttyS");
 }
 
+// A generator port another program holds (another calibrator beside this
+// one) or that is missing: the start stays greyed and the status line says why.
+TEST_F(KelvaneFrameTest, AGeneratorPortThatCannotBeOpenedIsNamedInTheStatusLine) {
+    platform::SetSerialDevicePath(1, m_folder.File("no-such-tty"));
+    CKelvaneFrame frame(m_folder.ProgramFolder());
+    CreateAndSearch(frame);
+    EXPECT_FALSE(frame.Form()->StartButton()->isEnabled());
+    EXPECT_FALSE(frame.Action(ID_FIND_GAUGE)->isEnabled());
+    const QString status = frame.StatusText();
+    EXPECT_TRUE(status.startsWith("串口COM1无法打开，未能连接应变仪")) << status.toStdString();
+    EXPECT_TRUE(status.contains("已被其他程序占用")) << status.toStdString();
+}
+
 TEST_F(KelvaneFrameTest, CoefficientCommandWritesTheMarkedRangeToTheMarkedChannels) {
     FakeMainProgram main(m_generator);
     ASSERT_TRUE(main.Listen());

@@ -1,16 +1,23 @@
 // The marks of a split's projects at the next start: a project that holds
 // no set goes with its number, one that holds a set stays and opens with
-// it, and one whose mark a running program holds is left alone; a staging
-// folder another program is placing stays too.
+// it, and one whose mark a running program holds is left alone (but not one
+// whose run was killed while a program it started runs on); a staging folder
+// another program is placing stays too.
 #include "ProjectTestSupport.h"
 #include "ScratchFolder.h"
+#include "app/ChildTestProcess.h"
 
 #include "model/ProjectState.h"
+#include "platform/Process.h"
 #include "platform/Profile.h"
 #include "project/ProjectFolderPlacement.h"
 #include "project/SplitProjectMark.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -98,6 +105,55 @@ TEST_F(SplitProjectMarkTest, AStartLeavesAProjectARunningProgramHolds) {
     EXPECT_EQ(TakeBackEmptySplitProjects(Store()), std::vector<std::int32_t>{2});
     EXPECT_FALSE(platform::FolderExists(empty.m_strProjectFolder));
     EXPECT_FALSE(platform::FileExists(stored.m_strProjectFolder + "/.qv-split"));
+}
+
+// Set in the environment of a run in a child process: the storage path it
+// splits into, and the file it names the program it started in.
+constexpr const char* kMarkStore = "QV_MARK_STORE";
+constexpr const char* kStartedProgramFile = "QV_STARTED_PROGRAM_FILE";
+
+// The run: its split's project Run_02 marked and held, holding no set, and
+// a program started meanwhile (as the calibrator is from the menu), which
+// runs on after the run; killed while it waits.
+TEST(SplitProjectMarkChild, MarksStartsAProgramAndWaits) {
+    const char* store = std::getenv(kMarkStore);
+    if (store == nullptr)
+        GTEST_SKIP() << "run by the started-program test in a child process";
+    const std::string folder = std::string(store) + "/Run_02";
+    platform::CreateFolder(folder);
+    WriteTextFile(folder + "/Run_02.dap", "[SystemParam]\r\nTotalDataCount=0\r\n");
+    const platform::FileLock lock =
+        WriteSplitProjectMark(folder, {2, "Run_02", std::string(store) + "/Run_01/Run_01.dap"});
+    ASSERT_TRUE(lock.IsHeld());
+    platform::Process program;
+    ASSERT_TRUE(program.Start("sleep", {"120"}));
+    std::ofstream(std::getenv(kStartedProgramFile)) << program.Pid() << "\n";
+    ::pause();
+}
+
+// A program the run started outlives the killed run: it holds no mark of
+// the run's, and the next start takes the split's empty project back.
+TEST_F(SplitProjectMarkTest, AProgramTheRunStartedKeepsNoMarkOfAKilledRun) {
+    const std::string store = Folder("Store");
+    const std::string started = Folder("started.pid");
+    platform::CreateFolder(store);
+    {
+        ChildTestProcess run("SplitProjectMarkChild.MarksStartsAProgramAndWaits",
+                             {{kMarkStore, store}, {kStartedProgramFile, started}});
+        ASSERT_TRUE(run.Started());
+        for (int waited = 0; waited < 60000 && platform::FileSize(started) <= 0; waited += 50)
+            ::usleep(50000);
+        ASSERT_GT(platform::FileSize(started), 0) << "the run started no program";
+        run.Kill();
+    }
+    pid_t program = 0;
+    std::ifstream(started) >> program;
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(::kill(program, 0), 0) << "the started program ran on after the run";
+
+    EXPECT_EQ(TakeBackEmptySplitProjects(store), std::vector<std::int32_t>{2});
+    EXPECT_FALSE(platform::FolderExists(store + "/Run_02")) << "Run_02 was not taken back";
+    ::kill(program, SIGKILL);
 }
 
 // Another program clearing the staging folders of the storage path while a
