@@ -14,17 +14,10 @@ inline bool ProcessEventsWhileProgressing(const std::function<bool()>& done,
                                           const std::function<std::int64_t()>& progress,
                                           int stillMs = 60000) {
     std::int64_t seen = progress();
-    bool moved = true;
-    while (moved && !done()) {
-        moved = false;
-        ProcessEventsUntil(
-            [&] {
-                const std::int64_t now = progress();
-                moved = now != seen;
-                seen = now;
-                return moved || done();
-            },
-            stillMs);
+    while (!done()) {
+        if (!ProcessEventsUntil([&] { return done() || progress() != seen; }, stillMs))
+            return false;
+        seen = progress();
     }
-    return done();
+    return true;
 }
