@@ -357,8 +357,11 @@ void CQV7411N_NewFrameDoc::ClampWindowToTotal() {
 std::string CQV7411N_NewFrameDoc::BuildTitle() const {
     std::string title;
     const int state = m_pHost->GetProjectState();
-    if (m_bStoredData || (state >= 1 && state <= 3)) {
-        title = "[" + m_pHost->GetProjectName() + "]";
+    // A window without a project (one taken back after its run) reads as
+    // every window does before a project is opened: no empty brackets.
+    const std::string project = m_pHost->GetProjectName();
+    if ((m_bStoredData || (state >= 1 && state <= 3)) && !project.empty()) {
+        title = "[" + project + "]";
     }
     switch (m_nViewType) {
     case VIEW_TYPE_HISTORY:

@@ -483,8 +483,10 @@ void CCaseSimulator::StreamDueSamples() {
                            m_follower.Follows(slot) ? &m_follower.Values() : nullptr);
         }
     }
-    if (m_stream.SendAll(out.data(), out.size(), 3000))
+    if (m_stream.SendAll(out.data(), out.size(), 3000)) {
+        m_nStreamBytesSent += static_cast<std::int64_t>(out.size());
         m_nSamplesSent = m_nNextSample;
+    }
 }
 
 void CCaseSimulator::SendFaultSample(Fault fault) {

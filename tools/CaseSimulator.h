@@ -147,6 +147,8 @@ public:
     bool IsStreaming() const { return m_bStreaming.load(); }
     int GetConnectCount() const { return m_nConnects.load(); }
     std::int64_t GetSamplesSent() const { return m_nSamplesSent.load(); }
+    // The bytes of those samples' stream.
+    std::int64_t GetStreamBytesSent() const { return m_nStreamBytesSent.load(); }
     // Samples a second of the current (or last) run.
     double GetStreamRate() const { return m_dStreamRate.load(); }
     // The rate a start command's payload asks for (8, 3, 0, 0, P, P, 0, D,
@@ -213,6 +215,7 @@ private:
     std::int64_t m_nBytesInNs = 0; // wall-clock arrival of the last bytes read, 0 unknown
     std::atomic<int> m_nNetReplyLength{kNetParamSize};
     std::atomic<std::int64_t> m_nSamplesSent{0};
+    std::atomic<std::int64_t> m_nStreamBytesSent{0};
     std::atomic<double> m_dStreamRate{0.0};
 
     CGeneratorFollower m_follower;

@@ -59,6 +59,8 @@ CDlgModuleFaultAlert::CDlgModuleFaultAlert(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_pGrid);
     layout->addLayout(quiet);
+    // Sliding, it is lower than its controls: they show whole once it is in.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_pSlideIn = new QTimer(this);
     m_pSlideIn->setInterval(kTickMs);
@@ -142,6 +144,11 @@ int CDlgModuleFaultAlert::SlideWidth() const {
                     QFontMetrics(font).horizontalAdvance(QString::fromUtf8(kFaultTitle)) + kTitleBarRoom);
 }
 
+int CDlgModuleFaultAlert::SlideHeight() const {
+    // Tall enough for the grid's header and the row of the quiet time whole.
+    return std::max(kHeight, minimumSizeHint().height());
+}
+
 void CDlgModuleFaultAlert::MoveToHeight(int height) {
     const QRect area = SlideArea();
     const int width = SlideWidth();
@@ -151,12 +158,16 @@ void CDlgModuleFaultAlert::MoveToHeight(int height) {
 
 void CDlgModuleFaultAlert::OnTimer(int id) {
     if (id == kSlideInTimer) {
-        if (s_nSlideHeight <= kHeight) {
+        if (s_nSlideHeight <= SlideHeight()) {
             s_nSlideHeight += kStep;
+            // It grows from the work area's bottom, never reaching past it:
+            // a window manager keeps a window within the work area by
+            // cutting it, and a window cut so would stay without its row of
+            // the quiet time.
             const QRect area = SlideArea();
             const int width = SlideWidth();
             setGeometry(area.x() + area.width() - width, area.y() + area.height() - s_nSlideHeight, width,
-                        kHeight);
+                        std::min(s_nSlideHeight, SlideHeight()));
         } else {
             m_pSlideIn->stop();
         }

@@ -60,6 +60,8 @@ private:
     QRect SlideArea() const;
     // At least 250 wide, and wide enough for its whole title.
     int SlideWidth() const;
+    // At least 200 high, and high enough for every control.
+    int SlideHeight() const;
 
     int m_nQuietSeconds = 1;
     bool m_bClosedDuringSampling = false;

@@ -58,6 +58,18 @@ public:
         }
         return false;
     }
+    // Stops the child (SIGSTOP) and waits until it stands still: it reads
+    // and writes nothing more. False when it had ended instead.
+    bool Freeze() {
+        if (m_pid <= 0)
+            return false;
+        ::kill(m_pid, SIGSTOP);
+        int status = 0;
+        if (::waitpid(m_pid, &status, WUNTRACED) == m_pid && WIFSTOPPED(status))
+            return true;
+        m_pid = -1;
+        return false;
+    }
     // Kills the child at once and waits for it to be gone.
     void Kill() {
         if (m_pid <= 0)

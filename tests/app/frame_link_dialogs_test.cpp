@@ -28,10 +28,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -80,6 +82,25 @@ protected:
         const int index = driver.FindLinkByAddress(address);
         const auto link = index >= 0 ? driver.GetLink(index) : nullptr;
         return link != nullptr && link->IsAlive() != 0;
+    }
+    // The window's controls that it does not show whole (cut by its edges
+    // or squeezed below their least height), named; empty when it shows all.
+    static std::string ControlsNotShownWhole(const QWidget& window) {
+        std::string cut;
+        for (const QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isWindow())
+                continue;
+            const QRect place = control->geometry();
+            if (!control->isVisible() || !window.rect().contains(place) ||
+                place.height() < control->minimumSizeHint().height()) {
+                const QString text = control->property("text").toString();
+                cut += " " + std::string(control->metaObject()->className()) +
+                       (text.isEmpty() ? "" : " \"" + text.toStdString() + "\"") + " at " +
+                       std::to_string(place.x()) + "," + std::to_string(place.y()) + " " +
+                       std::to_string(place.width()) + "x" + std::to_string(place.height());
+            }
+        }
+        return cut;
     }
     CCaseSimulator& Simulator(const std::string& address) {
         return *m_simulators[address == "127.0.0.2" ? 0 : 1];
@@ -318,8 +339,20 @@ TEST_F(FrameLinkDialogsTest, ASilentCaseSlidesTheFaultReminderInWithTheQuietTime
     EXPECT_EQ(alert->GetGrid()->GetTextMatrix(1, 1), "2");
     EXPECT_EQ(alert->GetGrid()->GetTextMatrix(1, 2), "127.0.0.3");
     EXPECT_EQ(alert->GetGrid()->GetTextMatrix(2, 2), "");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !alert->IsSliding(); }));
+    // It slides in within the work area: a window reaching past it is cut
+    // by a window manager, and stays cut.
+    const int workBottom = QGuiApplication::primaryScreen()->availableGeometry().bottom();
+    int lowest = alert->geometry().bottom();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        lowest = std::max(lowest, alert->geometry().bottom());
+        return !alert->IsSliding();
+    }));
+    EXPECT_LE(lowest, workBottom) << "the reminder reached past the work area's bottom";
     EXPECT_EQ(alert->GetSlideHeight(), 208) << "slid all the way in";
+    // Opened as the program opens it, it shows the grid and the row of its
+    // quiet time whole, without the user resizing it.
+    EXPECT_EQ(ControlsNotShownWhole(*alert), "")
+        << "in a window of " << alert->width() << "x" << alert->height();
     // The quiet time is the frame's (10 s unless the user chose another);
     // what the user confirms is kept for the next start.
     EXPECT_EQ(Control<QLineEdit>(*alert, 1012)->text(), "10");

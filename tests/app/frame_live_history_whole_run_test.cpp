@@ -12,6 +12,7 @@
 #include "FrameHistoryWindow.h"
 #include "FrameRunFixture.h"
 #include "PaintedHistoryBands.h"
+#include "ProgressWait.h"
 
 #include "acquisition/SamplingMessages.h"
 #include "model/GlobalDataLock.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -197,22 +199,37 @@ protected:
         pictures->wanted = {INT32_MAX};
         TakePicturesAtSpikes(pictures);
 
+        // The waits follow the run: a loaded machine takes and hands the
+        // sets slower, and only a run that stops taking them fails them.
+        const std::atomic<std::int32_t>& stored = m_frame->GetSampling().m_nRunStoredCount;
+        const auto newest = [handed, &stored] { return std::int64_t(handed->newest) + stored.load(); };
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return handed->newest >= 3000; }, 180000));
+        ASSERT_TRUE(ProcessEventsWhileProgressing([&] { return handed->newest >= 3000; }, newest))
+            << "the run stopped: " << stored.load() << " sets stored, set " << handed->newest << " handed";
         {
             std::lock_guard<platform::CriticalSection> lock(g_csData);
             std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         }
+        const std::int32_t held = handed->newest;
         const QLabel* pane = m_frame->statusBar()->findChildren<QLabel*>().value(0);
         ASSERT_NE(pane, nullptr);
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return pane->text().contains(QString::fromUtf8("实时处理跳过")); }, 60000))
-            << "no set passed over: " << pane->text().toStdString();
+        // Told within the run's next ten seconds of sets, however long they take.
+        const auto passedOverTold = [&] { return pane->text().contains(QString::fromUtf8("实时处理跳过")); };
+        ProcessEventsWhileProgressing([&] { return passedOverTold() || handed->newest > held + 10000; },
+                                      newest);
+        ASSERT_TRUE(passedOverTold())
+            << "no set passed over by set " << handed->newest << ": " << pane->text().toStdString();
         // Pictures at spikes from a second after the hold on, and after the
-        // slots' next doubling.
+        // slots' next doubling: each at the first spike from its set on, a
+        // spike every 512 sets.
         pictures->wanted = {handed->newest + 1000, 17000};
-        ASSERT_TRUE(
-            ProcessEventsUntil([&] { return pictures->taken.size() >= pictures->wanted.size(); }, 180000));
+        const std::int32_t pastTheLast = pictures->wanted.back() + 4 * 512;
+        ProcessEventsWhileProgressing(
+            [&] { return pictures->taken.size() >= pictures->wanted.size() || handed->newest > pastTheLast; },
+            newest);
+        ASSERT_EQ(pictures->taken.size(), pictures->wanted.size())
+            << "pictures at spikes from sets " << pictures->wanted.front() << " and "
+            << pictures->wanted.back() << "; the run is at set " << handed->newest;
         ASSERT_TRUE(m_frame->RunCommand(ID_STOP_SAMPLE));
         ASSERT_TRUE(WaitRunCompleted());
 

@@ -15,6 +15,11 @@
 #include "platform/Profile.h"
 #include "project/BalanceResults.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +208,19 @@ protected:
                   std::string::npos)
             << log;
     }
+    // What the data windows' tabs read, or their titles when not tabbed.
+    std::vector<std::string> TabTexts() const {
+        std::vector<std::string> texts;
+        const QMdiArea* area = m_frame->GetMdiArea();
+        if (const auto* bar =
+                area->viewMode() == QMdiArea::TabbedView ? area->findChild<QTabBar*>() : nullptr)
+            for (int i = 0; i < bar->count(); ++i)
+                texts.push_back(bar->tabText(i).toStdString());
+        else
+            for (const QMdiSubWindow* window : area->subWindowList())
+                texts.push_back(window->windowTitle().toStdString());
+        return texts;
+    }
     // 继续测试 in the opened project finds its cases (answering its question).
     void ContinueProject() {
         QAction* continueTest = MenuItem("文件", ID_CONTINUE_TEST);
@@ -354,6 +372,16 @@ TEST_P(FrameClientCommandsTest, AClientNeverTouchesTheUsersProject) {
         EXPECT_EQ(project.m_strProjectFile, "");
         EXPECT_FALSE(platform::FileExists(file)) << "the emptied split project is taken back";
         EXPECT_EQ(m_frame->GetStorageRule().iStartNum, number - 1) << "its number is given back";
+        // The tabs name no project, as before any was opened.
+        const auto namesNone = [this] {
+            const std::vector<std::string> tabs = TabTexts();
+            return !tabs.empty() && std::none_of(tabs.begin(), tabs.end(),
+                                                 [](const std::string& tab) { return tab.starts_with("["); });
+        };
+        ProcessEventsUntil(namesNone, 5000);
+        for (const std::string& tab : TabTexts())
+            EXPECT_FALSE(tab.starts_with("[")) << "a tab names a project the window does not hold: " << tab;
+        EXPECT_FALSE(TabTexts().empty()) << "no data window to read";
         m_frame->GetStorageRule().bSetSave = 1;
     } else {
         EXPECT_EQ(project.m_strProjectFile, file) << "the balance keeps the window's project";

@@ -517,7 +517,9 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, FrameScaleLabelsOnScreenTest, kMainWindowSi
 // 图形属性 > 坐标 as a user types it, at 1024x768: a grid count of 7 or 9
 // shows some of its lines in every history band; limits typed the wrong way
 // round are taken in order, both windows labelled from the larger at the
-// top down to the smaller.
+// top down to the smaller; X limits typed so in the XY curve window run
+// from the smaller on the left to the larger, and the history window's time
+// axis runs forward whatever X limits are typed.
 TEST_F(FrameScaleLabelsTest, TypedGridCountsAndLimitsAreShown) {
     m_frame->resize(1024, 768);
     ASSERT_NO_FATAL_FAILURE(OpenWindows("11"));
@@ -543,13 +545,25 @@ TEST_F(FrameScaleLabelsTest, TypedGridCountsAndLimitsAreShown) {
     }
     const auto typeLimits = [](auto& sheet) {
         sheet.ScaleButton(2)->click();
+        sheet.XGrid()->setValue(10);
         sheet.YGrid()->setValue(10);
         sheet.CoordEdit(0)->setText("-100001");
         sheet.CoordEdit(1)->setText("-99999");
+        sheet.CoordEdit(2)->setText("10");
+        sheet.CoordEdit(3)->setText("30");
         sheet.Ok();
         return sheet.result();
     };
     const Range typed{-99999.0f, -100001.0f};
+    // The X labels within a window or band, left to right.
+    const auto xLabels = [](const std::vector<PanelText>& texts, const PlotRect& client) {
+        std::vector<std::pair<double, std::string>> leftFirst;
+        for (const PanelText& t : texts)
+            if (t.font == kFontXScale && t.y >= client.top && t.y < client.bottom)
+                leftFirst.push_back({double(t.x), t.text});
+        std::sort(leftFirst.begin(), leftFirst.end());
+        return leftFirst;
+    };
     history.runPropertySheet = typeLimits;
     ASSERT_TRUE(TriggerContextItem(history, ID_CURVE_PROPERTIES));
     history.grab();
@@ -559,8 +573,19 @@ TEST_F(FrameScaleLabelsTest, TypedGridCountsAndLimitsAreShown) {
             PaintedPlotLabels(history.PaintedTexts(), hm.m_Bands[std::size_t(b)].rcBand, typed, 10);
         ASSERT_GE(labels.size(), 2u) << "history band " << b;
         EXPECT_EQ(Joined(LabelFaults(labels)), "") << "history band " << b;
+        const auto times = xLabels(history.PaintedTexts(), hm.m_Bands[std::size_t(b)].rcBand);
+        ASSERT_GE(times.size(), 2u) << "history band " << b;
+        const auto read = [](const std::string& text) {
+            const std::optional<ReadLabel> label = ReadScaleLabel(text);
+            return label ? label->value : std::nan("");
+        };
+        for (std::size_t k = 1; k < times.size(); ++k)
+            EXPECT_LT(read(times[k - 1].second), read(times[k].second))
+                << "history band " << b << ": time labels \"" << times[k - 1].second << "\" then \""
+                << times[k].second << "\"";
     }
     Activate(curve);
+    ASSERT_TRUE(TriggerContextItem(curve, ID_DRAW_MODE_XY));
     curve.runPropertySheet = typeLimits;
     ASSERT_TRUE(TriggerContextItem(curve, ID_CURVE_PROPERTIES));
     curve.grab();
@@ -568,6 +593,10 @@ TEST_F(FrameScaleLabelsTest, TypedGridCountsAndLimitsAreShown) {
         PaintedPlotLabels(curve.PaintedTexts(), {0, 0, curve.width(), curve.height()}, typed, 10);
     ASSERT_GE(labels.size(), 2u) << "curve window";
     EXPECT_EQ(Joined(LabelFaults(labels)), "") << "curve window";
+    const auto xs = OnTheirLines(xLabels(curve.PaintedTexts(), {0, 0, curve.width(), curve.height()}),
+                                 Range{10.0f, 30.0f}, 10);
+    ASSERT_GE(xs.size(), 2u) << "curve window's X labels";
+    EXPECT_EQ(Joined(LabelFaults(xs)), "") << "curve window's X labels, left to right";
 }
 
 // The channel names and the time labels printed around plot b: the names

@@ -5,6 +5,7 @@
 #include "FolderAppearance.h"
 #include "FrameCommandIds.h"
 #include "FrameRunFixture.h"
+#include "LoopbackQueues.h"
 #include "ProjectTotalPane.h"
 #include "RemotePacketCollector.h"
 #include "ShippedRateLevels.h"
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -476,11 +478,40 @@ protected:
     double StreamRate() const override { return KillRate(); }
     // A piece of a case's files at the run's rate.
     std::int64_t PieceSets() const { return std::llround(KillRate() * CCaseLink::kFileBatchSeconds); }
-    // What a kill may take beyond a piece: the samples the link had not read
-    // or not yet written. That is a batch of 0.15 s on a quiet machine; on a
-    // loaded one the reading lags. The piece itself is checked to the sample
-    // by the link's own tests.
+    // What a kill may take beyond a piece of what the program was handed:
+    // the batch its link reads at once (0.15 s). The piece itself is checked
+    // to the sample by the link's own tests.
+    std::int64_t ReadBatchSets() const { return std::llround(KillRate() * 0.15); }
+    // A child that ended itself could not be stood still to count what it
+    // was handed: what a loaded machine's reading may lag behind the cases.
     std::int64_t UnreadSets() const { return std::llround(KillRate() * 0.75); }
+    // The samples each case had sent and the program had been handed (read
+    // off the loopback) when it was stood still before its kill; none when
+    // it ended itself.
+    std::optional<std::array<std::int64_t, 3>> m_handed;
+    // Stands the child still, counts what each case had handed it, kills it.
+    void FreezeCountAndKill(ChildTestProcess& child) {
+        m_handed.reset();
+        if (child.Freeze()) {
+            std::array<std::int64_t, 3> handed{};
+            for (std::size_t c = 0; c < handed.size(); ++c) {
+                const CCaseSimulator& simulator = *m_simulators[c];
+                const std::int64_t sent = simulator.GetSamplesSent();
+                const std::int64_t bytes = simulator.GetStreamBytesSent();
+                const std::int64_t queued = QueuedLoopbackBytes(kCaseAddresses[c]);
+                handed[c] = bytes > 0 ? sent - (queued * sent + bytes - 1) / bytes : 0;
+            }
+            m_handed = handed;
+        }
+        child.Kill();
+    }
+    // What a case may have lost at a kill of the program: a piece and a
+    // batch of what it had been handed, and all it had not.
+    std::int64_t LossBound(std::size_t caseNo, std::int64_t sent) const {
+        if (!m_handed)
+            return PieceSets() + UnreadSets();
+        return PieceSets() + ReadBatchSets() + std::max<std::int64_t>(sent - (*m_handed)[caseNo], 0);
+    }
     // How far behind the others case 2 streams (CaseSimulatorOptions::streamLagMs).
     int m_nLagMs = 0;
     int StreamLagMs(int caseNo) const override { return caseNo == 2 ? m_nLagMs : 0; }
@@ -523,10 +554,11 @@ protected:
         if (IsChild())
             FrameStorageSplitTest::SetUp();
     }
+    static constexpr const char* kCaseAddresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
     void StartThreeCases() {
-        StartCase("127.0.0.2", 0, 2);
-        StartCase("127.0.0.3", 1, 1);
-        StartCase("127.0.0.4", 2, 1);
+        StartCase(kCaseAddresses[0], 0, 2);
+        StartCase(kCaseAddresses[1], 1, 1);
+        StartCase(kCaseAddresses[2], 2, 1);
     }
 
     // Every project a split closed (each but the newest) is counted, and
@@ -587,15 +619,17 @@ protected:
         for (const int unit : kCaseUnits) {
             const std::int64_t lost = sent[unit / 8] - stored[unit];
             EXPECT_GE(lost, 0) << folders.back() << " unit " << unit;
-            EXPECT_LE(lost, PieceSets() + UnreadSets())
-                << folders.back() << " unit " << unit << " of " << sent[unit / 8];
+            EXPECT_LE(lost, LossBound(std::size_t(unit / 8), sent[unit / 8]))
+                << folders.back() << " unit " << unit << " of " << sent[unit / 8] << ", "
+                << (m_handed ? std::to_string((*m_handed)[std::size_t(unit / 8)]) : std::string("unknown"))
+                << " handed to the program";
         }
     }
 
     // The child test that runs the program, and its end once `meanwhile`
     // has run: killed by the parent unless it ends itself.
     virtual const char* ChildTest() const { return "FrameStorageRandomKillTest.ChildSplitsUntilKilled"; }
-    virtual void EndChild(ChildTestProcess& child) { child.Kill(); }
+    virtual void EndChild(ChildTestProcess& child) { FreezeCountAndKill(child); }
 
     // Starts the child's run into store with the three cases, waits for the
     // split that makes `project`, runs `meanwhile`, ends the child; what
@@ -818,7 +852,7 @@ protected:
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
                 << "the child ended with " << status;
         }
-        child.Kill();
+        FreezeCountAndKill(child);
     }
     bool m_bKillOnceTaken = false;
 
