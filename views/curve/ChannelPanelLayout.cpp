@@ -267,6 +267,17 @@ double YUnitScale(const ChannelPanelFields& f, const IPanelMetrics& m) {
     return std::min(beside, FittingScale(m, kFontUnitY, room, m.TextWidth(kFontUnitY, f.strUnitY)));
 }
 
+// The same beside the Y labels drawn: no larger than they are, the unit
+// being read with them.
+double YUnitShare(const ChannelPanelFields& f, const IPanelMetrics& m, const std::vector<PanelText>& texts) {
+    const double share = YUnitScale(f, m);
+    const auto label =
+        std::find_if(texts.begin(), texts.end(), [](const PanelText& t) { return t.font == kFontYScale; });
+    if (label == texts.end())
+        return share;
+    return std::min(share, label->scale * m.TextHeight(kFontYScale) / std::max(m.TextHeight(kFontUnitY), 1));
+}
+
 // The right edge of the column the vertical Y unit text takes, or the
 // client's left edge when no unit is drawn.
 int UnitColumnRight(const ChannelPanelFields& f, const IPanelMetrics& m) {
@@ -708,7 +719,7 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
         if (f.bUnitXShown && !f.strUnitX.empty())
             PlaceXUnit(f, o, m, firstXLabel, d);
     }
-    const double unitScale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitScale(f, m) : 0.0;
+    const double unitScale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitShare(f, m, d.texts) : 0.0;
     if (unitScale > 0.0 && f.rcClient.left < p.left) {
         // Vertical text: x is the left edge of its column, y the middle of the plot.
         d.texts.push_back(
