@@ -207,6 +207,23 @@ private:
     std::map<std::string, LabelColumn> m_at11;
 };
 
+// The vertical units painted in a client larger than the Y labels beside
+// them (within a pixel of a scaled font's rounding), told in words.
+std::vector<std::string> UnitsLargerThanTheirLabels(const std::vector<PaintedTextBox>& boxes,
+                                                    const QRect& client) {
+    int labels = 0;
+    for (const PaintedTextBox& b : boxes)
+        if (b.text.font == kFontYScale && client.contains(b.box.center()))
+            labels = std::max(labels, b.pixels);
+    std::vector<std::string> faults;
+    for (const PaintedTextBox& b : boxes)
+        if (b.text.font == kFontUnitY && labels > 0 && client.contains(b.box.center()) &&
+            b.pixels > labels + 1)
+            faults.push_back("\"" + b.text.text + "\" " + std::to_string(b.pixels) + " px beside labels of " +
+                             std::to_string(labels));
+    return faults;
+}
+
 // Texts of the font painted within the client.
 int PaintedIn(const std::vector<PanelText>& texts, int font, const PlotRect& client) {
     return int(std::count_if(texts.begin(), texts.end(), [&](const PanelText& t) {
@@ -427,6 +444,7 @@ protected:
                     const auto boxes = PaintedTextBoxes(curve.PaintedTexts(), curve.Model().m_Options);
                     EXPECT_EQ(Joined(TextBoxFaults(boxes, [&](const PaintedTextBox&) { return window; })), "")
                         << what << ", " << plot;
+                    EXPECT_EQ(Joined(UnitsLargerThanTheirLabels(boxes, window)), "") << what << ", " << plot;
                     for (const PaintedTextBox& b : boxes)
                         smallest.Take(plot + ", " + TextKind(b.text), b.pixels);
                     EXPECT_EQ(Joined(smallest.Faults(size)), "") << what << ", " << plot;
@@ -479,6 +497,8 @@ protected:
                             what);
                         EXPECT_EQ(PaintedIn(texts, kFontChannelId, client), 1)
                             << what << ", " << band << ": channel";
+                        EXPECT_EQ(Joined(UnitsLargerThanTheirLabels(boxes, ToQRect(client))), "")
+                            << what << ", " << band;
                         ExpectBothEnds(PaintedPlotLabels(texts, client, r, hm.m_Options.m_nYGridCount),
                                        what + ", " + band);
                         if (bands != 4 || (std::string(size) != "11" && std::string(size) != "18"))

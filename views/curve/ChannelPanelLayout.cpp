@@ -66,8 +66,9 @@ double HeightScale(const IPanelMetrics& m, int font, int room) {
     if (own <= 0.0 || own >= 1.0)
         return own;
     double scale =
-        share >= 1.0 ? own
-                     : std::max(own, share * std::min(1.0, double(room) / std::max(m.ReadableTextHeight(font), 1)));
+        share >= 1.0
+            ? own
+            : std::max(own, share * std::min(1.0, double(room) / std::max(m.ReadableTextHeight(font), 1)));
     const double pixel = 1.0 / std::max(m.TextHeight(font), 1);
     while (scale > pixel && m.ScaledTextHeight(font, scale) > room)
         scale -= pixel;
@@ -123,6 +124,15 @@ struct YLabels {
     int stride = 1;
     double scale = 1.0; // of the font's size
     int Widest() const { return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end()); }
+    // Whether every label drawn is no longer than the widest common label:
+    // the decimals a view shows are chosen by it, not by the font's size,
+    // so that the same view reads the same figures at every font.
+    bool Common() const {
+        for (std::size_t i = 0; i < texts.size(); i += std::size_t(stride))
+            if (texts[i].size() > std::char_traits<char>::length(kWidestCommonLabel))
+                return false;
+        return true;
+    }
 };
 
 YLabels LabelsOf(const CGraphDisplayOptions& o, const IPanelMetrics& m, LabelForm form, int stride) {
@@ -175,31 +185,38 @@ YLabels WithoutTrailingZeros(const CGraphDisplayOptions& o, const IPanelMetrics&
 }
 
 // The Y labels of the stride's lines as they fit between the unit column
-// and the plot: at the view's precision, or with fewer decimals, at full
-// size; else the fewest decimals that keep every label its own, a little
-// smaller; else the exponent form at full size; else the narrowest form that
-// keeps them apart, smaller down to the least size. A label cut at the
-// window's edge loses its sign and leading digits and reads as another
-// number. Nothing when no form fits: fewer lines then carry labels.
+// and the plot: at the view's precision, or with fewer decimals, the most
+// that keep every label within the widest common label's figures, at full
+// size or a little smaller; else the fewest decimals that keep every label
+// its own, a little smaller; else the exponent form at full size; else the
+// narrowest form that keeps them apart, smaller down to the least size. A
+// label cut at the window's edge loses its sign and leading digits and reads
+// as another number. Nothing when no form fits: fewer lines then carry
+// labels.
 std::optional<YLabels> FittedYLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int room,
                                      int stride) {
     const double least = ReadableScale(m, kFontYScale);
     std::vector<YLabels> forms, decimals;
     int reference = -1;
-    for (const LabelForm form : LabelForms(o.m_nYPrecision))
-        if (std::optional<YLabels> labels =
-                DistinctLabels(o, m, form, stride, form.exponent ? reference : -1)) {
-            if (!form.exponent && labels->Widest() <= room)
-                return form.digits < o.m_nYPrecision ? WithoutTrailingZeros(o, m, *std::move(labels), form)
-                                                     : labels;
-            if (!form.exponent)
-                reference = form.digits; // the fewest decimals so far that tell the lines apart
-            (form.exponent ? forms : decimals).push_back(std::move(*labels));
-        }
     const auto scaled = [room](YLabels labels) {
         labels.scale = std::min(double(std::max(room, 1)) / std::max(labels.Widest(), 1), 1.0);
         return labels;
     };
+    double smallest = least; // the view's decimals a little smaller, fewer only at full size
+    for (const LabelForm form : LabelForms(o.m_nYPrecision))
+        if (std::optional<YLabels> labels =
+                DistinctLabels(o, m, form, stride, form.exponent ? reference : -1)) {
+            if (!form.exponent && labels->Common()) {
+                if (form.digits < o.m_nYPrecision)
+                    labels = WithoutTrailingZeros(o, m, *std::move(labels), form);
+                if (labels->Widest() * smallest <= room)
+                    return scaled(*std::move(labels));
+                smallest = 1.0;
+            }
+            if (!form.exponent)
+                reference = form.digits; // the fewest decimals so far that tell the lines apart
+            (form.exponent ? forms : decimals).push_back(std::move(*labels));
+        }
     // Whole numbers a little smaller, down to 11 pt's size, before the
     // exponent form.
     if (!decimals.empty() && decimals.back().Widest() * least <= room)
@@ -248,6 +265,17 @@ double YUnitScale(const ChannelPanelFields& f, const IPanelMetrics& m) {
     const int middle = (f.rcPlot.top + f.rcPlot.bottom) / 2;
     const int room = 2 * std::min(middle - f.rcClient.top, f.rcClient.bottom - middle) - 2;
     return std::min(beside, FittingScale(m, kFontUnitY, room, m.TextWidth(kFontUnitY, f.strUnitY)));
+}
+
+// The same beside the Y labels drawn: no larger than they are, the unit
+// being read with them.
+double YUnitShare(const ChannelPanelFields& f, const IPanelMetrics& m, const std::vector<PanelText>& texts) {
+    const double share = YUnitScale(f, m);
+    const auto label =
+        std::find_if(texts.begin(), texts.end(), [](const PanelText& t) { return t.font == kFontYScale; });
+    if (label == texts.end())
+        return share;
+    return std::min(share, label->scale * m.TextHeight(kFontYScale) / std::max(m.TextHeight(kFontUnitY), 1));
 }
 
 // The right edge of the column the vertical Y unit text takes, or the
@@ -691,7 +719,7 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
         if (f.bUnitXShown && !f.strUnitX.empty())
             PlaceXUnit(f, o, m, firstXLabel, d);
     }
-    const double unitScale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitScale(f, m) : 0.0;
+    const double unitScale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitShare(f, m, d.texts) : 0.0;
     if (unitScale > 0.0 && f.rcClient.left < p.left) {
         // Vertical text: x is the left edge of its column, y the middle of the plot.
         d.texts.push_back(

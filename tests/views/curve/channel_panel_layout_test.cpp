@@ -46,6 +46,19 @@ private:
     int m_pixels;
 };
 
+// The same with a sign and a point half as wide as a figure, as in the
+// fonts a user picks.
+class ProportionalMetrics : public SizedMetrics {
+public:
+    using SizedMetrics::SizedMetrics;
+    int TextWidth(int font, const std::string& text) const override {
+        const auto narrow =
+            std::count_if(text.begin(), text.end(), [](char c) { return c == '-' || c == '.'; });
+        return SizedMetrics::TextWidth(font, text) -
+               SizedMetrics::TextWidth(font, std::string(narrow, ' ')) / 2;
+    }
+};
+
 class PanelLayoutTest : public ::testing::Test {
 protected:
     PanelLayoutTest() {
@@ -745,21 +758,22 @@ TEST_F(PanelLayoutTest, GrownFontsKeepReadableLabelsOnEveryOtherLine) {
 
 } // namespace
 
-// A curve window of 600 to 1000 pixels at every font from 11 pt up, over
+// A curve window of 600 to 1400 pixels at every font from 11 pt up, over
 // 7-figure ranges, the autoscaled 3330330 among them, its margin no wider
 // than a third of the window: whole numbers on at least every other line,
 // no smaller than the font of 11 pt (14 pixels), never the exponent form and
-// never a decimal of zeros the view's precision did not ask for.
+// never a decimal of zeros the view's precision did not ask for; the same
+// figures at every font, also where a large font's margin would hold more.
 TEST_F(PanelLayoutTest, SevenFigureLabelsStayWholeNumbersAtEveryFont) {
     fields.bUnitYShown = true;
     fields.strUnitY = "με";
     options.m_nYGridCount = 10;
     options.m_nYPrecision = 2;
-    for (const float top : {3330330.0f, 3500000.0f})
-        for (const int width : {600, 780, 1000})
+    for (const float top : {3330330.0f, 3500000.0f, 3330330.25f})
+        for (const int width : {600, 780, 1000, 1030, 1400})
             for (const int points : {11, 18, 24, 36, 48}) {
                 const int pixels = points * 96 / 72;
-                const SizedMetrics metrics(pixels);
+                const ProportionalMetrics metrics(pixels);
                 options.m_fYmax = top;
                 options.m_fYmin = -top;
                 fields.rcClient = {0, 0, width, 400};
