@@ -243,7 +243,7 @@ void CMainFrame::ShowCountsInStatusBar(int kind, int count, int total, bool acqu
                 m_pSampling->GetRunStoredInProject(runCount ? std::min(stored, count) : stored);
     } else if (!acquiring && kind != 5)
         total = m_project.m_nTotalDataCount;
-    const auto texts = DataCountPaneTexts(kind, count, total, acquiring, m_project.m_nProjectState);
+    const auto texts = DataCountPaneTexts(kind, count, total, acquiring, ViewedProjectState());
     SetPaneText(900, QString::fromStdString(texts.first));
     SetPaneText(901, QString::fromStdString(texts.second));
 }

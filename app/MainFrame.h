@@ -328,8 +328,14 @@ public:
     int SaveWindowLayout(const std::string& fileName);
     int LoadWindowLayout(const std::string& fileName, bool openWithData);
 
-    // IDocumentHost.
-    int GetProjectState() const override { return m_project.m_nProjectState; }
+    // The project state the data windows, their new ones, the commands on
+    // their data and the count panes go by: the project's own, except for a
+    // run reset by an edit whose sets are shown again
+    // (ShowStoredSetsAfterReset): a stored run (state 3) to them, while the
+    // project stays prepared for a run that asks before it writes over them.
+    int ViewedProjectState() const;
+    // IDocumentHost: the data windows go by the state they show.
+    int GetProjectState() const override { return ViewedProjectState(); }
     int GetTotalDataCount() const override { return m_project.m_nTotalDataCount; }
     std::string GetProjectName() const override { return m_project.m_strProjectName; }
     std::string GetDocumentLayoutFile() const override;

@@ -70,13 +70,16 @@ void CMainFrame::SetupChannelParamBar() {
     bar.SetViewRefresh([this] {
         // The curve and history views draw the channels as they are now.
         OnChannelParamsChanged();
-        const int state = m_project.m_nProjectState;
+        // An edit that reset the run (a measurement-type switch in a
+        // continuous run) leaves the stored sets where they are: every
+        // window takes them again.
+        if (ShowStoredSetsAfterReset())
+            return;
+        const int state = ViewedProjectState();
         if (state == PROJECT_OPENED || state == PROJECT_CONFIRMED) {
             RefreshAllViews();
             return;
         }
-        if (ShowStoredSetsAfterReset())
-            return;
         // Without stored data the table views still show the channels'
         // descriptions, units and shown channels: their rows are built anew.
         for (CChildFrame* child : GetChildFramesFrontFirst()) {
@@ -120,6 +123,17 @@ void CMainFrame::OnSampleParamsChanged() {
     PassParamsToGraphInterface(true);
 }
 
+int CMainFrame::ViewedProjectState() const {
+    const int state = m_project.m_nProjectState;
+    // A reset run: prepared anew with its project-file path cleared (the
+    // next start asks to write over it or for a new project), its sets
+    // counted again by ShowStoredSetsAfterReset.
+    if (state == PROJECT_PREPARED && m_project.m_strProjectFile.empty() && m_project.m_nTotalDataCount > 0 &&
+        !IsRunActive() && IsProjectShown(m_project))
+        return PROJECT_CONFIRMED;
+    return state;
+}
+
 bool CMainFrame::ShowStoredSetsAfterReset() {
     // A measurement-type change resets the run (the next start does not
     // append to it) and clears the stored-data count; the sets stay in the
@@ -141,10 +155,9 @@ void CMainFrame::OnChannelParamsChanged() {
     // the history views take the measured channels again as well.
     for (CCurveViewWidget* curve : CCurveViewWidget::CurveViews())
         curve->TakeChannelEdit();
-    for (CHistoryViewWidget* history : CHistoryViewWidget::HistoryViews()) {
-        history->UseMeasChannelList();
-        history->Invalidate();
-    }
+    // A history view on stored data reads its bands' sets again.
+    for (CHistoryViewWidget* history : CHistoryViewWidget::HistoryViews())
+        history->ReloadChannels();
 }
 
 void CMainFrame::RegisterBarMessages() {

@@ -385,7 +385,7 @@ QString CMainFrameCaseSearch::GetModuleInfoText() const {
 FrameCommandState CMainFrameCaseSearch::CollectCommandState() const {
     FrameCommandState s;
     CProjectState& project = m_frame.GetProjectState();
-    s.nProjectState = project.m_nProjectState;
+    s.nProjectState = m_frame.ViewedProjectState();
     s.nStoredDataCount = project.m_nTotalDataCount;
     s.bSampling = g_bSampling.load() != 0;
     s.bPaused = g_bSamplePaused.load() != 0;

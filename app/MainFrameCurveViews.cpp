@@ -52,7 +52,7 @@ template <class Group> std::vector<std::string> GroupNames(const std::vector<Gro
 
 void CMainFrame::FillCurveWorld(CurveWorld& world) const {
     FillCurveWorldFromAppTables(world);
-    world.nProjectState = m_project.m_nProjectState;
+    world.nProjectState = ViewedProjectState();
     world.nStoredCount = m_project.m_nTotalDataCount;
     world.dataPath = GetDataFileName();
     world.statusPath = GetStatusFileName();

@@ -232,9 +232,9 @@ void CMainFrame::RegisterTableCommands() {
                 }
             },
             [this, id](CCmdUI& ui) {
+                const int state = ViewedProjectState();
                 const bool stored =
-                    g_bSampling.load() == 0 && (m_project.m_nProjectState == PROJECT_OPENED ||
-                                                m_project.m_nProjectState == PROJECT_CONFIRMED);
+                    g_bSampling.load() == 0 && (state == PROJECT_OPENED || state == PROJECT_CONFIRMED);
                 const CTableView* view = GetActiveTableView();
                 const CQV7411N_NewFrameView* curve = GetActiveCurveView();
                 bool enabled = false;

@@ -75,4 +75,6 @@ void CMainFrame::ReloadViewData(int storedCount) {
     }
     SetAllViewsDataCount(storedCount);
     RefreshAllViews();
+    // Each window wrote its count as it moved: the panes give the active one's.
+    ShowActiveDataCount();
 }

@@ -167,7 +167,7 @@ void CMainFrame::OnNewDataWindow(int viewType) {
         return;
     }
     m_bOpeningViewWindow = true;
-    OpenDataWindow(viewType, m_project.m_nProjectState >= PROJECT_OPENED);
+    OpenDataWindow(viewType, ViewedProjectState() >= PROJECT_OPENED);
     m_bOpeningViewWindow = false;
 }
 

@@ -18,6 +18,14 @@ bool ProjectHoldsData(int state) {
     return state >= PROJECT_HAS_DATA_MIN_STATE;
 }
 
+// The samples a history or curve window shows from its first one on: what
+// it showed, or its whole window where a reset cut that to none (a window
+// whose project total was cleared, before the sets came back or a run
+// filled it live).
+int ShownOrWhole(int shown, int window) {
+    return shown > 0 ? shown : window;
+}
+
 int HalveWanted(int wanted) {
     return std::max(wanted / 2, 2);
 }
@@ -286,7 +294,8 @@ void CQV7411N_NewFrameDoc::MoveToSample(int position) {
     const int left = std::max(0, std::min(position, m_nTotal - 1));
     m_nScreenDataLeft = left;
     SetViewDataWindow(left, m_nScreenDataCount,
-                      ClampActual(IsHistoryOrCurve() ? m_nNowDataCount : m_nScreenDataCount));
+                      ClampActual(IsHistoryOrCurve() ? ShownOrWhole(m_nNowDataCount, m_nScreenDataCount)
+                                                     : m_nScreenDataCount));
 }
 
 void CQV7411N_NewFrameDoc::SyncViewsToSample(int sample) {
@@ -336,7 +345,9 @@ void CQV7411N_NewFrameDoc::SaveViewState(const std::string& layoutFile, int inde
     write("m_nShowGraphType", m_nShowGraphType);
     write("m_nScreenDataLeft", m_nScreenDataLeft);
     write("m_nScreenDataCount", m_nScreenDataCount);
-    write("m_nNowDataCount", m_nNowDataCount);
+    // A window emptied by a reset is kept as the window it was.
+    write("m_nNowDataCount",
+          IsHistoryOrCurve() ? ShownOrWhole(m_nNowDataCount, m_nScreenDataCount) : m_nNowDataCount);
 }
 
 void CQV7411N_NewFrameDoc::LoadViewState(const std::string& layoutFile, int index) {
@@ -351,7 +362,9 @@ void CQV7411N_NewFrameDoc::LoadViewState(const std::string& layoutFile, int inde
 void CQV7411N_NewFrameDoc::ClampWindowToTotal() {
     m_nScreenDataLeft = std::max(0, std::min(m_nScreenDataLeft, m_nTotal - 1));
     m_nScreenDataCount = std::max(m_nScreenDataCount, 1);
-    m_nNowDataCount = ClampActual(m_nNowDataCount);
+    // A layout written with a window emptied by a reset shows its window.
+    m_nNowDataCount =
+        ClampActual(IsHistoryOrCurve() ? ShownOrWhole(m_nNowDataCount, m_nScreenDataCount) : m_nNowDataCount);
 }
 
 std::string CQV7411N_NewFrameDoc::BuildTitle() const {

@@ -167,6 +167,41 @@ TEST(ProjectDocumentTest, OpeningByCommandTakesTheProjectTotalAndCutsTheWindow) 
         EXPECT_FALSE(live.IsCommandEnabled(id)) << id;
 }
 
+// A reset clears the project total (an edit that resets the run, a storage
+// split): a history or curve window is cut to no sample, and takes its whole
+// window again once the sets are counted back; a layout saved meanwhile
+// keeps the window, and one an earlier program wrote with the cut opens on
+// the window.
+TEST(ProjectDocumentTest, AWindowEmptiedByAResetShowsItsWindowAgain) {
+    for (const int type : {VIEW_TYPE_HISTORY, VIEW_TYPE_CURVE}) {
+        SCOPED_TRACE(type);
+        ScratchFolder folder;
+        FakeHost host;
+        host.layout = folder.File("P1.LYT");
+        FakeView view;
+        CQV7411N_NewFrameDoc doc(&host, type, &view);
+        doc.OnOpenDocument("/p/P1.dap");
+        doc.m_nScreenDataCount = 64;
+        doc.m_nNowDataCount = 64;
+        doc.SetTotal(0);
+        doc.MoveToSample(0);
+        ASSERT_EQ(doc.m_nNowDataCount, 0) << "the reset cut";
+        doc.SaveViewState(host.layout, 0);
+        const std::string section = CQV7411N_NewFrameDoc::ViewStateSection(type, 0);
+        EXPECT_EQ(platform::GetPrivateProfileInt(section, "m_nNowDataCount", -1, host.layout), 64);
+        doc.SetTotal(100);
+        doc.MoveToSample(0);
+        EXPECT_EQ(doc.m_nNowDataCount, 64);
+        EXPECT_EQ(host.shownCount, 64);
+
+        platform::WritePrivateProfileString(section, "m_nNowDataCount", "0", host.layout);
+        host.opening = false;
+        CQV7411N_NewFrameDoc reopened(&host, type, &view);
+        reopened.OnOpenDocument("/p/P1.dap", 0);
+        EXPECT_EQ(reopened.m_nNowDataCount, 64);
+    }
+}
+
 TEST(ProjectDocumentTest, LayoutWindowIsSavedPerKindAndClampedWhenLoaded) {
     ScratchFolder folder;
     FakeHost host;
