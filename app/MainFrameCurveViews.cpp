@@ -194,7 +194,7 @@ void CMainFrame::FeedCurveViews(const std::int32_t* counters, bool senderDraws) 
         const bool runStart = !view->IsLive() || counters[0] <= 1;
         // A view prepared afresh shows nothing yet.
         const CurveFeedStep step = CurveFeedAt(place, blockSize, model.m_nShowGraphType, senderDraws,
-                                               model.m_nFirstSample, runStart ? 0 : model.m_nPointCount);
+                                               model.m_nFirstSample, runStart ? 0 : model.PointCount());
         if (runStart) {
             model.m_fSampleInterval = float(GetSampleTimeStep(m_project.m_SampleSettings));
             view->PrepareForSampling(blockSize);

@@ -1,4 +1,4 @@
-// A continuous run at 1 kHz whose window thread is held for 3 s, so that the
+// A continuous run at 1 kHz whose window thread is held for 5 s, so that the
 // live processing passes sets over (stored all the same): after the hold a
 // real-time curve window's points stand at their sets' places in the run,
 // the value its point for sample n holds is what the run stored as set n,
@@ -36,11 +36,14 @@ protected:
         std::vector<std::vector<float>> points; // by curve
     };
     // The status panes as they stood after a refresh, beside the sets the
-    // files held then and the sets passed over so far.
+    // files held then (written a piece at a time: the newest may still be
+    // on their way), the samples the cases had sent and the sets passed
+    // over so far.
     struct Panes {
         int count = -1;
         int total = -1;
         std::int64_t held = 0;
+        std::int64_t sent = 0;
         std::int64_t passedOver = 0;
     };
 
@@ -96,8 +99,8 @@ TEST_F(FrameLivePlacesTest, AfterSetsPassedOverTheCurveAndTheCountsNumberSetsByT
                        });
     m_frame->OnMessage(sampling_msg::kViewRefresh, [this, seen](platform::WPARAM, platform::LPARAM) {
         if (seen->watching && seen->panes.size() < 3)
-            seen->panes.push_back(
-                {PaneRunCount(*m_frame), PaneProjectTotal(*m_frame), HeldSets(), PassedOver()});
+            seen->panes.push_back({PaneRunCount(*m_frame), PaneProjectTotal(*m_frame), HeldSets(),
+                                   MostSamplesSent(), PassedOver()});
         return platform::LRESULT(0);
     });
 
@@ -105,7 +108,7 @@ TEST_F(FrameLivePlacesTest, AfterSetsPassedOverTheCurveAndTheCountsNumberSetsByT
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_frame->GetSampling().m_nRunStoredCount >= 2000; }, 180000));
     {
         std::lock_guard<platform::CriticalSection> lock(g_csData);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5000));
     }
     const QLabel* pane = m_frame->statusBar()->findChildren<QLabel*>().value(0);
     ASSERT_NE(pane, nullptr);
@@ -119,6 +122,7 @@ TEST_F(FrameLivePlacesTest, AfterSetsPassedOverTheCurveAndTheCountsNumberSetsByT
     ASSERT_TRUE(WaitRunCompleted());
 
     // Every point stands at the set stored under its sample number.
+    int read = 0;
     for (const Page& page : seen->pages) {
         for (std::size_t c = 0; c < page.channels.size(); ++c) {
             for (std::size_t i = 0; i < page.points[c].size(); ++i) {
@@ -126,19 +130,22 @@ TEST_F(FrameLivePlacesTest, AfterSetsPassedOverTheCurveAndTheCountsNumberSetsByT
                 if (!std::isfinite(shown) || IsSpecialValue(shown) != 0)
                     continue; // a set passed over
                 const int n = page.first + int(i);
+                ++read;
                 ASSERT_NEAR(shown, StoredValue(page.channels[c], n), 1e-4)
                     << "the point for sample " << n << " of channel " << page.channels[c]
                     << " is not the set stored as " << n;
             }
         }
     }
+    ASSERT_GT(read, 0) << "the window showed no value";
     // The counts follow the files, the sets passed over counted: a count
-    // trails what is held by the sets on their way from the disk at most,
-    // far fewer than were passed over.
+    // trails what the files hold by the sets on their way to the views at
+    // most, and the files the cases by a piece, both far fewer than were
+    // passed over; no count runs ahead of the samples sent.
     for (const Panes& panes : seen->panes) {
-        ASSERT_GT(panes.passedOver, 400) << "too few sets passed over to tell";
+        ASSERT_GT(panes.passedOver, 1500) << "too few sets passed over to tell";
         const std::int64_t least = panes.held - panes.passedOver / 2;
-        EXPECT_LE(panes.count, panes.held);
+        EXPECT_LE(panes.count, panes.sent);
         EXPECT_GE(panes.count, least) << "当前采集到数据个数 leaves out the " << panes.passedOver
                                       << " sets passed over of " << panes.held;
         EXPECT_LE(panes.total, panes.count);

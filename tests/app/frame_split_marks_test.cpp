@@ -74,6 +74,8 @@ TEST_F(FrameSplitMarksTest, EachMarkGoesToTheProjectHoldingItsSetAtTheProjectsOw
     std::vector<Chosen> chosen;
     chosen.push_back(ChooseAddMark("before"));
     ASSERT_NO_FATAL_FAILURE(ConfirmMark(chosen.back()));
+    // A second mark on the same set would add its text to the first one.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunNewest() > chosen.back().to; }, 30000));
     // The box stays open while the rule moves the run on, and the new
     // project has sets of its own when 确定 comes.
     chosen.push_back(ChooseAddMark("across"));
