@@ -312,7 +312,7 @@ void CSamplingControl::SwitchRunFiles(CProjectState& project, const std::string&
 std::int32_t CSamplingControl::RunSetsBefore(std::int64_t switchRecord, std::int32_t heldBeforeRun) const {
     // Without a placed switch the run's count is all there is to go by.
     if (switchRecord < 0)
-        return m_nRunStoredCount.load();
+        return GetRunStoredSets();
     const std::int64_t inEnded = std::max<std::int64_t>(switchRecord - std::max(heldBeforeRun, 0), 0);
     return static_cast<std::int32_t>(
         std::min<std::int64_t>(m_nStoredBeforeProject.load() + inEnded, INT32_MAX));

@@ -224,6 +224,15 @@ std::array<std::int32_t, 3> CSamplingControl::CountAnnouncedSet(std::int64_t run
     return counters;
 }
 
+void CSamplingControl::CountPassedOverSets(std::int64_t firstPlace) {
+    // The places between the last set announced and the batch's first are
+    // sets the links could not queue for live processing: they stored them.
+    const std::int64_t passed = firstPlace - m_AnnounceCounters[2].load();
+    if (firstPlace < 0 || passed <= 0 || !m_bSaveRealtimeData || !m_bTriggerArmed)
+        return;
+    m_nPassedOverStored += static_cast<std::int32_t>(std::min<std::int64_t>(passed, INT32_MAX));
+}
+
 std::int64_t CSamplingControl::DeliveredSetNumber() {
     CCommBase* comm = m_pHost->GetComm();
     return comm != nullptr ? comm->GetDeliveredSetNumber() : -1;
@@ -364,9 +373,10 @@ void CSamplingControl::Notify(platform::UINT message, platform::WPARAM wParam, p
 }
 
 void CSamplingControl::NotifyViewRefresh() {
-    // The count with the sets stored by then: the project total of the same moment.
-    Notify(kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[0].load()),
-           static_cast<platform::LPARAM>(m_nRunStoredCount.load()));
+    // The count with the sets stored by then: the project total of the same
+    // moment. Both count the sets by their places in the run.
+    Notify(kViewRefresh, static_cast<platform::WPARAM>(m_AnnounceCounters[2].load()),
+           static_cast<platform::LPARAM>(GetRunStoredSets()));
 }
 
 LiveShownSet CSamplingControl::MakeShownSet(platform::UINT message,
@@ -430,9 +440,10 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
         return false;
     const SampleSettings& settings = m_pHost->GetProject().m_SampleSettings;
     const int mode = settings.nSampleMode;
-    // The rows a cycle's shown set marks begin at the cycle's first set.
+    // The rows a cycle's shown set marks begin at the cycle's first set,
+    // counted by the sets' places in the run as the curves place them.
     const int firstAnnounced =
-        m_nCycleFirstAnnounced > 0 ? m_nCycleFirstAnnounced : m_AnnounceCounters[0] + 1;
+        m_nCycleFirstAnnounced > 0 ? m_nCycleFirstAnnounced : m_AnnounceCounters[2] + 1;
     static const std::string waitingForTrigger = "正在等待触发......";
     if (m_bTriggerMode)
         Notify(kStatusText, reinterpret_cast<platform::WPARAM>(&waitingForTrigger), 0);
@@ -456,6 +467,7 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     // Where the batch stands in the run: the sets the links could not queue
     // for live processing (stored all the same) leave their places empty.
     const std::int64_t firstPlace = m_bTriggerMode ? -1 : DeliveredSetNumber();
+    CountPassedOverSets(firstPlace);
     for (int i = 0; i < n; ++i) {
         const bool forward = !m_bTriggerMode && m_pHost->WantsForwardValues();
         // The newest set of the delivery cycle, which the windows read whole.
@@ -544,7 +556,7 @@ bool CSamplingControl::ProcessBatchSets(int n, const CaseSampleBlock* const* per
     m_alarms.WriteLog();
     int from = 0, to = 0;
     if (!m_BatchShown.empty() &&
-        BatchRows(firstAnnounced, m_AnnounceCounters[0], settings.nAnalysisBlockSize, from, to)) {
+        BatchRows(firstAnnounced, m_AnnounceCounters[2], settings.nAnalysisBlockSize, from, to)) {
         m_BatchShown.back().bMarkRows = true;
         m_BatchShown.back().nRowFrom = from;
         m_BatchShown.back().nRowTo = to;

@@ -344,9 +344,15 @@ public:
     // run had stored runStored sets: a split of the run's files starts the
     // count of the new project afresh.
     std::int32_t GetRunStoredInProject(std::int32_t runStored = -1) const {
-        const std::int32_t stored = runStored < 0 ? m_nRunStoredCount.load() : runStored;
+        const std::int32_t stored = runStored < 0 ? GetRunStoredSets() : runStored;
         return std::max(stored - m_nStoredBeforeProject.load(), 0);
     }
+    // The sets the run has stored, those the live processing passed over
+    // (the links store them all the same) included: the place in the run
+    // after the newest set counted.
+    std::int32_t GetRunStoredSets() const { return m_nRunStoredCount.load() + m_nPassedOverStored.load(); }
+    // The run's sets kept in the projects before the current one (a split).
+    std::int32_t GetStoredBeforeProject() const { return m_nStoredBeforeProject.load(); }
     std::int64_t m_nRunStartTime = 0;
     std::uint8_t m_bTriggerMode = 0;
     // Written by the thread that checks the sets and by the start.
@@ -393,6 +399,10 @@ private:
     std::array<std::int32_t, 3> CountAnnouncedSet(std::int64_t runPlace = -1);
     // The number in the run of the batch's first set as the links count it; -1 for none.
     std::int64_t DeliveredSetNumber();
+    // Counts the sets passed over before a batch whose first set stands at
+    // firstPlace of the run (-1: not known) as stored.
+    void CountPassedOverSets(std::int64_t firstPlace);
+    std::atomic<std::int32_t> m_nPassedOverStored{0};
     void SendStatus(int kind, const SampleProgressRecord* record = nullptr);
     // The status pane's texts: the user's stop, the cases' acquisition
     // stopping and stopped, the end of a run's completion, and the run's

@@ -343,6 +343,7 @@ void CSamplingControl::ShowRunStatus() {
 void CSamplingControl::ResetRunCounters() {
     m_nContinuousCount = 0;
     m_nRunStoredCount = 0;
+    m_nPassedOverStored = 0;
     m_nStoredBeforeProject = 0;
     m_nRunSampleCount = 0;
     // The second announce counter and the batch counter follow the stored

@@ -237,7 +237,7 @@ void CMainFrame::ShowCountsInStatusBar(int kind, int count, int total, bool acqu
     // counted); outside one it is what its files hold, whatever total a
     // window was last given.
     if (IsRunActive() && m_pSampling != nullptr) {
-        const int stored = runStored >= 0 ? runStored : m_pSampling->m_nRunStoredCount.load();
+        const int stored = runStored >= 0 ? runStored : m_pSampling->GetRunStoredSets();
         const bool runCount = acquiring || kind == 5;
         total = m_project.m_nTotalDataCount +
                 m_pSampling->GetRunStoredInProject(runCount ? std::min(stored, count) : stored);

@@ -486,6 +486,9 @@ private:
     // reads of the frame, and the run's live history after every sample.
     void SetupHistoryView(CChildFrame* child);
     void FeedHistoryViews(const std::int32_t* counters);
+    // The number the live views give a set they are handed: its place in
+    // the run (1 for the first), the sets passed over counted.
+    int SetPlaceInRun(const std::int32_t* counters) const;
     // The bar views' side (MainFrameBarViews.cpp): their setup, the newest
     // sample set after the tables, the maxima of every set, and fresh
     // buffers with the bars cleared.
@@ -545,6 +548,8 @@ public:
     // A run starts: its sample marks are counted afresh (or after the
     // project's marks when the run appends).
     void StartSampleMarks();
+    // A split moved the run on to the project now shown: its marks start there.
+    void MoveSampleMarksToSplitProject();
     void OnAddSampleMark();
     // The text of the mark that the add-mark command began; 1 when written.
     int AddSampleMark(const std::string& text);

@@ -40,7 +40,7 @@ void CMainFrame::FeedBarViews() {
     std::lock_guard<platform::CriticalSection> lock(g_csData);
     // The bars show the newest set, but their maxima are those of every set.
     TakeBarMaxima();
-    const int last = std::max(m_pSampling->m_nRunStoredCount - 1, 0);
+    const int last = std::max(m_pSampling->GetRunStoredSets() - 1, 0);
     for (CBarViewWidget* view : views) {
         view->ReceiveData(1, values);
         // The set shown may have been made before the bars were last chosen:

@@ -187,11 +187,15 @@ void CMainFrame::FeedCurveViews(const std::int32_t* counters, bool senderDraws) 
     const std::map<int, float>& virtualValues = sampling.GetVirtualResults();
     // The acquisition writes the current converted set under this lock.
     std::lock_guard<platform::CriticalSection> lock(g_csData);
+    const int place = SetPlaceInRun(counters);
     const std::vector<CCurveViewWidget*> views = CCurveViewWidget::CurveViews();
     for (CCurveViewWidget* view : views) {
         CCurveViewModel& model = view->Model();
-        const CurveFeedStep step = CurveFeed(counters[0], blockSize, model.m_nShowGraphType, senderDraws);
-        if (!view->IsLive() || counters[0] <= 1) {
+        const bool runStart = !view->IsLive() || counters[0] <= 1;
+        // A view prepared afresh shows nothing yet.
+        const CurveFeedStep step = CurveFeedAt(place, blockSize, model.m_nShowGraphType, senderDraws,
+                                               model.m_nFirstSample, runStart ? 0 : model.PointCount());
+        if (runStart) {
             model.m_fSampleInterval = float(GetSampleTimeStep(m_project.m_SampleSettings));
             view->PrepareForSampling(blockSize);
             // Once the run ends the view shows the stored run.
@@ -207,6 +211,8 @@ void CMainFrame::FeedCurveViews(const std::int32_t* counters, bool senderDraws) 
             continue;
         }
         model.SetPointCount(step.nPointCount);
+        if (step.nGapTo > step.nGapFrom)
+            model.ClearPoints(step.nGapFrom, step.nGapTo);
         view->AppendRealTimeData(1, 0, sampling.GetValueBuffer(), nullptr);
         if (step.bRepaintErase)
             view->Invalidate();

@@ -86,6 +86,12 @@ void CMainFrame::StartLiveHistory() {
     m_nLiveHistoryPoints = 0;
 }
 
+int CMainFrame::SetPlaceInRun(const std::int32_t* counters) const {
+    // A continuous run's set stands at its own place in the run, after the
+    // sets the live processing passed over too: they are gaps at theirs.
+    return m_project.m_SampleSettings.nSampleMode == SAMPLE_MODE_CONTINUOUS ? counters[2] : counters[0];
+}
+
 void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
     // A copy: a view that closes while it is fed must not move the others.
     // The history is kept while no view is open too: a window opened during
@@ -95,9 +101,7 @@ void CMainFrame::FeedHistoryViews(const std::int32_t* counters) {
         return;
     const SampleSettings& settings = m_project.m_SampleSettings;
     const int a = counters[0];
-    // A continuous run's set stands at its own place in the run, after the
-    // sets the live processing passed over too: they are gaps at theirs.
-    const int s = settings.nSampleMode == 2 ? counters[2] : a;
+    const int s = SetPlaceInRun(counters);
     const int blockSize = std::max(GetAnalysisBlockSize(), 2);
     const int places = LiveHistoryPlaces();
     CSamplingControl& sampling = *m_pSampling;

@@ -128,7 +128,10 @@ void CMainFrame::SplitStorageIfDue() {
     m_bSplittingStorage = true;
     const bool continuous = m_project.m_SampleSettings.nSampleMode == SAMPLE_MODE_CONTINUOUS;
     m_pStorageSplitter->SetNameContext({nullptr, &AppRegistryProfile(), continuous, g_nCaseCount});
-    if (m_pStorageSplitter->SplitStorageIfDue() == SplitResult::NameFailed)
+    const SplitResult split = m_pStorageSplitter->SplitStorageIfDue();
+    if (split == SplitResult::Split)
+        MoveSampleMarksToSplitProject();
+    else if (split == SplitResult::NameFailed)
         TellNameFailure(m_pStorageSplitter->GetNameFailure());
     m_bSplittingStorage = false;
 }

@@ -153,14 +153,18 @@ void CMainFrame::AttachLocateData() {
 }
 
 void CMainFrame::StartSampleMarks() {
-    m_markRecorder.StartRun(m_project.GetFilePath(".mrk"), m_project.m_bAppendData);
+    m_markRecorder.StartRun(m_project.GetFilePath(".mrk"), m_project.m_bAppendData != 0,
+                            m_project.m_nTotalDataCount);
+}
+
+void CMainFrame::MoveSampleMarksToSplitProject() {
+    m_markRecorder.MoveToProject(m_project.GetFilePath(".mrk"), m_pSampling->GetStoredBeforeProject());
 }
 
 void CMainFrame::OnAddSampleMark() {
-    // The sample last taken: the project's count holds only what earlier
-    // runs stored until this run completes.
-    const int before = m_project.m_bAppendData ? std::max(0, m_project.m_nTotalDataCount) : 0;
-    m_markRecorder.BeginMark(before + std::max(0, m_pSampling->m_nRunStoredCount.load() - 1));
+    // The sample last taken, in the project that holds it now, whenever
+    // the text comes: a split meanwhile does not move the mark.
+    m_markRecorder.BeginMark(std::max(0, m_pSampling->GetRunStoredSets() - 1));
     m_pSampleLabel->ClearLabel();
     m_pSampleLabel->show();
     m_pSampleLabel->raise();
@@ -170,7 +174,7 @@ int CMainFrame::AddSampleMark(const std::string& text) {
     // A cancelled dialog delivers no text: no mark is added for it.
     if (text.empty())
         return 0;
-    const int added = m_markRecorder.AddSampleMark(m_project.GetFilePath(".mrk"), text);
+    const int added = m_markRecorder.AddSampleMark(text);
     // Every curve window showing the marks shows the new one at once.
     for (CCurveViewWidget* view : std::vector<CCurveViewWidget*>(CCurveViewWidget::CurveViews()))
         view->ReloadSampleMarks();

@@ -53,7 +53,7 @@ void CMainFrame::FeedTableViews() {
     // A copy: a view that closes while it is fed must not move the others.
     const std::vector<CTableViewWidget*> tables = CTableViewWidget::TableViews();
     for (CTableViewWidget* table : tables) {
-        MoveToLastStored(*table, sampling.m_nRunStoredCount);
+        MoveToLastStored(*table, sampling.GetRunStoredSets());
         table->ReceiveData(1, sampling.GetCurrentSet(), sampling.GetValueBuffer());
         table->UpdateStatusText(timeText, statusText);
         table->UpdateTable();

@@ -70,13 +70,37 @@ CSampleMarkList LoadSampleMarks(const std::string& markPath) {
     return marks;
 }
 
-void CSampleMarkRecorder::StartRun(const std::string& markPath, bool append) {
-    m_nMarkCount = append ? GetSampleMarkCount(markPath) : 0;
-    m_nLastMarkedIndex = -1;
+void CSampleMarkRecorder::StartRun(const std::string& markPath, bool append, int heldBeforeRun) {
+    m_projects.clear();
+    m_projects.push_back({markPath, append ? std::max(heldBeforeRun, 0) : 0, 0,
+                          append ? GetSampleMarkCount(markPath) : 0, -1});
+    m_nPendingIndex = -1;
 }
 
-int CSampleMarkRecorder::AddSampleMark(const std::string& markPath, const std::string& text) {
-    if (m_nMarkCount > 0 && m_nPendingIndex == m_nLastMarkedIndex) {
+void CSampleMarkRecorder::MoveToProject(const std::string& markPath, int runSetsBefore) {
+    m_projects.push_back({markPath, 0, std::max(runSetsBefore, 0), 0, -1});
+}
+
+void CSampleMarkRecorder::BeginMark(int runIndex) {
+    if (m_projects.empty())
+        return;
+    // The sets of a project the run has just moved on to may still be on
+    // their way: until the run has counted up to them, the newest set is
+    // the project's before.
+    std::size_t p = m_projects.size() - 1;
+    while (p > 0 && runIndex < m_projects[p].nRunSetsBefore)
+        --p;
+    const RunProject& project = m_projects[p];
+    m_nPendingProject = p;
+    m_nPendingIndex = project.nHeldBeforeRun + std::max(runIndex - project.nRunSetsBefore, 0);
+}
+
+int CSampleMarkRecorder::AddSampleMark(const std::string& text) {
+    if (m_nPendingIndex < 0 || m_nPendingProject >= m_projects.size())
+        return 0;
+    RunProject& project = m_projects[m_nPendingProject];
+    const std::string& markPath = project.strMarkPath;
+    if (project.nMarkCount > 0 && m_nPendingIndex == project.nLastMarkedIndex) {
         // The file keeps one text a sample: a second mark on the sample
         // just marked adds its text on a line of its own.
         const std::string both = ReadSampleMarkText(markPath, m_nPendingIndex) + "\r\n" + text;
@@ -85,11 +109,11 @@ int CSampleMarkRecorder::AddSampleMark(const std::string& markPath, const std::s
                                             MarkTextOnOneLine(both), markPath);
         return 1;
     }
-    if (m_nMarkCount < MAX_SAMPLE_MARK_COUNT) {
-        ++m_nMarkCount;
+    if (project.nMarkCount < MAX_SAMPLE_MARK_COUNT) {
+        ++project.nMarkCount;
     }
-    SaveSampleMarks(markPath, m_nMarkCount, m_nPendingIndex, &text);
-    m_nLastMarkedIndex = m_nPendingIndex;
+    SaveSampleMarks(markPath, project.nMarkCount, m_nPendingIndex, &text);
+    project.nLastMarkedIndex = m_nPendingIndex;
     return 1;
 }
 

@@ -3,6 +3,7 @@
 // labels a curve window shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,24 +23,39 @@ std::string ReadSampleMarkText(const std::string& markPath, int sampleIndex);
 // text under the sample index (line breaks stored as "||").
 void SaveSampleMarks(const std::string& markPath, int count, int sampleIndex, const std::string* text);
 
-// The main frame's side of adding marks during a run.
+// The main frame's side of adding marks during a run. A run's sets may be
+// kept in several projects (a split moves the run on to the next): a mark
+// goes to the project that holds the marked set, at the project's own number
+// of that set.
 class CSampleMarkRecorder {
 public:
     // A new run starts counting at 0; a run appended to a project continues
-    // after the file's marks, so the earlier runs' marks stay.
-    void StartRun(const std::string& markPath, bool append);
-    // The add-mark command: the sample to mark.
-    void BeginMark(int sampleIndex) { m_nPendingIndex = sampleIndex; }
-    // The text arrived: count the mark and write it (a second mark on the
-    // sample just marked adds its text to that mark). Always 1.
-    int AddSampleMark(const std::string& markPath, const std::string& text);
-    int GetMarkCount() const { return m_nMarkCount; }
-    int GetPendingIndex() const { return m_nPendingIndex; }
+    // after the file's marks, so the earlier runs' marks stay. The project
+    // held heldBeforeRun sets before the run (an appended run's sets follow them).
+    void StartRun(const std::string& markPath, bool append, int heldBeforeRun = 0);
+    // The run moves on to a new project from its set runSetsBefore on: the
+    // new project's marks start at 0, as a run's that does not append.
+    void MoveToProject(const std::string& markPath, int runSetsBefore);
+    // The add-mark command on the run's set runIndex: the set and its
+    // project are taken now, whenever the text comes.
+    void BeginMark(int runIndex);
+    // The text arrived: count the mark in its project's file and write it
+    // (a second mark on the sample just marked there adds its text to that
+    // mark). 1 when written, 0 without a mark begun.
+    int AddSampleMark(const std::string& text);
 
 private:
-    int m_nMarkCount = 0;
-    int m_nPendingIndex = 0;
-    int m_nLastMarkedIndex = -1; // the sample of this run's last mark
+    // A project of the run and where its sets stand in the run.
+    struct RunProject {
+        std::string strMarkPath;
+        int nHeldBeforeRun = 0; // the project's sets before the run's first one
+        int nRunSetsBefore = 0; // the run's sets kept in the projects before it
+        int nMarkCount = 0;
+        int nLastMarkedIndex = -1; // the sample of this run's last mark there
+    };
+    std::vector<RunProject> m_projects; // in the run's order
+    std::size_t m_nPendingProject = 0;
+    int m_nPendingIndex = -1; // the project's sample waiting for its text; -1: none
 };
 
 // The box of a mark's label on the screen.

@@ -43,6 +43,12 @@ protected:
     // 新建项目 takes the rule's first name; a continuous run from the menu,
     // until its first split unless told not to wait for it.
     void StartSplitRun(bool untilFirstSplit = true) {
+        ASSERT_NO_FATAL_FAILURE(StartRunInFirstProject());
+        if (untilFirstSplit)
+            ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() == "Run_02"; }, 30000));
+    }
+    // The same, returning as the run starts in the rule's first project.
+    void StartRunInFirstProject() {
         m_boxes.QueueAnswer(platform::IDYES);
         ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
         ASSERT_EQ(g_nCaseCount, 4);
@@ -52,8 +58,6 @@ protected:
         ASSERT_EQ(ProjectName(), "Run_01");
         SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(Rate()));
         Control(ID_START_SAMPLE);
-        if (untilFirstSplit)
-            ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() == "Run_02"; }, 30000));
     }
 
     // The projects in storage, read back in order as the files say: each

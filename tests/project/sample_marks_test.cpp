@@ -19,11 +19,11 @@ TEST_F(SampleMarksTest, MarksAddedSavedAndReadBack) {
     CSampleMarkRecorder recorder;
     recorder.StartRun(m_path, false);
     recorder.BeginMark(12);
-    ASSERT_EQ(recorder.AddSampleMark(m_path, "a\r\nb"), 1);
+    ASSERT_EQ(recorder.AddSampleMark("a\r\nb"), 1);
     recorder.BeginMark(40);
-    recorder.AddSampleMark(m_path, "second");
+    recorder.AddSampleMark("second");
     recorder.BeginMark(40);
-    recorder.AddSampleMark(m_path, "same sample");
+    recorder.AddSampleMark("same sample");
 
     EXPECT_EQ(platform::GetPrivateProfileString("SampleMarkInfo", "SampleMarkInfo12", "", m_path), "a||b");
     const CSampleMarkList marks = LoadSampleMarks(m_path);
@@ -43,13 +43,13 @@ TEST_F(SampleMarksTest, NewRunStartsAgainButAnAppendedRunKeepsEarlierMarks) {
     CSampleMarkRecorder appended;
     appended.StartRun(m_path, true);
     appended.BeginMark(20);
-    appended.AddSampleMark(m_path, "third");
+    appended.AddSampleMark("third");
     EXPECT_EQ(ReadSampleMarkIndexes(m_path, GetSampleMarkCount(m_path)), (std::vector<int>{3, 8, 20}));
 
     CSampleMarkRecorder fresh;
     fresh.StartRun(m_path, false);
     fresh.BeginMark(1);
-    fresh.AddSampleMark(m_path, "x");
+    fresh.AddSampleMark("x");
     EXPECT_EQ(GetSampleMarkCount(m_path), 1);
     EXPECT_EQ(ReadSampleMarkIndexes(m_path, 1), (std::vector<int>{1}));
 }

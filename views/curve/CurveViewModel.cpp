@@ -111,6 +111,18 @@ void CCurveViewModel::ClearPointValues() {
     m_bDataExtremes = false;
 }
 
+void CCurveViewModel::ClearPoints(int from, int to) {
+    for (CCurveSeries& curve : m_Curves) {
+        const int size = int(curve.m_Values.size());
+        const int first = std::clamp(from, 0, size);
+        std::fill(curve.m_Values.begin() + first, curve.m_Values.begin() + std::clamp(to, first, size),
+                  kNoValue);
+    }
+    // A batch started anew keeps none of the last one's extremes.
+    if (from <= 0)
+        m_bDataExtremes = false;
+}
+
 void CCurveViewModel::AssignChannelIds() {
     m_CurveIds.assign(m_Curves.size(), 0);
     for (std::size_t i = 0; i < m_Curves.size(); ++i) {

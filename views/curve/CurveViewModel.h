@@ -71,6 +71,8 @@ public:
     bool CurvesDrawn() const { return HasCurves() && (m_bSampling ? m_bNewSampleData : m_bStoredData); }
     // Every point of every curve holds no value (a live page no sample has reached).
     void ClearPointValues();
+    // Points [from, to) of every curve hold no value (sets passed over).
+    void ClearPoints(int from, int to);
     int GetChannelCount() const { return m_nShowDataLineCount; }
     std::vector<int> GetChannelIDs() const;
     // The channel of curve i after the assignment by signal kind and mode.

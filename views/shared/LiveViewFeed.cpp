@@ -1,6 +1,8 @@
 // Batch positions of the live views.
 #include "views/shared/LiveViewFeed.h"
 
+#include <algorithm>
+
 namespace {
 
 int PositionInBatch(int a, int blockSize) {
@@ -33,5 +35,21 @@ CurveFeedStep CurveFeed(int a, int blockSize, int displayMode, bool senderDraws)
     step.bDraw = !senderDraws;
     step.nDrawFrom = j - 1;
     step.nDrawTo = j;
+    return step;
+}
+
+CurveFeedStep CurveFeedAt(int a, int blockSize, int displayMode, bool senderDraws, int shownStart,
+                          int shownPoints) {
+    CurveFeedStep step = CurveFeed(a, blockSize, displayMode, senderDraws);
+    if (displayMode != 1)
+        return step;
+    const int j = step.nPointCount - 1;
+    const bool sameBatch = step.nBatchStart == shownStart && shownPoints > 0;
+    step.nGapFrom = sameBatch ? std::min(shownPoints, j) : 0;
+    step.nGapTo = j;
+    if (!sameBatch && j > 0) {
+        step.bRepaintErase = true;
+        step.bDraw = true;
+    }
     return step;
 }
