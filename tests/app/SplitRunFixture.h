@@ -49,6 +49,11 @@ protected:
     }
     // The same, returning as the run starts in the rule's first project.
     void StartRunInFirstProject() {
+        ASSERT_NO_FATAL_FAILURE(NewFirstProject());
+        Control(ID_START_SAMPLE);
+    }
+    // 检测机箱, 新建项目 with the rule's first name, a continuous run set.
+    void NewFirstProject() {
         m_boxes.QueueAnswer(platform::IDYES);
         ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
         ASSERT_EQ(g_nCaseCount, 4);
@@ -57,7 +62,6 @@ protected:
         ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
         ASSERT_EQ(ProjectName(), "Run_01");
         SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(Rate()));
-        Control(ID_START_SAMPLE);
     }
 
     // The projects in storage, read back in order as the files say: each

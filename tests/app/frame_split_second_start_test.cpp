@@ -113,6 +113,9 @@ class FrameSplitSecondStartAtTest : public FrameSplitSecondStartTest,
                                     public ::testing::WithParamInterface<SplitAt> {
 protected:
     int SplitMegabytes() const override { return GetParam().megabytes; }
+    // Room for the cases to freeze, and for the links to read what they
+    // sent before, ahead of the row's split on a loaded machine.
+    int SplitSeconds() const override { return 4; }
     double Rate() const override { return GetParam().megabytes > 0 ? 1000.0 : 100.0; }
     void SetUp() override { FrameSplitRunTest::SetUp(); }
 

@@ -458,14 +458,7 @@ protected:
 };
 
 TEST_F(FrameSplitStoredSetsWindowsTest, AfterARunSplitThreeTimesTheWindowsShowTheLastProjectsSets) {
-    m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-    ASSERT_EQ(g_nCaseCount, 4);
-    UseVoltageConversion();
-    m_frame->SetDeviceConnected(1);
-    ASSERT_TRUE(m_frame->RunCommand(ID_FILE_NEW_PROJECT));
-    ASSERT_EQ(ProjectName(), "Run_01");
-    SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(Rate()));
+    ASSERT_NO_FATAL_FAILURE(NewFirstProject());
     ASSERT_NO_FATAL_FAILURE(OpenWindowsFromTheMenu());
     Control(ID_START_SAMPLE);
     ASSERT_TRUE(ProcessEventsUntil([&] { return ProjectName() == "Run_04"; }, 60000)) << ProjectName();
