@@ -217,10 +217,7 @@ protected:
     // The frame's case search finds the two cases (answering its question),
     // every channel converts as a voltage, and a project is prepared.
     void FindCasesAndPrepareProject(int units = 3) {
-        m_boxes.QueueAnswer(platform::IDYES);
-        ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-        ASSERT_EQ(g_nCaseCount, units);
-        UseVoltageConversion();
+        ASSERT_NO_FATAL_FAILURE(Search(units));
         ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(m_scratch.File("Projects/Run/Run.dap")), 1);
     }
 
@@ -247,13 +244,22 @@ protected:
         return 0;
     }
 
-    // The frame's own case search command finds the three units; every
-    // channel then converts as UseVoltageConversion says.
-    void Search() {
+    // The frame's own case search command finds the units (three: the two
+    // cases' and the program's own); every channel then converts as
+    // UseVoltageConversion says.
+    void Search(int units = 3) {
         m_boxes.QueueAnswer(platform::IDYES);
         ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-        ASSERT_EQ(g_nCaseCount, 3);
+        ASSERT_EQ(g_nCaseCount, units);
         UseVoltageConversion();
+    }
+
+    // A child program's search, once the parent's cases have called its
+    // case port.
+    void SearchOnceCalled(std::size_t cases) {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == cases; }, 60000));
+        ASSERT_NO_FATAL_FAILURE(Search(static_cast<int>(cases) + 1));
     }
 
     // 采样频率 in the sampling-parameter bar set to another entry.

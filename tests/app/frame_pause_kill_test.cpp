@@ -62,12 +62,7 @@ protected:
 TEST_F(FramePauseKillFixture, ChildPausesUntilKilled) {
     if (!IsChild())
         GTEST_SKIP() << "run by the pause kill test in a child process";
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == 2; }, 60000));
-    m_boxes.QueueAnswer(platform::IDYES);
-    ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-    ASSERT_EQ(g_nCaseCount, 3);
-    UseVoltageConversion();
+    ASSERT_NO_FATAL_FAILURE(SearchOnceCalled(2));
     ASSERT_EQ(m_frame->GetProjectHandler().PrepareProject(std::getenv(kPauseKillProject)), 1);
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(KillRate()));
     QAction* start = MenuItem("控制", ID_START_SAMPLE);

@@ -661,15 +661,6 @@ protected:
         m_simulators.clear();
         return sent;
     }
-    // The child's search finds the parent's three cases once they have called.
-    void FindTheThreeCases() {
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return m_shell->GetConnections().GetConnectedAddresses().size() == 3; }, 60000));
-        m_boxes.QueueAnswer(platform::IDYES);
-        ASSERT_TRUE(m_frame->RunCommand(ID_DETECT_CASE));
-        ASSERT_EQ(g_nCaseCount, 4);
-        UseVoltageConversion();
-    }
     static bool WaitFor(FolderAppearance& appearance, const std::string& project) {
         return appearance.Wait(project, std::chrono::steady_clock::now() + std::chrono::seconds(90));
     }
@@ -684,7 +675,7 @@ protected:
 TEST_F(FrameStorageRandomKillTest, ChildSplitsUntilKilled) {
     if (!IsChild())
         GTEST_SKIP() << "run by the random kill test in a child process";
-    ASSERT_NO_FATAL_FAILURE(FindTheThreeCases());
+    ASSERT_NO_FATAL_FAILURE(SearchOnceCalled(3));
     RunUntilKilled(false, static_cast<float>(KillRate()));
 }
 
@@ -923,7 +914,7 @@ protected:
 TEST_F(FrameSplitClientStopKillTest, ChildRunsForItsClientUntilStopped) {
     if (!IsChild())
         GTEST_SKIP() << "run by the client's stop test in a child process";
-    ASSERT_NO_FATAL_FAILURE(FindTheThreeCases());
+    ASSERT_NO_FATAL_FAILURE(SearchOnceCalled(3));
     SetRunSettings(SAMPLE_MODE_CONTINUOUS, 1, 0, static_cast<float>(KillRate()));
     PacketCollector client;
     ASSERT_TRUE(client.Connect(CDataForwardServer::kDefaultPort));
