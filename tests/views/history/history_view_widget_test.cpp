@@ -4,6 +4,7 @@
 // menu read back, and it prints alone or with the curve views beside it.
 #include "PaintedHistoryBands.h"
 #include "views/ViewsTestSupport.h"
+#include "views/curve/ChannelPanelLayout.h"
 
 #include "datafiles/DataFileAccess.h"
 #include "model/ChannelRecords.h"
@@ -34,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -335,6 +338,54 @@ TEST(HistoryViewLive, LiveStepsRepaintTheBandsNotTheScrollBar) {
     }
     EXPECT_GE(viewPaints.paints, 4);
     EXPECT_EQ(scrollPaints.paints, 0);
+    g_bSampling = 0;
+}
+
+// On 自动刻度 a run whose values grow set by set: in every picture, as the
+// screen takes it after the sets handed so far, each band's scale labels
+// cover the values its curve shows, and the newest value is painted at its
+// own row inside the plot, not held at the plot's edge until a later
+// picture widens the scale.
+TEST(HistoryViewLive, AutoScaleTakesInTheNewestPointsInTheSamePicture) {
+    constexpr int kBatch = 64;
+    constexpr int kPlaces = 2;
+    CLiveHistoryFeed feed(64);
+    feed.Reset(kBatch, kPlaces);
+    CurveWorld world;
+    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed.GetPointCapacity(), kPlaces);
+    view->Model().m_Options.m_nScareType = 1;
+    const QRgb colour = ToQColor(view->Model().m_Options.m_Line[0]).rgb();
+    float high = -1e30f, low = 1e30f;
+    for (int s = 1; s <= 3 * kBatch; ++s) {
+        // Up on one channel, down on the other, by more each set.
+        const float latest[kPlaces] = {float(s) * float(s), -3.0f * float(s) * float(s)};
+        high = std::max(high, latest[0]);
+        low = std::min(low, latest[1]);
+        view->ShowLiveStep(feed.Feed(s, latest), feed.GetBuffers());
+        QApplication::processEvents();
+        if (s % 7 != 0)
+            continue;
+        const QImage picture = view->grab().toImage();
+        for (int b = 0; b < kPlaces; ++b) {
+            const HistoryBand& band = view->Model().m_Bands[std::size_t(b)];
+            double top = -1e30, bottom = 1e30;
+            for (const PanelText& text : view->PaintedTexts())
+                if (text.font == kFontYScale && text.y >= band.rcBand.top && text.y < band.rcBand.bottom) {
+                    top = std::max(top, std::atof(text.text.c_str()));
+                    bottom = std::min(bottom, std::atof(text.text.c_str()));
+                }
+            const float newest = latest[b];
+            EXPECT_GE(top, b == 0 ? high : 0.0f)
+                << "set " << s << " band " << b << ": the top scale label leaves out the values drawn";
+            EXPECT_LE(bottom, b == 0 ? 1.0f : low)
+                << "set " << s << " band " << b << ": the bottom scale label leaves out the values drawn";
+            const int x = band.series.XValueToPixel(double(s - 1));
+            const int y = band.series.YValueToPixel(newest);
+            EXPECT_TRUE(CurvePixelNear(picture, x, y, colour))
+                << "set " << s << " band " << b << ": " << newest << " not painted at (" << x << ", " << y
+                << ")";
+        }
+    }
     g_bSampling = 0;
 }
 
