@@ -297,6 +297,17 @@ int EveryOtherLine(const QImage& picture, const QRect& plot, COLORREF grid) {
     return (lines + 1) / 2;
 }
 
+// The bands a page of a history window and how they were chosen.
+struct BandRoad {
+    int bands;
+    bool alone; // by 通道显示个数 alone, else with the fonts
+    std::string Told() const {
+        return std::to_string(bands) + " bands" +
+               (bands != 4 ? alone ? " by 通道显示个数" : " with the fonts" : "");
+    }
+};
+constexpr BandRoad kBandRoads[] = {{4, false}, {8, true}, {8, false}};
+
 class FrameScaleLabelsTest : public FrameRunTest {
 protected:
     void SetUp() override {
@@ -318,6 +329,29 @@ protected:
         view.runPropertySheet = [size, bands](auto& sheet) { return ChooseEveryFont(sheet, size, bands); };
         ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
         view.Model().m_Options.m_clrDataLineBack = kPlotBack;
+    }
+    // 图形属性 > 选项 > 通道显示个数 of a history window alone; OK.
+    static void ChooseBandCount(CHistoryViewWidget& view, int bands) {
+        view.runPropertySheet = [bands](CPropHistoryViewSheet& sheet) {
+            sheet.BandCount()->setCurrentText(QString::number(bands));
+            sheet.Ok();
+            return sheet.result();
+        };
+        ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+        view.Model().m_Options.m_clrDataLineBack = kPlotBack;
+    }
+    // A history window of every font chosen shown with the bands of a road:
+    // as opened, 8 by 通道显示个数 alone after the fonts' 确定, or 8 chosen
+    // with the fonts in one 确定.
+    static void TakeBands(CHistoryViewWidget& view, const FontChoice& fonts, const BandRoad& road) {
+        if (road.bands == 4)
+            return;
+        if (road.alone) {
+            ASSERT_NO_FATAL_FAILURE(ChooseBandCount(view, road.bands));
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(ChooseBandCount(view, 4));
+        ASSERT_NO_FATAL_FAILURE(TakeEveryFont(view, fonts, road.bands));
     }
     // 选择观察测点 of the curve window: 分布方式 over every channel (">>").
     static void ShowDistribution(CCurveViewWidget& curve) {
@@ -517,10 +551,9 @@ protected:
                                              {0, 0, curve.width(), curve.height()}),
                                kCurveLines, what);
             });
-            for (const int bands : {4, 8}) {
-                if (bands == 8) {
-                    ASSERT_NO_FATAL_FAILURE(TakeEveryFont(history, fonts, 8));
-                }
+            for (const BandRoad& road : kBandRoads) {
+                ASSERT_NO_FATAL_FAILURE(TakeBands(history, fonts, road));
+                const int bands = road.bands;
                 ShowRange(history, r);
                 const CHistoryViewModel& hm = history.Model();
                 ASSERT_EQ(hm.m_nBandsPerPage, bands);
@@ -530,7 +563,8 @@ protected:
                         ++b;
                     return b;
                 };
-                bothWays(history, [&](const std::string& what) {
+                bothWays(history, [&](const std::string& shown) {
+                    const std::string what = shown + ", " + road.Told();
                     const QImage picture = history.grab().toImage();
                     const std::vector<PanelText>& texts = history.PaintedTexts();
                     const auto boxes = PaintedTextBoxes(texts, hm.m_Options);
@@ -778,15 +812,14 @@ protected:
             columns.Expect(size, "curve window", PrintedColumn(curveWords, curvePlots, 0), kCurveLines, what);
             EXPECT_EQ(Joined(PrintedUnitFaults(curveWords, curvePlots, 0)), "") << what << ", curve window";
             Activate(history);
-            for (const int count : {4, 8}) {
-                if (count == 8) {
-                    ASSERT_NO_FATAL_FAILURE(TakeEveryFont(history, fonts, 8));
-                }
+            for (const BandRoad& road : kBandRoads) {
+                ASSERT_NO_FATAL_FAILURE(TakeBands(history, fonts, road));
+                const int count = road.bands;
                 ShowRange(history, r);
                 const auto [bandWords, bandPage] = Printed(history, "history");
                 const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
                 ASSERT_EQ(int(bands.size()), count) << what;
-                const std::string page = what + ", " + std::to_string(count) + " bands";
+                const std::string page = what + ", " + road.Told();
                 EXPECT_EQ(Joined(OverlappingWords(bandWords)), "") << page;
                 ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), page);
                 for (std::size_t b = 0; b < bands.size(); ++b) {
