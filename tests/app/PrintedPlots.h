@@ -78,14 +78,19 @@ inline int GridLinesIn(const QImage& image, const QRect& plot, QRgb grid) {
     return lines;
 }
 
-// The numbers printed left of plot b, as printed, between the middles of
-// the gaps to the plots above and below it (40 points without one).
+// The rows of the page that belong to plot b: between the middles of the
+// gaps to the plots above and below it (40 points without one).
+inline std::pair<double, double> PrintedBandRows(const std::vector<QRect>& plots, std::size_t b) {
+    const QRect& plot = plots[b];
+    return {b > 0 ? (plots[b - 1].bottom() + plot.top()) / 2.0 : plot.top() - 40.0,
+            b + 1 < plots.size() ? (plot.bottom() + plots[b + 1].top()) / 2.0 : plot.bottom() + 40.0};
+}
+
+// The numbers printed left of plot b, as printed, in its rows.
 inline std::vector<PdfWord> PrintedLabelBoxes(const std::vector<PdfWord>& words,
                                               const std::vector<QRect>& plots, std::size_t b) {
     const QRect& plot = plots[b];
-    const double top = b > 0 ? (plots[b - 1].bottom() + plot.top()) / 2.0 : plot.top() - 40.0;
-    const double bottom =
-        b + 1 < plots.size() ? (plot.bottom() + plots[b + 1].top()) / 2.0 : plot.bottom() + 40.0;
+    const auto [top, bottom] = PrintedBandRows(plots, b);
     std::vector<PdfWord> labels;
     for (const PdfWord& w : words) {
         const double middle = w.box.center().y();

@@ -55,16 +55,39 @@ constexpr Range kRanges[] = {{20000.0f, -20000.0f}, {25000.0f, -25000.0f}, {3500
                              {1.0f, 0.0f},          {-1000.0f, -1001.0f},  {-20000.0f, -20001.0f},
                              {-0.001f, -0.002f},    {20001.0f, 20000.0f}};
 
+QRect ToQRect(const PlotRect& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
 std::string Described(const Range& r) {
     return std::to_string(r.top) + " to " + std::to_string(r.bottom);
 }
 
-// Every font slot of the sheet at the size in points, one the sheet offers,
+// The fonts a user picks on 图形属性: every slot at one size in points, or
+// the X axis's (slot 0, "X轴坐标") at another.
+struct FontChoice {
+    const char* size;
+    const char* xAxis;
+    FontChoice(const char* every) : size(every), xAxis(every) {}
+    FontChoice(const char* rest, const char* x) : size(rest), xAxis(x) {}
+    bool Every(const char* points) const {
+        return std::string(size) == points && std::string(xAxis) == points;
+    }
+    // The size its texts are held against 11 pt's at: the largest it picks.
+    std::string Points() const { return std::to_string(std::max(std::stoi(size), std::stoi(xAxis))); }
+    std::string Told() const {
+        return std::string(size) == xAxis ? std::string(size) + " pt"
+                                          : std::string("X轴坐标 ") + xAxis + " pt, the rest " + size + " pt";
+    }
+};
+
+// Every font slot of the sheet at the sizes chosen, ones the sheet offers,
 // and on a history window's sheet the bands a page (0: as they are); OK.
-template <class Sheet> int ChooseEveryFont(Sheet& sheet, const char* size, int bands = 0) {
-    EXPECT_GE(sheet.FontSize()->findText(size), 0) << size << " pt among the sheet's sizes";
+template <class Sheet> int ChooseEveryFont(Sheet& sheet, const FontChoice& fonts, int bands = 0) {
+    for (const char* size : {fonts.size, fonts.xAxis})
+        EXPECT_GE(sheet.FontSize()->findText(size), 0) << size << " pt among the sheet's sizes";
     for (int slot = 0; slot < kFontSlots; ++slot)
-        PickFontSize(sheet, slot, size);
+        PickFontSize(sheet, slot, slot == 0 ? fonts.xAxis : fonts.size);
     if constexpr (std::is_same_v<Sheet, CPropHistoryViewSheet>)
         if (bands > 0)
             sheet.BandCount()->setCurrentText(QString::number(bands));
@@ -102,22 +125,32 @@ std::vector<std::pair<std::string, double>> PaintedPlotLabels(const std::vector<
     return OnTheirLines(topDown, r, n);
 }
 
-// The X unit painted under a plot (in its window or band): whole above the
-// bottom, and at the axis's end or under the labels, never on the label
-// line in mid-axis, where it reads as a label.
-void ExpectXUnitAtTheAxisEnd(const std::vector<PanelText>& texts, const LOGFONT& unitFont,
-                             const PlotRect& plot, const PlotRect& client, const std::string& what) {
-    for (const PanelText& t : texts) {
-        if (t.font != kFontUnitX || t.y < plot.bottom || t.y >= client.bottom)
+// The faults of the X unit painted in a client, told in words: cut at its
+// edge, or anywhere but on the line of the X labels right after the last of
+// them, at the axis's end, where it is read with them.
+std::vector<std::string> XUnitFaults(const std::vector<PaintedTextBox>& boxes, const QRect& client) {
+    const PaintedTextBox* last = nullptr;
+    for (const PaintedTextBox& b : boxes)
+        if (b.text.font == kFontXScale && client.contains(b.box.center()) &&
+            (last == nullptr || b.box.right() > last->box.right()))
+            last = &b;
+    std::vector<std::string> faults;
+    for (const PaintedTextBox& b : boxes) {
+        if (b.text.font != kFontUnitX || !client.contains(b.box.center()))
             continue;
-        QFont font = FontFromLogFont(unitFont);
-        if (t.scale < 1.0)
-            font.setPixelSize(std::max(int(std::lround(font.pixelSize() * t.scale)), 1));
-        EXPECT_LE(t.y + QFontMetrics(font).height(), client.bottom + 2)
-            << what << ": \"" << t.text << "\" cut";
-        if (t.y <= plot.bottom + 4)
-            EXPECT_GE(t.x, plot.right) << what << ": \"" << t.text << "\" in mid-axis";
+        const std::string unit = "\"" + b.text.text + "\"";
+        if (!client.contains(b.box))
+            faults.push_back(unit + " cut");
+        if (last == nullptr)
+            continue;
+        const std::string label = "the last X label \"" + last->text.text + "\"";
+        if (b.box.left() <= last->box.right())
+            faults.push_back(unit + " at x " + std::to_string(b.box.left()) + ", not after " + label);
+        if (b.box.center().y() < last->box.top() - 2 || b.box.center().y() > last->box.bottom() + 2)
+            faults.push_back(unit + " at y " + std::to_string(b.box.top()) + ", not on the line of " + label +
+                             " at " + std::to_string(last->box.top()));
     }
+    return faults;
 }
 
 // The numbers printed left of a plot, each with the line it names.
@@ -177,8 +210,9 @@ LabelColumn PrintedColumn(const std::vector<PdfWord>& words, const std::vector<Q
 }
 
 // The fonts a user picks, the reference of 11 pt first, up to the largest
-// the sheet offers.
-constexpr const char* kGrownSizes[] = {"11", "9", "18", "24", "36", "48"};
+// the sheet offers; and the X axis's alone at the largest, which leaves the
+// Y labels as 11 pt draws them.
+const FontChoice kGrownFonts[] = {{"11"}, {"9"}, {"18"}, {"24"}, {"36"}, {"48"}, {"11", "48"}};
 
 // A column of labels against the same plot's at 11 pt: none smaller, and
 // at least as many as given.
@@ -192,7 +226,7 @@ class ReadableColumns {
 public:
     void Expect(const std::string& size, const std::string& plot, const LabelColumn& column, int lines,
                 const std::string& what) {
-        if (size == kGrownSizes[0])
+        if (size == "11")
             m_at11[plot] = column;
         EXPECT_GE(column.count, lines) << what << ", " << plot << ": labels, every other grid line asks";
         // Within a pixel (a point on paper): a scaled font's whole pixel
@@ -207,20 +241,41 @@ private:
     std::map<std::string, LabelColumn> m_at11;
 };
 
-// The vertical units painted in a client larger than the Y labels beside
-// them (within a pixel of a scaled font's rounding), told in words.
-std::vector<std::string> UnitsLargerThanTheirLabels(const std::vector<PaintedTextBox>& boxes,
-                                                    const QRect& client) {
-    int labels = 0;
+// The faults of the Y scale painted in a client, told in words: a vertical
+// unit larger than the Y labels beside it, or smaller (beyond a pixel of a
+// scaled font's rounding) where one of their size stands in the height
+// about the plot's middle; a plot whose left margin holds a blank of more
+// than two figures between the unit (or the client's edge) and the widest
+// label, the labels being drawn smaller than the margin was made for
+// (a margin no wider than the view's own least is no fault).
+std::vector<std::string> YScaleFaults(const std::vector<PaintedTextBox>& boxes, const QRect& client,
+                                      int margin, int ownMargin) {
+    int labels = 0, labelsLeft = client.right();
     for (const PaintedTextBox& b : boxes)
-        if (b.text.font == kFontYScale && client.contains(b.box.center()))
+        if (b.text.font == kFontYScale && client.contains(b.box.center())) {
             labels = std::max(labels, b.pixels);
+            labelsLeft = std::min(labelsLeft, b.box.left());
+        }
     std::vector<std::string> faults;
-    for (const PaintedTextBox& b : boxes)
-        if (b.text.font == kFontUnitY && labels > 0 && client.contains(b.box.center()) &&
-            b.pixels > labels + 1)
+    if (labels == 0)
+        return faults;
+    int unitRight = client.left();
+    for (const PaintedTextBox& b : boxes) {
+        if (b.text.font != kFontUnitY || !client.contains(b.box.center()))
+            continue;
+        unitRight = b.box.right();
+        const int middle = b.box.center().y();
+        const int room = 2 * std::min(middle - client.top(), client.bottom() - middle) - 2;
+        const bool roomForLabelSize = b.box.height() * labels <= room * std::max(b.pixels, 1);
+        if (b.pixels > labels + 1 || (b.pixels < labels - 1 && roomForLabelSize))
             faults.push_back("\"" + b.text.text + "\" " + std::to_string(b.pixels) + " px beside labels of " +
                              std::to_string(labels));
+    }
+    // Two figures' room to spare: the margin is made for the widest common
+    // label, and one in the exponent form is narrower.
+    if (margin > ownMargin && labelsLeft - unitRight > 2 * labels + 4)
+        faults.push_back("the widest label " + std::to_string(labelsLeft - unitRight) +
+                         " px right of the unit, labels of " + std::to_string(labels) + " px");
     return faults;
 }
 
@@ -242,6 +297,17 @@ int EveryOtherLine(const QImage& picture, const QRect& plot, COLORREF grid) {
     return (lines + 1) / 2;
 }
 
+// The bands a page of a history window and how they were chosen.
+struct BandRoad {
+    int bands;
+    bool alone; // by 通道显示个数 alone, else with the fonts
+    std::string Told() const {
+        return std::to_string(bands) + " bands" +
+               (bands != 4 ? alone ? " by 通道显示个数" : " with the fonts" : "");
+    }
+};
+constexpr BandRoad kBandRoads[] = {{4, false}, {8, true}, {8, false}};
+
 class FrameScaleLabelsTest : public FrameRunTest {
 protected:
     void SetUp() override {
@@ -251,7 +317,7 @@ protected:
     }
 
     // A curve window and a history window with every font at the size.
-    void OpenWindows(const char* size) {
+    void OpenWindows(const FontChoice& size) {
         ASSERT_TRUE(m_frame->RunCommand(ID_NEW_REALTIME_WINDOW));
         ASSERT_NO_FATAL_FAILURE(TakeEveryFont(*CCurveViewWidget::CurveViews().back(), size));
         ASSERT_TRUE(m_frame->RunCommand(ID_NEW_HISTORY_WINDOW));
@@ -259,10 +325,33 @@ protected:
     }
     // 图形属性 of the window with every font at the size (and on a history
     // window that many bands a page); its plots on the test's background.
-    template <class View> static void TakeEveryFont(View& view, const char* size, int bands = 0) {
+    template <class View> static void TakeEveryFont(View& view, const FontChoice& size, int bands = 0) {
         view.runPropertySheet = [size, bands](auto& sheet) { return ChooseEveryFont(sheet, size, bands); };
         ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
         view.Model().m_Options.m_clrDataLineBack = kPlotBack;
+    }
+    // 图形属性 > 选项 > 通道显示个数 of a history window alone; OK.
+    static void ChooseBandCount(CHistoryViewWidget& view, int bands) {
+        view.runPropertySheet = [bands](CPropHistoryViewSheet& sheet) {
+            sheet.BandCount()->setCurrentText(QString::number(bands));
+            sheet.Ok();
+            return sheet.result();
+        };
+        ASSERT_TRUE(TriggerContextItem(view, ID_CURVE_PROPERTIES));
+        view.Model().m_Options.m_clrDataLineBack = kPlotBack;
+    }
+    // A history window of every font chosen shown with the bands of a road:
+    // as opened, 8 by 通道显示个数 alone after the fonts' 确定, or 8 chosen
+    // with the fonts in one 确定.
+    static void TakeBands(CHistoryViewWidget& view, const FontChoice& fonts, const BandRoad& road) {
+        if (road.bands == 4)
+            return;
+        if (road.alone) {
+            ASSERT_NO_FATAL_FAILURE(ChooseBandCount(view, road.bands));
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(ChooseBandCount(view, 4));
+        ASSERT_NO_FATAL_FAILURE(TakeEveryFont(view, fonts, road.bands));
     }
     // 选择观察测点 of the curve window: 分布方式 over every channel (">>").
     static void ShowDistribution(CCurveViewWidget& curve) {
@@ -331,8 +420,8 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnTheScreenNamesItsOwnLine) {
                 const std::string what = at + Described(r);
                 EXPECT_GE(curveLabels.size(), 2u) << "curve window, " << what;
                 EXPECT_EQ(Joined(LabelFaults(curveLabels)), "") << "curve window, " << what;
-                ExpectXUnitAtTheAxisEnd(curve.PaintedTexts(), co.m_lftUnitX, curve.Model().GetPlotRect(),
-                                        {0, 0, curve.width(), curve.height()}, "curve window, " + what);
+                EXPECT_EQ(Joined(XUnitFaults(PaintedTextBoxes(curve.PaintedTexts(), co), curve.rect())), "")
+                    << "curve window, " << what;
 
                 Activate(history);
                 ShowRange(history, r);
@@ -343,10 +432,10 @@ TEST_F(FrameScaleLabelsTest, EveryLabelOnTheScreenNamesItsOwnLine) {
                                           hm.m_Options.m_nYGridCount);
                     EXPECT_GE(bandLabels.size(), 2u) << "history band " << b << ", " << what;
                     EXPECT_EQ(Joined(LabelFaults(bandLabels)), "") << "history band " << b << ", " << what;
-                    ExpectXUnitAtTheAxisEnd(history.PaintedTexts(), hm.m_Options.m_lftUnitX,
-                                            hm.m_Bands[std::size_t(b)].series.m_rcPlot,
-                                            hm.m_Bands[std::size_t(b)].rcBand,
-                                            "history band " + std::to_string(b) + ", " + what);
+                    EXPECT_EQ(Joined(XUnitFaults(PaintedTextBoxes(history.PaintedTexts(), hm.m_Options),
+                                                 ToQRect(hm.m_Bands[std::size_t(b)].rcBand))),
+                              "")
+                        << "history band " << b << ", " << what;
                 }
             }
             ASSERT_NO_FATAL_FAILURE(CloseWindows());
@@ -399,10 +488,6 @@ std::string TextsTold(const std::vector<PanelText>& texts) {
     return told;
 }
 
-QRect ToQRect(const PlotRect& r) {
-    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
-}
-
 // Every font from 9 pt to the largest the sheet offers, 4 and 8 bands a
 // page, in main windows of 800x600, 1024x768 and 1280x800: every text of
 // the curve window, of each history band and of the curve window in
@@ -411,8 +496,11 @@ QRect ToQRect(const PlotRect& r) {
 // 11 pt; the Y labels stand on at least every other grid line the plot
 // shows (the curve window's eleven); every band keeps its channel and the
 // labels of both ends of its scale, and at 11 and 18 pt with 4 bands its
-// unit and time labels too. Each picture is read right
-// after 确定 and again after the window is laid out afresh.
+// unit and time labels too; the vertical unit as large as the Y labels, the
+// plot's margin no wider than they need and the X unit right after the last
+// X label. The X axis's font alone at 48 pt leaves the Y labels as large as
+// 11 pt draws them. Each picture is read right after 确定 and again after the
+// window is laid out afresh.
 class FrameScaleLabelsOnScreenTest : public FrameScaleLabelsTest,
                                      public ::testing::WithParamInterface<QSize> {
 protected:
@@ -421,12 +509,13 @@ protected:
         m_frame->resize(frame);
         ReadableColumns columns;
         SmallestTexts smallest;
-        for (const char* size : kGrownSizes) {
-            ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+        for (const FontChoice& fonts : kGrownFonts) {
+            ASSERT_NO_FATAL_FAILURE(OpenWindows(fonts));
             CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
             CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+            const std::string size = fonts.Points();
             const std::string at =
-                std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", " + size + " pt";
+                std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", " + fonts.Told();
             // Right after 确定, then after a fresh layout, the same picture.
             const auto bothWays = [&](auto& view, const std::function<void(const std::string&)>& expect) {
                 Activate(view);
@@ -444,7 +533,11 @@ protected:
                     const auto boxes = PaintedTextBoxes(curve.PaintedTexts(), curve.Model().m_Options);
                     EXPECT_EQ(Joined(TextBoxFaults(boxes, [&](const PaintedTextBox&) { return window; })), "")
                         << what << ", " << plot;
-                    EXPECT_EQ(Joined(UnitsLargerThanTheirLabels(boxes, window)), "") << what << ", " << plot;
+                    const CCurveViewModel& cm = curve.Model();
+                    EXPECT_EQ(Joined(YScaleFaults(boxes, window, cm.GetPlotRect().left, cm.m_nMarginLeft)),
+                              "")
+                        << what << ", " << plot;
+                    EXPECT_EQ(Joined(XUnitFaults(boxes, window)), "") << what << ", " << plot;
                     for (const PaintedTextBox& b : boxes)
                         smallest.Take(plot + ", " + TextKind(b.text), b.pixels);
                     EXPECT_EQ(Joined(smallest.Faults(size)), "") << what << ", " << plot;
@@ -458,10 +551,9 @@ protected:
                                              {0, 0, curve.width(), curve.height()}),
                                kCurveLines, what);
             });
-            for (const int bands : {4, 8}) {
-                if (bands == 8) {
-                    ASSERT_NO_FATAL_FAILURE(TakeEveryFont(history, size, 8));
-                }
+            for (const BandRoad& road : kBandRoads) {
+                ASSERT_NO_FATAL_FAILURE(TakeBands(history, fonts, road));
+                const int bands = road.bands;
                 ShowRange(history, r);
                 const CHistoryViewModel& hm = history.Model();
                 ASSERT_EQ(hm.m_nBandsPerPage, bands);
@@ -471,7 +563,8 @@ protected:
                         ++b;
                     return b;
                 };
-                bothWays(history, [&](const std::string& what) {
+                bothWays(history, [&](const std::string& shown) {
+                    const std::string what = shown + ", " + road.Told();
                     const QImage picture = history.grab().toImage();
                     const std::vector<PanelText>& texts = history.PaintedTexts();
                     const auto boxes = PaintedTextBoxes(texts, hm.m_Options);
@@ -497,11 +590,14 @@ protected:
                             what);
                         EXPECT_EQ(PaintedIn(texts, kFontChannelId, client), 1)
                             << what << ", " << band << ": channel";
-                        EXPECT_EQ(Joined(UnitsLargerThanTheirLabels(boxes, ToQRect(client))), "")
+                        EXPECT_EQ(Joined(YScaleFaults(boxes, ToQRect(client), plot.left - client.left,
+                                                      hm.m_nMarginLeft)),
+                                  "")
                             << what << ", " << band;
+                        EXPECT_EQ(Joined(XUnitFaults(boxes, ToQRect(client))), "") << what << ", " << band;
                         ExpectBothEnds(PaintedPlotLabels(texts, client, r, hm.m_Options.m_nYGridCount),
                                        what + ", " + band);
-                        if (bands != 4 || (std::string(size) != "11" && std::string(size) != "18"))
+                        if (bands != 4 || (!fonts.Every("11") && !fonts.Every("18")))
                             continue;
                         EXPECT_EQ(PaintedIn(texts, kFontUnitY, client), 1)
                             << what << ", " << band << ": unit";
@@ -644,6 +740,49 @@ PrintedBandTexts(const std::vector<PdfWord>& words, const std::vector<QRect>& pl
     return texts;
 }
 
+// The faults of the units printed beside plot b, told in words: a vertical
+// unit thicker or thinner than the Y labels printed beside it are high
+// (within a point, thinner only where one as thick stands in the plot's
+// rows), and an X unit anywhere but on the line of the X labels right
+// after the last of them.
+std::vector<std::string> PrintedUnitFaults(const std::vector<PdfWord>& words, const std::vector<QRect>& plots,
+                                           std::size_t b) {
+    const QRect& plot = plots[b];
+    const auto [top, bottom] = PrintedBandRows(plots, b);
+    double labels = 0.0;
+    for (const PdfWord& w : PrintedLabelBoxes(words, plots, b))
+        labels = std::max(labels, w.box.height());
+    const double below = b + 1 < plots.size() ? plots[b + 1].top() : plot.bottom() + 80.0;
+    const PdfWord* last = nullptr;
+    for (const PdfWord& w : words)
+        if (ReadScaleLabel(w.text.toStdString()) && w.box.top() >= plot.bottom() - 1 &&
+            w.box.bottom() <= below + 1 && w.box.right() > plot.left() + 1 &&
+            (last == nullptr || w.box.right() > last->box.right()))
+            last = &w;
+    std::vector<std::string> faults;
+    for (const PdfWord& w : words) {
+        const double middle = w.box.center().y();
+        const std::string unit = "\"" + w.text.toStdString() + "\"";
+        if (w.box.right() <= plot.left() + 1 && middle > top && middle < bottom && labels > 0.0 &&
+            !ReadScaleLabel(w.text.toStdString())) {
+            const double room = 2.0 * std::min(middle - top, bottom - middle);
+            const double thick = w.box.width();
+            if (thick > labels + 1.0 || (thick < labels - 1.0 && w.box.height() * labels <= room * thick))
+                faults.push_back(unit + " " + std::to_string(thick) + " pt thick beside labels " +
+                                 std::to_string(labels) + " pt high");
+        }
+        if ((w.text == "s" || w.text == "次") && last != nullptr && w.box.top() >= plot.bottom() - 1 &&
+            w.box.bottom() <= below + 1 &&
+            (w.box.left() < last->box.right() - 0.5 || middle < last->box.top() - 2.0 ||
+             middle > last->box.bottom() + 2.0))
+            faults.push_back(unit + " at " + std::to_string(w.box.left()) + "," +
+                             std::to_string(w.box.top()) + ", not after the last X label \"" +
+                             last->text.toStdString() + "\" at " + std::to_string(last->box.right()) + "," +
+                             std::to_string(last->box.top()));
+    }
+    return faults;
+}
+
 // The same on paper: each window printed by its context menu at every font,
 // the history window at 4 and 8 bands a page and the curve window in
 // 分布方式 too; no word over another, the Y labels of each plot on at least
@@ -657,12 +796,13 @@ protected:
         const Range& r = kRanges[2];
         ReadableColumns columns;
         SmallestTexts smallest;
-        for (const char* size : kGrownSizes) {
-            ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+        for (const FontChoice& fonts : kGrownFonts) {
+            ASSERT_NO_FATAL_FAILURE(OpenWindows(fonts));
             CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
             CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+            const std::string size = fonts.Points();
             const std::string what = "printed at " + std::to_string(frame.width()) + "x" +
-                                     std::to_string(frame.height()) + ", " + size + " pt";
+                                     std::to_string(frame.height()) + ", " + fonts.Told();
             Activate(curve);
             ShowRange(curve, r);
             const auto [curveWords, curvePage] = Printed(curve, "curve");
@@ -670,16 +810,16 @@ protected:
             ASSERT_EQ(curvePlots.size(), 1u) << what;
             EXPECT_EQ(Joined(OverlappingWords(curveWords)), "") << what << ", curve window";
             columns.Expect(size, "curve window", PrintedColumn(curveWords, curvePlots, 0), kCurveLines, what);
+            EXPECT_EQ(Joined(PrintedUnitFaults(curveWords, curvePlots, 0)), "") << what << ", curve window";
             Activate(history);
-            for (const int count : {4, 8}) {
-                if (count == 8) {
-                    ASSERT_NO_FATAL_FAILURE(TakeEveryFont(history, size, 8));
-                }
+            for (const BandRoad& road : kBandRoads) {
+                ASSERT_NO_FATAL_FAILURE(TakeBands(history, fonts, road));
+                const int count = road.bands;
                 ShowRange(history, r);
                 const auto [bandWords, bandPage] = Printed(history, "history");
                 const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
                 ASSERT_EQ(int(bands.size()), count) << what;
-                const std::string page = what + ", " + std::to_string(count) + " bands";
+                const std::string page = what + ", " + road.Told();
                 EXPECT_EQ(Joined(OverlappingWords(bandWords)), "") << page;
                 ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), page);
                 for (std::size_t b = 0; b < bands.size(); ++b) {
@@ -693,6 +833,7 @@ protected:
                         channels += kind == "channel" ? 1 : 0;
                     }
                     EXPECT_EQ(channels, 1) << page << ", " << band << ": channel";
+                    EXPECT_EQ(Joined(PrintedUnitFaults(bandWords, bands, b)), "") << page << ", " << band;
                     ExpectBothEnds(
                         PrintedPlotLabels(bandWords, bands, b, r, history.Model().m_Options.m_nYGridCount),
                         page + ", " + band);

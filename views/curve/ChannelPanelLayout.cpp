@@ -254,35 +254,32 @@ YLabels EndLabels(const CGraphDisplayOptions& o, const IPanelMetrics& m, int roo
     return ends;
 }
 
-// The share of its size the vertical Y unit is drawn at: whole, unless the
-// plot's margin is narrower than the scale asks (a large font in a small
-// window), where the unit gives way to the labels, down to the size of 11 pt;
-// and no longer than the client's height beside the plot's middle, where it
+// The largest share of its size the vertical Y unit may take: whole, but
+// no longer than the client's height beside the plot's middle, where it
 // stands, or it runs into the unit of the band above or below. 0: not drawn.
 double YUnitScale(const ChannelPanelFields& f, const IPanelMetrics& m) {
-    const double beside =
-        f.rcPlot.left - f.rcClient.left >= YScaleMargin(m, true) ? 1.0 : m.ReadableShare(kFontUnitY);
+    if (!f.bUnitYShown || f.strUnitY.empty())
+        return 0.0;
     const int middle = (f.rcPlot.top + f.rcPlot.bottom) / 2;
     const int room = 2 * std::min(middle - f.rcClient.top, f.rcClient.bottom - middle) - 2;
-    return std::min(beside, FittingScale(m, kFontUnitY, room, m.TextWidth(kFontUnitY, f.strUnitY)));
+    return FittingScale(m, kFontUnitY, room, m.TextWidth(kFontUnitY, f.strUnitY));
 }
 
-// The same beside the Y labels drawn: no larger than they are, the unit
-// being read with them.
-double YUnitShare(const ChannelPanelFields& f, const IPanelMetrics& m, const std::vector<PanelText>& texts) {
-    const double share = YUnitScale(f, m);
+// The share of its size that draws the Y unit as large as the Y labels
+// drawn, the unit being read with them; the given share where none is drawn.
+double YUnitShareOfLabels(const IPanelMetrics& m, const std::vector<PanelText>& texts, double share) {
     const auto label =
         std::find_if(texts.begin(), texts.end(), [](const PanelText& t) { return t.font == kFontYScale; });
     if (label == texts.end())
         return share;
-    return std::min(share, label->scale * m.TextHeight(kFontYScale) / std::max(m.TextHeight(kFontUnitY), 1));
+    return label->scale * m.TextHeight(kFontYScale) / std::max(m.TextHeight(kFontUnitY), 1);
 }
 
-// The right edge of the column the vertical Y unit text takes, or the
+// The right edge of the column a vertical Y unit of the share takes, or the
 // client's left edge when no unit is drawn.
-int UnitColumnRight(const ChannelPanelFields& f, const IPanelMetrics& m) {
-    const double scale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitScale(f, m) : 0.0;
-    return scale > 0.0 ? f.rcClient.left + 2 + m.ScaledTextHeight(kFontUnitY, scale) : f.rcClient.left;
+int UnitColumnRight(const ChannelPanelFields& f, const IPanelMetrics& m, double unitShare) {
+    return unitShare > 0.0 ? f.rcClient.left + 2 + m.ScaledTextHeight(kFontUnitY, unitShare)
+                           : f.rcClient.left;
 }
 
 // The pixel of grid line i of count along a side from `from` to `to`: the
@@ -365,7 +362,7 @@ int ShownYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, 
 // down to the frame alone where not even the two ends and the middle are
 // labelled so.
 int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
-                       int count);
+                       double unitShare, int count);
 
 // How the scale labels of one axis are drawn: the share of the font's size
 // and the step between labelled grid lines.
@@ -398,14 +395,16 @@ LabelPlan PlanLabels(int count, double least, Largest largestAt, Fits fits) {
     return {ends > 0.0 ? std::min(ends, least) : least, count};
 }
 
+// The Y labels and their ticks between the plot and the column of a Y unit
+// drawn at the share of its size.
 void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
-                  ChannelPanelDrawing& d) {
+                  double unitShare, ChannelPanelDrawing& d) {
     const int n = o.m_nYGridCount;
     if (f.rcClient.left >= f.rcPlot.left || n < 1)
         return;
     const PlotRect& p = f.rcPlot;
     const int avg = m.AverageCharWidth(kFontYScale);
-    const int leftmost = UnitColumnRight(f, m) + 2;
+    const int leftmost = UnitColumnRight(f, m, unitShare) + 2;
     // The labels each stride would draw: fewer labelled lines need fewer
     // digits to tell them apart.
     std::map<int, YLabels> byStride;
@@ -459,7 +458,7 @@ void LayoutYScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
 }
 
 int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
-                       int count) {
+                       double unitShare, int count) {
     const int n = o.m_nYGridCount;
     // A typed odd count keeps the lines the plot's height allows.
     if (f.rcClient.left >= f.rcPlot.left || n % 2 != 0)
@@ -470,11 +469,50 @@ int LabelledYGridCount(const ChannelPanelFields& f, const CGraphDisplayOptions& 
             continue;
         fewer.m_nYGridCount = count;
         ChannelPanelDrawing labels;
-        LayoutYScale(f, fewer, m, labels);
+        LayoutYScale(f, fewer, m, unitShare, labels);
         if (int(labels.texts.size()) >= (count + 2) / 2)
             break;
     }
     return count;
+}
+
+// The Y scale of a plot: the grid lines it shows, its labels with their
+// ticks, and the share of its size the vertical unit beside them is drawn
+// at.
+struct YScaleLayout {
+    CGraphDisplayOptions options; // the grid count shown
+    ChannelPanelDrawing drawing;
+    double unitShare = 0.0;
+};
+
+// The unit is drawn as large as the labels, never larger: its column is
+// taken from the labels' size, and labels drawn smaller give it a narrower
+// column and themselves more room, until the two agree. The last layout
+// whose labels are no smaller than its unit is kept.
+YScaleLayout LayoutYAxis(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m) {
+    constexpr int kPasses = 6;
+    constexpr double kAgreed = 0.01;
+    const double whole = YUnitScale(f, m);
+    std::optional<YScaleLayout> kept;
+    YScaleLayout y{o, {}, whole};
+    for (int pass = 0; pass < kPasses; ++pass) {
+        y.options.m_nYGridCount = LabelledYGridCount(f, o, m, y.unitShare, ShownYGridCount(f, o, m));
+        y.drawing = {};
+        LayoutYScale(f, y.options, m, y.unitShare, y.drawing);
+        const double labels = std::min(whole, YUnitShareOfLabels(m, y.drawing.texts, whole));
+        if (labels >= y.unitShare - 1e-6) {
+            kept = y;
+            if (labels - y.unitShare < kAgreed)
+                break;
+        }
+        y.unitShare = labels;
+    }
+    if (kept)
+        return *std::move(kept);
+    // Labels smaller than every unit tried: the unit at theirs, in a column
+    // wider than it needs.
+    y.unitShare = std::min(y.unitShare, YUnitShareOfLabels(m, y.drawing.texts, y.unitShare));
+    return y;
 }
 
 void LayoutDistributionScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o,
@@ -567,45 +605,49 @@ void LayoutXScale(const ChannelPanelFields& f, const CGraphDisplayOptions& o, co
     }
 }
 
-// The X unit goes centred under the X labels when the margin below the plot
-// holds both lines; otherwise at the axis's end, beside the last label in
-// the right margin, drawn smaller where that margin needs it; and when even
-// the least size does not fit there, centred on the label line in place of
-// the labels it would cover. It is never written over a label nor cut at
-// the window's bottom.
+// The X unit goes on the label line right after the last X label, the
+// axis's end, at the size that line holds, smaller where the right margin
+// needs it, down to 11 pt's; where even that does not fit there, it ends at the
+// window's edge and the last label moves left before it, any label that one
+// then comes upon giving way. It is never written over a label nor cut at
+// the window's edge.
 void PlaceXUnit(const ChannelPanelFields& f, const CGraphDisplayOptions& o, const IPanelMetrics& m,
                 std::size_t firstLabel, ChannelPanelDrawing& d) {
     const PlotRect& p = f.rcPlot;
-    const int w = m.TextWidth(kFontUnitX, f.strUnitX);
-    const int h = m.TextHeight(kFontUnitX);
     const int labelTop = p.bottom + 3;
-    const double labelScale = firstLabel < d.texts.size() ? d.texts[firstLabel].scale : 1.0;
-    const int below = labelTop + m.ScaledTextHeight(kFontXScale, labelScale) + 1;
-    if (below + h <= f.rcClient.bottom) {
-        d.texts.push_back({kFontUnitX, o.m_clrXScale, (p.left + p.right - w) / 2, below, f.strUnitX});
-        return;
-    }
     const double tallest = HeightScale(m, kFontUnitX, f.rcClient.bottom - labelTop);
     if (tallest <= 0.0)
         return;
-    const double beside = std::min(tallest, FittingScale(m, kFontUnitX, f.rcClient.right - (p.right + 2), w));
-    if (beside > 0.0) {
-        d.texts.push_back({kFontUnitX, o.m_clrXScale, p.right + 2, labelTop, f.strUnitX, beside});
+    const auto rightOf = [&m](const PanelText& t) {
+        return t.x + int(std::ceil(m.TextWidth(t.font, t.text) * t.scale));
+    };
+    std::size_t last = d.texts.size();
+    for (std::size_t i = firstLabel; i < d.texts.size(); ++i)
+        if (last == d.texts.size() || rightOf(d.texts[i]) > rightOf(d.texts[last]))
+            last = i;
+    const bool labelled = last < d.texts.size();
+    const double labelScale = labelled ? d.texts[last].scale : 1.0;
+    const int blank = std::max(int(m.TextWidth(kFontXScale, " ") * labelScale), 2);
+    const int start = (labelled ? rightOf(d.texts[last]) : p.right) + blank;
+    // Smaller down to the size of 11 pt (its own where smaller), not below.
+    const int w = std::max(m.TextWidth(kFontUnitX, f.strUnitX), 1);
+    const double least = std::min(tallest, m.ReadableShare(kFontUnitX));
+    // A pixel to spare: the smaller font comes out a whole pixel size.
+    const double beside = std::min(tallest, double(f.rcClient.right - start - 1) / w);
+    if (beside >= least) {
+        d.texts.push_back({kFontUnitX, o.m_clrXScale, start, labelTop, f.strUnitX, beside});
         return;
     }
-    const int scaledW = int(w * tallest);
-    const int x = (p.left + p.right - scaledW) / 2;
-    const int gap = m.AverageCharWidth(kFontXScale);
-    std::vector<std::size_t> covered;
-    for (std::size_t i = firstLabel; i < d.texts.size(); ++i) {
-        const PanelText& label = d.texts[i];
-        const int right = label.x + int(m.TextWidth(label.font, label.text) * label.scale);
-        if (right + gap > x && label.x < x + scaledW + gap)
-            covered.push_back(i);
+    const int x = f.rcClient.right - int(std::ceil(w * least));
+    if (labelled) {
+        PanelText& moved = d.texts[last];
+        moved.x -= start - x;
+        const int left = moved.x;
+        for (std::size_t i = d.texts.size(); i-- > firstLabel;)
+            if (i != last && rightOf(d.texts[i]) + blank > left)
+                d.texts.erase(d.texts.begin() + std::ptrdiff_t(i));
     }
-    for (auto it = covered.rbegin(); it != covered.rend(); ++it)
-        d.texts.erase(d.texts.begin() + std::ptrdiff_t(*it));
-    d.texts.push_back({kFontUnitX, o.m_clrXScale, x, labelTop, f.strUnitX, tallest});
+    d.texts.push_back({kFontUnitX, o.m_clrXScale, x, labelTop, f.strUnitX, least});
 }
 
 // The channel label, its bottom on the plot's top: a font taller than the
@@ -645,6 +687,32 @@ int YScaleMargin(const IPanelMetrics& m, bool unitShown) {
     // As LayoutYScale leaves room: the unit column, a gap, the label and an
     // average character's width before the tick.
     return unitColumn + 2 + m.TextWidth(kFontYScale, kWidestCommonLabel) + m.AverageCharWidth(kFontYScale);
+}
+
+int DrawnYScaleMargin(const ChannelPanelFields& fields, const CGraphDisplayOptions& options,
+                      const IPanelMetrics& m) {
+    const bool unitShown = fields.bUnitYShown && !fields.strUnitY.empty();
+    const int whole = YScaleMargin(m, unitShown);
+    // The scale laid out beside the plot at the whole margin, over a range
+    // whose labels are as wide as the widest common one.
+    ChannelPanelFields f = fields;
+    f.rcPlot.left = f.rcClient.left + whole;
+    CGraphDisplayOptions o = options;
+    o.m_fYmax = 8888888.0f;
+    o.m_fYmin = -8888888.0f;
+    o.m_nYPrecision = 0;
+    const YScaleLayout y = LayoutYAxis(f, o, m);
+    const auto label = std::find_if(y.drawing.texts.begin(), y.drawing.texts.end(),
+                                    [](const PanelText& t) { return t.font == kFontYScale; });
+    const double scale = label != y.drawing.texts.end() ? label->scale : 1.0;
+    // As LayoutYScale places the widest label: (length + 1) average widths,
+    // or its own width and an average one, left of the plot.
+    const int avg = m.AverageCharWidth(kFontYScale);
+    const int length = int(std::char_traits<char>::length(kWidestCommonLabel));
+    const int labelWidth =
+        std::max(int(std::ceil((length + 1) * avg * scale)),
+                 int(std::ceil(m.TextWidth(kFontYScale, kWidestCommonLabel) * scale)) + avg);
+    return std::min(UnitColumnRight(f, m, y.unitShare) - f.rcClient.left + 2 + labelWidth, whole);
 }
 
 int PlotLeftMargin(int ownMargin, int scaleMargin, int clientWidth) {
@@ -701,9 +769,8 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
     }
     // The Y grid and its labels on the lines the plot's height and the
     // labels' widths show.
-    CGraphDisplayOptions yOptions = o;
-    yOptions.m_nYGridCount = LabelledYGridCount(f, o, m, ShownYGridCount(f, o, m));
-    const int yCount = yOptions.m_nYGridCount;
+    const YScaleLayout yScale = LayoutYAxis(f, o, m);
+    const int yCount = yScale.options.m_nYGridCount;
     if (f.bGridShown && yCount > 0) {
         for (int i = 1; i < yCount; ++i) {
             const int y = GridLinePixel(p.top, p.bottom, i, yCount);
@@ -712,14 +779,15 @@ ChannelPanelDrawing LayoutChannelPanel(const ChannelPanelFields& f, const CGraph
     }
     if (f.bLabelShown && f.rcClient.top < p.top)
         LayoutChannelLabel(f, o, m, world, d);
-    LayoutYScale(f, yOptions, m, d);
+    d.texts.insert(d.texts.end(), yScale.drawing.texts.begin(), yScale.drawing.texts.end());
+    d.ticks.insert(d.ticks.end(), yScale.drawing.ticks.begin(), yScale.drawing.ticks.end());
     if (p.bottom < f.rcClient.bottom) {
         const std::size_t firstXLabel = d.texts.size();
         LayoutXScale(f, o, m, d);
         if (f.bUnitXShown && !f.strUnitX.empty())
             PlaceXUnit(f, o, m, firstXLabel, d);
     }
-    const double unitScale = f.bUnitYShown && !f.strUnitY.empty() ? YUnitShare(f, m, d.texts) : 0.0;
+    const double unitScale = yScale.unitShare;
     if (unitScale > 0.0 && f.rcClient.left < p.left) {
         // Vertical text: x is the left edge of its column, y the middle of the plot.
         d.texts.push_back(

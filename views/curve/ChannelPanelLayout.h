@@ -93,6 +93,11 @@ int LeastTextHeight(const IPanelMetrics& metrics, int font);
 // The left margin a plot needs for its Y scale: the unit column and a label
 // of seven figures with its sign, whole at the font's size beside the tick.
 int YScaleMargin(const IPanelMetrics& metrics, bool unitShown);
+// The same for the labels as they are drawn beside a plot of the fields'
+// height, smaller where it is too low for them at the font's size: the
+// unit's column and the widest common label at the size they take there.
+int DrawnYScaleMargin(const ChannelPanelFields& fields, const CGraphDisplayOptions& options,
+                      const IPanelMetrics& metrics);
 // The plot's left margin in a client of the width: the Y scale's (above)
 // where it is wider than the view's own, the plot keeping two thirds.
 int PlotLeftMargin(int ownMargin, int scaleMargin, int clientWidth);

@@ -76,7 +76,6 @@ private:
     CChannelPanelPainter::TextWidths& m_widths;
 };
 
-
 QRect ToQRect(const PlotRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
@@ -124,6 +123,10 @@ void CChannelPanelPainter::TakeOptions(const CGraphDisplayOptions& o) {
 
 int CChannelPanelPainter::YScaleMargin(bool unitShown) const {
     return ::YScaleMargin(QtPanelMetrics(m_Fonts, m_TextWidths), unitShown);
+}
+
+int CChannelPanelPainter::DrawnYScaleMargin(const CGraphDisplayOptions& options) const {
+    return ::DrawnYScaleMargin(m_Fields, options, QtPanelMetrics(m_Fonts, m_TextWidths));
 }
 
 int CChannelPanelPainter::TextHeight(PanelFont font, bool least) const {

@@ -25,6 +25,9 @@ public:
     void Draw(QPainter& painter, const CGraphDisplayOptions& options, const CurveWorld& world) const;
     // The left margin the Y scale needs in the fonts taken.
     int YScaleMargin(bool unitShown) const;
+    // The left margin the Y scale takes beside the plot of the fields as its
+    // labels are drawn there.
+    int DrawnYScaleMargin(const CGraphDisplayOptions& options) const;
     // The height of a font's texts: at its size, or at the least size they
     // are drawn at in a low band.
     int TextHeight(PanelFont font, bool least = false) const;

@@ -720,7 +720,12 @@ void CCurveViewWidget::RebuildEnvelopes() {
 
 void CCurveViewWidget::LayoutPlot(int clientWidth, int clientHeight) {
     const PlotRect before = m_model.GetPlotRect();
+    // The plot's height first, at the margin of labels drawn whole; then
+    // the margin of the labels as that height draws them.
     m_model.m_nScaleMargin = m_pPainter->YScaleMargin(true);
+    m_model.LayoutPlot(clientWidth, clientHeight);
+    PrepareFrameStep();
+    m_model.m_nScaleMargin = m_pPainter->DrawnYScaleMargin(m_model.m_Options);
     m_model.LayoutPlot(clientWidth, clientHeight);
     const PlotRect& after = m_model.GetPlotRect();
     if (after.left != before.left || after.top != before.top || after.right != before.right ||

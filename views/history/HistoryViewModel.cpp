@@ -106,14 +106,20 @@ void CHistoryViewModel::FitPlotHeight(PlotRect& plot, int bandTop, int bandBotto
     // below its bottom; the plot keeps at least a third of the band, and
     // never less than a curve needs.
     const BandTextHeights& h = m_TextHeights;
+    const CGraphDisplayOptions& o = m_Options;
     const int height = bandBottom - bandTop;
-    const int room = height - std::max((height + 2) / 3, kLeastPlotHeight);
     const auto readable = [](int own, int at11) { return at11 > 0 ? std::min(own, at11) : own; };
     // The margins above and below at the fonts' size, at that of 11 pt, and
     // at the least size.
     const BandMargins full{std::max(m_nMarginTop, h.channel + 1), std::max(m_nMarginBottom, h.time + 4)};
     const BandMargins at11{std::max(m_nMarginTop, readable(h.channel, h.channelReadable) + 1),
                            std::max(m_nMarginBottom, readable(h.time, h.timeReadable) + 4)};
+    // The plot also keeps the height its Y labels take on every grid line at
+    // 11 pt's size, as far as the texts above and below leave it that at
+    // 11 pt's: a larger font of theirs does not make the labels smaller.
+    const int lines = std::max(o.m_nYGridCount, 2);
+    const int labelled = std::min(lines * (h.yScaleReadable + 1), height - at11.Sum());
+    const int room = height - std::max({(height + 2) / 3, kLeastPlotHeight, labelled});
     const BandMargins least{h.channelLeast + 1, h.timeLeast + 4};
     plotIsBand = false;
     BandMargins margins{};

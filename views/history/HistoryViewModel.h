@@ -155,6 +155,8 @@ public:
         int channel = 12, channelLeast = 12;
         int time = 12, timeLeast = 12;
         int channelReadable = 0, timeReadable = 0;
+        // The Y labels' at 11 pt's size (their own where smaller); 0: none.
+        int yScaleReadable = 0;
     } m_TextHeights;
 
 private:

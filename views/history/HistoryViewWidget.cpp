@@ -593,18 +593,33 @@ void CHistoryViewWidget::Relayout() {
     const QRect area = BandArea();
     m_model.ClampPageOff();
     m_model.AssignChannels();
-    m_model.m_nScaleMargin = m_pPainter->YScaleMargin(true);
     const CChannelPanelPainter& p = *m_pPainter;
     m_model.m_TextHeights = {p.TextHeight(kFontChannelId),
                              p.TextHeight(kFontChannelId, true),
                              p.TextHeight(kFontXScale),
                              p.TextHeight(kFontXScale, true),
                              p.ReadableTextHeight(kFontChannelId),
-                             p.ReadableTextHeight(kFontXScale)};
-    m_model.LayoutBands(area.left(), area.top(), area.width(), area.height());
+                             p.ReadableTextHeight(kFontXScale),
+                             p.ReadableTextHeight(kFontYScale)};
+    LayOutBands(area);
     UpdateScrollBar();
     m_bEnvelopesDirty = m_bBandsChanged = true;
     m_bCacheDirty = true;
+}
+
+void CHistoryViewWidget::LayOutBands(const QRect& area) {
+    // The bands' heights first, at the margin of labels drawn whole; then
+    // the margin of the labels as the bands' plots draw them, a low band's
+    // smaller than the font's size.
+    m_model.m_nScaleMargin = m_pPainter->YScaleMargin(true);
+    m_model.LayoutBands(area.left(), area.top(), area.width(), area.height());
+    int margin = 0;
+    for (int b = 0; b < std::clamp(m_model.m_nBandsPerPage, 1, CHistoryViewModel::kMaxBands); ++b) {
+        TakeBandFields(b);
+        margin = std::max(margin, m_pPainter->DrawnYScaleMargin(m_model.m_Options));
+    }
+    m_model.m_nScaleMargin = margin;
+    m_model.LayoutBands(area.left(), area.top(), area.width(), area.height());
 }
 
 void CHistoryViewWidget::AfterChange(bool reload) {
@@ -645,28 +660,34 @@ void CHistoryViewWidget::PaintBands(QPainter& painter) {
     CGraphDisplayOptions o = m.m_Options;
     m.TimeAxis(o.m_fXmin, o.m_fXmax);
     o.m_nXShowType = m.m_fTimeStep > 0.0 ? 1 : 0;
-    ChannelPanelFields& f = m_pPainter->m_Fields;
     m_pPainter->BeginPicture();
     for (int b = 0; b < std::clamp(m.m_nBandsPerPage, 1, CHistoryViewModel::kMaxBands); ++b) {
         const HistoryBand& band = m.m_Bands[std::size_t(b)];
         m.AxisRange(b, o.m_fYmax, o.m_fYmin);
-        f.rcClient = band.rcBand;
-        f.rcPlot = band.series.m_rcPlot;
-        f.nLabelChannel = band.nChannel;
-        f.nSecondChannel = band.nChannel;
-        f.nGraphKind = 1;
-        f.nSignalKind = 1;
-        f.fXStep = float(m.m_fTimeStep);
-        f.bGridShown = m.m_nIsGrid != 0;
-        f.bLabelShown = true;
-        f.bUnitXShown = f.bUnitYShown = !band.bPlotIsBand;
-        f.strUnitX = m.m_fTimeStep > 0.0 ? "s" : "次";
-        f.strUnitY = band.nChannel >= 0 ? CurveChannelUnit(band.nChannel, m_world) : std::string();
+        TakeBandFields(b);
         painter.save();
         painter.setClipRect(ToQRect(band.rcBand).adjusted(0, 0, 1, 1));
         m_pPainter->Draw(painter, o, m_world);
         painter.restore();
     }
+}
+
+void CHistoryViewWidget::TakeBandFields(int b) {
+    const CHistoryViewModel& m = m_model;
+    const HistoryBand& band = m.m_Bands[std::size_t(b)];
+    ChannelPanelFields& f = m_pPainter->m_Fields;
+    f.rcClient = band.rcBand;
+    f.rcPlot = band.series.m_rcPlot;
+    f.nLabelChannel = band.nChannel;
+    f.nSecondChannel = band.nChannel;
+    f.nGraphKind = 1;
+    f.nSignalKind = 1;
+    f.fXStep = float(m.m_fTimeStep);
+    f.bGridShown = m.m_nIsGrid != 0;
+    f.bLabelShown = true;
+    f.bUnitXShown = f.bUnitYShown = !band.bPlotIsBand;
+    f.strUnitX = m.m_fTimeStep > 0.0 ? "s" : "次";
+    f.strUnitY = band.nChannel >= 0 ? CurveChannelUnit(band.nChannel, m_world) : std::string();
 }
 
 void CHistoryViewWidget::RebuildEnvelopes() {
@@ -773,7 +794,7 @@ void CHistoryViewWidget::PaintPicture(QPainter& painter, const QSize& size, bool
     RefreshRunFlags();
     Relayout();
     // The bands fill the printed place (no scroll bar on paper).
-    m_model.LayoutBands(0, 0, size.width(), size.height());
+    LayOutBands(QRect(QPoint(0, 0), size));
     RebuildEnvelopes();
     const COLORREF screenBack = m_model.m_Options.m_clrViewBack;
     // Paper is white: the window's background colour stays on the screen.

@@ -169,6 +169,11 @@ private:
     void RefreshRunFlags();
     QRect BandArea() const;
     void Relayout();
+    // The bands laid out in the area, the plots' left margin as wide as the
+    // Y labels drawn in them.
+    void LayOutBands(const QRect& area);
+    // The painter's fields for band b as it stands.
+    void TakeBandFields(int b);
     void UpdateScrollBar();
     void RebuildCache();
     void RebuildEnvelopes();

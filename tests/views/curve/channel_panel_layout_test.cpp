@@ -217,12 +217,20 @@ TEST_F(PanelLayoutTest, EveryGridLineCarriesItsLabelAtItsLine) {
     }
 }
 
+// The right edge of the vertical unit's column drawn, as high as its font
+// at the share drawn.
+int UnitRight(const ChannelPanelDrawing& d, const PlotRect& client) {
+    for (const PanelText& t : d.texts)
+        if (t.font == kFontUnitY)
+            return client.left + 2 + int(std::ceil(12 * t.scale));
+    return client.left;
+}
+
 // Wide values: every Y label stands between the unit column and the plot,
 // whole (sign and leading digits kept), reading its tick's value.
 TEST_F(PanelLayoutTest, YLabelsFitBetweenTheUnitAndThePlot) {
     fields.bUnitYShown = true;
     fields.strUnitY = "με";
-    const int unitRight = fields.rcClient.left + 2 + 12;
     struct Case {
         float top, bottom;
         int precision;
@@ -235,6 +243,7 @@ TEST_F(PanelLayoutTest, YLabelsFitBetweenTheUnitAndThePlot) {
         options.m_fYmin = c.bottom;
         options.m_nYPrecision = c.precision;
         const ChannelPanelDrawing d = LayoutChannelPanel(fields, options, FixedMetrics(), world);
+        const int unitRight = UnitRight(d, fields.rcClient);
         int labels = 0;
         for (const PanelText& t : d.texts) {
             if (t.font != kFontYScale)
@@ -256,6 +265,7 @@ TEST_F(PanelLayoutTest, YLabelsFitBetweenTheUnitAndThePlot) {
     options.m_fYmin = -484.88f;
     options.m_nYPrecision = 2;
     const ChannelPanelDrawing narrow = LayoutChannelPanel(fields, options, FixedMetrics(), world);
+    const int unitRight = UnitRight(narrow, fields.rcClient);
     std::vector<std::string> narrowLabels;
     for (const PanelText& t : narrow.texts) {
         if (t.font != kFontYScale)
@@ -274,9 +284,9 @@ TEST_F(PanelLayoutTest, YLabelsFitBetweenTheUnitAndThePlot) {
     EXPECT_EQ(Texts(kFontYScale), (std::vector<std::string>{"1.0", "0.5", "0.0", "-0.5", "-1.0"}));
 }
 
-// The X unit never covers a label: below them when the margin holds two
-// lines, beside the last one in the right margin, else in place of the
-// middle labels it would cover.
+// The X unit stands on the label line right after the last label: in the
+// right margin where it holds the unit, else at the client's edge with the
+// last label moved left before it.
 TEST_F(PanelLayoutTest, XUnitStandsClearOfTheLabels) {
     options.m_fXmin = 0.0f;
     options.m_fXmax = 256.0f;
@@ -287,10 +297,9 @@ TEST_F(PanelLayoutTest, XUnitStandsClearOfTheLabels) {
     struct Case {
         const char* what;
         int clientBottom, clientRight;
-        bool below, beside;
-    } cases[] = {{"room below", 400, 500, true, false},
-                 {"room at the right", 390, 500, false, true},
-                 {"no room", 390, 472, false, false}};
+        bool beside;
+    } cases[] = {
+        {"room below", 400, 500, true}, {"room at the right", 390, 500, true}, {"no room", 390, 472, false}};
     for (const Case& c : cases) {
         fields.rcClient.bottom = c.clientBottom;
         fields.rcClient.right = c.clientRight;
@@ -301,16 +310,14 @@ TEST_F(PanelLayoutTest, XUnitStandsClearOfTheLabels) {
         const int unitWidth = 6 * int(unit->text.size());
         EXPECT_LE(unit->y + 12, fields.rcClient.bottom) << c.what;
         EXPECT_LE(unit->x + unitWidth, fields.rcClient.right) << c.what;
-        EXPECT_EQ(unit->y > fields.rcPlot.bottom + 12, c.below) << c.what;
         EXPECT_EQ(unit->x >= fields.rcPlot.right, c.beside) << c.what;
         std::vector<std::string> labels;
         for (const PanelText& t : d.texts) {
             if (t.font != kFontXScale)
                 continue;
             labels.push_back(t.text);
-            const bool apart = t.x + 6 * int(t.text.size()) <= unit->x || unit->x + unitWidth <= t.x ||
-                               t.y + 12 <= unit->y || unit->y + 12 <= t.y;
-            EXPECT_TRUE(apart) << c.what << ": " << t.text;
+            EXPECT_EQ(unit->y, t.y) << c.what << ": the line of " << t.text;
+            EXPECT_LT(t.x + 6 * int(t.text.size()), unit->x) << c.what << ": " << t.text;
         }
         EXPECT_EQ(labels.front(), "0") << c.what;
         EXPECT_EQ(labels.back(), "256") << c.what;
