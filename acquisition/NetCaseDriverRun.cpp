@@ -249,8 +249,22 @@ int CNetCaseDriver::CountReadySets(const std::vector<std::shared_ptr<CCaseLink>>
     }
     if (!any)
         return 0;
+    // No moment that every case holds while a queue is full: full queues
+    // refused samples, each from its own moment, and dropping up to the
+    // latest head would only meet the next refused stretch, cycle after
+    // cycle, while nothing is shown. The queues start again from the samples
+    // that come next, which all cases hold. (Without a full queue the cases
+    // only read at their own times: dropping up to the latest head lines
+    // them up.)
+    const auto full = [](const std::shared_ptr<CCaseLink>& link) {
+        return link->QueuedSampleCount() >= CCaseLink::kSampleQueueLimit;
+    };
+    if (end <= first && std::any_of(links.begin(), links.end(), full))
+        first = INT64_MAX;
     for (auto& link : links)
         link->DropSamplesBefore(first);
+    if (first == INT64_MAX)
+        return 0;
     m_nCycleFirst = first;
     return static_cast<int>(std::clamp<std::int64_t>(end - first, 0, kMaxSetsPerCycle));
 }

@@ -301,6 +301,40 @@ TEST_F(NetCaseDriverTest, SetsLineTheCasesUpByTheirSampleNumbers) {
     EXPECT_EQ(driver.GetSkippedSets(), 25);
 }
 
+// Live processing three times slower than the cases stream: every case's
+// full queue refuses samples, each from its own moment (the cases' batches
+// are read a little apart), so that their queues come to hold no moment in
+// common. The sets go on being made all the same: no two cycles in a row
+// make none, for as long as the overflow lasts.
+TEST_F(NetCaseDriverTest, QueuesOverflowingAtTheirOwnMomentsKeepMakingSets) {
+    const int skews[] = {0, 40, 90}; // how far behind the newest moment each case's link read
+    std::vector<std::shared_ptr<CCaseLink>> links;
+    for (int c = 0; c < 3; ++c) {
+        links.push_back(AddCase(c, 1, "10.0.0." + std::to_string(c + 1)));
+        links.back()->SetReceiving(1);
+    }
+    constexpr int kBatch = 150; // a link's read, three cycles' sets
+    const int overflowTick = CCaseLink::kSampleQueueLimit / (kBatch - CNetCaseDriver::kMaxSetsPerCycle);
+    std::vector<std::int64_t> read(3, 0);
+    std::vector<int> starved; // the ticks of the second cycle in a row without a set
+    int before = 1;
+    for (int tick = 1; tick <= 4 * overflowTick; ++tick) {
+        for (int c = 0; c < 3; ++c) {
+            const std::int64_t to = std::int64_t(tick) * kBatch - skews[c];
+            Feed(*links[std::size_t(c)], c, 1, read[std::size_t(c)], int(to - read[std::size_t(c)]));
+            read[std::size_t(c)] = to;
+        }
+        const int made = driver.ProcessCycle();
+        if (made == 0 && before == 0)
+            starved.push_back(tick);
+        before = made;
+    }
+    EXPECT_GT(driver.GetSkippedSets(), 0) << "the queues overflowed";
+    EXPECT_EQ(starved, std::vector<int>{}) << "cycles that followed a cycle without a set and made none";
+    for (auto& link : links)
+        link->SetReceiving(0);
+}
+
 TEST_F(NetCaseDriverTest, ACaseConnectingAgainKeepsItsPlaceAndState) {
     auto a = AddCase(4, 3, "10.0.0.1");
     AddCase(1, 1, "10.0.0.2");

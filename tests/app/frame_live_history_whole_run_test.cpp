@@ -184,12 +184,14 @@ protected:
         struct Handed {
             std::vector<char> sets;
             std::int32_t newest = 0;
+            std::int64_t count = 0; // the sets handed, passed-over ones left out
         };
         auto handed = std::make_shared<Handed>();
         m_frame->OnMessage(
             sampling_msg::kContinuousSample, [handed](platform::WPARAM wParam, platform::LPARAM) {
                 const std::int32_t set = reinterpret_cast<const std::int32_t*>(wParam)[2];
                 handed->newest = set;
+                ++handed->count;
                 handed->sets.resize(std::max(handed->sets.size(), std::size_t(std::max(set, 0)) + 1), 0);
                 handed->sets[std::size_t(std::max(set, 0))] = 1;
                 return platform::LRESULT(0);
@@ -201,11 +203,15 @@ protected:
 
         // The waits follow the run: a loaded machine takes and hands the
         // sets slower, and only a run that stops taking them fails them.
-        const std::atomic<std::int32_t>& stored = m_frame->GetSampling().m_nRunStoredCount;
-        const auto newest = [handed, &stored] { return std::int64_t(handed->newest) + stored.load(); };
+        // The sets live processing passed over count too: they are stored.
+        const CSamplingControl& sampling = m_frame->GetSampling();
+        const auto newest = [handed, &sampling] {
+            return std::int64_t(handed->newest) + sampling.GetRunStoredSets();
+        };
         ASSERT_TRUE(m_frame->RunCommand(ID_START_SAMPLE));
         ASSERT_TRUE(ProcessEventsWhileProgressing([&] { return handed->newest >= 3000; }, newest))
-            << "the run stopped: " << stored.load() << " sets stored, set " << handed->newest << " handed";
+            << "the run stopped: " << sampling.GetRunStoredSets() << " sets stored, set " << handed->newest
+            << " handed";
         {
             std::lock_guard<platform::CriticalSection> lock(g_csData);
             std::this_thread::sleep_for(std::chrono::milliseconds(3000));
@@ -220,13 +226,20 @@ protected:
         ASSERT_TRUE(passedOverTold())
             << "no set passed over by set " << handed->newest << ": " << pane->text().toStdString();
         // Pictures at spikes from a second after the hold on, and after the
-        // slots' next doubling: each at the first spike from its set on, a
+        // slots' next doubling (or later, where a loaded machine's run has
+        // passed it by then): each at the first spike from its set on, a
         // spike every 512 sets.
-        pictures->wanted = {handed->newest + 1000, 17000};
-        const std::int32_t pastTheLast = pictures->wanted.back() + 4 * 512;
+        pictures->wanted = {handed->newest + 1000, std::max(17000, handed->newest + 3000)};
+        // Four spikes' sets handed past the last wanted set, whatever was
+        // passed over between them.
+        std::int64_t handedPastTheLast = 0;
+        const auto pastTheLast = [&] {
+            if (handed->newest < pictures->wanted.back())
+                handedPastTheLast = handed->count;
+            return handed->count - handedPastTheLast > 4 * 512;
+        };
         ProcessEventsWhileProgressing(
-            [&] { return pictures->taken.size() >= pictures->wanted.size() || handed->newest > pastTheLast; },
-            newest);
+            [&] { return pictures->taken.size() >= pictures->wanted.size() || pastTheLast(); }, newest);
         ASSERT_EQ(pictures->taken.size(), pictures->wanted.size())
             << "pictures at spikes from sets " << pictures->wanted.front() << " and "
             << pictures->wanted.back() << "; the run is at set " << handed->newest;
