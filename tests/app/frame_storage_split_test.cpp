@@ -480,8 +480,17 @@ protected:
     std::int64_t PieceSets() const { return std::llround(KillRate() * CCaseLink::kFileBatchSeconds); }
     // What a kill may take beyond a piece of what the program was handed:
     // the batch its link reads at once (0.15 s). The piece itself is checked
-    // to the sample by the link's own tests.
-    std::int64_t ReadBatchSets() const { return std::llround(KillRate() * 0.15); }
+    // to the sample by the link's own tests. The thread checker runs the
+    // program several times slower: its link falls behind the cases and
+    // reads what waited at once, a batch as many times longer.
+    std::int64_t ReadBatchSets() const {
+#ifdef __SANITIZE_THREAD__
+        constexpr double kBatchSeconds = 0.75;
+#else
+        constexpr double kBatchSeconds = 0.15;
+#endif
+        return std::llround(KillRate() * kBatchSeconds);
+    }
     // A child that ended itself could not be stood still to count what it
     // was handed: what a loaded machine's reading may lag behind the cases.
     std::int64_t UnreadSets() const { return std::llround(KillRate() * 0.75); }
