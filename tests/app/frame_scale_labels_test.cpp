@@ -400,47 +400,57 @@ protected:
     }
 };
 
-// On the screen: fonts of 9 to 24 pt in three main window sizes, the curve
-// window's plot and every history band, over each range.
-TEST_F(FrameScaleLabelsTest, EveryLabelOnTheScreenNamesItsOwnLine) {
-    for (const QSize frame : {QSize(1024, 768), QSize(1280, 800), QSize(800, 600)})
-        for (const char* size : {"9", "12", "16", "18", "20", "24"}) {
-            m_frame->resize(frame);
-            ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
-            CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
-            CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
-            const std::string at =
-                std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", " + size + " pt, ";
-            for (const Range& r : kRanges) {
-                Activate(curve);
-                ShowRange(curve, r);
-                const CGraphDisplayOptions& co = curve.Model().m_Options;
-                const auto curveLabels = PaintedPlotLabels(
-                    curve.PaintedTexts(), {0, 0, curve.width(), curve.height()}, r, co.m_nYGridCount);
-                const std::string what = at + Described(r);
-                EXPECT_GE(curveLabels.size(), 2u) << "curve window, " << what;
-                EXPECT_EQ(Joined(LabelFaults(curveLabels)), "") << "curve window, " << what;
-                EXPECT_EQ(Joined(XUnitFaults(PaintedTextBoxes(curve.PaintedTexts(), co), curve.rect())), "")
-                    << "curve window, " << what;
-
-                Activate(history);
-                ShowRange(history, r);
-                const CHistoryViewModel& hm = history.Model();
-                for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
-                    const auto bandLabels =
-                        PaintedPlotLabels(history.PaintedTexts(), hm.m_Bands[std::size_t(b)].rcBand, r,
-                                          hm.m_Options.m_nYGridCount);
-                    EXPECT_GE(bandLabels.size(), 2u) << "history band " << b << ", " << what;
-                    EXPECT_EQ(Joined(LabelFaults(bandLabels)), "") << "history band " << b << ", " << what;
-                    EXPECT_EQ(Joined(XUnitFaults(PaintedTextBoxes(history.PaintedTexts(), hm.m_Options),
-                                                 ToQRect(hm.m_Bands[std::size_t(b)].rcBand))),
-                              "")
-                        << "history band " << b << ", " << what;
-                }
-            }
-            ASSERT_NO_FATAL_FAILURE(CloseWindows());
-        }
+// The main window's sizes, as "800x600".
+const auto kMainWindowSizes = ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1280, 800));
+std::string SizeName(const ::testing::TestParamInfo<QSize>& info) {
+    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
 }
+
+// On the screen: fonts of 9 to 24 pt in a main window's size, the curve
+// window's plot and every history band, over each range.
+class FrameScaleLabelsOverRangesTest : public FrameScaleLabelsTest,
+                                       public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(FrameScaleLabelsOverRangesTest, EveryLabelOnTheScreenNamesItsOwnLine) {
+    const QSize frame = GetParam();
+    for (const char* size : {"9", "12", "16", "18", "20", "24"}) {
+        m_frame->resize(frame);
+        ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+        CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+        CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+        const std::string at =
+            std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + ", " + size + " pt, ";
+        for (const Range& r : kRanges) {
+            Activate(curve);
+            ShowRange(curve, r);
+            const CGraphDisplayOptions& co = curve.Model().m_Options;
+            const auto curveLabels = PaintedPlotLabels(
+                curve.PaintedTexts(), {0, 0, curve.width(), curve.height()}, r, co.m_nYGridCount);
+            const std::string what = at + Described(r);
+            EXPECT_GE(curveLabels.size(), 2u) << "curve window, " << what;
+            EXPECT_EQ(Joined(LabelFaults(curveLabels)), "") << "curve window, " << what;
+            EXPECT_EQ(Joined(XUnitFaults(PaintedTextBoxes(curve.PaintedTexts(), co), curve.rect())), "")
+                << "curve window, " << what;
+
+            Activate(history);
+            ShowRange(history, r);
+            const CHistoryViewModel& hm = history.Model();
+            for (int b = 0; b < hm.m_nBandsPerPage; ++b) {
+                const auto bandLabels = PaintedPlotLabels(
+                    history.PaintedTexts(), hm.m_Bands[std::size_t(b)].rcBand, r, hm.m_Options.m_nYGridCount);
+                EXPECT_GE(bandLabels.size(), 2u) << "history band " << b << ", " << what;
+                EXPECT_EQ(Joined(LabelFaults(bandLabels)), "") << "history band " << b << ", " << what;
+                EXPECT_EQ(Joined(XUnitFaults(PaintedTextBoxes(history.PaintedTexts(), hm.m_Options),
+                                             ToQRect(hm.m_Bands[std::size_t(b)].rcBand))),
+                          "")
+                    << "history band " << b << ", " << what;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, FrameScaleLabelsOverRangesTest, kMainWindowSizes, SizeName);
 
 // On paper: the pages of both windows at 16 and 24 pt from a 1024x768 main
 // window, each plot's labels read off the page by their places.
@@ -617,12 +627,6 @@ protected:
         }
     }
 };
-
-// The main window's sizes, as "800x600".
-const auto kMainWindowSizes = ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1280, 800));
-std::string SizeName(const ::testing::TestParamInfo<QSize>& info) {
-    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-}
 
 TEST_P(FrameScaleLabelsOnScreenTest, GrownFontsKeepEveryTextReadable) {
     ExpectReadableOnScreen(GetParam());
