@@ -452,41 +452,48 @@ TEST_P(FrameScaleLabelsOverRangesTest, EveryLabelOnTheScreenNamesItsOwnLine) {
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, FrameScaleLabelsOverRangesTest, kMainWindowSizes, SizeName);
 
-// On paper: the pages of both windows at 16 and 24 pt from a 1024x768 main
+// On paper: the pages of both windows at a font size from a 1024x768 main
 // window, each plot's labels read off the page by their places.
-TEST_F(FrameScaleLabelsTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
-    m_frame->resize(1024, 768);
-    for (const char* size : {"16", "24"}) {
-        ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
-        CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
-        CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
-        for (const Range& r : kRanges) {
-            const std::string what = std::string(size) + " pt, " + Described(r);
-            Activate(curve);
-            ShowRange(curve, r);
-            const auto [curveWords, curvePage] = Printed(curve, "curve");
-            const std::vector<QRect> curvePlots = PlotsOnPage(curvePage, ToQColor(kPlotBack).rgb());
-            ASSERT_EQ(curvePlots.size(), 1u) << "the curve window's plot on the page, " << what;
-            const auto printed = PrintedPlotLabels(curveWords, curvePlots, 0, r, 10);
-            EXPECT_GE(printed.size(), 2u) << "printed curve window, " << what;
-            EXPECT_EQ(Joined(LabelFaults(printed)), "") << "printed curve window, " << what;
+class FrameScaleLabelsPrintedTest : public FrameScaleLabelsTest,
+                                    public ::testing::WithParamInterface<const char*> {};
 
-            Activate(history);
-            ShowRange(history, r);
-            const auto [bandWords, bandPage] = Printed(history, "history");
-            const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
-            ASSERT_EQ(int(bands.size()), history.Model().m_nBandsPerPage)
-                << "the bands on the page, " << what;
-            ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), what);
-            for (std::size_t b = 0; b < bands.size(); ++b) {
-                const auto band = PrintedPlotLabels(bandWords, bands, b, r, 10);
-                EXPECT_GE(band.size(), 2u) << "printed history band " << b << ", " << what;
-                EXPECT_EQ(Joined(LabelFaults(band)), "") << "printed history band " << b << ", " << what;
-            }
+TEST_P(FrameScaleLabelsPrintedTest, EveryLabelOnThePrintedPageNamesItsOwnLine) {
+    m_frame->resize(1024, 768);
+    const char* size = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(size));
+    CCurveViewWidget& curve = *CCurveViewWidget::CurveViews().back();
+    CHistoryViewWidget& history = *CHistoryViewWidget::HistoryViews().back();
+    for (const Range& r : kRanges) {
+        const std::string what = std::string(size) + " pt, " + Described(r);
+        Activate(curve);
+        ShowRange(curve, r);
+        const auto [curveWords, curvePage] = Printed(curve, "curve");
+        const std::vector<QRect> curvePlots = PlotsOnPage(curvePage, ToQColor(kPlotBack).rgb());
+        ASSERT_EQ(curvePlots.size(), 1u) << "the curve window's plot on the page, " << what;
+        const auto printed = PrintedPlotLabels(curveWords, curvePlots, 0, r, 10);
+        EXPECT_GE(printed.size(), 2u) << "printed curve window, " << what;
+        EXPECT_EQ(Joined(LabelFaults(printed)), "") << "printed curve window, " << what;
+
+        Activate(history);
+        ShowRange(history, r);
+        const auto [bandWords, bandPage] = Printed(history, "history");
+        const std::vector<QRect> bands = PlotsOnPage(bandPage, ToQColor(kPlotBack).rgb());
+        ASSERT_EQ(int(bands.size()), history.Model().m_nBandsPerPage) << "the bands on the page, " << what;
+        ExpectClearOfTheHeaderLine(bandWords, bandPage, bands.front(), what);
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            const auto band = PrintedPlotLabels(bandWords, bands, b, r, 10);
+            EXPECT_GE(band.size(), 2u) << "printed history band " << b << ", " << what;
+            EXPECT_EQ(Joined(LabelFaults(band)), "") << "printed history band " << b << ", " << what;
         }
-        ASSERT_NO_FATAL_FAILURE(CloseWindows());
     }
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FrameScaleLabelsPrintedTest, ::testing::Values("16", "24"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) + "pt";
+                         });
 
 // The texts of a picture told one a line (font, place, size, text): the
 // same after a fresh layout as right after 确定.
