@@ -249,17 +249,19 @@ int CNetCaseDriver::CountReadySets(const std::vector<std::shared_ptr<CCaseLink>>
     }
     if (!any)
         return 0;
-    // No moment that every case holds while a queue is full: full queues
-    // refused samples, each from its own moment, and dropping up to the
-    // latest head would only meet the next refused stretch, cycle after
-    // cycle, while nothing is shown. The queues start again from the samples
-    // that come next, which all cases hold. (Without a full queue the cases
-    // only read at their own times: dropping up to the latest head lines
-    // them up.)
-    const auto full = [](const std::shared_ptr<CCaseLink>& link) {
-        return link->QueuedSampleCount() >= CCaseLink::kSampleQueueLimit;
+    // A full queue refuses samples, each from its own moment: once a full
+    // queue's head lies behind the newest head, dropping up to the latest
+    // head would only meet the next refused stretch, cycle after cycle,
+    // while nothing is shown. The queues start again from the samples that
+    // come next, which all cases hold. A full queue that holds the newest
+    // head is kept: the cases behind it, still queueing, stream up to its
+    // moments, however far behind their links read. (Without a full queue
+    // the cases only read at their own times: dropping up to the latest
+    // head lines them up.)
+    const auto fullBehind = [first](const std::shared_ptr<CCaseLink>& link) {
+        return link->QueuedSampleCount() >= CCaseLink::kSampleQueueLimit && link->QueuedSpan().first < first;
     };
-    if (end <= first && std::any_of(links.begin(), links.end(), full))
+    if (end <= first && std::any_of(links.begin(), links.end(), fullBehind))
         first = INT64_MAX;
     for (auto& link : links)
         link->DropSamplesBefore(first);

@@ -35,6 +35,9 @@ protected:
 
     // A link of one case, with its modules, ready to take stream bytes.
     std::shared_ptr<CCaseLink> AddCase(int caseNo, int modules, const std::string& address) {
+        return AddCaseTo(driver, caseNo, modules, address);
+    }
+    std::shared_ptr<CCaseLink> AddCaseTo(CNetCaseDriver& to, int caseNo, int modules, const std::string& address) {
         auto link = std::make_shared<CCaseLink>(&encoder, &host);
         link->Attach(platform::TcpStream{}, address);
         link->SetCaseNo(caseNo);
@@ -42,7 +45,7 @@ protected:
         link->ParseCaseInfoReply(reply.data(), static_cast<int>(reply.size()));
         link->SetSampleMode(2);
         link->PrepareRun();
-        driver.AddLink(link);
+        to.AddLink(link);
         return link;
     }
     static void Feed(CCaseLink& link, int caseNo, int modules, std::int64_t first, int samples) {
@@ -301,38 +304,62 @@ TEST_F(NetCaseDriverTest, SetsLineTheCasesUpByTheirSampleNumbers) {
     EXPECT_EQ(driver.GetSkippedSets(), 25);
 }
 
-// Live processing three times slower than the cases stream: every case's
-// full queue refuses samples, each from its own moment (the cases' batches
-// are read a little apart), so that their queues come to hold no moment in
-// common. The sets go on being made all the same: no two cycles in a row
-// make none, for as long as the overflow lasts.
-TEST_F(NetCaseDriverTest, QueuesOverflowingAtTheirOwnMomentsKeepMakingSets) {
-    const int skews[] = {0, 40, 90}; // how far behind the newest moment each case's link read
-    std::vector<std::shared_ptr<CCaseLink>> links;
-    for (int c = 0; c < 3; ++c) {
-        links.push_back(AddCase(c, 1, "10.0.0." + std::to_string(c + 1)));
-        links.back()->SetReceiving(1);
-    }
-    constexpr int kBatch = 150; // a link's read, three cycles' sets
-    const int overflowTick = CCaseLink::kSampleQueueLimit / (kBatch - CNetCaseDriver::kMaxSetsPerCycle);
-    std::vector<std::int64_t> read(3, 0);
-    std::vector<int> starved; // the ticks of the second cycle in a row without a set
-    int before = 1;
-    for (int tick = 1; tick <= 4 * overflowTick; ++tick) {
-        for (int c = 0; c < 3; ++c) {
-            const std::int64_t to = std::int64_t(tick) * kBatch - skews[c];
-            Feed(*links[std::size_t(c)], c, 1, read[std::size_t(c)], int(to - read[std::size_t(c)]));
-            read[std::size_t(c)] = to;
+// Cases streaming at their own distances behind the newest moment, each
+// link reading `batch` samples a cycle while the queues overflow: the sets
+// go on being made, once the stream has settled.
+//  - Live processing three times slower than the cases stream: every case's
+//    full queue refuses samples, each from its own moment (the cases'
+//    batches are read a little apart), so that their queues come to hold no
+//    moment in common. No two cycles in a row make no set.
+//  - A case whose link reads further behind than a queue holds: the full
+//    queue of the case ahead waits for it rather than start again. The
+//    moments the queue ahead refused make no set, but no longer than the
+//    cycles a queue's samples take to stream.
+TEST_F(NetCaseDriverTest, CasesOverflowingTheirQueuesKeepMakingSets) {
+    const int limit = CCaseLink::kSampleQueueLimit;
+    const int cycleSets = CNetCaseDriver::kMaxSetsPerCycle;
+    const struct {
+        const char* name;
+        std::vector<int> skews; // how far behind the newest moment each case's link reads
+        int batch;
+        int ticks;
+        int settledFrom;
+        int longestWithout; // cycles in a row without a set at most
+    } rows[] = {
+        {"slow live processing", {0, 40, 90}, 3 * cycleSets, 4 * limit / (2 * cycleSets), 1, 1},
+        {"a case further behind than its queue", {0, limit + 500}, cycleSets, 300, 150, limit / cycleSets},
+    };
+    for (const auto& row : rows) {
+        CNetCaseDriver rowDriver{&encoder, &host};
+        rowDriver.SetOwner(owner.GetSafeHwnd());
+        rowDriver.SetSampleMode(2);
+        const int cases = static_cast<int>(row.skews.size());
+        std::vector<std::shared_ptr<CCaseLink>> links;
+        for (int c = 0; c < cases; ++c) {
+            links.push_back(AddCaseTo(rowDriver, c, 1, "10.0.0." + std::to_string(c + 1)));
+            links.back()->SetReceiving(1);
         }
-        const int made = driver.ProcessCycle();
-        if (made == 0 && before == 0)
-            starved.push_back(tick);
-        before = made;
+        std::vector<std::int64_t> read(std::size_t(cases), 0);
+        int without = 0, longest = 0, longestEnd = 0;
+        for (int tick = 1; tick <= row.ticks; ++tick) {
+            for (int c = 0; c < cases; ++c) {
+                const std::int64_t to = std::int64_t(tick) * row.batch - row.skews[std::size_t(c)];
+                if (to > read[std::size_t(c)])
+                    Feed(*links[std::size_t(c)], c, 1, read[std::size_t(c)], int(to - read[std::size_t(c)]));
+                read[std::size_t(c)] = std::max(read[std::size_t(c)], to);
+            }
+            without = rowDriver.ProcessCycle() > 0 ? 0 : without + 1;
+            if (tick >= row.settledFrom && without > longest) {
+                longest = without;
+                longestEnd = tick;
+            }
+        }
+        EXPECT_GT(rowDriver.GetSkippedSets(), 0) << row.name << ": the queues overflowed";
+        EXPECT_LE(longest, row.longestWithout)
+            << row.name << ": cycles in a row without a set up to tick " << longestEnd << " of " << row.ticks;
+        for (auto& link : links)
+            link->SetReceiving(0);
     }
-    EXPECT_GT(driver.GetSkippedSets(), 0) << "the queues overflowed";
-    EXPECT_EQ(starved, std::vector<int>{}) << "cycles that followed a cycle without a set and made none";
-    for (auto& link : links)
-        link->SetReceiving(0);
 }
 
 TEST_F(NetCaseDriverTest, ACaseConnectingAgainKeepsItsPlaceAndState) {

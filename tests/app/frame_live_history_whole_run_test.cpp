@@ -329,6 +329,21 @@ TEST_F(FrameLiveHistoryWholeRunTest, SetsPassedOverLeaveAGapAtTheirPlace) {
     ExpectEveryLaterPointAtItsMomentAfterAHold();
 }
 
+// The same with case 1's link reading its stream 3 s behind the other's,
+// further behind than a case's queue for live processing holds at 1 kHz:
+// the window keeps taking the sets both cases hold, the moments the queue
+// ahead had to refuse passed over, and shows every later point at its own
+// moment.
+class FrameLiveHistoryLaggingCaseTest : public FrameLiveHistoryWholeRunTest {
+protected:
+    int StreamLagMs(int caseNo) const override { return caseNo == 1 ? 3000 : 0; }
+};
+
+TEST_F(FrameLiveHistoryLaggingCaseTest, ACaseFurtherBehindThanItsQueueHoldsKeepsTheWindowGoing) {
+    ASSERT_NO_FATAL_FAILURE(FindCasesAndPrepareProject());
+    ExpectEveryLaterPointAtItsMomentAfterAHold();
+}
+
 // The same with a station of many channels: thirty more cases of 8 modules
 // (3,888 channels at 1 kHz).
 class FrameLiveHistoryManyChannelsTest : public FrameLiveHistoryWholeRunTest {
