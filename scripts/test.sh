@@ -40,4 +40,8 @@ if [ "$sanitize" != "thread" ] && grep -rqs --include=CMakeLists.txt 'qv_add_fuz
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 fi
 
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# The thread checker slows every test several times over: a third as many
+# at once keep the programs' runs within their tests' times.
+test_jobs=$jobs
+[ "$sanitize" = "thread" ] && test_jobs=$(( (jobs + 2) / 3 ))
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
