@@ -216,9 +216,12 @@ TEST_P(HistoryViewWidgetTest, SheetAppliesToEveryHistoryViewWhenAsked) {
 INSTANTIATE_TEST_SUITE_P(BothArrangements, HistoryViewWidgetTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "PerUnitFiles" : "OneFile"; });
 
-// A shown history window of one band a channel, live with a history of
-// `points` points; the world of `places` channels is the caller's.
-std::unique_ptr<CHistoryViewWidget> ShownLiveHistory(CurveWorld& world, int points, int places) {
+// A shown history window of one band a channel, live with the history of
+// `feed`, started afresh for `places` channels taken in batches of `batch`
+// sets; the world of the channels is the caller's.
+std::unique_ptr<CHistoryViewWidget> ShownLiveHistory(CurveWorld& world, CLiveHistoryFeed& feed, int batch,
+                                                     int places) {
+    feed.Reset(batch, places);
     EnsureViewsTestApp();
     for (int id = 0; id < places; ++id) {
         world.measChanList.push_back(id);
@@ -232,7 +235,7 @@ std::unique_ptr<CHistoryViewWidget> ShownLiveHistory(CurveWorld& world, int poin
     view->resize(700, 500);
     view->Model().m_nBandsPerPage = places;
     view->InitialUpdate();
-    view->PrepareForSampling(points);
+    view->PrepareForSampling(feed.GetPointCapacity());
     view->show();
     return view;
 }
@@ -244,9 +247,8 @@ TEST(HistoryViewLive, TheRunDrawnSampleBySampleLooksAsPaintedWhole) {
     constexpr int kBatch = 64;
     constexpr int kPlaces = 4;
     CLiveHistoryFeed feed(32);
-    feed.Reset(kBatch, kPlaces);
     CurveWorld world;
-    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed.GetPointCapacity(), kPlaces);
+    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed, kBatch, kPlaces);
     std::vector<const float*> buffers;
     for (int p = 0; p < kPlaces; ++p)
         buffers.push_back(feed.GetBuffer(p));
@@ -314,9 +316,8 @@ TEST(HistoryViewLive, LiveStepsRepaintTheBandsNotTheScrollBar) {
     constexpr int kBatch = 16;
     constexpr int kPlaces = 4;
     CLiveHistoryFeed feed(16);
-    feed.Reset(kBatch, kPlaces);
     CurveWorld world;
-    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed.GetPointCapacity(), kPlaces);
+    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed, kBatch, kPlaces);
     auto* scroll = view->findChild<QScrollBar*>();
     ASSERT_NE(scroll, nullptr);
     PaintCounter viewPaints, scrollPaints;
@@ -350,9 +351,8 @@ TEST(HistoryViewLive, AutoScaleTakesInTheNewestPointsInTheSamePicture) {
     constexpr int kBatch = 64;
     constexpr int kPlaces = 2;
     CLiveHistoryFeed feed(64);
-    feed.Reset(kBatch, kPlaces);
     CurveWorld world;
-    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed.GetPointCapacity(), kPlaces);
+    std::unique_ptr<CHistoryViewWidget> view = ShownLiveHistory(world, feed, kBatch, kPlaces);
     view->Model().m_Options.m_nScareType = 1;
     const QRgb colour = ToQColor(view->Model().m_Options.m_Line[0]).rgb();
     float high = -1e30f, low = 1e30f;
